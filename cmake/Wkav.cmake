@@ -1,0 +1,87 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+#   wkav_library(<target> [SHARED] [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...])
+#       Globs the folder's *.cpp unless SOURCES are given. Includes are written
+#       from the repository root: #include "platform/Profile.h".
+#   wkav_test(<target> [LABELS ...] [DEPS ...] [SOURCES ...])
+#       One GoogleTest executable per test folder; each test case becomes a CTest
+#       test named Suite.Case and carries the LABELS.
+#   wkav_bench(<target> SOURCES ... DEPS ...)      Google Benchmark executable.
+#   wkav_fuzz(<target> SOURCES ... DEPS ...)       libFuzzer target (WKAV_FUZZ=ON).
+
+function(wkav_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+function(wkav_library target)
+  cmake_parse_arguments(A "SHARED" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(A_SHARED)
+    add_library(${target} SHARED ${A_SOURCES})
+  else()
+    add_library(${target} STATIC ${A_SOURCES})
+  endif()
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  wkav_warnings(${target})
+endfunction()
+
+function(wkav_test target)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${target} ${A_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${target} PRIVATE
+    WKAV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    WKAV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  wkav_warnings(${target})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${A_LABELS}"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+function(wkav_bench target)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT WKAV_BENCH)
+    return()
+  endif()
+  add_executable(${target} ${A_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+  target_compile_definitions(${target} PRIVATE WKAV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  wkav_warnings(${target})
+endfunction()
+
+function(wkav_fuzz target)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT WKAV_FUZZ)
+    return()
+  endif()
+  add_executable(${target} ${A_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${target} PRIVATE ${A_DEPS})
+  target_compile_definitions(${target} PRIVATE WKAV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set_property(GLOBAL APPEND PROPERTY WKAV_FUZZ_TARGETS ${target})
+  wkav_warnings(${target})
+endfunction()
+
+# Adds every immediate subfolder of DIR that has a CMakeLists.txt, so a new
+# subsystem folder needs no edit here.
+function(wkav_add_subfolders dir)
+  file(GLOB children RELATIVE ${dir} ${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${dir}/${child} AND EXISTS ${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
