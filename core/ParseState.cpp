@@ -1,0 +1,149 @@
+#include "core/ParseState.h"
+
+#include "core/TableErrorCodes.h"
+
+namespace {
+
+constexpr ModalSettings kBuiltInDefaults{{-1, 1, 0, 1, -1, 0, -1, 0, 0, 0, 0, 0, 2, 0, -1, 3, 0, 0}};
+
+bool IsWarning(int result) { return result >= kFirstGroupWarning && result <= kLastGroupWarning; }
+
+bool ValidAxis(int axis) { return axis >= 0 && axis < kParseAxes; }
+
+// Every G group accepts every code; the executor decides what a code means.
+int GGroupHandler(ParseState&, int, std::int32_t) { return 0; }
+
+int MGroupHandler(ParseState& state, int group, std::int32_t code)
+{
+  switch (group) {
+    case kMGroupHooks:
+    case kMGroupHooks2: {
+      // A hook number is a bit of a 32-bit set; anything else names no hook.
+      if (code < 0 || code > 31) return tableerr::kUnknownAddress;
+      std::uint32_t const bit = 1u << group;
+      if (!(state.mGroupMask & bit)) {
+        state.mCodes[group] = 0;
+        state.mGroupMask |= bit;
+      }
+      state.mCodes[group] = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.mCodes[group]) |
+                                                      (1u << code));
+      return kGroupHandled;
+    }
+    case kMGroupSetUserFlag:
+      if (code < 0 || code > 31) return tableerr::kUnknownAddress;
+      state.userFlags |= 1u << code;
+      return 0;
+    case kMGroupClearUserFlag:
+      if (code < 0 || code > 31) return tableerr::kUnknownAddress;
+      state.userFlags &= ~(1u << code);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+ParseState* NewParseState() { return new ParseState(); }
+
+void FreeParseState(ParseState* state) { delete state; }
+
+ParseError NewParseError(int code, int line, int column, const std::string& text)
+{
+  ParseError e;
+  e.code = code;
+  e.line = line;
+  e.column = column;
+  e.text = text.substr(0, 127);
+  return e;
+}
+
+void ResetParseState(ParseState& state)
+{
+  state.skipFlag &= ~1u;
+  state.gGroupMask = 0;
+  state.mGroupMask = 0;
+  state.letterMask = 0;
+  state.endPointMask = 0;
+  state.incrementalMask = 0;
+  state.centreMask = 0;
+}
+
+int SetLetterValue(ParseState& state, int letter, double value)
+{
+  if (letter < 0 || letter >= kLetterCount) return tableerr::kUnknownAddress;
+  state.letters[letter] = value;
+  state.letterMask |= 1u << letter;
+  return 0;
+}
+
+double TakeWordValue(ParseState& state, int letter)
+{
+  if (letter < 0 || letter >= kLetterCount) return 0.0;
+  state.letterMask &= ~(1u << letter);
+  return state.letters[letter];
+}
+
+int SetGGroupCode(ParseState& state, int group, std::int32_t code)
+{
+  if (group < 0 || group >= kGGroupCount) return tableerr::kUnknownGroup;
+  int const result = GGroupHandler(state, group, code);
+  if (result == 0 || IsWarning(result)) {
+    state.gCodes[group] = code;
+    state.gGroupMask |= 1u << group;
+  }
+  return result;
+}
+
+int SetMGroupCode(ParseState& state, int group, std::int32_t code)
+{
+  if (group < 0 || group >= kMGroupCount) return tableerr::kUnknownGroup;
+  int const result = MGroupHandler(state, group, code);
+  if (result == kGroupHandled) return 0;
+  if (result == 0 || IsWarning(result)) {
+    state.mCodes[group] = code;
+    state.mGroupMask |= 1u << group;
+  }
+  return result;
+}
+
+int SetEndPointValue(ParseState& state, int axis, double value)
+{
+  if (!ValidAxis(axis)) return tableerr::kUnknownAddress;
+  state.endPoint[axis] = value;
+  state.endPointMask |= static_cast<std::uint8_t>(1u << axis);
+  return 0;
+}
+
+int SetEndPointValueIncremental(ParseState& state, int axis, double value)
+{
+  int const result = SetEndPointValue(state, axis, value);
+  if (result == 0) state.incrementalMask |= static_cast<std::uint8_t>(1u << axis);
+  return result;
+}
+
+int SetCentreValue(ParseState& state, int axis, double value)
+{
+  if (!ValidAxis(axis)) return tableerr::kUnknownAddress;
+  state.centre[axis] = value;
+  state.centreMask |= static_cast<std::uint8_t>(1u << axis);
+  return 0;
+}
+
+void SetArcCentreMode(ParseState& state, std::int32_t mode) { state.mCodes[kMGroupArcCentreMode] = mode; }
+
+std::int32_t GetArcCentreMode(const ParseState& state) { return state.mCodes[kMGroupArcCentreMode]; }
+
+const ModalSettings* GetDefaultModalSettings(ModalSettings* destination)
+{
+  if (!destination) return &kBuiltInDefaults;
+  *destination = kBuiltInDefaults;
+  return destination;
+}
+
+void MergeModalSettings(ParseState& state, const ModalSettings& settings)
+{
+  for (int g = 0; g < kGGroupCount; ++g) {
+    if (settings.codes[g] != -1) state.gCodes[g] = settings.codes[g];
+  }
+}
