@@ -5,7 +5,7 @@
 #include "core/InterpreterState.h"
 #include "core/NumberText.h"
 #include "core/ParseState.h"
-#include "core/TableErrorCodes.h"
+#include "core/EngineErrors.h"
 
 #include <array>
 #include <cstdint>
@@ -91,7 +91,7 @@ int ParseBlockLine(const CodeTable& table, ParseState& state, std::string_view l
     std::size_t next = pos + used;
     int wordResult = 0;
     if (used == 0) {
-      wordResult = tableerr::kMissingNumbers;
+      wordResult = ErrMissingNumbers;
       if (pos < text.size() && text[pos] == '[') {
         std::size_t const close = text.find(']', pos + 1);
         if (close != std::string_view::npos) {
@@ -119,7 +119,7 @@ int ParseBlockLine(const CodeTable& table, ParseState& state, std::string_view l
       if (!leaveMacro()) break;
       continue;
     }
-    if (wordResult == tableerr::kMissingNumbers && ((flags & kCodeNoNumber) || (key == 1 && type < 65)))
+    if (wordResult == ErrMissingNumbers && ((flags & kCodeNoNumber) || (key == 1 && type < 65)))
       wordResult = 0;
     pos = next;
 
@@ -127,7 +127,7 @@ int ParseBlockLine(const CodeTable& table, ParseState& state, std::string_view l
     bool expanded = false;
     if (flags & kCodeHasMacro) {
       if (depth == kMaxMacroDepth) {
-        wordResult = tableerr::kMacroDepth;
+        wordResult = ErrMacroDepth;
       } else {
         stack[depth++] = Frame{text, pos};
         text = macro;
@@ -177,22 +177,22 @@ int ParseBlockLine(const CodeTable& table, ParseState& state, std::string_view l
           case kTypeIgnored:
             break;
           case kCodeUnknownCode:
-            wordResult = tableerr::kUnknownCode;
+            wordResult = ErrUnknownCode;
             break;
           default:
-            wordResult = tableerr::kUnknownAddress;
+            wordResult = ErrUnknownAddress;
             break;
         }
       }
     }
 
-    if (wordResult != 0 && !(wordResult >= kFirstGroupWarning && wordResult <= kLastGroupWarning)) {
+    if (wordResult != 0 && !IsEngineWarning(wordResult)) {
       if (!errors) return wordResult;
       if (firstError == 0) firstError = wordResult;
       try {
-        errors->push_back(NewParseError(wordResult, 0, column, tableerr::Text(wordResult)));
+        errors->push_back(NewParseError(wordResult, 0, column, InterpErrorText(wordResult)));
       } catch (const std::bad_alloc&) {
-        return tableerr::kOutOfMemory;
+        return ErrOutOfMemory;
       }
     }
     if (!expanded) result = wordResult;

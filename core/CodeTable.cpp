@@ -1,7 +1,7 @@
 #include "core/CodeTable.h"
 
 #include "core/NumberText.h"
-#include "core/TableErrorCodes.h"
+#include "core/EngineErrors.h"
 
 #include <fstream>
 #include <iterator>
@@ -195,14 +195,14 @@ int Load(CodeTable& table, std::string_view text)
   // Lines before the first "{" are comments.
   do {
     line = reader.Next();
-    if (!line) return tableerr::kInvalidCodeFile;
+    if (!line) return ErrInvalidCodeFile;
   } while (!BeginsWith(*line, '{'));
 
   line = reader.Next();
-  if (!line) return tableerr::kInvalidCodeFile;
+  if (!line) return ErrInvalidCodeFile;
   std::size_t const q1 = line->find('"');
   std::size_t const q2 = q1 == std::string_view::npos ? q1 : line->find('"', q1 + 1);
-  if (q2 == std::string_view::npos) return tableerr::kInvalidCodeFile;
+  if (q2 == std::string_view::npos) return ErrInvalidCodeFile;
   table.terminators = std::string(line->substr(q1 + 1, q2 - q1 - 1));
 
   // The opening line of the first letter block.
@@ -212,7 +212,7 @@ int Load(CodeTable& table, std::string_view text)
     line = reader.Next();
     if (!line) return 0;  // an opening line right at the end: nothing more
     auto const letter = LetterOf(*line);
-    if (!letter) return tableerr::kInvalidCodeFile;
+    if (!letter) return ErrInvalidCodeFile;
 
     PendingLetter pending;
     bool atEnd = false;
@@ -223,7 +223,7 @@ int Load(CodeTable& table, std::string_view text)
         break;
       }
       if (BeginsWith(*line, '}') || line->find('(') == std::string_view::npos) break;
-      if (!ParseEntryLine(*line, pending)) return tableerr::kInvalidCodeFile;
+      if (!ParseEntryLine(*line, pending)) return ErrInvalidCodeFile;
     }
     BuildHashTable(pending);
     table.letters[*letter] = std::make_unique<LetterRecord>(std::move(pending.record));
@@ -253,10 +253,10 @@ int LoadCodeTable(CodeTable& table, const std::string& fileName)
   for (auto& slot : table.letters) slot.reset();
   table.terminators.clear();
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) return tableerr::kCantOpenCodeFile;
+  if (!in) return ErrOpenCodeFile;
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) return tableerr::kCantOpenCodeFile;
+  if (in.bad()) return ErrOpenCodeFile;
   return LoadCodeTableText(table, text.str());
 }
 

@@ -1,12 +1,12 @@
 #include "core/ParseState.h"
 
-#include "core/TableErrorCodes.h"
+#include "core/EngineErrors.h"
 
 namespace {
 
 constexpr ModalSettings kBuiltInDefaults{{-1, 1, 0, 1, -1, 0, -1, 0, 0, 0, 0, 0, 2, 0, -1, 3, 0, 0}};
 
-bool IsWarning(int result) { return result >= kFirstGroupWarning && result <= kLastGroupWarning; }
+bool IsWarning(int result) { return IsEngineWarning(result); }
 
 bool ValidAxis(int axis) { return axis >= 0 && axis < kParseAxes; }
 
@@ -19,7 +19,7 @@ int MGroupHandler(ParseState& state, int group, std::int32_t code)
     case kMGroupHooks:
     case kMGroupHooks2: {
       // A hook number is a bit of a 32-bit set; anything else names no hook.
-      if (code < 0 || code > 31) return tableerr::kUnknownAddress;
+      if (code < 0 || code > 31) return ErrUnknownAddress;
       std::uint32_t const bit = 1u << group;
       if (!(state.mGroupMask & bit)) {
         state.mCodes[group] = 0;
@@ -27,14 +27,14 @@ int MGroupHandler(ParseState& state, int group, std::int32_t code)
       }
       state.mCodes[group] = static_cast<std::int32_t>(static_cast<std::uint32_t>(state.mCodes[group]) |
                                                       (1u << code));
-      return kGroupHandled;
+      return GroupHandled;
     }
     case kMGroupSetUserFlag:
-      if (code < 0 || code > 31) return tableerr::kUnknownAddress;
+      if (code < 0 || code > 31) return ErrUnknownAddress;
       state.userFlags |= 1u << code;
       return 0;
     case kMGroupClearUserFlag:
-      if (code < 0 || code > 31) return tableerr::kUnknownAddress;
+      if (code < 0 || code > 31) return ErrUnknownAddress;
       state.userFlags &= ~(1u << code);
       return 0;
     default:
@@ -71,7 +71,7 @@ void ResetParseState(ParseState& state)
 
 int SetLetterValue(ParseState& state, int letter, double value)
 {
-  if (letter < 0 || letter >= kLetterCount) return tableerr::kUnknownAddress;
+  if (letter < 0 || letter >= kLetterCount) return ErrUnknownAddress;
   state.letters[letter] = value;
   state.letterMask |= 1u << letter;
   return 0;
@@ -86,7 +86,7 @@ double TakeWordValue(ParseState& state, int letter)
 
 int SetGGroupCode(ParseState& state, int group, std::int32_t code)
 {
-  if (group < 0 || group >= kGGroupCount) return tableerr::kUnknownGroup;
+  if (group < 0 || group >= kGGroupCount) return ErrUnknownGroup;
   int const result = GGroupHandler(state, group, code);
   if (result == 0 || IsWarning(result)) {
     state.gCodes[group] = code;
@@ -97,9 +97,9 @@ int SetGGroupCode(ParseState& state, int group, std::int32_t code)
 
 int SetMGroupCode(ParseState& state, int group, std::int32_t code)
 {
-  if (group < 0 || group >= kMGroupCount) return tableerr::kUnknownGroup;
+  if (group < 0 || group >= kMGroupCount) return ErrUnknownGroup;
   int const result = MGroupHandler(state, group, code);
-  if (result == kGroupHandled) return 0;
+  if (result == GroupHandled) return 0;
   if (result == 0 || IsWarning(result)) {
     state.mCodes[group] = code;
     state.mGroupMask |= 1u << group;
@@ -109,7 +109,7 @@ int SetMGroupCode(ParseState& state, int group, std::int32_t code)
 
 int SetEndPointValue(ParseState& state, int axis, double value)
 {
-  if (!ValidAxis(axis)) return tableerr::kUnknownAddress;
+  if (!ValidAxis(axis)) return ErrUnknownAddress;
   state.endPoint[axis] = value;
   state.endPointMask |= static_cast<std::uint8_t>(1u << axis);
   return 0;
@@ -124,10 +124,24 @@ int SetEndPointValueIncremental(ParseState& state, int axis, double value)
 
 int SetCentreValue(ParseState& state, int axis, double value)
 {
-  if (!ValidAxis(axis)) return tableerr::kUnknownAddress;
+  if (!ValidAxis(axis)) return ErrUnknownAddress;
   state.centre[axis] = value;
   state.centreMask |= static_cast<std::uint8_t>(1u << axis);
   return 0;
+}
+
+void TakeEndPoint(ParseState& state, AxisVector& out)
+{
+  bool const incremental = state.incrementalMask != 0 || state.gCodes[3] == 0;
+  SetAxisVector(&out, state.endPoint.data(), state.endPointMask, incremental ? CoordIncremental : CoordAbsolute);
+  state.endPointMask = 0;
+}
+
+void TakeArcCentre(ParseState& state, AxisVector& out)
+{
+  bool const absolute = state.gCodes[3] != 0 && GetArcCentreMode(state) == 1;
+  SetAxisVector(&out, state.centre.data(), state.centreMask, absolute ? CoordAbsolute : CoordIncremental);
+  state.centreMask = 0;
 }
 
 void SetArcCentreMode(ParseState& state, std::int32_t mode) { state.mCodes[kMGroupArcCentreMode] = mode; }

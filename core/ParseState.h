@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "core/AxisVector.h"
+
 struct InterpreterState;
 
 inline constexpr int kGGroupCount = 18;
 inline constexpr int kMGroupCount = 16;
 inline constexpr int kLetterCount = 26;
-inline constexpr int kParseAxes = 4;
+inline constexpr int kParseAxes = kMaxAxes;
 
 // M groups with a meaning in the parser itself.
 inline constexpr int kMGroupArcCentreMode = 6;  // slot: 0 incremental, 1 absolute centres
@@ -20,10 +22,6 @@ inline constexpr int kMGroupHooks2 = 12;        // code-hook bit set (hook type 
 inline constexpr int kMGroupSetUserFlag = 14;
 inline constexpr int kMGroupClearUserFlag = 15;
 
-// Results of group handlers.
-inline constexpr int kFirstGroupWarning = 1536;
-inline constexpr int kLastGroupWarning = 2046;
-inline constexpr int kGroupHandled = 2048;
 
 struct ParseState {
   std::uint32_t userFlags = 0;   // set and cleared by M groups 14 and 15 and type-2 words
@@ -66,6 +64,13 @@ int SetMGroupCode(ParseState& state, int group, std::int32_t code);
 int SetEndPointValue(ParseState& state, int axis, double value);
 int SetEndPointValueIncremental(ParseState& state, int axis, double value);
 int SetCentreValue(ParseState& state, int axis, double value);
+// Copies the end point into `out` (mask = the axes given; incremental when any
+// axis was given incrementally or G group 3 holds 0) and clears the end-point
+// mask; the incremental mask stays until the next line.
+void TakeEndPoint(ParseState& state, AxisVector& out);
+// Copies the arc centre (absolute only when G group 3 is not 0 and the
+// arc-centre mode is 1) and clears the centre mask.
+void TakeArcCentre(ParseState& state, AxisVector& out);
 void SetArcCentreMode(ParseState& state, std::int32_t mode);
 std::int32_t GetArcCentreMode(const ParseState& state);
 
