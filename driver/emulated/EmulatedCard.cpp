@@ -1,0 +1,299 @@
+#include "driver/emulated/EmulatedCard.h"
+
+#include "platform/Clock.h"
+
+#include <stdexcept>
+
+namespace emu {
+
+namespace {
+
+constexpr int kRegRateControl = 3;
+constexpr int kRegStepControl = 7;
+constexpr int kRegPortC = 8;
+constexpr int kRegPortB = 10;
+constexpr int kRegPortA = 12;
+constexpr int kRegSpindle = 15;
+constexpr std::uint8_t kGateBit = 0x01;
+constexpr std::array<std::uint8_t, 3> kDirectionBits{0x20, 0x10, 0x08};
+constexpr std::uint32_t kFloatingHigh = 0xFFFFFF00u;
+
+}  // namespace
+
+EmulatedCard::EmulatedCard(TimeSource now) : now_(std::move(now))
+{
+    if (!now_) throw std::invalid_argument("EmulatedCard needs a time source");
+    baseNs_ = now_();
+    // Power-up: the rate counters wait for a count, the step counters hold OUT high, so nothing steps.
+    for (int n = 0; n < 3; ++n) {
+        rate_.WriteControl(static_cast<std::uint8_t>(n << 6 | 0x34));
+        step_.WriteControl(static_cast<std::uint8_t>(n << 6 | 0x38));   // mode 4 idles with OUT high
+    }
+    for (int n = 0; n < 3; ++n) rate_.counter(n).SetGate(false);
+}
+
+EmulatedCard::EmulatedCard(plat::Clock& clock)
+    : EmulatedCard([&clock] { return static_cast<std::int64_t>(clock.now().time_since_epoch().count()); })
+{
+}
+
+std::uint32_t EmulatedCard::CounterClockHzLocked() const
+{
+    return oscillatorHz_ / (128u >> (portB_ & 3));
+}
+
+void EmulatedCard::Rebase()
+{
+    baseNs_ = now_();
+    ticksDone_ = 0;
+}
+
+void EmulatedCard::CatchUpLocked()
+{
+    const std::int64_t now = now_();
+    if (now <= baseNs_) return;
+    const unsigned __int128 elapsed = static_cast<std::uint64_t>(now - baseNs_);
+    const std::uint64_t ticks =
+        static_cast<std::uint64_t>(elapsed * CounterClockHzLocked() / 1'000'000'000u);
+    if (ticks <= ticksDone_) return;
+    const std::uint64_t delta = ticks - ticksDone_;
+    ticksDone_ = ticks;
+    for (int axis = 0; axis < kAxes; ++axis) {
+        const auto rate = rate_.counter(axis).Clock(delta);
+        if (rate.falls == 0) continue;
+        const auto steps = step_.counter(axis).Clock(rate.falls);
+        if (steps.whileLow == 0) continue;
+        emitted_[axis] += steps.whileLow;
+        const bool negative = (portA_ & kDirectionBits[axis]) != 0;
+        position_[axis] += negative ? -static_cast<std::int64_t>(steps.whileLow)
+                                    : static_cast<std::int64_t>(steps.whileLow);
+    }
+}
+
+std::uint8_t EmulatedCard::InputByteLocked() const
+{
+    std::uint8_t active = activeInputs_;
+    for (const auto& s : switches_) {
+        const std::int64_t p = position_[s.axis];
+        if (s.atOrBelow ? p <= s.position : p >= s.position) active |= s.mask;
+    }
+    // Active-low inputs read 0 when active; the others read 1.
+    return static_cast<std::uint8_t>((kActiveLowInputs & ~active) | (~kActiveLowInputs & active));
+}
+
+std::uint8_t EmulatedCard::ReadCounterLocked(Chip chip, int n)
+{
+    Timer8254& t = chip == Chip::Rate ? rate_ : step_;
+    std::uint8_t v = t.ReadCounter(n);
+    if (echoBroken_[chip == Chip::Rate ? 0 : 1]) v &= 0xFE;
+    return v;
+}
+
+std::uint8_t EmulatedCard::ReadRegister(int reg)
+{
+    std::lock_guard lock(mutex_);
+    CatchUpLocked();
+    switch (reg) {
+    case 0: case 1: case 2:
+        return ReadCounterLocked(Chip::Rate, reg);
+    case 4: case 5: case 6:
+        return ReadCounterLocked(Chip::Step, reg - 4);
+    case kRegRateControl:
+    case kRegStepControl:
+        return 0xFF;   // the control-word register cannot be read
+    case kRegPortC:
+        return portC_;
+    case kRegPortB:
+        return portB_;
+    case kRegPortA: {
+        std::uint8_t v = InputByteLocked();
+        if (flickerReads_ > 0) {
+            v ^= flickerMask_;
+            --flickerReads_;
+        }
+        return v;
+    }
+    case kRegSpindle:
+        return spindle_;
+    default:
+        if (reg < 0 || reg >= kRegisterCount) return 0xFF;
+        return plain_[reg];
+    }
+}
+
+void EmulatedCard::WriteRegister(int reg, std::uint8_t value)
+{
+    std::lock_guard lock(mutex_);
+    CatchUpLocked();
+    switch (reg) {
+    case 0: case 1: case 2:
+        rate_.WriteCounter(reg, value);
+        break;
+    case kRegRateControl:
+        rate_.WriteControl(value);
+        break;
+    case 4: case 5: case 6:
+        step_.WriteCounter(reg - 4, value);
+        break;
+    case kRegStepControl:
+        step_.WriteControl(value);
+        break;
+    case kRegPortC:
+        portC_ = value;
+        break;
+    case kRegPortB:
+        if ((value & 3) != (portB_ & 3)) {
+            portB_ = value;
+            Rebase();
+        }
+        portB_ = value;
+        break;
+    case kRegPortA:
+        portA_ = value;
+        for (int n = 0; n < 3; ++n) rate_.counter(n).SetGate((value & kGateBit) != 0);
+        break;
+    case kRegSpindle:
+        spindle_ = value;
+        break;
+    default:
+        if (reg >= 0 && reg < kRegisterCount) plain_[reg] = value;
+        break;
+    }
+}
+
+std::uint32_t EmulatedCard::Read32(std::uint32_t byteOffset)
+{
+    return kFloatingHigh | ReadRegister(static_cast<int>(byteOffset / 4));
+}
+
+void EmulatedCard::Write32(std::uint32_t byteOffset, std::uint32_t value)
+{
+    WriteRegister(static_cast<int>(byteOffset / 4), static_cast<std::uint8_t>(value & 0xFF));
+}
+
+std::int64_t EmulatedCard::StepPosition(int axis)
+{
+    std::lock_guard lock(mutex_);
+    CatchUpLocked();
+    return position_.at(axis);
+}
+
+std::uint64_t EmulatedCard::StepsEmitted(int axis)
+{
+    std::lock_guard lock(mutex_);
+    CatchUpLocked();
+    return emitted_.at(axis);
+}
+
+void EmulatedCard::ResetStepCounts()
+{
+    std::lock_guard lock(mutex_);
+    CatchUpLocked();
+    position_.fill(0);
+    emitted_.fill(0);
+}
+
+std::uint8_t EmulatedCard::PortA()
+{
+    std::lock_guard lock(mutex_);
+    return portA_;
+}
+
+std::uint8_t EmulatedCard::PortB()
+{
+    std::lock_guard lock(mutex_);
+    return portB_;
+}
+
+std::uint8_t EmulatedCard::PortC()
+{
+    std::lock_guard lock(mutex_);
+    return portC_;
+}
+
+std::uint8_t EmulatedCard::Spindle()
+{
+    std::lock_guard lock(mutex_);
+    return spindle_;
+}
+
+std::uint32_t EmulatedCard::CounterClockHz()
+{
+    std::lock_guard lock(mutex_);
+    return CounterClockHzLocked();
+}
+
+std::uint8_t EmulatedCard::InputRegister()
+{
+    std::lock_guard lock(mutex_);
+    CatchUpLocked();
+    std::uint8_t v = InputByteLocked();
+    if (flickerReads_ > 0) v ^= flickerMask_;
+    return v;
+}
+
+void EmulatedCard::CatchUp()
+{
+    std::lock_guard lock(mutex_);
+    CatchUpLocked();
+}
+
+void EmulatedCard::BreakEcho(Chip chip, bool broken)
+{
+    std::lock_guard lock(mutex_);
+    echoBroken_[chip == Chip::Rate ? 0 : 1] = broken;
+}
+
+void EmulatedCard::SetOscillatorHz(std::uint32_t hz)
+{
+    std::lock_guard lock(mutex_);
+    CatchUpLocked();
+    oscillatorHz_ = hz;
+    Rebase();
+}
+
+void EmulatedCard::SetInput(std::uint8_t mask, bool active)
+{
+    std::lock_guard lock(mutex_);
+    CatchUpLocked();
+    activeInputs_ = static_cast<std::uint8_t>(active ? activeInputs_ | mask : activeInputs_ & ~mask);
+}
+
+void EmulatedCard::SetEmergencyStop(bool pressed) { SetInput(kInEmergencyStop, pressed); }
+void EmulatedCard::SetPositiveLimit(bool active) { SetInput(kInPositiveLimit, active); }
+void EmulatedCard::SetNegativeLimit(bool active) { SetInput(kInNegativeLimit, active); }
+void EmulatedCard::SetShieldOpen(bool open) { SetInput(kInShieldOpen, open); }
+
+void EmulatedCard::AddPositionSwitch(int axis, std::uint8_t mask, std::int64_t position, bool atOrBelow)
+{
+    if (axis < 0 || axis >= kAxes) throw std::out_of_range("EmulatedCard: no such axis");
+    std::lock_guard lock(mutex_);
+    switches_.push_back({axis, mask, position, atOrBelow});
+}
+
+void EmulatedCard::ClearPositionSwitches()
+{
+    std::lock_guard lock(mutex_);
+    switches_.clear();
+}
+
+void EmulatedCard::FlickerInputs(std::uint8_t mask, int reads)
+{
+    std::lock_guard lock(mutex_);
+    flickerMask_ = mask;
+    flickerReads_ = reads;
+}
+
+void EmulatedCard::SetFailing(bool failing)
+{
+    std::lock_guard lock(mutex_);
+    failing_ = failing;
+}
+
+bool EmulatedCard::Failing() const
+{
+    std::lock_guard lock(mutex_);
+    return failing_;
+}
+
+}  // namespace emu
