@@ -1,6 +1,7 @@
 #include "driver/kern/Device.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
