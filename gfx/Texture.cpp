@@ -1,0 +1,45 @@
+#include "gfx/Texture.h"
+
+#include "gfx/ShapePath.h"
+
+#include <cctype>
+#include <map>
+#include <mutex>
+
+namespace gfx {
+
+namespace {
+std::mutex cacheMutex;
+std::map<std::string, std::weak_ptr<Texture>>& cache()
+{
+    static std::map<std::string, std::weak_ptr<Texture>> c;
+    return c;
+}
+}  // namespace
+
+std::shared_ptr<Texture> Texture::load(const std::string& name)
+{
+    std::string key;
+    for (char c : name) key += c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
+    {
+        std::lock_guard lock(cacheMutex);
+        if (auto it = cache().find(key); it != cache().end())
+            if (auto hit = it->second.lock()) return hit;
+    }
+    auto path = shapePath().find(name);
+    if (!path) return nullptr;
+    auto raster = readBmpFile(*path);
+    if (!raster) return nullptr;
+    auto tex = std::make_shared<Texture>(name, std::move(*raster));
+    std::lock_guard lock(cacheMutex);
+    cache()[key] = tex;
+    return tex;
+}
+
+void Texture::clearCache()
+{
+    std::lock_guard lock(cacheMutex);
+    cache().clear();
+}
+
+}  // namespace gfx
