@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "serial/SerialBlock.h"
+
 CSerialApp::CSerialApp(Options options)
     // The channel is made first so that, as a process-wide object, it outlives this one at exit.
     : channel_(options.channel ? options.channel : &plat::MessageChannel::global()),
@@ -137,11 +139,10 @@ void CSerialApp::discardLostPort() {
 }
 
 void CSerialApp::receiveLoop(CSerialPort& port) {
-  // One byte more than a block, so that a short block always has room for its terminator.
-  std::array<std::uint8_t, CSerialPort::kBlockSize + 1> buffer{};
+  std::array<std::uint8_t, CSerialPort::kBlockSize> buffer{};
   for (;;) {
     std::size_t n = 0;
-    CSerialPort::Received r = port.receive(std::span(buffer).first<CSerialPort::kBlockSize>(), n);
+    CSerialPort::Received r = port.receive(buffer, n);
     if (r == CSerialPort::Received::Closed) return;
     if (r == CSerialPort::Received::Lost) {
       std::string reason = std::strerror(port.lastError());
@@ -153,11 +154,7 @@ void CSerialApp::receiveLoop(CSerialPort& port) {
 }
 
 void CSerialApp::deliver(CSerialPort& port, std::uint8_t* block, std::size_t n) {
-  std::size_t length = n;
-  if (n < CSerialPort::kBlockSize) {
-    block[n] = 0;
-    length = n + 1;
-  }
+  std::size_t length = terminateBlock(std::span(block, CSerialPort::kBlockSize), n);
   plat::ReceiverHandle h = receiver();
   // No lock is held across the send: the receiver may call back into the library.
   if (h != plat::kNoReceiver && channel_->isAlive(h) && port.beginDelivery(h)) {

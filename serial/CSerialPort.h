@@ -13,11 +13,12 @@
 
 #include "platform/MessageChannel.h"
 #include "platform/SerialLine.h"
+#include "serial/SerialBlock.h"
 #include "serial/SerialSettings.h"
 
 class CSerialPort {
  public:
-  static constexpr std::size_t kBlockSize = 4096;  // the most one read takes, and the queue size asked for
+  static constexpr std::size_t kBlockSize = kSerialBlockSize;  // the most one read takes
   static constexpr int kWriteTimeoutMs = 1000;
   static constexpr int kErrorThreadExists = 183;
 
