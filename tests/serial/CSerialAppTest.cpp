@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <thread>
 
@@ -264,7 +265,7 @@ TEST_F(SerialAppThreads, AMegabyteReachesASlowReceiverIntact) {
 
   std::size_t received = 0;
   rx.onMessage = [&](plat::Message& m) {
-    received += m.bytes()->size() - (m.bytes()->size() < 4096 ? 1 : 0);
+    received += m.bytes()->size() - 1;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   };
   std::thread sender([&] { pty.send(input); });
@@ -273,5 +274,7 @@ TEST_F(SerialAppThreads, AMegabyteReachesASlowReceiverIntact) {
   ASSERT_TRUE(complete) << received;
   std::vector<std::uint8_t> joined;
   ASSERT_TRUE(rx.joined(joined));
-  EXPECT_TRUE(joined == input);
+  ASSERT_EQ(joined.size(), input.size());
+  auto diff = std::mismatch(joined.begin(), joined.end(), input.begin());
+  EXPECT_TRUE(diff.first == joined.end()) << "first difference at byte " << (diff.first - joined.begin());
 }

@@ -71,19 +71,15 @@ class RecordingReceiver {
     return true;
   }
 
-  // The bytes of every delivery joined, each short block's terminator removed; false when a short block
-  // lacks its terminator.
-  bool joined(std::vector<std::uint8_t>& out, std::size_t from = 0) const {
+  // The bytes of every delivery joined, each block's terminator removed; false when a block lacks one. A
+  // pseudo-terminal never queues more than 4095 bytes, so each block read from one is short and terminated
+  // (a block of length 4096 is 4095 bytes and the terminator).
+  bool joined(std::vector<std::uint8_t>& out) const {
     out.clear();
-    for (std::size_t i = from; i < messages.size(); ++i) {
-      const std::vector<std::uint8_t>* b = messages[i].bytes();
-      if (!b || b->empty()) return false;
-      if (b->size() < 4096) {
-        if (b->back() != 0) return false;
-        out.insert(out.end(), b->begin(), b->end() - 1);
-      } else {
-        out.insert(out.end(), b->begin(), b->end());
-      }
+    for (const plat::Message& m : messages) {
+      const std::vector<std::uint8_t>* b = m.bytes();
+      if (!b || b->empty() || b->back() != 0) return false;
+      out.insert(out.end(), b->begin(), b->end() - 1);
     }
     return true;
   }
