@@ -39,6 +39,12 @@ inline constexpr ReceiverHandle kNoReceiver = 0;
 using Payload = std::variant<std::monostate, std::string, std::vector<std::uint8_t>>;
 
 struct Message {
+    Message() = default;
+    Message(std::uint32_t id_, std::uintptr_t wParam_ = 0, std::intptr_t lParam_ = 0, Payload payload_ = {})
+        : id(id_), wParam(wParam_), lParam(lParam_), payload(std::move(payload_))
+    {
+    }
+
     std::uint32_t id = 0;       // message number (e.g. 1230)
     std::uintptr_t wParam = 0;  // first parameter
     std::intptr_t lParam = 0;   // second parameter

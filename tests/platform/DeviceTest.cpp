@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -85,4 +88,125 @@ TEST(Device, ExclusiveDeviceRefusesSecondOpenUntilClosed)
     EXPECT_EQ(second.openStatus(), plat::status::kSharingViolation);
     first.close();
     EXPECT_TRUE(ns.open("Axiscard0"));
+}
+
+namespace {
+
+// Counts its opens and closes; refuses opens while "not started".
+class CountingDevice : public plat::Device {
+public:
+    explicit CountingDevice(bool exclusive) : exclusive_(exclusive) {}
+    bool exclusive() const override { return exclusive_; }
+    std::uint32_t open() override
+    {
+        if (!started)
+            return plat::status::kDeviceNotReady;
+        ++opens;
+        return plat::status::kSuccess;
+    }
+    void close() override { ++closes; }
+    plat::IoResult control(std::uint32_t, std::span<const std::byte>, std::span<std::byte> out) override
+    {
+        // Claims more than it was given: the handle never reports more than the out buffer.
+        return {plat::status::kSuccess, out.size() + 100};
+    }
+    std::atomic<bool> started{true};
+    std::atomic<int> opens{0};
+    std::atomic<int> closes{0};
+
+private:
+    bool exclusive_;
+};
+
+}  // namespace
+
+TEST(Device, OpenFailuresCarryTheirStatus)
+{
+    plat::DeviceNamespace ns;
+    auto notStarted = std::make_shared<CountingDevice>(true);
+    notStarted->started = false;
+    ASSERT_TRUE(ns.add("\\\\.\\TVCLPT1", notStarted));
+    EXPECT_FALSE(ns.add("tvclpt1", std::make_shared<CountingDevice>(false)));  // same name
+    EXPECT_FALSE(ns.add("", std::make_shared<CountingDevice>(false)));
+    EXPECT_FALSE(ns.add("\\\\.\\", std::make_shared<CountingDevice>(false)));
+
+    struct Case {
+        const char* name;
+        std::uint32_t status;
+    };
+    const Case cases[] = {
+        {"\\\\.\\Axiscard0", plat::status::kObjectNameNotFound},
+        {"TVCLPT1", plat::status::kDeviceNotReady},
+        {"", plat::status::kObjectNameNotFound},
+    };
+    for (const Case& c : cases) {
+        plat::DeviceHandle h = ns.open(c.name);
+        EXPECT_FALSE(h) << c.name;
+        EXPECT_EQ(h.openStatus(), c.status) << c.name;
+        std::byte buf[4]{};
+        EXPECT_EQ(h.control(1, buf).status, plat::status::kInvalidHandle);
+        EXPECT_EQ(h.read(buf).status, plat::status::kInvalidHandle);
+        EXPECT_EQ(h.write(buf).status, plat::status::kInvalidHandle);
+    }
+    // A refused open is not counted: once started, the exclusive device opens.
+    notStarted->started = true;
+    EXPECT_TRUE(ns.open("TVCLPT1"));
+    EXPECT_EQ(notStarted->closes.load(), 1);
+}
+
+TEST(Device, HandlesCloseOnceAndOutliveRemoval)
+{
+    plat::DeviceNamespace ns;
+    auto dev = std::make_shared<CountingDevice>(false);
+    ASSERT_TRUE(ns.add("COM1", dev));
+    {
+        plat::DeviceHandle a = ns.open("com1");
+        plat::DeviceHandle b = ns.open("\\\\.\\COM1");  // not exclusive: both open
+        ASSERT_TRUE(a && b);
+        plat::DeviceHandle moved = std::move(a);
+        EXPECT_FALSE(a);
+        b = std::move(moved);  // closes b's own open
+        EXPECT_EQ(dev->closes.load(), 1);
+
+        ASSERT_TRUE(ns.remove("COM1"));
+        EXPECT_FALSE(ns.contains("COM1"));
+        EXPECT_EQ(ns.open("COM1").openStatus(), plat::status::kObjectNameNotFound);
+        std::byte out[8];
+        const plat::IoResult r = b.control(5, std::span<const std::byte>{}, out);
+        EXPECT_TRUE(r.ok());
+        EXPECT_EQ(r.bytes, sizeof out);
+        // Read and write are not offered by this device.
+        EXPECT_EQ(b.read(out).status, plat::status::kNotSupported);
+        EXPECT_EQ(b.write(out).status, plat::status::kNotSupported);
+        b.close();
+        b.close();
+    }
+    EXPECT_EQ(dev->opens.load(), 2);
+    EXPECT_EQ(dev->closes.load(), 2);
+    EXPECT_FALSE(ns.remove("COM1"));
+}
+
+TEST(DeviceThreads, ExclusiveDeviceHasOneOpenAtATime)
+{
+    plat::DeviceNamespace ns;
+    auto dev = std::make_shared<CountingDevice>(true);
+    ASSERT_TRUE(ns.add("Axiscard0", dev));
+    std::atomic<int> open{0};
+    std::atomic<bool> overlap{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) {
+                plat::DeviceHandle h = ns.open("Axiscard0");
+                if (!h)
+                    continue;
+                if (open.fetch_add(1) != 0)
+                    overlap = true;
+                open.fetch_sub(1);
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_FALSE(overlap.load());
+    EXPECT_EQ(dev->opens.load(), dev->closes.load());
 }

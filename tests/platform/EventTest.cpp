@@ -113,3 +113,31 @@ TEST(EventThreads, WaitAnyWakesWithIndexOfEventSet)
     EXPECT_EQ(waiter.get(), 1);
     EXPECT_FALSE(wake.isSet());
 }
+
+TEST(EventThreads, PingPongLosesNoWakeUp)
+{
+    Event ping(Event::Reset::Auto), pong(Event::Reset::Auto);
+    constexpr int kRounds = 2000;
+    std::thread other([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            ping.wait();
+            pong.set();
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        ping.set();
+        ASSERT_TRUE(pong.wait());
+    }
+    other.join();
+    EXPECT_FALSE(ping.isSet());
+    EXPECT_FALSE(pong.isSet());
+}
+
+TEST(EventThreads, WaitAnyOnSystemClockWakesOnSet)
+{
+    Event a, b(Event::Reset::Auto);
+    auto waiter = std::async(std::launch::async, [&] { return Event::waitAny({&a, &b}, 60s); });
+    std::this_thread::sleep_for(5ms);
+    b.set();
+    EXPECT_EQ(waiter.get(), 1);
+}
