@@ -53,8 +53,10 @@ void EmulatedCard::CatchUpLocked()
     const std::int64_t now = now_();
     if (now <= baseNs_) return;
     const unsigned __int128 elapsed = static_cast<std::uint64_t>(now - baseNs_);
+    // Whole ticks of oscillator / divisor since the base, without rounding the divided frequency.
+    const std::uint64_t divisor = 128u >> (portB_ & 3);
     const std::uint64_t ticks =
-        static_cast<std::uint64_t>(elapsed * CounterClockHzLocked() / 1'000'000'000u);
+        static_cast<std::uint64_t>(elapsed * oscillatorHz_ / (divisor * 1'000'000'000u));
     if (ticks <= ticksDone_) return;
     const std::uint64_t delta = ticks - ticksDone_;
     ticksDone_ = ticks;
