@@ -35,11 +35,15 @@ const std::shared_ptr<const IniDocument>& EmptyDocument() {
 std::mutex gRegistryMutex;
 std::unordered_map<std::string, std::shared_ptr<Profile::Entry>> gRegistry;
 
-std::shared_ptr<Profile::Entry> EntryFor(const std::filesystem::path& path) {
+std::filesystem::path RegistryKey(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::path key = std::filesystem::absolute(path, ec);
   if (ec) key = path;
-  key = key.lexically_normal();
+  return key.lexically_normal();
+}
+
+std::shared_ptr<Profile::Entry> EntryFor(const std::filesystem::path& path) {
+  const std::filesystem::path key = RegistryKey(path);
   std::lock_guard lock(gRegistryMutex);
   auto& entry = gRegistry[key.string()];
   if (!entry) {
@@ -124,6 +128,12 @@ ProfileBatch& ProfileBatch::DeleteSection(std::string_view section) {
 // ---------------------------------------------------------------------------
 
 Profile::Profile(const std::filesystem::path& file) : path_(file), entry_(EntryFor(file)) {}
+
+void Profile::Forget(const std::filesystem::path& file) {
+  const std::string key = RegistryKey(file).string();
+  std::lock_guard lock(gRegistryMutex);
+  gRegistry.erase(key);
+}
 
 std::shared_ptr<const IniDocument> Profile::Document() const {
   auto doc = Current(*entry_);

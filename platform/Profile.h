@@ -75,6 +75,10 @@ class Profile {
   // All or nothing: false (and the file unchanged) when any change is refused.
   bool Apply(const ProfileBatch& batch);
 
+  // Drops the cached parse of path, for a file deleted for good. Profiles made
+  // before keep working; their reads simply check the disk again.
+  static void Forget(const std::filesystem::path& file);
+
   // Files larger than this are not read (and so never rewritten).
   static constexpr std::size_t kMaxFileSize = 16u << 20;
 
