@@ -27,14 +27,15 @@ TimePoint SystemClock::now()
     return std::chrono::time_point_cast<Duration>(std::chrono::steady_clock::now());
 }
 
+namespace {
+// Far deadlines are waited for a day at a time: the system calls' time values must not overflow.
+constexpr Duration kLongestStep = std::chrono::hours(24);
+}  // namespace
+
 void SystemClock::sleepUntil(TimePoint t)
 {
-    if (t == TimePoint::max()) {
-        // A sleep without end: park the thread for good rather than overflow the system call.
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::hours(24));
-    }
-    std::this_thread::sleep_until(t);
+    for (TimePoint n = now(); n < t; n = now())
+        std::this_thread::sleep_until(t - n > kLongestStep ? n + kLongestStep : t);
 }
 
 bool SystemClock::waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, TimePoint deadline)
@@ -43,7 +44,10 @@ bool SystemClock::waitUntil(std::unique_lock<std::mutex>& lock, std::condition_v
         cv.wait(lock);
         return true;
     }
-    cv.wait_until(lock, deadline);
+    const TimePoint n = now();
+    if (n >= deadline)
+        return false;
+    cv.wait_until(lock, deadline - n > kLongestStep ? n + kLongestStep : deadline);
     return now() < deadline;
 }
 

@@ -242,6 +242,13 @@ bool DataFolders::checkCommonDataFolders(std::string_view name) const
     return !data.empty() && !docs.empty() && folderExists(data) && folderExists(docs);
 }
 
+fs::path programFolder()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+}
+
 bool folderExists(const fs::path& path)
 {
     std::error_code ec;

@@ -79,6 +79,9 @@ private:
     FolderRoots roots_;
 };
 
+// The folder of the running program file (from /proc/self/exe); empty when it cannot be read.
+std::filesystem::path programFolder();
+
 // True when the path exists and is a folder.
 bool folderExists(const std::filesystem::path& path);
 

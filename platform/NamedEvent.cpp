@@ -43,4 +43,9 @@ std::shared_ptr<Event> openNamedEvent(std::string_view name)
     return it == r.events.end() ? nullptr : it->second.lock();
 }
 
+std::shared_ptr<Event> appExitEvent()
+{
+    return createNamedEvent(kAppExitEventName, Event::Reset::Manual, false);
+}
+
 }  // namespace plat

@@ -21,4 +21,7 @@ std::shared_ptr<Event> createNamedEvent(std::string_view name, Event::Reset rese
 // The existing event of that name, or null.
 std::shared_ptr<Event> openNamedEvent(std::string_view name);
 
+// The application's exit event (created manual reset and not set when it does not exist yet).
+std::shared_ptr<Event> appExitEvent();
+
 }  // namespace plat

@@ -283,3 +283,10 @@ TEST(DataFolders, RootsFromEnvironment)
         setEnv(names[i], saved[i]);
     fs::remove_all(home);
 }
+
+TEST(DataFolders, ProgramFolderIsTheExecutablesFolder)
+{
+    const fs::path folder = plat::programFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(fs::equivalent(folder, fs::path(WKAV_BINARY_DIR) / "tests" / "platform"));
+}

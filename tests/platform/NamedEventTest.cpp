@@ -30,3 +30,11 @@ TEST(NamedEvent, NameFreesWhenLastHolderLetsGo)
     EXPECT_EQ(second->resetMode(), plat::Event::Reset::Manual);
     EXPECT_FALSE(second->isSet());
 }
+
+TEST(NamedEvent, AppExitEventIsSharedManualReset)
+{
+    auto app = plat::appExitEvent();
+    EXPECT_EQ(app->resetMode(), plat::Event::Reset::Manual);
+    EXPECT_EQ(plat::appExitEvent(), app);
+    EXPECT_EQ(plat::openNamedEvent("WKAVStepAppExit"), app);
+}
