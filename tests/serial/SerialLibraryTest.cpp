@@ -71,6 +71,8 @@ TEST_F(SerialLibraryThreads, ExportsServeAHost) {
 }
 
 TEST_F(SerialLibraryThreads, UnloadingDuringADeliveryEndsTheReceiveThread) {
+  // A first thread makes a sanitizer start its own helper thread now, not during the test.
+  std::thread([] {}).join();
   int before = threadCount();
   ASSERT_EQ(init(rx.handle()), 1);
   pty.send("stuck");
