@@ -1,13 +1,15 @@
 #include "core/EngineErrors.h"
 
+#include "platform/StringTable.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <map>
-#include <mutex>
 
 namespace {
+
+constexpr uint32_t kUnknownErrorString = 8226;
 
 // String numbers of the block errors 0 .. 25; entry 0 has no text.
 constexpr std::array<int, kLastBlockError + 1> kBlockErrorStrings = {
@@ -38,7 +40,7 @@ BlockTable& Blocks()
     return table;
 }
 
-// Default texts of the engine's string numbers, used while no string table supplies them.
+// Default texts of the engine's string numbers; a resource library may replace any of them.
 struct DefaultText {
     int id;
     const char* text;
@@ -103,24 +105,15 @@ constexpr DefaultText kDefaultTexts[] = {
     {8801, "Motion Exceeds Soft Limits!\nCorrect program, or change or disable Soft Limits."},
 };
 
-// Defaults that a build added with its own block errors.
-std::mutex gExtraMutex;
-std::map<int, std::string>& ExtraTexts()
+// Registers the engine's default texts with the program's string table once, before the first lookup.
+const plat::StringTable& Strings()
 {
-    static std::map<int, std::string> texts;
-    return texts;
-}
-
-std::string StringText(int id)
-{
-    {
-        std::lock_guard lock(gExtraMutex);
-        auto it = ExtraTexts().find(id);
-        if (it != ExtraTexts().end()) return it->second;
-    }
-    for (const DefaultText& t : kDefaultTexts)
-        if (t.id == id) return t.text;
-    return {};
+    static const bool registered = [] {
+        for (const DefaultText& t : kDefaultTexts) plat::StringTable::global().addDefault(t.id, t.text);
+        return true;
+    }();
+    (void)registered;
+    return plat::StringTable::global();
 }
 
 }  // namespace
@@ -135,10 +128,7 @@ int ErrorStringId(int code)
 bool RegisterBlockErrorString(int code, int stringId, std::string_view defaultText)
 {
     if (code < 1 || code >= kMaxBlockErrorSlots || stringId <= 0) return false;
-    if (!defaultText.empty()) {
-        std::lock_guard lock(gExtraMutex);
-        ExtraTexts()[stringId] = std::string(defaultText);
-    }
+    if (!defaultText.empty()) plat::StringTable::global().addDefault(static_cast<uint32_t>(stringId), defaultText);
     Blocks().ids[code].store(stringId, std::memory_order_relaxed);
     return true;
 }
@@ -147,8 +137,8 @@ std::string InterpErrorText(int code)
 {
     if (code == 0) return {};
     int id = ErrorStringId(code);
-    std::string text = id ? StringText(id) : std::string();
-    return text.empty() ? StringText(8226) : text;
+    std::string text = id ? Strings().text(static_cast<uint32_t>(id)) : std::string();
+    return text.empty() ? Strings().text(kUnknownErrorString) : text;
 }
 
 char* InterpErrorText(int code, std::span<char> buffer)

@@ -1,4 +1,7 @@
 #include "core/EngineErrors.h"
+#include "core/SupportRoutines.h"
+#include "core/testing/RecordingOperator.h"
+#include "platform/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,26 @@ TEST(EngineErrors, BufferFormIsBoundedAndTerminated)
     char zero[4] = "abc";
     InterpErrorText(0, zero);
     EXPECT_EQ(zero[0], '\0');
+}
+
+TEST(EngineErrors, AResourceLibraryReplacesTextsByStringNumber)
+{
+    EXPECT_EQ(InterpErrorText(ErrBadArc), "Bad Arc!  Unable to continue.");
+    ASSERT_TRUE(plat::StringTable::global().loadResourceText("8519=Arc impossible\n8549=Code unknown"));
+    EXPECT_EQ(InterpErrorText(ErrBadArc), "Arc impossible");
+    EXPECT_EQ(InterpErrorText(ErrUnknownCode), "Code unknown");
+    EXPECT_EQ(InterpErrorText(ErrNeedP), "'P' CODE Required.");  // numbers the library lacks keep their default
+    plat::StringTable::global().clearResources();
+    EXPECT_EQ(InterpErrorText(ErrBadArc), "Bad Arc!  Unable to continue.");
+}
+
+TEST(EngineErrors, LineBreakSurvivesIntoTheMessageBox)
+{
+    RecordingOperator op;
+    ScopedOperator installed(op);
+    ShowMessageText(InterpErrorText(ErrSoftLimits));
+    ASSERT_EQ(op.Boxes().size(), 1u);
+    EXPECT_EQ(op.Boxes()[0].text, "Motion Exceeds Soft Limits!\nCorrect program, or change or disable Soft Limits.");
 }
 
 TEST(EngineErrors, ABuildAddsItsOwnBlockErrors)
