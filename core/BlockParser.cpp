@@ -5,11 +5,11 @@
 #include "core/InterpreterState.h"
 #include "core/NumberText.h"
 #include "core/ParseState.h"
+#include "core/PtrList.h"
 #include "core/EngineErrors.h"
 
 #include <array>
 #include <cstdint>
-#include <new>
 
 namespace {
 
@@ -48,8 +48,7 @@ double ScanNumber(std::string_view text, std::size_t* end)
   return value;
 }
 
-int ParseBlockLine(const CodeTable& table, ParseState& state, std::string_view line,
-                   std::vector<ParseError>* errors)
+int ParseBlockLine(const CodeTable& table, ParseState& state, std::string_view line, PtrList* errors)
 {
   ResetParseState(state);
   InterpreterState const* const interp = state.interp;
@@ -189,9 +188,9 @@ int ParseBlockLine(const CodeTable& table, ParseState& state, std::string_view l
     if (wordResult != 0 && !IsEngineWarning(wordResult)) {
       if (!errors) return wordResult;
       if (firstError == 0) firstError = wordResult;
-      try {
-        errors->push_back(NewParseError(wordResult, 0, column, InterpErrorText(wordResult)));
-      } catch (const std::bad_alloc&) {
+      ParseError* const record = NewParseError(wordResult, 0, column, InterpErrorText(wordResult));
+      if (!record || !ListAppend(errors, record)) {
+        FreeParseError(record);
         return ErrOutOfMemory;
       }
     }

@@ -3,11 +3,10 @@
 // through the code-definition table.
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 struct CodeTable;
 struct ParseState;
-struct ParseError;
+struct PtrList;
 
 inline constexpr int kMaxMacroDepth = 4;
 // A bracketed word value "[...]" must be shorter than this.
@@ -19,8 +18,9 @@ inline constexpr std::size_t kNumberBuffer = 128;
 // ends the parse and its error is returned; with a list every failing word
 // appends a record (code, column, text) and parsing goes on. Returns 0, the
 // first error, or the last word's group warning.
-int ParseBlockLine(const CodeTable& table, ParseState& state, std::string_view line,
-                   std::vector<ParseError>* errors);
+// The list holds ParseError records (NewParseError); FreeParseErrorList frees
+// them. 1024 when a record cannot be made.
+int ParseBlockLine(const CodeTable& table, ParseState& state, std::string_view line, PtrList* errors);
 
 // Reads the number that follows a word's letter: the run of digits, signs,
 // points and "E" (either case), of which at most kNumberBuffer - 1 characters

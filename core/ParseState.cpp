@@ -1,6 +1,9 @@
 #include "core/ParseState.h"
 
 #include "core/EngineErrors.h"
+#include "core/PtrList.h"
+
+#include <new>
 
 namespace {
 
@@ -48,14 +51,29 @@ ParseState* NewParseState() { return new ParseState(); }
 
 void FreeParseState(ParseState* state) { delete state; }
 
-ParseError NewParseError(int code, int line, int column, const std::string& text)
+ParseError* NewParseError(int code, int line, int column, std::string_view text)
 {
-  ParseError e;
-  e.code = code;
-  e.line = line;
-  e.column = column;
-  e.text = text.substr(0, 127);
+  auto* e = new (std::nothrow) ParseError();
+  if (!e) return nullptr;
+  e->code = code;
+  e->line = line;
+  e->column = column;
+  try {
+    e->text = std::string(text.substr(0, 127));
+  } catch (const std::bad_alloc&) {
+    delete e;
+    return nullptr;
+  }
   return e;
+}
+
+void FreeParseError(ParseError* error) { delete error; }
+
+void FreeParseErrorList(PtrList* list)
+{
+  if (!list) return;
+  for (PtrNode* n = ListHead(list); n; n = n->next) delete static_cast<ParseError*>(ListNodeData(n));
+  ListFreeAll(list);
 }
 
 void ResetParseState(ParseState& state)

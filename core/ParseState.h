@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/AxisVector.h"
 
 struct InterpreterState;
+struct PtrList;
 
 inline constexpr int kGGroupCount = 18;
 inline constexpr int kMGroupCount = 16;
@@ -54,7 +56,11 @@ struct ModalSettings {
 
 ParseState* NewParseState();
 void FreeParseState(ParseState* state);
-ParseError NewParseError(int code, int line, int column, const std::string& text);
+// A heap record (null when memory runs out); the text is cut to 127 characters.
+ParseError* NewParseError(int code, int line, int column, std::string_view text);
+void FreeParseError(ParseError* error);
+// Frees every record of an error list and leaves the list empty.
+void FreeParseErrorList(PtrList* list);
 
 void ResetParseState(ParseState& state);
 int SetLetterValue(ParseState& state, int letter, double value);

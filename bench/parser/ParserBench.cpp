@@ -5,6 +5,7 @@
 #include "core/CodeTable.h"
 #include "core/InterpreterState.h"
 #include "core/ParseState.h"
+#include "core/PtrList.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,23 +82,24 @@ void BM_ParseMillingProgram(benchmark::State& state)
   InterpreterState interp;
   ParseState parse;
   parse.interp = &interp;
-  std::vector<ParseError> errors;
+  PtrList* const errors = ListCreate();
   // The program must be free of errors, or the numbers would measure the
   // error path.
   for (auto const& line : program) {
-    if (ParseBlockLine(*table, parse, line, &errors) != 0) {
+    if (ParseBlockLine(*table, parse, line, errors) != 0) {
       state.SkipWithError(("parse error in: " + line).c_str());
+      ListDelete(errors);
       return;
     }
   }
   std::int64_t lines = 0;
   for (auto _ : state) {
     for (auto const& line : program) {
-      errors.clear();
-      benchmark::DoNotOptimize(ParseBlockLine(*table, parse, line, &errors));
+      benchmark::DoNotOptimize(ParseBlockLine(*table, parse, line, errors));
     }
     lines += static_cast<std::int64_t>(program.size());
   }
+  ListDelete(errors);
   state.counters["lines_per_second"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ParseMillingProgram)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "core/BlockParser.h"
 #include "core/CodeTable.h"
 #include "core/ParseState.h"
+#include "core/PtrList.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (macroText > 24) return 0;
   for (std::string_view line : {"G1 X1 Y2 Z3 M6 T1", "#1 /2 M1 &3", "x[1+2] G81.1 M-5 I1 U1"}) {
     ParseState state;
-    std::vector<ParseError> errors;
-    ParseBlockLine(table, state, line, &errors);
+    PtrList* const errors = ListCreate();
+    ParseBlockLine(table, state, line, errors);
+    FreeParseErrorList(errors);
+    ListDelete(errors);
     ParseBlockLine(table, state, line, nullptr);
   }
   return 0;

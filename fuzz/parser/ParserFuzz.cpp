@@ -8,6 +8,7 @@
 #include "core/ExpressionEvaluator.h"
 #include "core/InterpreterState.h"
 #include "core/ParseState.h"
+#include "core/PtrList.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -45,9 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ParseState state;
   state.interp = &interp;
   CodeTable const& table = *tables.files[(mode & 3) % 3];
-  std::vector<ParseError> errors;
-  int const result = ParseBlockLine(table, state, line, (mode & 0x10) ? &errors : nullptr);
-  if (result == 0 && !errors.empty()) std::abort();  // errors were collected but none returned
+  PtrList* const errors = ListCreate();
+  int const result = ParseBlockLine(table, state, line, (mode & 0x10) ? errors : nullptr);
+  if (result == 0 && errors->count != 0) std::abort();  // errors were collected but none returned
+  FreeParseErrorList(errors);
+  ListDelete(errors);
   if (state.endPointMask > 0xF || state.centreMask > 0xF) std::abort();
 
   int status = 0;

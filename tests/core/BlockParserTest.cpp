@@ -4,6 +4,7 @@
 #include "core/EngineErrors.h"
 #include "core/InterpreterState.h"
 #include "core/ParseState.h"
+#include "core/PtrList.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,22 @@
 #include <vector>
 
 namespace {
+
+// The interpreter's error list: ParseError records on a PtrList.
+struct ErrorList {
+  PtrList* list = ListCreate();
+  ~ErrorList()
+  {
+    FreeParseErrorList(list);
+    ListDelete(list);
+  }
+  std::vector<const ParseError*> Records() const
+  {
+    std::vector<const ParseError*> out;
+    for (PtrNode* n = ListHead(list); n; n = n->next) out.push_back(static_cast<const ParseError*>(ListNodeData(n)));
+    return out;
+  }
+};
 
 // One letter of each kind the parser acts on.
 const char* const kFixtureTable = R"(Parser fixture.
@@ -173,13 +190,13 @@ protected:
     state_.interp = &interp_;
     interp_.optionFlags = c.options;
     interp_.flow.pass = c.pass;
-    std::vector<ParseError> errors;
-    EXPECT_EQ(ParseBlockLine(table_, state_, c.line, &errors), c.result);
+    ErrorList errors;
+    EXPECT_EQ(ParseBlockLine(table_, state_, c.line, errors.list), c.result);
     std::vector<std::pair<int, int>> got;
-    for (auto const& e : errors) {
-      got.emplace_back(e.code, e.column);
-      EXPECT_EQ(e.text, InterpErrorText(e.code));
-      EXPECT_EQ(e.line, 0);
+    for (auto const* e : errors.Records()) {
+      got.emplace_back(e->code, e->column);
+      EXPECT_EQ(e->text, InterpErrorText(e->code));
+      EXPECT_EQ(e->line, 0);
     }
     EXPECT_EQ(got, c.errors);
     EXPECT_EQ(Describe(state_), c.state);

@@ -6,6 +6,7 @@
 #include "core/EngineErrors.h"
 #include "core/InterpreterState.h"
 #include "core/ParseState.h"
+#include "core/PtrList.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,22 @@
 #include <vector>
 
 namespace {
+
+// The interpreter's error list: ParseError records on a PtrList.
+struct ErrorList {
+  PtrList* list = ListCreate();
+  ~ErrorList()
+  {
+    FreeParseErrorList(list);
+    ListDelete(list);
+  }
+  std::vector<const ParseError*> Records() const
+  {
+    std::vector<const ParseError*> out;
+    for (PtrNode* n = ListHead(list); n; n = n->next) out.push_back(static_cast<const ParseError*>(ListNodeData(n)));
+    return out;
+  }
+};
 
 std::string CodeFile(const char* name) { return CodeTablePath(WKAV_SOURCE_DIR "/resources", name); }
 
@@ -74,9 +91,9 @@ TEST_P(CodeFiles, EveryListedWordParsesToWhatItClaims)
     EXPECT_TRUE(words.insert(row.word).second) << "listed twice";
     ParseState state;
     state.interp = &interp;
-    std::vector<ParseError> errors;
-    EXPECT_EQ(ParseBlockLine(*table, state, row.word, &errors), 0);
-    EXPECT_TRUE(errors.empty());
+    ErrorList errors;
+    EXPECT_EQ(ParseBlockLine(*table, state, row.word, errors.list), 0);
+    EXPECT_TRUE(errors.Records().empty());
 
     std::map<std::string, int> lastCode;  // a group named twice keeps its last code
     std::uint32_t gExpected = 0, mExpected = 0;
