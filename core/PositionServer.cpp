@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/MachineContext.h"
+
 PositionServer::PositionServer() = default;
 
 PositionServer::~PositionServer() {
@@ -126,4 +128,24 @@ int32_t PositionServer::CurrentCoordSystem() const {
 size_t PositionServer::ClientCount() const {
     std::lock_guard<std::mutex> guard(lock_);
     return clients_.size();
+}
+
+void PublishAxisPositions(MachineContext* context, uint32_t mask) {
+    PositionServer* server = context->positionServer.get();
+    if (!server) return;
+    const int32_t system = context->currentCoordSystem.load();
+    if (server->CurrentCoordSystem() != system) server->SetCurrentCoordSystem(system);
+    PositionServer::Vector values{};
+    uint32_t publish = 0;
+    for (int axis = 0; axis < context->axisCount && axis < PositionServer::kAxes; ++axis) {
+        if (!(mask & (1u << axis))) continue;
+        if (context->axes[axis].positionChanged.exchange(0) == 0) continue;
+        values[axis] = context->axes[axis].position.load();
+        publish |= 1u << axis;
+    }
+    server->SetPositions(values, publish);
+}
+
+void PublishUnits(MachineContext* context) {
+    if (PositionServer* server = context->positionServer.get()) server->SetUnits(context->units.load() == 0 ? 1 : 0);
 }

@@ -76,3 +76,11 @@ private:
     Values values_;
     ClientList clients_;
 };
+
+struct MachineContext;
+
+// Publishes the context's current coordinate system when the server's differs, then the positions of
+// the axes of the mask whose position-changed mark is set (each mark is cleared as it is taken).
+void PublishAxisPositions(MachineContext* context, uint32_t mask);
+// Publishes the context's units (1 = inch).
+void PublishUnits(MachineContext* context);

@@ -1,0 +1,25 @@
+// The one place the machine context reads and writes its settings. The configuration reader fills it
+// from the program INI; a context without a reader runs on the defaults its callers give.
+#pragma once
+
+#include <string>
+
+class MachineSettingsReader {
+public:
+    virtual ~MachineSettingsReader() = default;
+    virtual int GetInt(const std::string& section, const std::string& key, int fallback) = 0;
+    virtual double GetDouble(const std::string& section, const std::string& key, double fallback) = 0;
+    virtual std::string GetString(const std::string& section, const std::string& key,
+                                  const std::string& fallback) = 0;
+    virtual bool WriteInt(const std::string& section, const std::string& key, int value) = 0;
+    virtual bool WriteString(const std::string& section, const std::string& key, const std::string& value) = 0;
+};
+
+// Reads through the context's reader, or give the fallback when it has none.
+struct MachineContext;
+int ReadSettingInt(MachineContext* context, const char* section, const char* key, int fallback);
+double ReadSettingDouble(MachineContext* context, const char* section, const char* key, double fallback);
+std::string ReadSettingString(MachineContext* context, const char* section, const char* key,
+                              const std::string& fallback);
+bool WriteSettingInt(MachineContext* context, const char* section, const char* key, int value);
+bool WriteSettingString(MachineContext* context, const char* section, const char* key, const std::string& value);
