@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
+#include <csignal>
 #include <cerrno>
 #include <mutex>
 #include <string>
@@ -52,6 +54,25 @@ std::filesystem::path ResolveTarget(const std::filesystem::path& path) {
     target = link.is_absolute() ? link : target.parent_path() / link;
   }
   return target;
+}
+
+// A writer killed before its rename leaves its temporary file behind. Remove
+// those whose process is gone; a live writer's file (ours included) stays.
+void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder.empty() ? std::filesystem::path(".") : folder, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    if (!file.starts_with(prefix) || !file.ends_with(".tmp")) continue;
+    const std::string_view rest = std::string_view(file).substr(prefix.size());
+    long long pid = 0;
+    const auto [end, err] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (err != std::errc() || end == rest.data() || *end != '.' || pid <= 0) continue;
+    if (pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    ::unlink(it->path().c_str());
+  }
 }
 
 }  // namespace
@@ -109,6 +130,7 @@ bool AtomicFile::Write(const std::filesystem::path& path, std::string_view bytes
     return false;
   }
   SyncFolder(folder);
+  RemoveStaleTemporaries(folder, target.filename().string());
   if (written) *written = stamp;
   return true;
 }

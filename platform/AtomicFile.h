@@ -22,7 +22,8 @@ class AtomicFile {
   // Writes bytes as the new content of path. A symbolic link is followed and its
   // target replaced; the old file's permission bits (and owner, where allowed)
   // are kept. An existing file without any write permission bit counts as
-  // read-only and is not replaced. Returns false when nothing was replaced; the
+  // read-only and is not replaced. Temporary files that killed writers left
+  // beside it are removed. Returns false when nothing was replaced; the
   // old file is then untouched. written (when given) gets the new file's stamp.
   static bool Write(const std::filesystem::path& path, std::string_view bytes, FileStamp* written = nullptr);
 

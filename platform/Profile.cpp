@@ -13,6 +13,7 @@
 #include "platform/FileStamp.h"
 #include "platform/IniDocument.h"
 #include "platform/NumberText.h"
+#include "platform/Trace.h"
 
 namespace plat {
 
@@ -201,7 +202,10 @@ bool Profile::Apply(const ProfileBatch& batch) {
   Entry& entry = *entry_;
   std::lock_guard writing(entry.writeMutex);
   const auto current = Current(entry);
-  if (!current) return false;  // never replace what we could not read
+  if (!current) {  // never replace what we could not read
+    tracef("Settings file %s could not be read; not written\n", entry.path.c_str());
+    return false;
+  }
 
   IniDocument doc = *current;
   bool changed = false;
@@ -218,7 +222,10 @@ bool Profile::Apply(const ProfileBatch& batch) {
   if (!changed) return true;
 
   FileStamp stamp;
-  if (!AtomicFile::Write(entry.path, doc.Text(), &stamp)) return false;
+  if (!AtomicFile::Write(entry.path, doc.Text(), &stamp)) {
+    tracef("Settings file %s could not be written\n", entry.path.c_str());
+    return false;
+  }
   auto shared = std::make_shared<const IniDocument>(std::move(doc));
   std::lock_guard state(entry.stateMutex);
   entry.doc = std::move(shared);

@@ -1,4 +1,5 @@
 #include "core/AppProfile.h"
+#include "platform/Trace.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -196,9 +197,12 @@ TEST_F(AppProfileTest, ReadOnlySettingsStopOnlyTheActiveIniWriters) {
 }
 
 TEST_F(AppProfileTest, FailedWriteIsReportedAndChangesNothingElse) {
+  auto trace = std::make_shared<plat::RecordingTraceSink>();
+  plat::ScopedTraceSink tracing(trace);
   app_.SetIniFile("missing-folder/MACHINE.INI");
   EXPECT_FALSE(app_.WriteIniInt("Units", 1));
   EXPECT_FALSE(app_.WriteIniString("Name", "x"));
+  EXPECT_TRUE(trace->contains("MACHINE.INI could not be written"));
   // The program INI is reached as before.
   EXPECT_TRUE(app_.WriteProfileInt("Settings", "Units", 2));
   EXPECT_EQ(app_.GetProfileInt("Settings", "Units", 0), 2);

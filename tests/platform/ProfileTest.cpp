@@ -464,10 +464,21 @@ TEST(Profile, KilledWriterLeavesTheOldFile) {
   EXPECT_EQ(WTERMSIG(status), SIGKILL);
 
   EXPECT_EQ(ReadBytes(path), original);
+  auto leftovers = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+      if (e.path().filename() != "K.INI") names.push_back(e.path().filename().string());
+    }
+    return names;
+  };
+  const auto left = leftovers();  // the killed writer's temporary file, complete
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(ReadBytes(dir / left[0]), "; machine\r\n[Settings]\r\nUnits=2\r\n");
   plat::Profile ini(path);
   EXPECT_EQ(ini.GetInt("Settings", "Units", 0), 1);
   ASSERT_TRUE(ini.WriteInt("Settings", "Units", 3));
   EXPECT_EQ(ReadBytes(path), "; machine\r\n[Settings]\r\nUnits=3\r\n");
+  EXPECT_TRUE(leftovers().empty()) << "the next write clears what the dead writer left";
 }
 
 }  // namespace
