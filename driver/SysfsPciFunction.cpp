@@ -1,6 +1,9 @@
 #include "driver/SysfsPciFunction.h"
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -61,4 +64,32 @@ std::unique_ptr<kern::Window> SysfsPciFunction::MapBar(int bar, kern::Status& st
     if (base == MAP_FAILED) return nullptr;
     status = kern::kStatusSuccess;
     return std::make_unique<MappedWindow>(base, length);
+}
+
+namespace {
+
+// A sysfs identifier file holds "0x10b5\n"; anything else counts as no match.
+long ReadHexFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::string text;
+    if (!(in >> text)) return -1;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 16);
+    return (end && *end == '\0' && end != text.c_str()) ? value : -1;
+}
+
+}  // namespace
+
+std::vector<std::string> FindSysfsPciDevices(const std::string& root, std::uint16_t vendor, std::uint16_t device)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
+        const auto& dir = entry.path();
+        if (ReadHexFile(dir / "vendor") == vendor && ReadHexFile(dir / "device") == device)
+            found.push_back(dir.string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }

@@ -5,7 +5,9 @@
 
 #include "driver/kern/PciFunction.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class SysfsPciFunction final : public kern::PciFunction {
 public:
@@ -17,3 +19,7 @@ public:
 private:
     std::string folder_;
 };
+
+// The device folders under root (normally "/sys/bus/pci/devices") whose "vendor" and "device" files name the
+// given identifiers, in bus-address order: the cards to add, so units follow the slots.
+std::vector<std::string> FindSysfsPciDevices(const std::string& root, std::uint16_t vendor, std::uint16_t device);
