@@ -95,6 +95,13 @@ std::uint8_t EmulatedCard::ReadRegister(int reg)
 {
     std::lock_guard lock(mutex_);
     CatchUpLocked();
+    const std::uint8_t value = ReadRegisterLocked(reg);
+    if (logging_) log_.push_back({now_(), false, reg, value});
+    return value;
+}
+
+std::uint8_t EmulatedCard::ReadRegisterLocked(int reg)
+{
     switch (reg) {
     case 0: case 1: case 2:
         return ReadCounterLocked(Chip::Rate, reg);
@@ -127,6 +134,7 @@ void EmulatedCard::WriteRegister(int reg, std::uint8_t value)
 {
     std::lock_guard lock(mutex_);
     CatchUpLocked();
+    if (logging_) log_.push_back({now_(), true, reg, value});
     switch (reg) {
     case 0: case 1: case 2:
         rate_.WriteCounter(reg, value);
@@ -238,6 +246,20 @@ void EmulatedCard::CatchUp()
 {
     std::lock_guard lock(mutex_);
     CatchUpLocked();
+}
+
+void EmulatedCard::SetAccessLog(bool on)
+{
+    std::lock_guard lock(mutex_);
+    logging_ = on;
+}
+
+std::vector<EmulatedCard::Access> EmulatedCard::TakeAccessLog()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<Access> taken;
+    taken.swap(log_);
+    return taken;
 }
 
 void EmulatedCard::BreakEcho(Chip chip, bool broken)

@@ -50,6 +50,15 @@ public:
 
     enum class Chip { Rate, Step };   // first 8254 (registers 0-3) and second 8254 (registers 4-7)
 
+    // One register access as the card saw it (kept while the access log is on).
+    struct Access {
+        std::int64_t timeNs;   // the time source's now
+        bool write;
+        int reg;
+        std::uint8_t value;    // written, or read back
+        bool operator==(const Access&) const = default;
+    };
+
     explicit EmulatedCard(TimeSource now);
     explicit EmulatedCard(plat::Clock& clock);   // the clock must outlive the card
 
@@ -70,6 +79,9 @@ public:
     std::uint32_t CounterClockHz();               // the rate counters' input clock now
     std::uint8_t InputRegister();                 // what register 12 reads now (a pending flicker is not used up)
     void CatchUp();                               // bring the counters up to the time source's now
+    // The access log: every register read and write from now on, for traces of what a program did to the card.
+    void SetAccessLog(bool on);
+    std::vector<Access> TakeAccessLog();          // the accesses so far; the log starts empty again
 
     // --- Faults -------------------------------------------------------------------------------------------------
     // A stuck data line on one chip: its counter and status reads come back with bit 0 low.
@@ -104,6 +116,7 @@ private:
     std::uint32_t CounterClockHzLocked() const;
     std::uint8_t InputByteLocked() const;
     std::uint8_t ReadCounterLocked(Chip chip, int n);
+    std::uint8_t ReadRegisterLocked(int reg);
 
     TimeSource now_;
     mutable std::mutex mutex_;
@@ -125,6 +138,8 @@ private:
     std::uint8_t flickerMask_ = 0;
     int flickerReads_ = 0;
     bool failing_ = false;
+    bool logging_ = false;
+    std::vector<Access> log_;
 };
 
 }  // namespace emu

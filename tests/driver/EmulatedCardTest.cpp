@@ -241,4 +241,20 @@ TEST_F(CardCounting, OutputRegistersKeepWhatWasWritten)
     EXPECT_EQ(card.Read32(60), 0xFFFFFF80u);
 }
 
+TEST_F(CardCounting, TheAccessLogRecordsWhatTheProgramDidAndWhen)
+{
+    card.WriteRegister(15, 0x10);   // before the log: not recorded
+    card.SetAccessLog(true);
+    card.WriteRegister(kPortA, 0x06);
+    clock.advance(25ms);
+    card.SetEmergencyStop(true);
+    card.ReadRegister(kPortA);
+    const std::vector<EmulatedCard::Access> expected = {{0, true, kPortA, 0x06}, {25'000'000, false, kPortA, 0x97}};
+    EXPECT_EQ(card.TakeAccessLog(), expected);
+    EXPECT_TRUE(card.TakeAccessLog().empty());
+    card.SetAccessLog(false);
+    card.ReadRegister(kPortA);
+    EXPECT_TRUE(card.TakeAccessLog().empty());
+}
+
 }  // namespace
