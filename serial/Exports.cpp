@@ -1,5 +1,7 @@
-// The exported functions over the one application object of the process, made when the library is loaded and
-// destroyed when it is unloaded (or the process ends), which closes the port and ends its thread.
+// The exported functions over the one application object of the process. It is made by the first call, not by a
+// constructor at load: such a constructor runs before the static initialisers of the platform code linked into
+// this library, and reading the settings needs them. It is destroyed when the library is unloaded (or the
+// process ends), which closes the port and ends its thread.
 #include "serial/WYSER32.h"
 
 #include "serial/CSerialApp.h"
@@ -10,8 +12,6 @@ CSerialApp& app() {
   static CSerialApp theApp(CSerialApp::Options{processSettingsFolders()});
   return theApp;
 }
-
-__attribute__((constructor)) void loadLibrary() { app(); }
 
 }  // namespace
 

@@ -84,3 +84,17 @@ TEST_F(SerialLibraryThreads, UnloadingDuringADeliveryEndsTheReceiveThread) {
   EXPECT_EQ(plat::MessageChannel::global().pump(rx.handle()), 0u);
   EXPECT_TRUE(rx.messages.empty());
 }
+
+// A host that has no platform layer of its own: the library runs on its own copy, initialised before first use.
+TEST(SerialLibrary, LoadsIntoAHostThatSharesNothingWithIt) {
+  PtyPair pty;
+  std::string command = "WKAV_COM1=" + pty.path() + " " WKAV_BINARY_DIR "/tests/serial/wyser_host " WKAV_BINARY_DIR
+                        "/serial/libwyser32.so";
+  std::FILE* out = ::popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  char line[256] = {};
+  std::fgets(line, sizeof line, out);
+  EXPECT_EQ(::pclose(out), 0);
+  EXPECT_STREQ(line, "1 1 1 0\n");
+  EXPECT_EQ(pty.receive(6), "hello\r");
+}
