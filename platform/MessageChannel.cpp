@@ -123,18 +123,84 @@ std::optional<std::intptr_t> MessageChannel::send(ReceiverHandle h, Message msg,
     r->queue.push_back(Item{std::move(msg), slot});
     r->sends.push_back(slot);
     r->work.notify_all();
+    if (auto it = waitingSenders_.find(r->thread); it != waitingSenders_.end())
+        it->second->notify_all();
     if (r->wake) {
         lock.unlock();
         r->wake();
         lock.lock();
     }
-    clock.waitUntil(lock, slot->cv, deadline, [&] { return slot->done; });
+
+    const std::thread::id self = std::this_thread::get_id();
+    std::condition_variable* outer = nullptr;  // a send of this thread that this one is nested in
+    if (auto [it, inserted] = waitingSenders_.try_emplace(self, &slot->cv); !inserted) {
+        outer = it->second;
+        it->second = &slot->cv;
+    }
+    for (;;) {
+        clock.waitUntil(lock, slot->cv, deadline, [&] { return slot->done || hasIncomingSend(self); });
+        if (slot->done)
+            break;
+        std::shared_ptr<Receiver> mine;
+        Item incoming;
+        if (!takeIncomingSend(self, mine, incoming))
+            break;  // timed out
+        lock.unlock();
+        const std::intptr_t result = mine->handler(incoming.msg);
+        lock.lock();
+        answer(*mine, incoming, result);
+    }
+    if (outer)
+        waitingSenders_[self] = outer;
+    else
+        waitingSenders_.erase(self);
+
     if (!slot->done) {
         // Given up: the receiver skips it if it has not started on it yet.
         slot->done = true;
         std::erase(r->sends, slot);
     }
     return slot->result;
+}
+
+void MessageChannel::answer(Receiver& r, Item& item, std::intptr_t result)
+{
+    if (item.slot && !item.slot->done) {
+        item.slot->result = result;
+        item.slot->done = true;
+        item.slot->cv.notify_all();
+        std::erase(r.sends, item.slot);
+    }
+}
+
+bool MessageChannel::hasIncomingSend(std::thread::id t) const
+{
+    for (const auto& [h, r] : receivers_) {
+        if (r->thread != t)
+            continue;
+        for (const Item& item : r->queue)
+            if (item.slot && !item.slot->done)
+                return true;
+    }
+    return false;
+}
+
+bool MessageChannel::takeIncomingSend(std::thread::id t, std::shared_ptr<Receiver>& r, Item& item)
+{
+    for (const auto& [h, candidate] : receivers_) {
+        if (candidate->thread != t)
+            continue;
+        auto& q = candidate->queue;
+        for (auto it = q.begin(); it != q.end(); ++it) {
+            if (it->slot && !it->slot->done) {
+                r = candidate;
+                item = std::move(*it);
+                q.erase(it);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void MessageChannel::cancelSends(ReceiverHandle h)
@@ -162,12 +228,7 @@ std::size_t MessageChannel::pump(ReceiverHandle h)
         const std::intptr_t result = r->handler(item.msg);
         lock.lock();
         ++handled;
-        if (item.slot && !item.slot->done) {
-            item.slot->result = result;
-            item.slot->done = true;
-            item.slot->cv.notify_all();
-            std::erase(r->sends, item.slot);
-        }
+        answer(*r, item, result);
     }
     return handled;
 }

@@ -80,7 +80,8 @@ public:
     bool post(ReceiverHandle h, Message msg);
 
     // Runs the handler on the receiver's thread and returns its result; from the receiver's
-    // own thread the handler runs at once. nullopt when the receiver does not exist, closes
+    // own thread the handler runs at once. While it waits, the sending thread handles sends
+    // addressed to receivers it owns itself, so two threads sending to each other both finish. nullopt when the receiver does not exist, closes
     // or cancels the send, or the time-out runs out before the handler ran.
     std::optional<std::intptr_t> send(ReceiverHandle h, Message msg, Duration timeout = kInfinite,
                                       Clock& clock = SystemClock::instance());
@@ -102,10 +103,16 @@ private:
 
     std::shared_ptr<Receiver> find(ReceiverHandle h) const;
     void finishSends(Receiver& r);
+    void answer(Receiver& r, Item& item, std::intptr_t result);
+    bool hasIncomingSend(std::thread::id t) const;
+    bool takeIncomingSend(std::thread::id t, std::shared_ptr<Receiver>& r, Item& item);
 
     mutable std::mutex mutex_;
     std::unordered_map<ReceiverHandle, std::shared_ptr<Receiver>> receivers_;
     ReceiverHandle next_ = 1;
+    // Threads blocked in send(), with the condition they wait on: a send to one of their own
+    // receivers wakes them to handle it.
+    std::unordered_map<std::thread::id, std::condition_variable*> waitingSenders_;
 };
 
 }  // namespace plat

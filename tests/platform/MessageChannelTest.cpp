@@ -266,3 +266,26 @@ TEST(MessageChannelThreads, WakeLetsAnEventLoopPump)
     EXPECT_EQ(ch.send(h, Message{2}), 20);
     ui.join();
 }
+
+TEST(MessageChannelThreads, TwoThreadsSendingToEachOtherBothFinish)
+{
+    // The worker's handler asks the main thread something back while the main thread is
+    // still waiting for the worker's answer.
+    MessageChannel ch;
+    const ReceiverHandle mainReceiver = ch.open([](Message& m) -> std::intptr_t { return m.lParam + 1; });
+    std::promise<ReceiverHandle> opened;
+    std::thread worker([&] {
+        const ReceiverHandle h = ch.open([&](Message& m) -> std::intptr_t {
+            const auto back = ch.send(mainReceiver, Message{2, 0, m.lParam * 10}, 60s);
+            return back ? *back : -1;
+        });
+        opened.set_value(h);
+        while (ch.waitAndPump(h)) {
+        }
+    });
+    const ReceiverHandle workerReceiver = opened.get_future().get();
+    EXPECT_EQ(ch.send(workerReceiver, Message{1, 0, 4}, 60s), 41);
+    ch.close(workerReceiver);
+    worker.join();
+    ch.close(mainReceiver);
+}
