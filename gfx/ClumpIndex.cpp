@@ -25,23 +25,22 @@ ClumpIndex::ClumpIndex(const Clump& clump) : clump_(clump)
     nodes_.reserve(2 * tris_.size() / kLeafSize + 2);
     build(0, int(tris_.size()), -1, centroids);
 
-    triLeaf_.resize(tris_.size());
+    std::vector<int> triLeaf(tris_.size());  // node of each triangle
     for (std::size_t n = 0; n < nodes_.size(); ++n)
         if (nodes_[n].count > 0)
-            for (int i = 0; i < nodes_[n].count; ++i) triLeaf_[std::size_t(nodes_[n].first + i)] = int(n);
+            for (int i = 0; i < nodes_[n].count; ++i) triLeaf[std::size_t(nodes_[n].first + i)] = int(n);
+    // Distinct leaves of each vertex, so that a vertex write touches each of its leaves once.
     std::size_t nv = vx.size();
-    vertexStart_.assign(nv + 1, 0);
-    for (const Tri& t : tris_) {
-        ++vertexStart_[std::size_t(t.a) + 1];
-        ++vertexStart_[std::size_t(t.b) + 1];
-        ++vertexStart_[std::size_t(t.c) + 1];
-    }
-    for (std::size_t v = 0; v < nv; ++v) vertexStart_[v + 1] += vertexStart_[v];
-    vertexTris_.resize(std::size_t(vertexStart_[nv]));
-    std::vector<int> fill(vertexStart_.begin(), vertexStart_.end() - 1);
+    std::vector<std::vector<int>> leavesOf(nv);
     for (std::size_t i = 0; i < tris_.size(); ++i)
-        for (int v : {tris_[i].a, tris_[i].b, tris_[i].c}) vertexTris_[std::size_t(fill[std::size_t(v)]++)] = int(i);
-    dirty_.assign(nodes_.size(), 0);
+        for (int v : {tris_[i].a, tris_[i].b, tris_[i].c}) {
+            auto& l = leavesOf[std::size_t(v)];
+            if (std::find(l.begin(), l.end(), triLeaf[i]) == l.end()) l.push_back(triLeaf[i]);
+        }
+    vertexStart_.assign(nv + 1, 0);
+    for (std::size_t v = 0; v < nv; ++v) vertexStart_[v + 1] = vertexStart_[v] + int(leavesOf[v].size());
+    vertexLeaves_.reserve(std::size_t(vertexStart_[nv]));
+    for (auto& l : leavesOf) vertexLeaves_.insert(vertexLeaves_.end(), l.begin(), l.end());
 }
 
 int ClumpIndex::build(int first, int count, int parent, std::vector<Vec3>& centroids)
@@ -102,36 +101,37 @@ void ClumpIndex::vertexMoved(int index)
 {
     std::size_t v = std::size_t(index - 1);
     if (v + 1 >= vertexStart_.size()) return;
+    // Boxes only grow here: each leaf of the vertex, and its ancestors as far as they do not hold
+    // the new position yet. Boxes that grew loose are made exact again once the writes add up to
+    // twice the vertex count, which keeps the cost of a write small and constant on average.
+    Vec3 p = clump_.vertices()[v];
     for (int i = vertexStart_[v]; i < vertexStart_[v + 1]; ++i) {
-        int leaf = triLeaf_[std::size_t(vertexTris_[std::size_t(i)])];
-        if (!dirty_[std::size_t(leaf)]) {
-            dirty_[std::size_t(leaf)] = 1;
-            dirtyLeaves_.push_back(leaf);
+        for (int n = vertexLeaves_[std::size_t(i)]; n >= 0; n = nodes_[std::size_t(n)].parent) {
+            Node& node = nodes_[std::size_t(n)];
+            if (p.x >= node.min.x && p.y >= node.min.y && p.z >= node.min.z && p.x <= node.max.x && p.y <= node.max.y &&
+                p.z <= node.max.z)
+                break;
+            node.min = vmin(node.min, p);
+            node.max = vmax(node.max, p);
         }
     }
+    ++writesSinceFit_;
 }
 
 void ClumpIndex::refit()
 {
-    if (dirtyLeaves_.empty()) return;
-    std::vector<int> inner;
-    for (int leaf : dirtyLeaves_) {
-        fitLeaf(nodes_[std::size_t(leaf)]);
-        for (int p = nodes_[std::size_t(leaf)].parent; p >= 0 && !dirty_[std::size_t(p)]; p = nodes_[std::size_t(p)].parent) {
-            dirty_[std::size_t(p)] = 1;
-            inner.push_back(p);
+    if (writesSinceFit_ < 2 * vertexStart_.size()) return;
+    writesSinceFit_ = 0;
+    // Children follow their parent in the array, so a backward pass sees final child boxes.
+    for (std::size_t n = nodes_.size(); n-- > 0;) {
+        Node& node = nodes_[n];
+        if (node.count > 0) {
+            fitLeaf(node);
+        } else {
+            node.min = vmin(nodes_[n + 1].min, nodes_[std::size_t(node.right)].min);
+            node.max = vmax(nodes_[n + 1].max, nodes_[std::size_t(node.right)].max);
         }
     }
-    // Parents precede their children in the node array, so the highest index goes first.
-    std::sort(inner.begin(), inner.end(), std::greater<int>());
-    for (int n : inner) {
-        Node& node = nodes_[std::size_t(n)];
-        node.min = vmin(nodes_[std::size_t(n + 1)].min, nodes_[std::size_t(node.right)].min);
-        node.max = vmax(nodes_[std::size_t(n + 1)].max, nodes_[std::size_t(node.right)].max);
-        dirty_[std::size_t(n)] = 0;
-    }
-    for (int leaf : dirtyLeaves_) dirty_[std::size_t(leaf)] = 0;
-    dirtyLeaves_.clear();
 }
 
 Box ClumpIndex::bounds()

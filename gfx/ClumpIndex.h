@@ -1,8 +1,8 @@
 #pragma once
 // Bounding-volume hierarchy over one clump's polygons (split into triangle fans), in the clump's
-// own frame. Vertex writes only mark the leaves that use the vertex; the boxes of those leaves and
-// their ancestors are refitted before the next query, so a height field that is cut on every
-// command and probed right after stays cheap to pick.
+// own frame. A vertex write grows the boxes of the leaves that use the vertex (and their
+// ancestors) to hold its new position at once, so a height field that is cut on every command and
+// probed right after stays cheap to pick; the boxes are made tight again now and then.
 #include "gfx/Vec3.h"
 
 #include <cstdint>
@@ -52,11 +52,9 @@ private:
     const Clump& clump_;
     std::vector<Tri> tris_;
     std::vector<Node> nodes_;
-    std::vector<int> triLeaf_;      // node of each triangle
-    std::vector<int> vertexStart_;  // triangles using each vertex: vertexTris_[start[v], start[v+1])
-    std::vector<int> vertexTris_;
-    std::vector<int> dirtyLeaves_;
-    std::vector<std::uint8_t> dirty_;
+    std::vector<int> vertexStart_;   // leaves using each vertex: vertexLeaves_[start[v], start[v+1])
+    std::vector<int> vertexLeaves_;
+    std::size_t writesSinceFit_ = 0;
 };
 
 }  // namespace gfx

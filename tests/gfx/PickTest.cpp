@@ -167,6 +167,23 @@ TEST(Pick, PicksAfterVertexWritesSeeTheNewSurface)
     r = scene.pickRay(slanted, 0, 10);
     ASSERT_TRUE(r.hit());
     EXPECT_EQ(r.vertex, corner);
+    // Many rounds of writes up and down (enough for the index to tighten its boxes on the way)
+    // keep agreeing with a test of every triangle.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
+    for (int round = 0; round < 5; ++round) {
+        for (int v = 1; v <= hf->vertexCount(); ++v) {
+            Vec3 p = hf->vertex(v);
+            hf->setVertex(v, {p.x, u(rng) * 0.2f, p.z});
+        }
+        for (int k = 0; k < 50; ++k) {
+            Ray ray{{u(rng), 1, u(rng)}, {u(rng) * 0.3f, -1, u(rng) * 0.3f}};
+            PickResult fast = scene.pickRay(ray, 0, 10), slow = scene.pickRayBruteForce(ray, 0, 10);
+            ASSERT_EQ(fast.hit(), slow.hit());
+            EXPECT_EQ(fast.polygon, slow.polygon);
+            EXPECT_EQ(fast.depth, slow.depth);
+        }
+    }
 }
 
 TEST(Pick, ViewWindowMapsPixelsAndProjectionIsItsInverse)
