@@ -55,11 +55,12 @@ bool toInt(std::string_view s, int& out)
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// The shortest text that reads back as the same float.
 std::string fmt(Real v)
 {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", double(v));
-    return buf;
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
 }
 
 void writeClump(const Clump& c, int depth, std::string& out)

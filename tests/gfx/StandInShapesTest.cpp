@@ -1,0 +1,94 @@
+// The stand-in shapes of resources/shapes carry the tags and marker vertices that the cell scene
+// code finds by tag.
+#include "gfx/ShapeFile.h"
+#include "gfx/ShapePath.h"
+
+#include "GfxTestUtil.h"
+
+using namespace gfx;
+using gfxtest::expectNear;
+
+namespace {
+
+struct ShapesOnPath : ::testing::Test {
+    std::string saved;
+    void SetUp() override
+    {
+        saved = shapePath().get();
+        shapePath().set(std::string(WKAV_SOURCE_DIR) + "/resources/shapes", ShapePath::Mode::Replace);
+    }
+    void TearDown() override { shapePath().set(saved, ShapePath::Mode::Replace); }
+    static ClumpPtr read(const std::string& name)
+    {
+        std::string error;
+        ClumpPtr c = readShape(name, &error);
+        EXPECT_TRUE(c) << name << ": " << error;
+        return c;
+    }
+};
+
+}  // namespace
+
+TEST_F(ShapesOnPath, MachineModelHasThePartsTheCellSceneLooksFor)
+{
+    ClumpPtr mill = read("Zormill.rwx");
+    ASSERT_TRUE(mill);
+    for (int tag : {1, 2, 3, 4, 11, 18, 20, 100, 101, 102, 103, 104, 111, 112, 113, 114, 121, 301, 302, 303, 304, 321, 322,
+                    323, 324})
+        EXPECT_NE(mill->findTagged(tag), nullptr) << tag;
+    for (int tag : {200, 400, 401}) EXPECT_EQ(mill->findTagged(tag), nullptr) << tag;  // built by the program
+    // Markers give the holder seats by their vertex 1.
+    for (int tag : {121, 321, 322, 323, 324}) EXPECT_GE(mill->findTagged(tag)->vertexCount(), 1) << tag;
+    // Holder 1 starts in the spindle, the others in stations 2 to 4; each holder's first mount
+    // is its tool mount.
+    EXPECT_EQ(mill->findTagged(101)->parent(), mill->findTagged(100));
+    for (int s = 2; s <= 4; ++s) {
+        Clump* h = mill->findTagged(100 + s);
+        EXPECT_EQ(h->parent(), mill->findTagged(300 + s)) << s;
+        Clump* marker = mill->findTagged(320 + s);
+        expectNear(h->worldOrigin(), marker->toWorld(marker->vertex(1)));
+        EXPECT_EQ(h->firstChild(), mill->findTagged(110 + s));
+    }
+    Clump* spindleMark = mill->findTagged(121);
+    expectNear(mill->findTagged(101)->worldOrigin(), spindleMark->toWorld(spindleMark->vertex(1)));
+    // The table's top is 0.124 above its origin, where the vise and clamps are placed.
+    Clump* table = mill->findTagged(2);
+    float top = -1;
+    table->forEach([&](Clump& c) {
+        Box b = c.bounds();
+        if (!b.empty()) top = std::max(top, b.max.y);
+    });
+    EXPECT_NEAR(top, 0.124f, 1e-6);
+}
+
+TEST_F(ShapesOnPath, FixtureAndToolShapesHaveTheirParts)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> tags;
+    };
+    const Case cases[] = {
+        {"PneuVise.rwx", {201, 202}},
+        {"PNEUVISESINGLE.RWX", {201}},
+        {"SmallManualVise.rwx", {201, 202}},
+        {"SmallClamp.rwx", {231, 232, 233, 234, 235}},
+        {"SmallManualViseClamp.rwx", {}},
+        {"ManualViseClamp.rwx", {}},
+    };
+    for (const auto& c : cases) {
+        ClumpPtr s = read(c.name);
+        ASSERT_TRUE(s) << c.name;
+        for (int tag : c.tags) EXPECT_NE(s->findTagged(tag), nullptr) << c.name << " " << tag;
+        for (int tag : {200, 400, 401}) EXPECT_EQ(s->findTagged(tag), nullptr) << c.name;
+    }
+    // Tools: 1/4 inch wide and 1 inch long, hanging from the mount, so that the scale
+    // (4 x diameter, length, 4 x diameter) in inches gives their size in metres.
+    for (const char* name : {"ENDMILL.RWX", "BALLMILL.RWX", "BULLMILL.RWX", "DRILLMILL.RWX"}) {
+        ClumpPtr t = read(name);
+        ASSERT_TRUE(t) << name;
+        Box b = t->bounds();
+        EXPECT_NEAR(b.min.y, -0.0254f, 1e-6) << name;
+        EXPECT_NEAR(b.max.y, 0, 1e-6) << name;
+        EXPECT_NEAR(b.max.x, 0.003175f, 1e-6) << name;
+    }
+}
