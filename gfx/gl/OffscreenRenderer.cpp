@@ -1,0 +1,110 @@
+#include "gfx/gl/OffscreenRenderer.h"
+
+#include <QOpenGLFunctions>
+#include <QSurfaceFormat>
+
+namespace gfx {
+
+namespace {
+QSurfaceFormat coreFormat()
+{
+    QSurfaceFormat f;
+    f.setVersion(3, 3);
+    f.setProfile(QSurfaceFormat::CoreProfile);
+    f.setDepthBufferSize(24);
+    return f;
+}
+}  // namespace
+
+OffscreenRenderer::OffscreenRenderer()
+{
+    context_.setFormat(coreFormat());
+    if (!context_.create()) {
+        error_ = "cannot create an OpenGL context";
+        return;
+    }
+    surface_.setFormat(context_.format());
+    surface_.create();
+    if (!context_.makeCurrent(&surface_)) {
+        error_ = "cannot make the OpenGL context current";
+        return;
+    }
+    if (context_.format().version() < qMakePair(3, 3)) {
+        error_ = "OpenGL 3.3 is not available";
+        return;
+    }
+    renderer_ = std::make_unique<GlRenderer>();
+    if (!renderer_->initialize()) {
+        error_ = renderer_->error();
+        return;
+    }
+    valid_ = true;
+}
+
+OffscreenRenderer::~OffscreenRenderer()
+{
+    if (context_.isValid() && context_.makeCurrent(&surface_)) {
+        renderer_.reset();
+        fbo_.reset();
+        context_.doneCurrent();
+    }
+}
+
+bool OffscreenRenderer::prepare(const Camera& camera)
+{
+    if (!valid_ || !context_.makeCurrent(&surface_)) return false;
+    const Viewport& vp = camera.viewport();
+    QSize size(vp.x + vp.width, vp.y + vp.height);
+    if (!fbo_ || fbo_->size() != size) {
+        fbo_ = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::Depth);
+        if (!fbo_->isValid()) {
+            error_ = "cannot create the framebuffer";
+            return false;
+        }
+    }
+    fbo_->bind();
+    return true;
+}
+
+void OffscreenRenderer::draw(Scene& scene, Camera& camera)
+{
+    if (!prepare(camera)) return;
+    renderer_->render(scene, camera);
+    renderer_->collectGarbage();
+    context_.functions()->glFinish();
+}
+
+QImage OffscreenRenderer::render(Scene& scene, Camera& camera)
+{
+    if (!prepare(camera)) return {};
+    renderer_->render(scene, camera);
+    renderer_->collectGarbage();
+    const Viewport& vp = camera.viewport();
+    QImage full = fbo_->toImage(false).convertToFormat(QImage::Format_RGBA8888);
+    // The viewport's y runs down from the top of the image, as the camera's pixels do.
+    QImage image = full.copy(vp.x, full.height() - vp.y - vp.height, vp.width, vp.height);
+    Raster& out = camera.image();
+    if (out.width() == image.width() && out.height() == image.height())
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* line = image.constScanLine(y);
+            for (int x = 0; x < image.width(); ++x)
+                out.setPixel(x, y, {line[4 * x], line[4 * x + 1], line[4 * x + 2], line[4 * x + 3]});
+        }
+    return image;
+}
+
+Clump* OffscreenRenderer::pickIds(Scene& scene, const Camera& camera, int x, int y)
+{
+    if (!prepare(camera)) return nullptr;
+    std::vector<Clump*> clumps;
+    renderer_->renderIds(scene, camera, clumps);
+    const Viewport& vp = camera.viewport();
+    unsigned char px[4] = {0, 0, 0, 0};
+    // GL rows count from the bottom of the framebuffer.
+    int fy = fbo_->height() - 1 - (vp.y + y);
+    context_.functions()->glReadPixels(vp.x + x, fy, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    int id = GlRenderer::idFromColor(px[0], px[1], px[2]);
+    return id >= 0 && id < int(clumps.size()) ? clumps[std::size_t(id)] : nullptr;
+}
+
+}  // namespace gfx

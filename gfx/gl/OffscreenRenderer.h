@@ -1,0 +1,44 @@
+#pragma once
+// Drawing without a window: an OpenGL 3.3 core context on an offscreen surface, drawing into a
+// framebuffer object the size of the camera's viewport. Needs a QGuiApplication and a display
+// (tests run under a virtual X server).
+#include "gfx/gl/GlRenderer.h"
+
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+
+#include <memory>
+
+namespace gfx {
+
+class OffscreenRenderer {
+public:
+    OffscreenRenderer();
+    ~OffscreenRenderer();
+    OffscreenRenderer(const OffscreenRenderer&) = delete;
+    OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
+
+    bool isValid() const { return valid_; }
+    const QString& error() const { return error_; }
+
+    // Draws a frame and waits for it to finish (no read-back).
+    void draw(Scene& scene, Camera& camera);
+    // Draws a frame and returns the image, also copied into the camera's image buffer.
+    QImage render(Scene& scene, Camera& camera);
+    // The clump drawn at pixel (x, y) of the camera, from an identity drawing; null for none.
+    Clump* pickIds(Scene& scene, const Camera& camera, int x, int y);
+
+private:
+    bool prepare(const Camera& camera);
+
+    QOpenGLContext context_;
+    QOffscreenSurface surface_;
+    std::unique_ptr<QOpenGLFramebufferObject> fbo_;
+    std::unique_ptr<GlRenderer> renderer_;
+    bool valid_ = false;
+    QString error_;
+};
+
+}  // namespace gfx
