@@ -317,8 +317,6 @@ void GlRenderer::updateMesh(Clump& clump, Mesh& m)
         glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(std::max<std::size_t>(triPoly.size(), 1) * 4), triPoly.data(), GL_STATIC_DRAW);
         glBindTexture(GL_TEXTURE_BUFFER, m.triPolyTex);
         glTexBuffer(GL_TEXTURE_BUFFER, GL_R32I, m.triPolyBuf);
-        glBindTexture(GL_TEXTURE_BUFFER, m.matTex);
-        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA8, m.matBuf);
         glBindTexture(GL_TEXTURE_BUFFER, 0);
         glBindBuffer(GL_TEXTURE_BUFFER, 0);
         m.topo = clump.topologyVersion();
@@ -341,6 +339,10 @@ void GlRenderer::updateMesh(Clump& clump, Mesh& m)
         }
         glBindBuffer(GL_TEXTURE_BUFFER, m.matBuf);
         glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(bytes.size()), bytes.data(), GL_DYNAMIC_DRAW);
+        // Attached after the data store exists: some drivers do not follow a later allocation.
+        glBindTexture(GL_TEXTURE_BUFFER, m.matTex);
+        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA8, m.matBuf);
+        glBindTexture(GL_TEXTURE_BUFFER, 0);
         glBindBuffer(GL_TEXTURE_BUFFER, 0);
         if (smooth && !m.smooth) geom = true;  // normals now needed
         m.smooth = smooth;
@@ -604,12 +606,19 @@ void GlRenderer::drawSprites(Scene& scene, const Camera& camera)
     glDeleteBuffers(1, &vbo);
 }
 
-void GlRenderer::render(Scene& scene, const Camera& camera)
+void GlRenderer::setViewport(const Camera& camera, int targetHeight)
+{
+    // The camera's viewport counts y from the top of the target, GL from the bottom.
+    const Viewport& vp = camera.viewport();
+    if (targetHeight <= 0) targetHeight = vp.y + vp.height;
+    glViewport(vp.x, targetHeight - vp.y - vp.height, vp.width, vp.height);
+}
+
+void GlRenderer::render(Scene& scene, const Camera& camera, int targetHeight)
 {
     if (!ready_) return;
     ++frame_;
-    const Viewport& vp = camera.viewport();
-    glViewport(vp.x, vp.y, vp.width, vp.height);
+    setViewport(camera, targetHeight);
     Color bg = camera.background();
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClearDepthf(1);
@@ -623,7 +632,8 @@ void GlRenderer::render(Scene& scene, const Camera& camera)
     setFrameUniforms(scene, camera);
     drawScene(scene, camera, 0, nullptr);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The target's alpha stays 1: the picture is opaque wherever it is read back.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
     drawScene(scene, camera, 1, nullptr);
     glDepthMask(GL_TRUE);
@@ -632,13 +642,12 @@ void GlRenderer::render(Scene& scene, const Camera& camera)
     glUseProgram(0);
 }
 
-void GlRenderer::renderIds(Scene& scene, const Camera& camera, std::vector<Clump*>& clumps)
+void GlRenderer::renderIds(Scene& scene, const Camera& camera, std::vector<Clump*>& clumps, int targetHeight)
 {
     if (!ready_) return;
     ++frame_;
     clumps.clear();
-    const Viewport& vp = camera.viewport();
-    glViewport(vp.x, vp.y, vp.width, vp.height);
+    setViewport(camera, targetHeight);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);

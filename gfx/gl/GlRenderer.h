@@ -27,10 +27,12 @@ public:
     const QString& error() const { return error_; }
 
     // Clears the camera's viewport to its background, draws the backdrop, the scene and sprites.
-    void render(Scene& scene, const Camera& camera);
+    // `targetHeight` is the bound framebuffer's height (0: just below the viewport), needed
+    // because the viewport's y counts from the top.
+    void render(Scene& scene, const Camera& camera, int targetHeight = 0);
     // Draws every shown clump in a flat colour that encodes its place in `clumps` (index + 1 as
     // 24-bit RGB); faces of opacity 0 are left out, as in picking.
-    void renderIds(Scene& scene, const Camera& camera, std::vector<Clump*>& clumps);
+    void renderIds(Scene& scene, const Camera& camera, std::vector<Clump*>& clumps, int targetHeight = 0);
     static int idFromColor(unsigned r, unsigned g, unsigned b) { return int((r << 16) | (g << 8) | b) - 1; }
 
     // Drops the GL copies of clumps that were not drawn in the last frame.
@@ -47,6 +49,7 @@ private:
     void drawBackdrop(const Camera& camera);
     void drawSprites(Scene& scene, const Camera& camera);
     void setFrameUniforms(Scene& scene, const Camera& camera);
+    void setViewport(const Camera& camera, int targetHeight);
 
     QString error_;
     bool ready_ = false;

@@ -29,7 +29,7 @@ void GlView::initializeGL()
 void GlView::paintGL()
 {
     if (!renderer_ || !scene_ || !camera_) return;
-    renderer_->render(*scene_, *camera_);
+    renderer_->render(*scene_, *camera_, int(height() * devicePixelRatioF()));
     renderer_->collectGarbage();
 }
 

@@ -69,7 +69,7 @@ bool OffscreenRenderer::prepare(const Camera& camera)
 void OffscreenRenderer::draw(Scene& scene, Camera& camera)
 {
     if (!prepare(camera)) return;
-    renderer_->render(scene, camera);
+    renderer_->render(scene, camera, fbo_->height());
     renderer_->collectGarbage();
     context_.functions()->glFinish();
 }
@@ -77,12 +77,11 @@ void OffscreenRenderer::draw(Scene& scene, Camera& camera)
 QImage OffscreenRenderer::render(Scene& scene, Camera& camera)
 {
     if (!prepare(camera)) return {};
-    renderer_->render(scene, camera);
+    renderer_->render(scene, camera, fbo_->height());
     renderer_->collectGarbage();
     const Viewport& vp = camera.viewport();
-    QImage full = fbo_->toImage(false).convertToFormat(QImage::Format_RGBA8888);
-    // The viewport's y runs down from the top of the image, as the camera's pixels do.
-    QImage image = full.copy(vp.x, full.height() - vp.y - vp.height, vp.width, vp.height);
+    QImage full = fbo_->toImage(true).convertToFormat(QImage::Format_RGBA8888);
+    QImage image = full.copy(vp.x, vp.y, vp.width, vp.height);
     Raster& out = camera.image();
     if (out.width() == image.width() && out.height() == image.height())
         for (int y = 0; y < image.height(); ++y) {
@@ -97,7 +96,7 @@ Clump* OffscreenRenderer::pickIds(Scene& scene, const Camera& camera, int x, int
 {
     if (!prepare(camera)) return nullptr;
     std::vector<Clump*> clumps;
-    renderer_->renderIds(scene, camera, clumps);
+    renderer_->renderIds(scene, camera, clumps, fbo_->height());
     const Viewport& vp = camera.viewport();
     unsigned char px[4] = {0, 0, 0, 0};
     // GL rows count from the bottom of the framebuffer.

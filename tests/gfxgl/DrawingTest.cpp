@@ -1,0 +1,220 @@
+// Drawing the stand-in cell offscreen (needs a display: run under xvfb-run).
+#include "gfx/gl/OffscreenRenderer.h"
+
+#include "StandInCell.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+using namespace gfx;
+using gfxtest::StandInCell;
+
+namespace {
+
+// Colour tolerance: after scaling by the brightness the lights give, every channel of the pixel is
+// within 0.08 (about 20 of 255) of the object's colour.
+bool hasColour(QColor px, Color c)
+{
+    float p[3] = {float(px.redF()), float(px.greenF()), float(px.blueF())};
+    float o[3] = {c.r, c.g, c.b};
+    float k = (p[0] * o[0] + p[1] * o[1] + p[2] * o[2]) / (o[0] * o[0] + o[1] * o[1] + o[2] * o[2]);
+    if (k < 0.15f) return false;
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(p[i] - k * o[i]) > 0.08f) return false;
+    return true;
+}
+
+// True when a pixel within 2 pixels of (x, y) has the colour.
+bool colourNear(const QImage& img, int x, int y, Color c)
+{
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            int px = x + dx, py = y + dy;
+            if (px >= 0 && py >= 0 && px < img.width() && py < img.height() && hasColour(img.pixelColor(px, py), c))
+                return true;
+        }
+    return false;
+}
+
+Vec3 boxCentreWorld(Clump& c)
+{
+    Box b = c.bounds();
+    return c.toWorld((b.min + b.max) * 0.5f);
+}
+
+}  // namespace
+
+TEST(Drawing, StockAndViseShowTheirColoursAtTheirProjectedCentres)
+{
+    StandInCell cell(64);
+    ASSERT_NE(cell.mill, nullptr);
+    cell.paintVise();
+    OffscreenRenderer r;
+    ASSERT_TRUE(r.isValid()) << r.error().toStdString();
+    Camera cam(320, 240);
+    cam.setViewWindow(0.4f, 0.3f);
+    cam.setBackground({1, 1, 1});
+    Vec3 target = cell.vise->toWorld({0.08f, 0, 0.03f});
+    cam.setPosition(target + Vec3{0.05f, 0.3f, 0.3f});
+    cam.pointAt(target);
+    QImage img = r.render(cell.scene, cam);
+    ASSERT_EQ(img.width(), 320);
+    if (qEnvironmentVariableIsSet("WKAV_SAVE_IMAGES")) img.save("cell.png");
+    // The vise body's top, beside the stock; and the stock's top centre.
+    const struct {
+        const char* name;
+        Vec3 point;
+        Clump* owner;
+        Color colour;
+    } cases[] = {
+        {"vise", cell.vise->toWorld({0.12f, 0, 0.02f}), cell.vise, StandInCell::kViseColor},
+        {"stock", boxCentreWorld(*cell.stock) + Vec3{0, 0.015f, 0}, cell.stock, StandInCell::kStockColor},
+    };
+    for (const auto& c : cases) {
+        auto p = cam.project(c.point);
+        ASSERT_TRUE(p) << c.name;
+        int x = int(p->x), y = int(p->y);
+        ASSERT_TRUE(x >= 0 && y >= 0 && x < 320 && y < 240) << c.name;
+        PickResult hit = cell.scene.pick(cam, x, y);
+        ASSERT_TRUE(hit.hit()) << c.name;
+        EXPECT_TRUE(hit.clump == c.owner || hit.clump->parent() == c.owner) << c.name;  // the view is not blocked
+        EXPECT_TRUE(colourNear(img, x, y, c.colour))
+            << c.name << " at " << x << "," << y << ": " << img.pixelColor(x, y).name().toStdString();
+    }
+    // The camera's image buffer holds the same picture.
+    auto stockAt = cam.project(cases[1].point);
+    Rgba px = cam.image().pixel(int(stockAt->x), int(stockAt->y));
+    QColor q = img.pixelColor(int(stockAt->x), int(stockAt->y));
+    EXPECT_EQ(px.r, q.red());
+    EXPECT_EQ(px.g, q.green());
+    EXPECT_EQ(px.b, q.blue());
+}
+
+TEST(Drawing, HiddenAndFullyTransparentFacesAreNotDrawn)
+{
+    Scene scene;
+    Modeller m;
+    m.beginClump();
+    m.setColor(1, 0, 0);
+    m.setSurface(1, 0, 0);
+    m.block({1, 1, 1});
+    Clump* front = scene.add(m.endClump());
+    front->setJoint(Matrix::translation({0, 0, 3}));
+    m.beginClump();
+    m.setColor(0, 1, 0);
+    m.setSurface(1, 0, 0);
+    m.block({4, 4, 1});
+    Clump* back = scene.add(m.endClump());
+    back->setJoint(Matrix::translation({0, 0, 6}));
+    scene.setAmbient(1);
+    OffscreenRenderer r;
+    ASSERT_TRUE(r.isValid()) << r.error().toStdString();
+    Camera cam(32, 32);
+    cam.setBackground({0, 0, 1});
+    EXPECT_EQ(r.render(scene, cam).pixelColor(16, 16), QColor(255, 0, 0));
+    EXPECT_EQ(r.render(scene, cam).pixelColor(8, 8), QColor(0, 255, 0));
+    front->setState(kClumpOff);
+    EXPECT_EQ(r.render(scene, cam).pixelColor(16, 16), QColor(0, 255, 0));
+    front->setState(kClumpOn);
+    front->forEachPolygon([](Polygon& p) { p.opacity = 0.5f; });
+    // Two half-transparent faces (front and back of the box) over green.
+    QColor mixed = r.render(scene, cam).pixelColor(16, 16);
+    EXPECT_NEAR(mixed.red(), 191, 3);
+    EXPECT_NEAR(mixed.green(), 64, 3);
+    EXPECT_EQ(mixed.blue(), 0);
+    front->forEachPolygon([](Polygon& p) { p.opacity = 0; });
+    EXPECT_EQ(r.render(scene, cam).pixelColor(16, 16), QColor(0, 255, 0));
+    back->setState(kClumpOff);
+    EXPECT_EQ(r.render(scene, cam).pixelColor(16, 16), QColor(0, 0, 255));
+}
+
+TEST(Drawing, VertexWritesShowInTheNextFrame)
+{
+    Scene scene;
+    Modeller m;
+    m.beginClump();
+    m.setColor(1, 1, 0);
+    m.setSurface(1, 0, 0);
+    int a = m.vertex({-1, -1, 0}), b = m.vertex({1, -1, 0}), c = m.vertex({1, 1, 0}), d = m.vertex({-1, 1, 0});
+    m.quad(a, b, c, d);
+    Clump* q = scene.add(m.endClump());
+    q->setJoint(Matrix::translation({0, 0, 2}));
+    scene.setAmbient(1);
+    OffscreenRenderer r;
+    ASSERT_TRUE(r.isValid()) << r.error().toStdString();
+    Camera cam(32, 32);
+    EXPECT_EQ(r.render(scene, cam).pixelColor(16, 16), QColor(255, 255, 0));
+    // Pull the quad away from the centre: the centre shows the background.
+    for (int v = 1; v <= 4; ++v) q->setVertex(v, q->vertex(v) + Vec3{5, 0, 0});
+    EXPECT_EQ(r.render(scene, cam).pixelColor(16, 16), QColor(0, 0, 0));
+}
+
+TEST(Drawing, IdentityDrawingAgreesWithPickingForRandomProbes)
+{
+    StandInCell cell(48);
+    ASSERT_NE(cell.mill, nullptr);
+    OffscreenRenderer r;
+    ASSERT_TRUE(r.isValid()) << r.error().toStdString();
+    Camera probe(100, 100);
+    probe.setViewWindow(0.01f, 0.01f);
+    probe.setNearClip(0.051f);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(0, 1);
+    Box box;
+    cell.mill->forEach([&](Clump& c) {
+        Box b = c.bounds();
+        if (b.empty()) return;
+        box.add(c.toWorld(b.min));
+        box.add(c.toWorld(b.max));
+    });
+    int hits = 0, ties = 0;
+    for (int i = 0; i < 1000; ++i) {
+        Vec3 at{box.min.x + (box.max.x - box.min.x) * u(rng), box.min.y + (box.max.y - box.min.y + 0.2f) * u(rng),
+                box.min.z + (box.max.z - box.min.z) * u(rng)};
+        if (i % 2 == 0) {
+            // Straight down, as the cut's probes look.
+            Matrix mm = Matrix::translation(at);
+            mm.rotate({1, 0, 0}, 90, Combine::Precat);
+            probe.setMatrix(mm);
+        } else {
+            probe.setMatrix(Matrix::translation(at));
+            probe.pointAt({box.min.x + (box.max.x - box.min.x) * u(rng), box.min.y + (box.max.y - box.min.y) * u(rng),
+                           box.min.z + (box.max.z - box.min.z) * u(rng)});
+        }
+        PickResult hit = cell.scene.pick(probe, 50, 50);
+        Clump* cpu = hit.clump;
+        Clump* gpu = r.pickIds(cell.scene, probe, 50, 50);
+        if (cpu && gpu && cpu != gpu) {
+            // Coplanar faces of two clumps lie at one depth: neither drawing nor picking can order
+            // them. Accept the other clump only when its face is at the same depth.
+            int state = cpu->state();
+            cpu->setState(kClumpOff);
+            PickResult other = cell.scene.pick(probe, 50, 50);
+            cpu->setState(state);
+            EXPECT_EQ(other.clump, gpu) << "probe " << i;
+            EXPECT_NEAR(other.depth, hit.depth, 1e-4f * hit.depth) << "probe " << i;
+            ++ties;
+            continue;
+        }
+        EXPECT_EQ(cpu, gpu) << "probe " << i << " at " << at.x << "," << at.y << "," << at.z;
+        hits += cpu != nullptr;
+    }
+    // Both outcomes occur, so the agreement covers hits and misses.
+    EXPECT_GT(hits, 0);
+    EXPECT_LT(hits, 1000);
+}
+
+int main(int argc, char** argv)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; ++i) listing |= std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
+    ::testing::InitGoogleTest(&argc, argv);
+    if (listing) return RUN_ALL_TESTS();
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
