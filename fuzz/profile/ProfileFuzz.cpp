@@ -30,7 +30,13 @@ const std::filesystem::path& ScratchFile() {
     std::string pattern = (base / "wkav-profile-fuzz-XXXXXX").string();
     const char* made = ::mkdtemp(pattern.data());
     if (!made) std::abort();
-    return std::filesystem::path(made) / "FUZZ.INI";
+    static std::filesystem::path folder;
+    folder = made;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    });
+    return folder / "FUZZ.INI";
   }();
   return file;
 }

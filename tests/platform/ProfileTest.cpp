@@ -329,6 +329,15 @@ TEST(Profile, WriteThatCannotBeDoneReturnsFailure) {
   EXPECT_EQ(folder.GetInt("A", "x", 5), 5);
   EXPECT_FALSE(folder.WriteInt("A", "x", 1));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "DIR.INI"));
+
+  // A file too large to be a settings file is not read, nor replaced by a
+  // rewrite that would drop what could not be read.
+  WriteBytes(dir / "HUGE.INI", "[A]\nx=1\n");
+  std::filesystem::resize_file(dir / "HUGE.INI", plat::Profile::kMaxFileSize + 1);
+  plat::Profile huge(dir / "HUGE.INI");
+  EXPECT_EQ(huge.GetInt("A", "x", 5), 5);
+  EXPECT_FALSE(huge.WriteInt("A", "x", 2));
+  EXPECT_EQ(std::filesystem::file_size(dir / "HUGE.INI"), plat::Profile::kMaxFileSize + 1);
 }
 
 TEST(Profile, PermissionsAndLinksSurviveAWrite) {
