@@ -12,7 +12,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,15 +42,30 @@ struct Row {
   std::vector<std::string> claims;
 };
 
-// The rows of the comment block's table: "; WORD  CLAIM [CLAIM]  description".
+// A claim: Gg:c, Mg:c, axis:n, incr:n, centre:n, value:L or skip.
+bool IsClaim(const std::string& c)
+{
+  auto digits = [](const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (c == "skip") return true;
+  auto const colon = c.find(':');
+  if (colon == std::string::npos) return false;
+  std::string const kind = c.substr(0, colon);
+  std::string const arg = c.substr(colon + 1);
+  if ((kind[0] == 'G' || kind[0] == 'M') && digits(kind.substr(1))) return digits(arg);
+  if (kind == "axis" || kind == "incr" || kind == "centre") return arg.size() == 1 && digits(arg);
+  return kind == "value" && arg.size() == 1 && arg[0] >= 'A' && arg[0] <= 'Z';
+}
+
+// The rows of the comment block's table: "; WORD  CLAIM [CLAIM]  description",
+// the columns separated by at least two blanks.
 std::vector<Row> ReadRows(const std::string& path)
 {
   std::ifstream in(path);
   std::vector<Row> rows;
   std::string line;
   bool inTable = false;
-  std::regex const rowPattern(R"(^; (\S+) +((?:\S+ )*?\S+)  +\S.*$)");
-  std::regex const claimPattern(R"(^([GM]\d+:\d+|axis:\d|incr:\d|centre:\d|value:[A-Z]|skip)$)");
   while (std::getline(in, line)) {
     if (!line.empty() && line[0] == '{') break;
     if (line.rfind("; word ", 0) == 0) {
@@ -59,13 +73,17 @@ std::vector<Row> ReadRows(const std::string& path)
       continue;
     }
     if (!inTable || line == ";") continue;
-    std::smatch m;
-    EXPECT_TRUE(std::regex_match(line, m, rowPattern)) << "malformed row: " << line;
-    if (m.empty()) continue;
-    Row row{m[1], {}};
-    std::istringstream claims(m[2]);
+    std::size_t const wordEnd = line.find(' ', 2);
+    std::size_t const claimStart = line.find_first_not_of(' ', wordEnd);
+    std::size_t const claimEnd = line.find("  ", claimStart);
+    bool const wellFormed = line.rfind("; ", 0) == 0 && wordEnd != std::string::npos && claimStart != std::string::npos &&
+                            claimEnd != std::string::npos && line.find_first_not_of(' ', claimEnd) != std::string::npos;
+    EXPECT_TRUE(wellFormed) << "malformed row: " << line;
+    if (!wellFormed) continue;
+    Row row{line.substr(2, wordEnd - 2), {}};
+    std::istringstream claims(line.substr(claimStart, claimEnd - claimStart));
     for (std::string c; claims >> c;) {
-      EXPECT_TRUE(std::regex_match(c, claimPattern)) << "bad claim " << c << " in: " << line;
+      EXPECT_TRUE(IsClaim(c)) << "bad claim " << c << " in: " << line;
       row.claims.push_back(c);
     }
     rows.push_back(row);

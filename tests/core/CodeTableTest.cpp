@@ -145,6 +145,19 @@ TEST(CodeTable, HashTableKeepsDefaultsFirstAndCollisionsFindable)
   }
 }
 
+TEST(CodeTable, ValuesInDecimalHexadecimalAndOctal)
+{
+  CodeTable table;
+  ASSERT_EQ(LoadCodeTableText(table, "{\n\"\"\n{\n'G\n(1 '\\129' 12)\n(2 '\\129' 0x1F)\n(3 '\\129' 017)\n(4 '\\129' -3)\n}\n}\n"), 0);
+  for (auto [code, value] : {std::pair{1, 12}, {2, 31}, {3, 15}, {4, -3}}) {
+    std::int32_t key = code;
+    std::uint32_t flags;
+    std::string_view macro;
+    EXPECT_EQ(LookupCode(table, 'G', key, flags, macro), 129);
+    EXPECT_EQ(key, value) << code;
+  }
+}
+
 struct LoadCase {
   const char* name;
   std::string text;
