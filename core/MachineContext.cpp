@@ -287,6 +287,11 @@ int RunReferenceCommand(MachineContext* context, int home, int check) {
     return result;
 }
 
+int AddCodeHook(MachineContext* context, int32_t type, int32_t code, CodeHookFunction function) {
+    context->codeHooks.push_back(CodeHook{type, code, function});
+    return 1;
+}
+
 int IsSpindleAllowed(MachineContext* context) {
     if (auto hook = Hooks(context).spindleAllowed) return hook(context);
     return (context->flags.load() & kFlagNoSpindle) ? 0 : 1;

@@ -29,7 +29,6 @@ struct CommandBlock;
 struct ProgramText;
 struct InterpreterState;
 struct AtcState;
-struct CodeHook;
 
 namespace plat {
 class Clock;
@@ -144,6 +143,15 @@ struct IoTexts {
 
 using Vector4 = std::array<double, 4>;
 
+// A layer's take-over of an M code or the T word (the tool changer's M6 and T): called by the
+// interpreter with a phase 0 to 4; returns 0 (go on), 2049 (done for this line) or an engine error.
+using CodeHookFunction = int (*)(int phase, InterpreterState* state, BlockList* output);
+struct CodeHook {
+    int32_t type = 0;
+    int32_t code = 0;
+    CodeHookFunction function = nullptr;
+};
+
 struct MachineContext {
     MachineContext();
     ~MachineContext();
@@ -215,7 +223,7 @@ struct MachineContext {
     Vector4 scaleFactors{1, 1, 1, 1};
     void* errorRecord = nullptr;
     void* handlerTable = nullptr;
-    std::vector<CodeHook*> codeHooks;
+    std::vector<CodeHook> codeHooks;
     std::vector<double> lengthOffsets;        // 200 registers; register 0 is always 0
     std::atomic<int32_t> pausePending{0};
     std::atomic<int32_t> positionsChanged{0};
@@ -306,7 +314,7 @@ int EnableFeedOverride(MachineContext* context, int on);
 int SetHomed(MachineContext* context, int on);
 int RefreshHomedState(MachineContext* context);
 int RunReferenceCommand(MachineContext* context, int home, int check);
-int AddCodeHook(MachineContext* context, int32_t type, int32_t code, void* function);
+int AddCodeHook(MachineContext* context, int32_t type, int32_t code, CodeHookFunction function);
 int IsSpindleAllowed(MachineContext* context);
 int RunStartHook(MachineContext* context, int line, int* result);
 int SetBacklash(MachineContext* context, const double* distances, double feed);
