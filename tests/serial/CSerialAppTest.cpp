@@ -278,3 +278,54 @@ TEST_F(SerialAppThreads, AMegabyteReachesASlowReceiverIntact) {
   auto diff = std::mismatch(joined.begin(), joined.end(), input.begin());
   EXPECT_TRUE(diff.first == joined.end()) << "first difference at byte " << (diff.first - joined.begin());
 }
+
+TEST_F(SerialAppThreads, ExitFromInsideADeliveryReturns) {
+  load();
+  ASSERT_EQ(app->InitSerialPort(rx.handle()), 1);
+  rx.onMessage = [&](plat::Message&) { app->ExitSerialPort(); };
+  pty.send("quit");
+  ASSERT_TRUE(rx.pumpUntil([&] { return !rx.messages.empty(); }));
+  EXPECT_FALSE(app->hasPort());
+  EXPECT_EQ(app->receiver(), plat::kNoReceiver);
+}
+
+TEST_F(SerialAppThreads, ExportsFromSeveralThreadsAtOnce) {
+  load("FlowControl=None\r\n", true);
+  std::atomic<bool> stop{false};
+  // The far end reads everything written and keeps sending.
+  std::thread farEnd([&] {
+    while (!stop) {
+      pty.receive(1 << 16, 5);
+      pty.send("ping\r");
+    }
+  });
+  std::thread opener([&] {
+    for (int i = 0; i < 30; ++i) {
+      app->InitSerialPort(rx.handle());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (i % 3 == 0) app->ExitSerialPort();
+      if (i % 5 == 0) app->SerialPortSetting(2, rx.handle());
+    }
+  });
+  std::thread writer([&] {
+    for (int i = 0; i < 200; ++i) {
+      app->WriteSerialPort("G0\r", 3);
+      app->GetDefaultSerialPortNumber();
+    }
+  });
+  std::atomic<bool> done{false};
+  std::thread joiner([&] {
+    opener.join();
+    writer.join();
+    done = true;
+  });
+  // This thread is the receiver: it keeps taking deliveries while the others call the exports.
+  EXPECT_TRUE(rx.pumpUntil([&] { return done.load(); }, std::chrono::seconds(60)));
+  joiner.join();
+  stop = true;
+  farEnd.join();
+  app->ExitSerialPort();
+  // Whatever arrived came whole and terminated.
+  std::vector<std::uint8_t> all;
+  EXPECT_TRUE(rx.joined(all));
+}
