@@ -304,7 +304,7 @@ bool writeInstallTime(const fs::path& folder, std::int64_t time, std::string_vie
     return true;
 }
 
-bool copyFolderTree(const fs::path& from, const fs::path& to)
+bool copyFolderTree(const fs::path& from, const fs::path& to, bool replaceExisting)
 {
     std::error_code ec;
     if (!fs::exists(from, ec))
@@ -328,7 +328,9 @@ bool copyFolderTree(const fs::path& from, const fs::path& to)
             if (ec && !fs::is_directory(target))
                 ok = false;
         } else if (it->is_regular_file(ec)) {
-            if (!fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec) || ec)
+            const auto how = replaceExisting ? fs::copy_options::overwrite_existing : fs::copy_options::skip_existing;
+            fs::copy_file(it->path(), target, how, ec);
+            if (ec)
                 ok = false;
         }
         ec.clear();

@@ -94,7 +94,9 @@ std::int64_t readInstallTime(const std::filesystem::path& folder, std::string_vi
 bool writeInstallTime(const std::filesystem::path& folder, std::int64_t time, std::string_view file = kInstallFileName);
 
 // Copies every file under from into to, creating folders as needed; files of the same name
-// are replaced, other files in to are kept. False when anything could not be copied.
-bool copyFolderTree(const std::filesystem::path& from, const std::filesystem::path& to);
+// are replaced (or, without replaceExisting, left as they are: a development run fills in only
+// what is missing), other files in to are kept. A missing from is nothing to copy. False when
+// anything could not be copied.
+bool copyFolderTree(const std::filesystem::path& from, const std::filesystem::path& to, bool replaceExisting = true);
 
 }  // namespace plat

@@ -290,3 +290,22 @@ TEST(DataFolders, ProgramFolderIsTheExecutablesFolder)
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(fs::equivalent(folder, fs::path(WKAV_BINARY_DIR) / "tests" / "platform"));
 }
+
+TEST_F(Installation, CopyTreeReplacesOrFillsIn)
+{
+    const fs::path to = base / "target";
+    writeFile(to / "stepctl.cod", "user's codes\n");
+    writeFile(to / "own.txt", "own\n");
+    struct Case {
+        bool replace;
+        const char* codes;
+    };
+    for (const Case c : {Case{false, "user's codes\n"}, Case{true, "codes\n"}}) {
+        EXPECT_TRUE(plat::copyFolderTree(master / "AppData", to, c.replace));
+        EXPECT_EQ(readFile(to / "stepctl.cod"), c.codes);
+        EXPECT_EQ(readFile(to / "ZORMILL.INI"), "[Settings]\n");
+        EXPECT_EQ(readFile(to / "own.txt"), "own\n");
+    }
+    EXPECT_TRUE(plat::copyFolderTree(master / "NoSuchFolder", to));
+    EXPECT_FALSE(plat::copyFolderTree(master / "AppData/stepctl.cod", to));
+}
