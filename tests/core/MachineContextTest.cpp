@@ -401,6 +401,54 @@ TEST(SpindleDelayThreads, CycleDelayIsWaitedOutOrCancelled) {
     SetMachineContext(nullptr);
 }
 
+TEST_F(MachineContextTest, ReferenceCommandsRunTheirLineWithTheChangerCheckSuppressed) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    ContextExtensions& ext = GetContextExtensions();
+    const ContextExtensions saved = ext;
+    ext.runLineList = [](MachineContext*, const char* line) {
+        seen.push_back(line);
+        return 1;
+    };
+    ext.suppressToolChangerCheck = [](MachineContext*, int on) { seen.push_back(on ? "suppress" : "restore"); };
+    EXPECT_EQ(RunReferenceCommand(&context, 1, 0), 1);
+    EXPECT_EQ(RunReferenceCommand(&context, 1, 1), 1);
+    EXPECT_EQ(RunReferenceCommand(&context, 0, 1), 1);
+    ext = saved;
+    const std::vector<std::string> expected = {"suppress", "G28",   "restore", "suppress", "G28Q1",
+                                               "restore",  "suppress", "G27", "restore"};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(MachineContextTest, ToolLengthOffsetComesFromTheActiveRegisterWhileRunning) {
+    ContextExtensions& ext = GetContextExtensions();
+    const ContextExtensions saved = ext;
+    ext.toolHeight = [](int n) { return n * 0.5; };
+    context.lengthOffsets[7] = 1.25;
+    struct Case {
+        bool running;
+        int32_t reg;
+        double offset;
+    };
+    const std::vector<Case> cases = {
+        {false, 7, 1.5},           // not running: the tool's height
+        {true, -1, 1.5},           // no register active
+        {true, 7, 1.25},
+        {true, 7 | 0x100, -1.25},  // negated
+        {true, 0, 0.0},            // register 0 is always 0
+    };
+    for (const auto& c : cases) {
+        SetMachineFlags(&context, kFlagRunning, c.running);
+        context.activeLengthRegister.store(c.reg);
+        EXPECT_DOUBLE_EQ(GetToolLengthOffset(3), c.offset) << c.running << " " << c.reg;
+        double vector[4];
+        GetToolOffsetVector(3, vector);
+        EXPECT_EQ(vector[0] + vector[1] + vector[3], 0.0);
+        EXPECT_DOUBLE_EQ(vector[2], c.offset);
+    }
+    ext = saved;
+}
+
 // The UI thread and the run thread change different flag bits at once: no change is lost.
 TEST(MachineContextThreads, ConcurrentFlagChangesAreNotLost) {
     FixtureController fixture;
