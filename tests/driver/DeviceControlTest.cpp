@@ -279,4 +279,15 @@ TEST(CardDeviceUnits, AHandleOutlivingItsCardFailsItsRequests)
     EXPECT_EQ(r.bytes, 0u);
 }
 
+TEST(CardDeviceUnits, ACardOnTheProcessDriverIsFoundByTheProgramsName)
+{
+    plat::VirtualClock clock;
+    emu::EmulatedAxiscard rig(clock);
+    auto h = plat::DeviceNamespace::global().open("\\\\.\\Axiscard0");
+    ASSERT_TRUE(h);
+    auto req = Buffer(StepWriteActionData, 60, 0x33);
+    EXPECT_TRUE(h.control(IOCTL_STEP_ACTION, req).ok());
+    EXPECT_EQ(rig.Card().Spindle(), 0x33);
+}
+
 }  // namespace

@@ -172,4 +172,49 @@ TEST(Timer8254, Mode0HoldsCountingBetweenTheTwoCountBytes)
     EXPECT_TRUE(counter.Out());
 }
 
+TEST(Timer8254, TheOtherModesPulseWhereTheChipWould)
+{
+    // Mode 3: a square wave, one falling edge per period, high for the larger half.
+    {
+        Timer8254 chip;
+        chip.WriteControl(0x36);
+        Load(chip, 0, 5);
+        auto& c = chip.counter(0);
+        EXPECT_EQ(c.Clock(1 + 2).falls, 0u);
+        EXPECT_EQ(c.Clock(1).falls, 1u);
+        EXPECT_FALSE(c.Out());
+        EXPECT_EQ(c.Clock(2).falls, 0u);
+        EXPECT_TRUE(c.Out());
+        EXPECT_EQ(c.Clock(50).falls, 10u);
+    }
+    // Mode 4: one low pulse a count after the load, then nothing until a new count.
+    {
+        Timer8254 chip;
+        chip.WriteControl(0x38);
+        Load(chip, 0, 10);
+        auto& c = chip.counter(0);
+        EXPECT_EQ(c.Clock(10).falls, 0u);
+        EXPECT_EQ(c.Clock(1).falls, 1u);
+        EXPECT_FALSE(c.Out());
+        EXPECT_EQ(c.Clock(1000).falls, 0u);
+        EXPECT_TRUE(c.Out());
+    }
+    // Modes 1 and 5 wait for a rising gate: 1 holds OUT low for the count, 5 gives one pulse at its end.
+    for (std::uint8_t word : {0x32, 0x3A}) {
+        SCOPED_TRACE(int(word));
+        Timer8254 chip;
+        chip.WriteControl(word);
+        Load(chip, 0, 10);
+        auto& c = chip.counter(0);
+        c.SetGate(false);
+        EXPECT_EQ(c.Clock(100).falls, 0u);
+        EXPECT_TRUE(c.Out());
+        c.SetGate(true);
+        const auto r = c.Clock(12);
+        EXPECT_EQ(r.falls, 1u);
+        EXPECT_EQ(r.whileLow, word == 0x32 ? 10u : 1u);
+        EXPECT_TRUE(c.Out());
+    }
+}
+
 }  // namespace
