@@ -194,8 +194,8 @@ ClumpPtr parseShape(std::string_view text, std::string* error)
             if (tok.size() != 2 || !toInt(tok[1], s.textureMode)) return bad("texturemode needs an integer");
         } else if (key == "texture") {
             if (tok.size() < 2) return bad("texture needs a name");
-            std::size_t at = line.find(tok[1]);
-            std::string name(line.substr(at));
+            // The rest of the line from the name's first character: names may hold blanks.
+            std::string name(line.substr(std::size_t(tok[1].data() - line.data())));
             while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
             if (lower(name) == "none") {
                 s.texture = nullptr;

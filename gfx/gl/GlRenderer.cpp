@@ -8,43 +8,52 @@ namespace gfx {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
+// One source for two programs: EXPANDED reads per-corner attributes (textured faces, sprites);
+// without it the faces come from an index buffer and read their surface from texture buffers by
+// primitive number, and carry only the interpolants that flat and smooth shading need.
+const char* kVertexBody = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-layout(location = 4) in vec4 aSurface;
 uniform mat4 uModel;
 uniform mat4 uNormalMatrix;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
+#ifdef EXPANDED
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aSurface;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vSurface;
+#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = mat3(uNormalMatrix) * aNormal;
+#ifdef EXPANDED
     vUv = aUv;
     vColor = aColor;
     vSurface = aSurface;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
 // Pass 0 opaque faces, 1 see-through faces, 2 identities, 3 unlit (sprites).
-const char* kFragment = R"(#version 330 core
+const char* kFragmentBody = R"(
 in vec3 vWorld;
 in vec3 vNormal;
+#ifdef EXPANDED
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vSurface;
-uniform int uExpanded;
-uniform isamplerBuffer uTriPoly;
-uniform samplerBuffer uMaterial;
 uniform sampler2D uTexture;
 uniform int uTextured;
+#else
+uniform isamplerBuffer uTriPoly;
+uniform samplerBuffer uMaterial;
+#endif
 uniform int uPass;
 uniform vec4 uIdColor;
 uniform vec3 uEye;
@@ -54,19 +63,18 @@ uniform vec3 uLightDir[8];
 uniform vec3 uLightColor[8];
 out vec4 fragColor;
 void main() {
-    vec4 col;
-    vec4 surf;
-    if (uExpanded == 1) {
-        col = vColor;
-        surf = vSurface;
-    } else {
-        int p = texelFetch(uTriPoly, gl_PrimitiveID).r;
-        col = texelFetch(uMaterial, 2 * p);
-        surf = texelFetch(uMaterial, 2 * p + 1);
-    }
+#ifdef EXPANDED
+    vec4 col = vColor;
+    vec4 surf = vSurface;
+    vec4 tex = uTextured == 1 ? texture(uTexture, vUv) : vec4(1.0);
+#else
+    int p = texelFetch(uTriPoly, gl_PrimitiveID).r;
+    vec4 col = texelFetch(uMaterial, 2 * p);
+    vec4 surf = texelFetch(uMaterial, 2 * p + 1);
+    vec4 tex = vec4(1.0);
+#endif
     if (col.a <= 0.0) discard;
     if (uPass == 2) { fragColor = uIdColor; return; }
-    vec4 tex = uTextured == 1 ? texture(uTexture, vUv) : vec4(1.0);
     if (uPass == 3) { if (tex.a < 0.5) discard; fragColor = vec4(tex.rgb, 1.0); return; }
     if (uPass == 0 && col.a < 0.999) discard;
     if (uPass == 1 && col.a >= 0.999) discard;
@@ -190,6 +198,7 @@ GlRenderer::~GlRenderer()
     glDeleteVertexArrays(1, &quadVao_);
     glDeleteBuffers(1, &quadVbo_);
     glDeleteProgram(program_);
+    glDeleteProgram(indexedProgram_);
     glDeleteProgram(backdropProgram_);
 }
 
@@ -242,8 +251,12 @@ unsigned compile(QOpenGLExtraFunctions& gl, const char* vs, const char* fs, QStr
 bool GlRenderer::initialize()
 {
     initializeOpenGLFunctions();
-    program_ = compile(*this, kVertex, kFragment, error_);
+    const std::string expanded = std::string("#version 330 core\n#define EXPANDED 1\n");
+    const std::string indexed = std::string("#version 330 core\n");
+    program_ = compile(*this, (expanded + kVertexBody).c_str(), (expanded + kFragmentBody).c_str(), error_);
     if (!program_) return false;
+    indexedProgram_ = compile(*this, (indexed + kVertexBody).c_str(), (indexed + kFragmentBody).c_str(), error_);
+    if (!indexedProgram_) return false;
     backdropProgram_ = compile(*this, kBackdropVertex, kBackdropFragment, error_);
     if (!backdropProgram_) return false;
     glGenVertexArrays(1, &quadVao_);
@@ -443,79 +456,95 @@ unsigned GlRenderer::textureFor(const TexturePtr& texture)
 
 void GlRenderer::setFrameUniforms(Scene& scene, const Camera& camera)
 {
-    glUseProgram(program_);
     auto view = camera.matrix().inverse();
     Matrix vp = (view ? *view : Matrix()) * projection(camera);
     float m[16];
     upload(vp, m);
-    glUniformMatrix4fv(glGetUniformLocation(program_, "uViewProj"), 1, GL_FALSE, m);
     Vec3 eye = camera.position();
-    glUniform3f(glGetUniformLocation(program_, "uEye"), eye.x, eye.y, eye.z);
-    glUniform1f(glGetUniformLocation(program_, "uAmbient"), scene.ambient());
     int n = std::min<int>(8, int(scene.lights().size()));
-    glUniform1i(glGetUniformLocation(program_, "uLightCount"), n);
-    for (int i = 0; i < n; ++i) {
-        const Light& l = scene.lights()[std::size_t(i)];
-        std::string idx = "[" + std::to_string(i) + "]";
-        glUniform3f(glGetUniformLocation(program_, ("uLightDir" + idx).c_str()), l.direction.x, l.direction.y, l.direction.z);
-        glUniform3f(glGetUniformLocation(program_, ("uLightColor" + idx).c_str()), l.color.r * l.brightness,
-                    l.color.g * l.brightness, l.color.b * l.brightness);
+    for (unsigned prog : {indexedProgram_, program_}) {
+        glUseProgram(prog);
+        glUniformMatrix4fv(glGetUniformLocation(prog, "uViewProj"), 1, GL_FALSE, m);
+        glUniform3f(glGetUniformLocation(prog, "uEye"), eye.x, eye.y, eye.z);
+        glUniform1f(glGetUniformLocation(prog, "uAmbient"), scene.ambient());
+        glUniform1i(glGetUniformLocation(prog, "uLightCount"), n);
+        for (int i = 0; i < n; ++i) {
+            const Light& l = scene.lights()[std::size_t(i)];
+            std::string idx = "[" + std::to_string(i) + "]";
+            glUniform3f(glGetUniformLocation(prog, ("uLightDir" + idx).c_str()), l.direction.x, l.direction.y, l.direction.z);
+            glUniform3f(glGetUniformLocation(prog, ("uLightColor" + idx).c_str()), l.color.r * l.brightness,
+                        l.color.g * l.brightness, l.color.b * l.brightness);
+        }
+        glUniform1i(glGetUniformLocation(prog, "uTriPoly"), 1);
+        glUniform1i(glGetUniformLocation(prog, "uMaterial"), 2);
+        glUniform1i(glGetUniformLocation(prog, "uTexture"), 0);
     }
-    glUniform1i(glGetUniformLocation(program_, "uTriPoly"), 1);
-    glUniform1i(glGetUniformLocation(program_, "uMaterial"), 2);
-    glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
 }
 
 void GlRenderer::drawScene(Scene& scene, const Camera& camera, int pass, std::vector<Clump*>* ids)
 {
     (void)camera;
-    const int uModel = glGetUniformLocation(program_, "uModel");
-    const int uNormal = glGetUniformLocation(program_, "uNormalMatrix");
-    const int uExpanded = glGetUniformLocation(program_, "uExpanded");
-    const int uTextured = glGetUniformLocation(program_, "uTextured");
-    const int uIdColor = glGetUniformLocation(program_, "uIdColor");
-    glUniform1i(glGetUniformLocation(program_, "uPass"), pass);
+    struct Item {
+        Clump* clump;
+        Matrix ltm;
+        Mesh* mesh;
+        unsigned id;
+    };
+    std::vector<Item> items;
     std::function<void(Clump&, const Matrix&)> visit = [&](Clump& c, const Matrix& parent) {
         Matrix ltm = c.joint() * parent;
         Mesh& mesh = meshFor(c);
-        bool draw = c.state() != kClumpOff && c.polygonCount() > 0 && (pass != 1 || mesh.transparent);
-        if (draw) {
-            float m[16];
-            upload(ltm, m);
-            glUniformMatrix4fv(uModel, 1, GL_FALSE, m);
-            upload(normalMatrix(ltm), m);
-            glUniformMatrix4fv(uNormal, 1, GL_FALSE, m);
+        if (c.state() != kClumpOff && c.polygonCount() > 0 && (pass != 1 || mesh.transparent)) {
+            unsigned id = 0;
             if (ids) {
                 ids->push_back(&c);
-                unsigned id = unsigned(ids->size());
-                glUniform4f(uIdColor, float((id >> 16) & 255) / 255, float((id >> 8) & 255) / 255, float(id & 255) / 255, 1);
+                id = unsigned(ids->size());
             }
-            if (mesh.indexCount > 0) {
-                glUniform1i(uExpanded, 0);
-                glUniform1i(uTextured, 0);
+            items.push_back({&c, ltm, &mesh, id});
+        }
+        for (int i = 0; i < c.childCount(); ++i) visit(*c.child(i), ltm);
+    };
+    for (int i = 0; i < scene.clumpCount(); ++i) visit(*scene.clump(i), Matrix());
+
+    // Indexed faces first, then the textured ones, each with its own program.
+    for (int expanded = 0; expanded < 2; ++expanded) {
+        unsigned prog = expanded ? program_ : indexedProgram_;
+        glUseProgram(prog);
+        const int uModel = glGetUniformLocation(prog, "uModel");
+        const int uNormal = glGetUniformLocation(prog, "uNormalMatrix");
+        const int uTextured = glGetUniformLocation(prog, "uTextured");
+        const int uIdColor = glGetUniformLocation(prog, "uIdColor");
+        glUniform1i(glGetUniformLocation(prog, "uPass"), pass);
+        for (const Item& it : items) {
+            Mesh& mesh = *it.mesh;
+            if (expanded ? mesh.batches.empty() : mesh.indexCount == 0) continue;
+            float m[16];
+            upload(it.ltm, m);
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, m);
+            upload(normalMatrix(it.ltm), m);
+            glUniformMatrix4fv(uNormal, 1, GL_FALSE, m);
+            if (ids)
+                glUniform4f(uIdColor, float((it.id >> 16) & 255) / 255, float((it.id >> 8) & 255) / 255,
+                            float(it.id & 255) / 255, 1);
+            if (!expanded) {
                 glActiveTexture(GL_TEXTURE1);
                 glBindTexture(GL_TEXTURE_BUFFER, mesh.triPolyTex);
                 glActiveTexture(GL_TEXTURE2);
                 glBindTexture(GL_TEXTURE_BUFFER, mesh.matTex);
                 glActiveTexture(GL_TEXTURE0);
                 glBindVertexArray(mesh.vao);
-                glVertexAttrib4f(3, 1, 1, 1, 1);
-                glVertexAttrib4f(4, 0, 0, 0, 0);
-                glVertexAttrib2f(2, 0, 0);
                 glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+                continue;
             }
+            glUniform1i(uTextured, 1);
             for (const auto& b : mesh.batches) {
-                glUniform1i(uExpanded, 1);
-                glUniform1i(uTextured, 1);
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, textureFor(b.texture));
                 glBindVertexArray(b.vao);
                 glDrawArrays(GL_TRIANGLES, 0, b.count);
             }
         }
-        for (int i = 0; i < c.childCount(); ++i) visit(*c.child(i), ltm);
-    };
-    for (int i = 0; i < scene.clumpCount(); ++i) visit(*scene.clump(i), Matrix());
+    }
     glBindVertexArray(0);
 }
 
@@ -557,7 +586,6 @@ void GlRenderer::drawSprites(Scene& scene, const Camera& camera)
     if (scene.sprites().empty()) return;
     glUseProgram(program_);
     glUniform1i(glGetUniformLocation(program_, "uPass"), 3);
-    glUniform1i(glGetUniformLocation(program_, "uExpanded"), 1);
     glUniform1i(glGetUniformLocation(program_, "uTextured"), 1);
     float ident[16];
     upload(Matrix(), ident);

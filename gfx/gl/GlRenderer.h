@@ -53,7 +53,7 @@ private:
 
     QString error_;
     bool ready_ = false;
-    unsigned program_ = 0, backdropProgram_ = 0;
+    unsigned program_ = 0, indexedProgram_ = 0, backdropProgram_ = 0;
     unsigned quadVao_ = 0, quadVbo_ = 0;
     std::unordered_map<std::uint32_t, std::unique_ptr<Mesh>> meshes_;
     std::unordered_map<const Texture*, std::unique_ptr<TextureObject>> textures_;

@@ -3,6 +3,9 @@
 
 #include "GfxTestUtil.h"
 
+#include <set>
+#include <thread>
+
 using namespace gfx;
 using gfxtest::expectNear;
 
@@ -159,4 +162,31 @@ TEST(Clump, VerticesAndPolygonsAreNumberedFromOneAndCheckedOnWrite)
     expectNear(b.min, {0, 0, 0});
     expectNear(b.max, {1, 2, 0});
     EXPECT_TRUE(Clump::create()->bounds().empty());
+}
+
+TEST(ClumpThreads, HandlesStayUniqueAndResolveAcrossThreads)
+{
+    // Clumps are made and dropped on several threads at once (a host and a preview building their
+    // own scenes); handles must stay unique and resolve only while their clump lives.
+    constexpr int kThreads = 4, kEach = 500;
+    std::vector<std::vector<std::uint32_t>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &seen] {
+            for (int i = 0; i < kEach; ++i) {
+                ClumpPtr c = Clump::create();
+                std::uint32_t h = c->handle();
+                if (Clump::fromHandle(h) != c.get()) return;
+                seen[std::size_t(t)].push_back(h);
+                c.reset();
+                if (Clump::fromHandle(h) != nullptr) return;
+            }
+        });
+    for (auto& th : threads) th.join();
+    std::set<std::uint32_t> all;
+    for (const auto& s : seen) {
+        EXPECT_EQ(s.size(), std::size_t(kEach));
+        all.insert(s.begin(), s.end());
+    }
+    EXPECT_EQ(all.size(), std::size_t(kThreads * kEach));
 }

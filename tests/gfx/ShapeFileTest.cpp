@@ -147,13 +147,14 @@ TEST(ShapeFile, ReadsCommentsCrLfUvAndTextures)
     ShapeFolder folder("features");
     const std::string text =
         "# a plate\r\nSHAPE 1\r\n\r\nclump\r\n  Tag 12\r\n  vertex 0 0 0\r\n  vertex 1 0 0\r\n  vertex 1 0 1\r\n"
-        "  texture Textures\\Plate Top.bmp\r\n  face 3 3 1 2 3 uv 0 0 1 0 1 1\r\nend\r\n";
+        "  texture Textures\\Plate Top.bmp\r\n  face 3 3 1 2 3 uv 0 0 1 0 1 1\r\n  texture t\r\n  face 0 3 1 2 3\r\nend\r\n";
     std::string error;
     ClumpPtr c = parseShape(text, &error);
     ASSERT_TRUE(c) << error;
     EXPECT_EQ(c->tag(), 12);
-    ASSERT_EQ(c->polygonCount(), 1);
+    ASSERT_EQ(c->polygonCount(), 2);
     EXPECT_EQ(c->polygon(1).tag, 3);
+    EXPECT_EQ(c->polygon(2).texture->name(), "t");  // a name that also occurs in the keyword
     EXPECT_EQ(c->polygon(1).uvs[2], (Uv{1, 1}));
     ASSERT_TRUE(c->polygon(1).texture);
     EXPECT_EQ(c->polygon(1).texture->name(), "Textures\\Plate Top.bmp");  // kept even when missing
