@@ -1,5 +1,7 @@
 #include "platform/SerialLine.h"
 
+#include "platform/Device.h"
+
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -28,15 +30,13 @@ std::map<int, std::string>& configuredPaths() {
   return paths;
 }
 
-// The port number of "COMn" or "\\.\COMn", or none.
+// The port number of "COMn" or "\\.\COMn" (any letter case, as the device namespace reads names), or none.
 std::optional<int> portNumber(std::string_view name) {
-  if (name.starts_with("\\\\.\\")) name.remove_prefix(4);
-  if (name.size() < 4) return std::nullopt;
-  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
-  if (upper(name[0]) != 'C' || upper(name[1]) != 'O' || upper(name[2]) != 'M') return std::nullopt;
+  std::string key = DeviceNamespace::canonicalName(name);
+  if (key.size() < 4 || !key.starts_with("com")) return std::nullopt;
   int n = 0;
-  const char* first = name.data() + 3;
-  const char* last = name.data() + name.size();
+  const char* first = key.data() + 3;
+  const char* last = key.data() + key.size();
   auto [end, ec] = std::from_chars(first, last, n);
   if (ec != std::errc() || end != last || n < 0) return std::nullopt;
   return n;
@@ -249,7 +249,7 @@ int SerialLine::queued(std::size_t& count) const {
   return 0;
 }
 
-IoResult SerialLine::read(std::span<std::uint8_t> buffer) {
+LineIoResult SerialLine::read(std::span<std::uint8_t> buffer) {
   if (fd_ < 0) return {0, EBADF};
   if (buffer.empty()) return {};
   if (timeouts_.readMs != 0) {
@@ -267,7 +267,7 @@ IoResult SerialLine::read(std::span<std::uint8_t> buffer) {
   }
 }
 
-IoResult SerialLine::write(std::span<const std::uint8_t> bytes) {
+LineIoResult SerialLine::write(std::span<const std::uint8_t> bytes) {
   if (fd_ < 0) return {0, EBADF};
   std::optional<Clock::time_point> deadline = deadlineAfter(timeouts_.writeMs);
   std::size_t done = 0;

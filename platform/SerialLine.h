@@ -50,7 +50,7 @@ struct LineTimeouts {
   int writeMs = -1;
 };
 
-struct IoResult {
+struct LineIoResult {
   std::size_t count = 0;  // bytes transferred
   int error = 0;          // errno of the failure, 0 when none (a time-out is not a failure)
 };
@@ -98,8 +98,8 @@ class SerialLine {
   // Number of received bytes queued in the driver.
   int queued(std::size_t& count) const;
 
-  IoResult read(std::span<std::uint8_t> buffer);
-  IoResult write(std::span<const std::uint8_t> bytes);
+  LineIoResult read(std::span<std::uint8_t> buffer);
+  LineIoResult write(std::span<const std::uint8_t> bytes);
 
   // Waits until bytes are queued, the line hangs up or fails, wake() is called or the time runs out
   // (negative: no limit). Interrupted waits are resumed.

@@ -34,7 +34,7 @@ void CSerialPort::applySettings(const PortConfig& c) {
 }
 
 std::size_t CSerialPort::write(std::span<const std::uint8_t> bytes) {
-  plat::IoResult r = line_.write(bytes);
+  plat::LineIoResult r = line_.write(bytes);
   record(r.error);
   return r.count;
 }
@@ -83,7 +83,7 @@ CSerialPort::Received CSerialPort::receive(std::span<std::uint8_t, kBlockSize> b
     std::size_t queued = 0;
     line_.queued(queued);
     std::size_t want = queued == 0 ? kBlockSize : std::min(kBlockSize, queued);
-    plat::IoResult r = line_.read(buffer.first(want));
+    plat::LineIoResult r = line_.read(buffer.first(want));
     if (r.error != 0) {
       record(r.error);
       lost_ = true;

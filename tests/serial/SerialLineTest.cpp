@@ -30,7 +30,7 @@ class SerialLineTest : public ::testing::Test {
 
 std::string readText(SerialLine& line, std::size_t max = 256) {
   std::vector<std::uint8_t> buf(max);
-  plat::IoResult r = line.read(buf);
+  plat::LineIoResult r = line.read(buf);
   return std::string(buf.begin(), buf.begin() + std::ptrdiff_t(r.count));
 }
 
@@ -85,7 +85,7 @@ TEST_F(SerialLineTest, BytesTravelBothWays) {
   EXPECT_EQ(readText(line), "G01 X1\r");
 
   std::string reply = "OK\r\n";
-  plat::IoResult w = line.write(std::span(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()));
+  plat::LineIoResult w = line.write(std::span(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()));
   EXPECT_EQ(w.count, reply.size());
   EXPECT_EQ(w.error, 0);
   EXPECT_EQ(pty.receive(reply.size()), reply);
@@ -100,7 +100,7 @@ TEST_F(SerialLineTest, PortIsExclusive) {
 
 TEST_F(SerialLineTest, ReadOfAnEmptyQueueReturnsAtOnceOrAfterItsTimeout) {
   std::uint8_t buf[16];
-  plat::IoResult r = line.read(buf);
+  plat::LineIoResult r = line.read(buf);
   EXPECT_EQ(r.count, 0u);
   EXPECT_EQ(r.error, 0);
   line.setTimeouts({.readMs = 20, .writeMs = -1});
@@ -172,7 +172,7 @@ TEST_F(SerialLineTest, PurgeDropsQueuedInput) {
 TEST_F(SerialLineTest, WriteStopsAtItsTimeoutWhenThePeerDoesNotRead) {
   line.setTimeouts({.readMs = 0, .writeMs = 50});
   std::vector<std::uint8_t> big(1 << 20, 'x');
-  plat::IoResult w = line.write(big);
+  plat::LineIoResult w = line.write(big);
   EXPECT_EQ(w.error, 0);
   EXPECT_GT(w.count, 0u);
   EXPECT_LT(w.count, big.size());
