@@ -1,0 +1,73 @@
+#pragma once
+// EngineRecord: the run engine's own record: its queues, its handler and filter tables, its flag byte, the
+// kinds dropped while a run that starts at a line has not reached it, the soft limits the move check reads, and
+// the program-flow state (labels and sub-program stack). One per interpreter.
+
+#include "core/BlockList.h"
+#include "core/CommandBlock.h"
+#include "core/InterpreterState.h"
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+
+struct MachineContext;
+class LabelTable;
+class SubProgramStack;
+
+// Engine flag byte.
+enum EngineFlag : uint8_t {
+    kEngineFilteredDry = 0x1,
+    kEngineCompOutputDry = 0x2,
+    kEngineInputDry = 0x4,
+    kEngineTextFinished = 0x8,
+    kEngineStopHandingOut = 0x10,
+    kEngineBeforeStartLine = 0x20,
+};
+
+// A filter turns a block at queue time into another block, or into none (it then frees the block itself).
+// Returning the block itself leaves it unfiltered.
+using BlockFilter = CommandBlock* (*)(struct EngineRecord* engine, CommandBlock* block);
+
+// The executor's seam: it reads the parsed line and queues the blocks the line makes. Returns 0 or an engine
+// or NC error code; a nonzero code ends reading with an error block. Set by whoever builds the executor.
+using LineExecutor = int (*)(EngineRecord* engine, const char* text, int line, void* argument);
+
+// Cutter compensation's seam in ProcessInput: it takes a block while compensation is active and may append
+// blocks to the compensation output queue. Null: blocks pass straight through.
+using CompensationStep = int (*)(EngineRecord* engine, CommandBlock* block);
+
+struct EngineRecord {
+    EngineRecord();
+    ~EngineRecord();
+    EngineRecord(const EngineRecord&) = delete;
+    EngineRecord& operator=(const EngineRecord&) = delete;
+
+    MachineContext* context = nullptr;
+    InterpreterState* interpreter = nullptr;
+    BlockList input{};
+    BlockList compHolding{};
+    BlockList compOutput{};
+    BlockList filtered{};
+    BlockList output{};
+    BlockHandler* handlers = nullptr;     // kBlockKindCount entries (the context's copy)
+    BlockFilter filters[kBlockKindCount] = {};
+    uint8_t flags = 0;                    // EngineFlag bits
+    std::bitset<72> dropWhileStarting;    // kinds kept from the controller before the start line
+    double softLimits[4][2] = {};         // per axis {negative, positive}
+
+    // Program flow: the interpreter's flow record when there is one, else the engine's own.
+    ProgramFlowRecord ownFlow;
+    ProgramFlowRecord* flow = &ownFlow;
+    std::unique_ptr<LabelTable> labels;
+    std::unique_ptr<SubProgramStack> stack;
+
+    // Seams of the parts that plug into the engine.
+    LineExecutor executor = nullptr;
+    void* executorArgument = nullptr;
+    CompensationStep compensation = nullptr;
+    int compensationMode = 0;             // 0 and 4: off
+    int startLineSetUp = 0;               // StartAtLine ran once for this run
+    int lowPoolSkips = 0;                 // the low-pool guard's counter
+    int lowPoolWarned = 0;
+};
