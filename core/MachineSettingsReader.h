@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace plat {
+class Profile;
+}
+
 class MachineSettingsReader {
 public:
     virtual ~MachineSettingsReader() = default;
@@ -13,6 +17,9 @@ public:
                                   const std::string& fallback) = 0;
     virtual bool WriteInt(const std::string& section, const std::string& key, int value) = 0;
     virtual bool WriteString(const std::string& section, const std::string& key, const std::string& value) = 0;
+    // The INI file behind the reader, for writers that change several keys as one update; null when
+    // the settings do not live in a file.
+    virtual plat::Profile* File() { return nullptr; }
 };
 
 // Reads through the context's reader, or give the fallback when it has none.

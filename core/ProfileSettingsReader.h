@@ -25,6 +25,7 @@ public:
     bool WriteString(const std::string& section, const std::string& key, const std::string& value) override {
         return profile_.WriteString(section, key, value);
     }
+    plat::Profile* File() override { return &profile_; }
 
 private:
     plat::Profile profile_;
