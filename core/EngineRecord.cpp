@@ -2,6 +2,7 @@
 
 #include "core/LabelTable.h"
 #include "core/SubProgramStack.h"
+#include "core/BlockPipeline.h"
 
 EngineRecord::EngineRecord() = default;
 EngineRecord::~EngineRecord() = default;

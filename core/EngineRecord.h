@@ -12,6 +12,8 @@
 #include <memory>
 
 struct MachineContext;
+struct EngineRecord;
+struct RunErrorRecord;
 class LabelTable;
 class SubProgramStack;
 
@@ -25,9 +27,31 @@ enum EngineFlag : uint8_t {
     kEngineBeforeStartLine = 0x20,
 };
 
+// Bits of QueueNode::flags.
+constexpr int32_t kNodeMotion = 0x1;      // counted in motions in flight
+constexpr int32_t kNodePause = 0x4;       // pause before dispatching it
+constexpr int32_t kNodeExclusive = 0x20;  // drain the pipeline behind it
+
+// A queue node carries one block from the output queue through the ready and pending queues to completion.
+struct QueueNode : BlockLink {
+    CommandBlock* block = nullptr;
+    int32_t flags = 0;
+    BlockHandler handler = nullptr;   // cleared by a handler that needs no further phases
+    int32_t stopCode = 0;             // nonzero: the node ends the run when it starts
+    void* controllerData = nullptr;
+    bool inUse = false;
+    int64_t deadline = 0;             // the handlers' own time mark (dwell, spindle delay)
+    int32_t shown = -1;               // the handlers' last shown count
+};
+constexpr int kQueueNodeCount = 64;
+
+// Where a run that starts at a line must stand: the interpreter's position of the start line plus the active
+// length offset. Filled by the interpreter; without it the machine stays where it is.
+using StartPositionFn = int (*)(EngineRecord* engine, double out[4]);
+
 // A filter turns a block at queue time into another block, or into none (it then frees the block itself).
 // Returning the block itself leaves it unfiltered.
-using BlockFilter = CommandBlock* (*)(struct EngineRecord* engine, CommandBlock* block);
+using BlockFilter = CommandBlock* (*)(EngineRecord* engine, CommandBlock* block);
 
 // The executor's seam: it reads the parsed line and queues the blocks the line makes. Returns 0 or an engine
 // or NC error code; a nonzero code ends reading with an error block. Set by whoever builds the executor.
@@ -70,4 +94,13 @@ struct EngineRecord {
     int startLineSetUp = 0;               // StartAtLine ran once for this run
     int lowPoolSkips = 0;                 // the low-pool guard's counter
     int lowPoolWarned = 0;
+    StartPositionFn startPosition = nullptr;
+
+    // The queue nodes and the node of the block being executed.
+    QueueNode nodes[kQueueNodeCount];
+    BlockList ready{};
+    BlockList pending{};
+    QueueNode* current = nullptr;
+    QueueNode* lastNode = nullptr;
+    std::unique_ptr<RunErrorRecord> lastError;   // the record behind the context's error record
 };
