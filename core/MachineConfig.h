@@ -11,7 +11,7 @@
 #include <vector>
 
 struct MachineContext;
-class BitSet256;
+struct BitSet256;
 
 namespace MachineDefaults {
 
