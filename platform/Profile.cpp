@@ -33,8 +33,17 @@ const std::shared_ptr<const IniDocument>& EmptyDocument() {
   return empty;
 }
 
-std::mutex gRegistryMutex;
-std::unordered_map<std::string, std::shared_ptr<Profile::Entry>> gRegistry;
+// Function-local so that a shared library using profiles from a load-time
+// constructor never sees the registry before it is built.
+struct Registry {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::shared_ptr<Profile::Entry>> entries;
+};
+
+Registry& TheRegistry() {
+  static Registry registry;
+  return registry;
+}
 
 std::filesystem::path RegistryKey(const std::filesystem::path& path) {
   std::error_code ec;
@@ -45,8 +54,9 @@ std::filesystem::path RegistryKey(const std::filesystem::path& path) {
 
 std::shared_ptr<Profile::Entry> EntryFor(const std::filesystem::path& path) {
   const std::filesystem::path key = RegistryKey(path);
-  std::lock_guard lock(gRegistryMutex);
-  auto& entry = gRegistry[key.string()];
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  auto& entry = registry.entries[key.string()];
   if (!entry) {
     entry = std::make_shared<Profile::Entry>();
     entry->path = key;
@@ -132,8 +142,9 @@ Profile::Profile(const std::filesystem::path& file) : path_(file), entry_(EntryF
 
 void Profile::Forget(const std::filesystem::path& file) {
   const std::string key = RegistryKey(file).string();
-  std::lock_guard lock(gRegistryMutex);
-  gRegistry.erase(key);
+  Registry& registry = TheRegistry();
+  std::lock_guard lock(registry.mutex);
+  registry.entries.erase(key);
 }
 
 std::shared_ptr<const IniDocument> Profile::Document() const {

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   qt6-base-dev libqt6opengl6-dev qt6-multimedia-dev libqscintilla2-qt6-dev libgl-dev
-  libserialport-dev socat
+  socat
   xvfb xauth libgl1-mesa-dri
   locales
 )
