@@ -97,7 +97,8 @@ int MoveHandler(void* engineArg, BlockLink* item, int phase)
             if (first) {
                 start[2] = target->values[2];
                 target->mask &= ~0x4u;
-                BlockListInsertBefore(&engine->input, block, first);
+                // Behind the block in the input queue: it reaches the filtered queue last and so leaves it first.
+                InsertBlockFirst(engine, first, 0);
             }
         } else {                              // falling: the others at the start height, then Z
             double zStart[kMaxAxes] = {target->values[0], target->values[1], start[2], target->values[3]};
@@ -107,7 +108,8 @@ int MoveHandler(void* engineArg, BlockLink* item, int phase)
             if (last) {
                 target->mask &= ~0x4u;
                 target->values[2] = start[2];
-                InsertBlockFirst(engine, last, 0);
+                // Ahead of the block in the input queue: filtered first, so it leaves the filtered queue after it.
+                BlockListInsertBefore(&engine->input, block, last);
             }
         }
     }
