@@ -209,6 +209,48 @@ TEST(Drawing, IdentityDrawingAgreesWithPickingForRandomProbes)
     EXPECT_LT(hits, 1000);
 }
 
+TEST(Drawing, BackdropSpritesAndTexturedFaces)
+{
+    Scene scene;
+    scene.setAmbient(1);
+    // A quad textured half red, half green (left and right on the image), at depth 4.
+    Raster half(2, 1);
+    half.setPixel(0, 0, {255, 0, 0, 255});
+    half.setPixel(1, 0, {0, 255, 0, 255});
+    Modeller m;
+    m.beginClump();
+    m.setSurface(1, 0, 0);
+    m.setTexture(std::make_shared<Texture>("half", half));
+    int a = m.vertex({1, -1, 0}), b = m.vertex({-1, -1, 0}), c = m.vertex({-1, 1, 0}), d = m.vertex({1, 1, 0});
+    const int corners[] = {a, b, c, d};
+    const Uv uvs[] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};  // image left (+x) is u = 0
+    m.polygon(corners, uvs);
+    Clump* quad = scene.add(m.endClump());
+    quad->setJoint(Matrix::translation({0, 0, 4}));
+    // A sprite in front of the quad's right half... on the image's lower left.
+    auto white = std::make_shared<Raster>(1, 1, Rgba{255, 255, 255, 255});
+    scene.addSprite({white, {0.9f, -0.9f, 3}, 0.3f});
+    OffscreenRenderer r;
+    ASSERT_TRUE(r.isValid()) << r.error().toStdString();
+    Camera cam(40, 40);
+    cam.setBackground({0, 0, 1});
+    auto backdrop = std::make_shared<Raster>(4, 4, Rgba{255, 255, 0, 255});
+    cam.setBackdrop(backdrop);
+    cam.setBackdropOffset(36, 0);  // top-right corner of the image
+    QImage img = r.render(scene, cam);
+    // Filtering blends the two texels near their border; tolerance 30 of 255 per channel.
+    auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 30 && std::abs(a.green() - b.green()) <= 30 && std::abs(a.blue() - b.blue()) <= 30;
+    };
+    EXPECT_TRUE(near(img.pixelColor(15, 20), QColor(255, 0, 0))) << img.pixelColor(15, 20).name().toStdString();
+    EXPECT_TRUE(near(img.pixelColor(24, 20), QColor(0, 255, 0))) << img.pixelColor(24, 20).name().toStdString();
+    EXPECT_EQ(img.pixelColor(38, 1), QColor(255, 255, 0));  // backdrop behind everything
+    EXPECT_EQ(img.pixelColor(30, 1), QColor(0, 0, 255));    // background
+    auto s = cam.project({0.9f, -0.9f, 3});
+    ASSERT_TRUE(s);
+    EXPECT_EQ(img.pixelColor(int(s->x), int(s->y)), QColor(255, 255, 255));  // sprite
+}
+
 int main(int argc, char** argv)
 {
     bool listing = false;
