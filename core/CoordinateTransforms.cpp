@@ -3,8 +3,8 @@
 #include "core/EngineErrors.h"
 #include "core/GeomLib.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 namespace {
@@ -17,16 +17,16 @@ int Kind(const AxisVector* v) { return v->kind & 0xF; }
 void SetKind(AxisVector* v, int kind) { v->kind = (v->kind & ~0xF) | kind; }
 
 // X, Y and Z in millimetres become inches; the fourth axis keeps its own units. skipAxis (or -1) is left alone.
-void ConvertUnits(const CoordinateState* s, AxisVector* v, int skipAxis)
+void ConvertUnits(const InterpreterState& s, AxisVector* v, int skipAxis)
 {
-    if (s->units != 1) return;
+    if (s.units != 1) return;
     for (int i = 0; i < 3; ++i)
         if (i != skipAxis && Names(v, i)) v->values[i] /= kMillimetresPerInch;
 }
 
-void PolarStep(CoordinateState* s, AxisVector* v)
+void PolarStep(InterpreterState& s, AxisVector* v)
 {
-    PolarRecord& p = s->polar;
+    PolarRecord& p = s.transforms.polar;
     ConvertUnits(s, v, p.angleAxis);
     const bool namesRadius = Names(v, p.radiusAxis);
     const bool namesAngle = Names(v, p.angleAxis);
@@ -56,9 +56,9 @@ void PolarStep(CoordinateState* s, AxisVector* v)
     p.lastPoint[1] = y;
 }
 
-void RotationStep(CoordinateState* s, AxisVector* v, double memory[kMaxAxes])
+void RotationStep(InterpreterState& s, AxisVector* v, double memory[kMaxAxes])
 {
-    const RotationRecord& r = s->rotation;
+    const RotationRecord& r = s.transforms.rotation;
     const int f = r.firstAxis, sec = r.secondAxis;
     if (!Names(v, f) && !Names(v, sec)) return;
     const bool absolute = Kind(v) == CoordAbsolute;
@@ -80,10 +80,10 @@ void RotationStep(CoordinateState* s, AxisVector* v, double memory[kMaxAxes])
     v->mask |= static_cast<uint8_t>(r.firstAxisBit | r.secondAxisBit);
 }
 
-AxisVector* Transform(CoordinateState* s, AxisVector* v, bool withPolar)
+AxisVector* Transform(InterpreterState& s, AxisVector* v, bool withPolar)
 {
     if (Kind(v) == CoordMachine) return v;
-    if (withPolar && (s->transformFlags & kTransformPolar))
+    if (withPolar && (s.transformFlags & kTransformPolar))
         PolarStep(s, v);
     else
         ConvertUnits(s, v, -1);
@@ -92,28 +92,28 @@ AxisVector* Transform(CoordinateState* s, AxisVector* v, bool withPolar)
     if (absolute)
         for (int i = 0; i < kMaxAxes; ++i) {
             if (!Names(v, i)) continue;
-            v->values[i] += s->totalOffset[i];
-            if ((s->toolOffsetMask >> i) & 1u) v->values[i] += s->toolLengthOffset[i];
+            v->values[i] += s.totalOffset[i];
+            if ((s.toolOffsetAxes >> i) & 1u) v->values[i] += s.lengthOffset[i];
         }
 
-    if (s->transformFlags & kTransformScaling) {
-        const ScalingRecord& k = s->scaling;
+    if (s.transformFlags & kTransformScaling) {
+        const ScalingRecord& k = s.transforms.scaling;
         for (int i = 0; i < kMaxAxes; ++i) {
             if (!Names(v, i) || !((k.scaledMask >> i) & 1u)) continue;
-            v->values[i] *= k.factors[i];
+            v->values[i] *= s.transforms.scaleFactors[i];
             if (absolute && ((k.centreOffsetMask >> i) & 1u)) v->values[i] += k.centreOffset[i];
         }
     }
 
-    if (s->transformFlags & kTransformRotation)
-        RotationStep(s, v, withPolar ? s->rotation.endPointMemory : s->rotation.centreMemory);
+    if (s.transformFlags & kTransformRotation)
+        RotationStep(s, v, withPolar ? s.transforms.rotation.endPointMemory : s.transforms.rotation.centreMemory);
 
     for (int i = 0; i < kMaxAxes; ++i) {
         if (!Names(v, i)) continue;
         if (!absolute)
-            v->values[i] += s->blockStart[i];
-        else if ((s->toolOffsetMask >> i) & 1u)
-            v->values[i] -= s->toolLengthOffset[i];
+            v->values[i] += s.blockStart[i];
+        else if ((s.toolOffsetAxes >> i) & 1u)
+            v->values[i] -= s.lengthOffset[i];
     }
     SetKind(v, CoordMachine);
     return v;
@@ -121,10 +121,10 @@ AxisVector* Transform(CoordinateState* s, AxisVector* v, bool withPolar)
 
 // The filled axes take the reference's values as they are and stay unnamed; the vector keeps naming what it
 // named, plus the plane axes a polar or rotated point moves on (dropping those would lose half of the move).
-AxisVector* FillAndTransform(CoordinateState* s, AxisVector* v, const AxisVector* ref, bool withPolar)
+AxisVector* FillAndTransform(InterpreterState& s, AxisVector* v, const AxisVector* ref, bool withPolar)
 {
     if (ref) {
-        const unsigned fill = s->axisMask & ~v->mask & 0xFu;
+        const unsigned fill = s.axisMask & ~v->mask & 0xFu;
         for (int i = 0; i < kMaxAxes; ++i)
             if ((fill >> i) & 1u) v->values[i] = ref->values[i];
     }
@@ -135,57 +135,48 @@ uint8_t Bit(int axis) { return static_cast<uint8_t>(1u << axis); }
 
 }  // namespace
 
-void InitCoordinateState(CoordinateState* state)
-{
-    std::memset(state, 0, sizeof *state);
-    state->axisCount = kMaxAxes;
-    state->axisMask = 0xF;
-    state->toolOffsetMask = 0x4;
-    for (double& f : state->scaling.defaultFactors) f = 1.0;
-    for (double& f : state->scaling.factors) f = 1.0;
-}
-
-AxisVector* ToMachineCoords(CoordinateState* state, AxisVector* vector, const AxisVector* reference)
+AxisVector* ToMachineCoords(InterpreterState& state, AxisVector* vector, const AxisVector* reference)
 {
     return FillAndTransform(state, vector, reference, true);
 }
 
-AxisVector* TransformToMachine(CoordinateState* state, AxisVector* vector) { return Transform(state, vector, true); }
+AxisVector* TransformToMachine(InterpreterState& state, AxisVector* vector) { return Transform(state, vector, true); }
 
-AxisVector* ToMachineCoordsNoPolar(CoordinateState* state, AxisVector* vector, const AxisVector* reference)
+AxisVector* ToMachineCoordsNoPolar(InterpreterState& state, AxisVector* vector, const AxisVector* reference)
 {
     return FillAndTransform(state, vector, reference, false);
 }
 
-AxisVector* TransformToMachineNoPolar(CoordinateState* state, AxisVector* vector)
+AxisVector* TransformToMachineNoPolar(InterpreterState& state, AxisVector* vector)
 {
     return Transform(state, vector, false);
 }
 
-void SetPolarMode(CoordinateState* state, int plane)
+void SetPolarMode(InterpreterState& state, int plane)
 {
-    PolarRecord& p = state->polar;
-    std::memset(&p, 0, sizeof p);
+    PolarRecord& p = state.transforms.polar;
+    p = PolarRecord{};
     p.plane = plane;
     p.radiusAxis = PlaneFirstAxis(plane);
     p.angleAxis = PlaneSecondAxis(plane);
     p.radiusAxisBit = Bit(p.radiusAxis);
     p.angleAxisBit = Bit(p.angleAxis);
     p.planeMask = static_cast<uint8_t>(PlaneAxisMask(plane));
-    state->transformFlags |= kTransformPolar;
+    state.transformFlags |= kTransformPolar;
 }
 
-void ClearPolarMode(CoordinateState* state) { state->transformFlags &= ~kTransformPolar; }
+void ClearPolarMode(InterpreterState& state) { state.transformFlags &= ~kTransformPolar; }
 
-int SetScaling(CoordinateState* state, const AxisVector* centre, const double factors[kMaxAxes])
+int SetScaling(InterpreterState& state, const AxisVector* centre, const double factors[kMaxAxes])
 {
-    ScalingRecord& k = state->scaling;
-    const int count = state->axisCount < kMaxAxes ? state->axisCount : kMaxAxes;
+    ScalingRecord& k = state.transforms.scaling;
+    const int count = state.axisCount < kMaxAxes ? state.axisCount : kMaxAxes;
     // Checked before anything is stored so that a refused line leaves the running scaling intact.
     for (int i = 0; i < count; ++i)
         if (std::fabs(factors[i]) < kMinScaleFactor) return ErrScaleTooSmall;
 
-    for (int i = 0; i < kMaxAxes; ++i) k.factors[i] = factors[i];
+    auto& kf = state.transforms.scaleFactors;
+    for (int i = 0; i < kMaxAxes; ++i) kf[i] = factors[i];
     k.scaledMask = k.mirroredMask = k.centreOffsetMask = 0;
     for (int i = 0; i < count; ++i) {
         const double c = centre->values[i];
@@ -200,65 +191,65 @@ int SetScaling(CoordinateState* state, const AxisVector* centre, const double fa
         if (factors[i] < 0) k.mirroredMask |= Bit(i);
     }
     if (k.scaledMask)
-        state->transformFlags |= kTransformScaling;
+        state.transformFlags |= kTransformScaling;
     else
-        state->transformFlags &= ~kTransformScaling;
+        state.transformFlags &= ~kTransformScaling;
 
     k.planeFlags = 0;
     for (int plane = 0; plane < 3; ++plane) {
         const int a = PlaneFirstAxis(plane), b = PlaneSecondAxis(plane);
-        if (std::fabs(std::fabs(k.factors[a]) - std::fabs(k.factors[b])) > GetTolerance())
+        if (std::fabs(std::fabs(kf[a]) - std::fabs(kf[b])) > GetTolerance())
             k.planeFlags |= Bit(plane);
         if (((k.mirroredMask >> a) ^ (k.mirroredMask >> b)) & 1u) k.planeFlags |= Bit(4 + plane);
     }
     return 0;
 }
 
-void ClearScaling(CoordinateState* state)
+void ClearScaling(InterpreterState& state)
 {
-    ScalingRecord& k = state->scaling;
+    ScalingRecord& k = state.transforms.scaling;
     k.scaledMask = k.mirroredMask = k.centreOffsetMask = k.planeFlags = 0;
     for (int i = 0; i < kMaxAxes; ++i) {
-        k.factors[i] = k.defaultFactors[i];
+        state.transforms.scaleFactors[i] = state.transforms.defaultScaleFactors[i];
         k.centreOffset[i] = 0.0;
     }
-    state->transformFlags &= ~kTransformScaling;
+    state.transformFlags &= ~kTransformScaling;
 }
 
-unsigned InterpGetScaleMask(const CoordinateState* state)
+unsigned InterpGetScaleMask(const InterpreterState& state)
 {
-    return (state->transformFlags & kTransformScaling) ? state->scaling.scaledMask : 0u;
+    return (state.transformFlags & kTransformScaling) ? state.transforms.scaling.scaledMask : 0u;
 }
 
-bool IsPlaneMirrored(const CoordinateState* state, int plane)
+bool IsPlaneMirrored(const InterpreterState& state, int plane)
 {
-    if (!(state->transformFlags & kTransformScaling) || plane < 0 || plane > 2) return false;
-    return (state->scaling.planeFlags >> (4 + plane)) & 1u;
+    if (!(state.transformFlags & kTransformScaling) || plane < 0 || plane > 2) return false;
+    return (state.transforms.scaling.planeFlags >> (4 + plane)) & 1u;
 }
 
-bool PlaneScalesDiffer(const CoordinateState* state, int plane)
+bool PlaneScalesDiffer(const InterpreterState& state, int plane)
 {
-    if (!(state->transformFlags & kTransformScaling) || plane < 0 || plane > 2) return false;
-    return (state->scaling.planeFlags >> plane) & 1u;
+    if (!(state.transformFlags & kTransformScaling) || plane < 0 || plane > 2) return false;
+    return (state.transforms.scaling.planeFlags >> plane) & 1u;
 }
 
-double ScaleFactor(const CoordinateState* state, int axis)
+double ScaleFactor(const InterpreterState& state, int axis)
 {
     if (axis < 0 || axis >= kMaxAxes || !((InterpGetScaleMask(state) >> axis) & 1u)) return 1.0;
-    return state->scaling.factors[axis];
+    return state.transforms.scaleFactors[axis];
 }
 
-int SetRotation(CoordinateState* state, const AxisVector* centre, double angleDegrees, int plane)
+int SetRotation(InterpreterState& state, const AxisVector* centre, double angleDegrees, int plane)
 {
-    RotationRecord& r = state->rotation;
+    RotationRecord& r = state.transforms.rotation;
     const double angle = std::fmod(angleDegrees, 360.0) * std::numbers::pi / 180.0;
     unsigned centreMask = centre->mask & 0xFu;
-    if (!(state->transformFlags & kTransformRotation)) {
+    if (!(state.transformFlags & kTransformRotation)) {
         for (int i = 0; i < kMaxAxes; ++i) {
-            r.endPointMemory[i] = state->blockStart[i];
-            r.centreMemory[i] = state->lastArcCentre[i];
+            r.endPointMemory[i] = state.blockStart[i];
+            r.centreMemory[i] = state.arcCentre[i];
         }
-        state->transformFlags |= kTransformRotation;
+        state.transformFlags |= kTransformRotation;
         r.plane = plane;
         r.firstAxis = PlaneFirstAxis(plane);
         r.secondAxis = PlaneSecondAxis(plane);
@@ -286,46 +277,47 @@ int SetRotation(CoordinateState* state, const AxisVector* centre, double angleDe
     return 0;
 }
 
-void ClearRotation(CoordinateState* state)
+void ClearRotation(InterpreterState& state)
 {
-    state->transformFlags &= ~kTransformRotation;
-    state->rotation.rotatedMask = 0;
+    state.transformFlags &= ~kTransformRotation;
+    state.transforms.rotation.rotatedMask = 0;
 }
 
-void InterpSetG92Offset(CoordinateState* state, AxisVector* vector, const double current[kMaxAxes])
+void InterpSetG92Offset(InterpreterState& state, AxisVector* vector, const double current[kMaxAxes])
 {
     for (int i = 0; i < kMaxAxes; ++i) {
         if (!Names(vector, i)) continue;
         const double d = vector->values[i] - current[i];
-        state->totalOffset[i] -= d;
-        state->g92Offset[i] -= d;
-        vector->values[i] = state->g92Offset[i];
+        state.totalOffset[i] -= d;
+        state.g92Offset[i] -= d;
+        vector->values[i] = state.g92Offset[i];
     }
 }
 
-void InterpSelectCoordSystem(CoordinateState* state, int n)
+void InterpSelectCoordSystem(InterpreterState& state, int n)
 {
     // The table comes from the machine's settings; an index outside it would read past the end.
-    if (!state->coordSystems || n < 0 || n >= state->coordSystemCount) return;
-    const int cur = state->coordSystem;
-    const bool curValid = cur >= 0 && cur < state->coordSystemCount;
+    const int count = std::min<int>(state.coordSystemCount, static_cast<int>(state.coordSystems.size()));
+    if (n < 0 || n >= count) return;
+    const int cur = state.coordSystem;
+    const bool curValid = cur >= 0 && cur < count;
     for (int i = 0; i < kMaxAxes; ++i) {
-        const double from = curValid ? state->coordSystems[cur * kMaxAxes + i] : 0.0;
-        state->totalOffset[i] += state->coordSystems[n * kMaxAxes + i] - from;
+        const double from = curValid ? state.coordSystems[cur][i] : 0.0;
+        state.totalOffset[i] += state.coordSystems[n][i] - from;
     }
-    state->coordSystem = n;
+    state.coordSystem = n;
 }
 
-void InterpSetToolLengthOffset(CoordinateState* state, int mode, double x, unsigned axisMask)
+void InterpSetToolLengthOffset(InterpreterState& state, int mode, double x, unsigned axisMask)
 {
     const double c = mode == 0 ? 0.0 : (mode == 1 ? -x : x);
     for (int i = 0; i < kMaxAxes; ++i) {
         if (!((axisMask >> i) & 1u)) continue;
-        state->totalOffset[i] -= c - state->toolLengthOffset[i];
-        state->toolLengthOffset[i] = c;
+        state.totalOffset[i] -= c - state.lengthOffset[i];
+        state.lengthOffset[i] = c;
     }
-    state->toolLengthMode = mode;
+    state.lengthOffsetMode = mode;
 }
 
-const double* InterpGetTotalOffset(const CoordinateState* state) { return state->totalOffset; }
-const double* InterpGetG92Offset(const CoordinateState* state) { return state->g92Offset; }
+const double* InterpGetTotalOffset(const InterpreterState& state) { return state.totalOffset.data(); }
+const double* InterpGetG92Offset(const InterpreterState& state) { return state.g92Offset.data(); }

@@ -12,6 +12,7 @@
 
 #include "core/AxisVector.h"
 #include "core/BitSet256.h"
+#include "core/TransformRecords.h"
 
 struct ParseState;
 struct CodeTable;
@@ -68,11 +69,9 @@ struct CutterCompState {
 struct TransformState {
   std::array<double, kMaxAxes> scaleFactors{1, 1, 1, 1};
   std::array<double, kMaxAxes> defaultScaleFactors{1, 1, 1, 1};
-  std::array<double, kMaxAxes> scaleCentre{};
-  double rotationAngle = 0;
-  std::array<double, 2> rotationCentre{};
-  std::int32_t polarPlane = 0;
-  std::array<double, kMaxAxes> polarCentre{};
+  PolarRecord polar;
+  ScalingRecord scaling;
+  RotationRecord rotation;
 };
 
 struct InterpreterState {
