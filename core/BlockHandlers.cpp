@@ -39,11 +39,13 @@ void RemoveAndFree(EngineRecord* engine, CommandBlock* block)
 void ShowText(const std::string& text, int flags = 0) { Operator().PostRunStatus(flags, &text); }
 void ClearText() { Operator().PostRunStatus(0, nullptr); }
 
-int64_t NowMs(MachineContext* context)
+int64_t NowNs(MachineContext* context)
 {
     plat::Clock& clock = context->clock ? *context->clock : plat::SystemClock::instance();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch()).count();
+    return clock.now().time_since_epoch().count();
 }
+
+int64_t NowMs(MachineContext* context) { return NowNs(context) / 1000000; }
 
 int EndHandler(void* context, BlockLink* item, int phase)
 {
@@ -248,6 +250,35 @@ int OutputHandler(void* context, BlockLink* item, int phase)
         return SetOutputBit(Ctx(context), node->block->output.output, node->block->kind == BlockOutputOn);
     }
     return 1;
+}
+
+// The spindle with its delay: switching on waits until the spindle may start again after it was last stopped.
+int SpindleWaitHandler(void* context, BlockLink* item, int phase)
+{
+    QueueNode* node = Node(item);
+    MachineContext* c = Ctx(context);
+    const bool on = node->block->spindleWait.on != 0;
+    switch (phase) {
+    case 1:
+        if (c->cycleDelayMs > 0) {
+            if (on) {
+                ShowText("Waiting for Spindle to Start...");
+                return 1;
+            }
+            RestartSpindleDelay(c);
+        }
+        node->handler = nullptr;
+        return SetOutputBit(c, kSpindleOutput, on);
+    case 2:
+        if (NowNs(c) < c->spindleReadyNs.load()) return 0;
+        ClearText();
+        SetOutputBit(c, kSpindleOutput, 1);
+        return 1;
+    case 4:
+        if (c->cycleDelayMs > 0) node->flags |= kNodePause;
+        return 1;
+    default: return 1;
+    }
 }
 
 int StartReachedHandler(void* context, BlockLink* item, int phase)
@@ -523,6 +554,7 @@ const BlockHandler* BuiltInTable()
         table[9] = table[10] = table[11] = table[12] = FlowHandler;
         table[13] = table[64] = StopHandler;
         table[14] = table[15] = OutputHandler;
+        table[16] = SpindleWaitHandler;
         table[17] = StartReachedHandler;
         table[20] = ChainHandler;
         table[23] = CoordSystemHandler;

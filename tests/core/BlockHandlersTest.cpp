@@ -5,6 +5,7 @@
 #include "core/MachineContext.h"
 #include "core/ProgramText.h"
 #include "core/testing/RecordingOperator.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -182,4 +183,42 @@ TEST(BlockHandlers, ToolBlockGoesThroughThe3DChannel)
     EXPECT_EQ(sent.size(), 3u);  // not during a verification
     Seams() = HandlerSeams{};
     FreeBlock(node.block);
+}
+
+TEST(BlockHandlers, DwellAndSpindleDelayOnTheVirtualClock)
+{
+    QueueFixture f;
+    plat::VirtualClock clock;
+    f.context.clock = &clock;
+    {
+        QueueNode node;
+        node.block = NewDwellBlock(250);
+        BlockHandler h = GetBlockHandler(&f.engine, BlockDwell);
+        h(&f.context, &node, 1);
+        EXPECT_EQ(h(&f.context, &node, 2), 0);
+        clock.advance(std::chrono::milliseconds(200));
+        EXPECT_EQ(h(&f.context, &node, 2), 0);
+        clock.advance(std::chrono::milliseconds(50));
+        EXPECT_EQ(h(&f.context, &node, 2), 1);
+        auto shown = f.op.CallsOf("run-status");
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown.front().text, "Programmed Pause...  0.3 Seconds remaining");
+        EXPECT_EQ(shown.back().text, "Programmed Pause...  0.1 Seconds remaining");
+        FreeBlock(node.block);
+    }
+    {
+        f.context.cycleDelayMs = 500;
+        f.context.spindleReadyNs.store((clock.now() + std::chrono::milliseconds(500)).time_since_epoch().count());
+        QueueNode node;
+        node.block = AllocBlock(BlockSpindleWait);
+        node.block->spindleWait.on = 1;
+        node.handler = GetBlockHandler(&f.engine, BlockSpindleWait);
+        node.handler(&f.context, &node, 4);
+        EXPECT_EQ(node.flags & kNodePause, kNodePause);
+        EXPECT_EQ(node.handler(&f.context, &node, 1), 1);
+        EXPECT_EQ(node.handler(&f.context, &node, 2), 0);
+        clock.advance(std::chrono::milliseconds(500));
+        EXPECT_EQ(node.handler(&f.context, &node, 2), 1);
+        FreeBlock(node.block);
+    }
 }
