@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "RecordingPlayer.h"
+#include "verify/CFileRecorderTS.h"
+#include "verify/VerifyRecordStream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Checks each record against the sequence as it arrives.
+class CheckingPlayer : public RecordingPlayer {
+ public:
+  int FeedMove(const double p[3], int mask) override { return Check(p, mask, false); }
+  int RapidMove(const double p[3], int mask) override { return Check(p, mask, true); }
+  int Check(const double p[3], int mask, bool rapid) {
+    const double want[3] = {(next % 1000) * 0.001, (next % 7) * 1.5, -(next % 13) * 0.25};
+    for (int a = 0; a < 3; ++a)
+      if (mask & (1 << a)) {
+        std::int32_t stored = 0;
+        verify_stream::EncodeCoordinate(want[a], stored);
+        running[a] = verify_stream::DecodeCoordinate(stored);
+      }
+    const bool ok = mask == 1 + next % 7 && rapid == (next % 5 == 4) && p[0] == running[0] &&
+                    p[1] == running[1] && p[2] == running[2];
+    if (!ok) ++mismatches;
+    ++next;
+    return 1;
+  }
+  double running[4] = {0, 0, 0, 0};
+  int next = 0;
+  int mismatches = 0;
+};
+
+fs::path TempFile(const char* name) {
+  return fs::temp_directory_path() / (std::string("wkav_verify_threads_") + std::to_string(::getpid()) + name);
+}
+
+// The reader either reads as fast as it can (always caught up) or pauses now
+// and then so that the writer fills the buffer and waits.
+void RunLive(bool pausing) {
+  constexpr int kRecords = 1000000;
+  const fs::path path = TempFile(pausing ? "_pausing.ncp" : "_eager.ncp");
+  CFileRecorderTS rec(nullptr, path.string(), true);
+  CheckingPlayer player;
+  rec.SetPlayer(&player);
+  ASSERT_EQ(rec.Reset(), 1);
+  std::atomic<bool> writerDone{false};
+  std::atomic<int> failedWrites{0};
+  std::thread writer([&] {
+    for (int i = 0; i < kRecords; ++i) {
+      const double p[3] = {(i % 1000) * 0.001, (i % 7) * 1.5, -(i % 13) * 0.25};
+      const int mask = 1 + i % 7;
+      const int r = (i % 5 == 4) ? rec.RecordRapidMove(p, mask) : rec.RecordFeedMove(p, mask);
+      if (!r) ++failedWrites;
+    }
+    writerDone = true;
+  });
+  long pos = 0;
+  double point[3] = {0, 0, 0};
+  int readFailures = 0;
+  long spins = 0;
+  while (player.next < kRecords) {
+    const long before = pos;
+    if (!rec.ReadVerifyRecord(pos, point)) {
+      ++readFailures;
+      break;
+    }
+    if (pos == 0 && before != 0) pos = before;  // caught up: try again from here
+    if (pausing && ++spins % 50000 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (readFailures) rec.RequestStop();  // lets a waiting writer finish
+  writer.join();
+  EXPECT_TRUE(writerDone);
+  EXPECT_EQ(failedWrites, 0);
+  EXPECT_EQ(readFailures, 0);
+  EXPECT_EQ(player.next, kRecords);
+  EXPECT_EQ(player.mismatches, 0);
+  // Nothing more behind the last record.
+  EXPECT_EQ(rec.ReadVerifyRecord(pos, point), 1);
+  EXPECT_EQ(pos, 0);
+}
+
+TEST(VerifyRecorderThreads, CaughtUpReaderGetsEveryRecord) { RunLive(false); }
+TEST(VerifyRecorderThreads, PausingReaderGetsEveryRecord) { RunLive(true); }
+
+TEST(VerifyRecorderThreads, StopEndsAWriteWaitingForRoom) {
+  const fs::path path = TempFile("_stop.ncp");
+  CFileRecorderTS rec(nullptr, path.string(), true);
+  ASSERT_EQ(rec.Reset(), 1);
+  std::vector<unsigned char> chunk(1024, 0xAB);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(rec.Write(chunk.data(), 1024), 1);
+  std::atomic<int> result{-1};
+  std::thread writer([&] { result = rec.Write(chunk.data(), 1); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  rec.RequestStop();
+  writer.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(rec.Write(chunk.data(), 1), 0);
+  // Nothing was lost from what went in before.
+  EXPECT_EQ(rec.GetLength(), 4096);
+  ASSERT_EQ(rec.Reset(), 1);
+  EXPECT_EQ(rec.Write(chunk.data(), 1), 1);
+}
+
+TEST(VerifyRecorderThreads, ReaderFlushReleasesAWaitingWriter) {
+  const fs::path path = TempFile("_release.ncp");
+  CFileRecorderTS rec(nullptr, path.string(), true);
+  ASSERT_EQ(rec.Reset(), 1);
+  std::vector<unsigned char> chunk(4096, 0x11);
+  ASSERT_EQ(rec.Write(chunk.data(), 4096), 1);
+  std::atomic<int> result{-1};
+  std::thread writer([&] { result = rec.Write(chunk.data(), 10); });
+  // The reader is caught up with the file (which is empty) and reads the
+  // first byte, which is still in the buffer.
+  long pos = 0;
+  unsigned char b = 0;
+  EXPECT_EQ(rec.Read(pos, &b, 1), 1);
+  EXPECT_EQ(b, 0x11);
+  writer.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(rec.GetLength(), 4106);
+}
+
+}  // namespace

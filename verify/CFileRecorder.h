@@ -1,0 +1,31 @@
+#pragma once
+// A recorder that keeps its stream in a file. The file is created or emptied
+// by Reset and deleted when the recorder goes away.
+
+#include <cstdio>
+#include <string>
+
+#include "verify/CVerifyRecorder.h"
+
+class CFileRecorder : public CVerifyRecorder {
+ public:
+  CFileRecorder(CVerifyWindow* owner, std::string fileName, bool recording);
+  ~CFileRecorder() override;
+
+  const std::string& FileName() const { return fileName_; }
+  bool IsOpen() const { return file_ != nullptr; }
+
+  int Reset() override;
+  long StartPosition() const override { return 0; }
+  long GetLength() override;
+  int Write(const void* bytes, std::uint16_t count) override;
+  int Read(long& position, void* buffer, std::uint16_t count) override;
+
+ protected:
+  // The stream length in the file (the file stays positioned at its end).
+  long FileLength() const;
+
+  std::string fileName_;
+  std::FILE* file_ = nullptr;
+  bool deleteOnDestroy_ = true;
+};

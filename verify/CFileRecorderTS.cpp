@@ -1,0 +1,116 @@
+#include "verify/CFileRecorderTS.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+namespace {
+
+std::mutex& RegistryLock() {
+  static std::mutex m;
+  return m;
+}
+std::set<CFileRecorderTS*>& Registry() {
+  static std::set<CFileRecorderTS*> s;
+  return s;
+}
+
+}  // namespace
+
+CFileRecorderTS::CFileRecorderTS(CVerifyWindow* owner, std::string fileName, bool recording)
+    : CFileRecorder(owner, std::move(fileName), recording) {
+  // Players draw on the reading thread only.
+  SetLiveFeedOff(true);
+  std::lock_guard<std::mutex> g(RegistryLock());
+  Registry().insert(this);
+  // A run thread blocked on a full buffer must not keep the program from
+  // ending; the registry is made first so that it outlives the handler.
+  static const bool registered = (std::atexit(&CFileRecorderTS::RequestStopAll), true);
+  (void)registered;
+}
+
+CFileRecorderTS::~CFileRecorderTS() {
+  std::lock_guard<std::mutex> g(RegistryLock());
+  Registry().erase(this);
+}
+
+void CFileRecorderTS::RequestStopAll() {
+  std::lock_guard<std::mutex> g(RegistryLock());
+  for (CFileRecorderTS* r : Registry()) r->RequestStop();
+}
+
+void CFileRecorderTS::RequestStop() {
+  std::lock_guard<std::mutex> b(bufferLock_);
+  stop_ = true;
+  roomEvent_.notify_all();
+}
+
+bool CFileRecorderTS::WriteFailed() const {
+  std::lock_guard<std::mutex> b(bufferLock_);
+  return failed_;
+}
+
+int CFileRecorderTS::Reset() {
+  std::lock_guard<std::mutex> b(bufferLock_);
+  if (!buffer_) buffer_.reset(new std::uint8_t[kBufferSize]);
+  used_ = 0;
+  stop_ = false;
+  failed_ = false;
+  room_ = true;
+  roomEvent_.notify_all();
+  std::lock_guard<std::mutex> f(fileLock_);
+  return CFileRecorder::Reset();
+}
+
+bool CFileRecorderTS::FlushLocked() {
+  bool ok = true;
+  if (file_ && used_ > 0) {
+    std::lock_guard<std::mutex> f(fileLock_);
+    ok = std::fwrite(buffer_.get(), 1, used_, file_) == used_;
+    // The bytes count as flushed only once they left the stdio buffer, so a
+    // full disk shows here and not later.
+    ok = std::fflush(file_) == 0 && ok;
+  }
+  if (!ok) failed_ = true;
+  used_ = 0;
+  room_ = true;
+  roomEvent_.notify_all();
+  return ok;
+}
+
+int CFileRecorderTS::Write(const void* bytes, std::uint16_t count) {
+  std::unique_lock<std::mutex> b(bufferLock_);
+  if (!buffer_ || count > kBufferSize || failed_ || stop_) return 0;
+  while (kBufferSize - used_ < count) {
+    room_ = false;
+    roomEvent_.wait(b, [this] { return room_ || stop_; });
+    if (stop_ || failed_) return 0;
+  }
+  std::memcpy(buffer_.get() + used_, bytes, count);
+  used_ = static_cast<std::uint16_t>(used_ + count);
+  return 1;
+}
+
+int CFileRecorderTS::Read(long& position, void* buffer, std::uint16_t count) {
+  {
+    std::lock_guard<std::mutex> b(bufferLock_);
+    bool flush = !room_;
+    if (!flush && used_ > 0) {
+      std::lock_guard<std::mutex> f(fileLock_);
+      flush = position + static_cast<long>(count) > FileLength();
+    }
+    if (flush && !FlushLocked()) {
+      position += count;
+      return 0;
+    }
+  }
+  std::lock_guard<std::mutex> f(fileLock_);
+  return CFileRecorder::Read(position, buffer, count);
+}
+
+long CFileRecorderTS::GetLength() {
+  std::lock_guard<std::mutex> b(bufferLock_);
+  std::lock_guard<std::mutex> f(fileLock_);
+  return FileLength() + used_;
+}

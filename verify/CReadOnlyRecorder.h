@@ -1,0 +1,28 @@
+#pragma once
+// Reads an existing recording without changing it: it is never emptied,
+// written or deleted. For tools that show a recording and for checking
+// recordings from elsewhere.
+
+#include <cstdio>
+#include <string>
+
+#include "verify/CVerifyRecorder.h"
+
+class CReadOnlyRecorder : public CVerifyRecorder {
+ public:
+  explicit CReadOnlyRecorder(std::string fileName, CVerifyWindow* owner = nullptr);
+  ~CReadOnlyRecorder() override;
+
+  bool IsOpen() const { return file_ != nullptr; }
+
+  // Resets the attached player only; the file is left as it is.
+  int Reset() override;
+  long StartPosition() const override { return 0; }
+  long GetLength() override { return length_; }
+  int Write(const void*, std::uint16_t) override { return 0; }
+  int Read(long& position, void* buffer, std::uint16_t count) override;
+
+ private:
+  std::FILE* file_ = nullptr;
+  long length_ = 0;
+};
