@@ -215,7 +215,12 @@ struct MoveToData { AxisVector target; double start[kMaxAxes]; double feed; };//
 struct ToolData { int32_t tool; };                                           // 61
 struct InputBranchData { int32_t label, input, invert; };                    // 62
 struct OptionData { int32_t l, hGiven, pGiven, rGiven, h, p; double r; };    // 63
-struct SoundData { int32_t sound; char file[kBlockTextSize]; };              // 66
+struct SoundData {             // 66
+    int32_t sound;             // option flags: 1 S, 2 W, 4 L, 16 D, 32 CD track
+    char file[kBlockTextSize];
+    int32_t number;            // of the L or D option
+    int32_t track;             // after "CD:"
+};
 
 struct CommandBlock : BlockLink {
     int32_t kind;
