@@ -23,8 +23,7 @@
 namespace {
 
 HandlerSeams seams;
-std::mutex switchesLock;
-std::map<const EngineRecord*, MoveCheckSwitches> switches;
+
 
 QueueNode* Node(BlockLink* item) { return static_cast<QueueNode*>(item); }
 MachineContext* Ctx(void* context) { return static_cast<MachineContext*>(context); }
@@ -601,11 +600,7 @@ CommandBlock* MoveToFilter(EngineRecord*, CommandBlock* block)
 
 HandlerSeams& Seams() { return seams; }
 
-MoveCheckSwitches& EngineSwitches(EngineRecord* engine)
-{
-    std::lock_guard<std::mutex> guard(switchesLock);
-    return switches[engine];
-}
+MoveCheckSwitches& EngineSwitches(EngineRecord* engine) { return engine->switches; }
 
 BlockHandler* CopyBlockHandlerTable()
 {

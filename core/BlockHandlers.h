@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct EngineRecord;
+struct MoveCheckSwitches;
 struct MachineContext;
 
 // The run options a program line may change with G10 L5 H2; everything else is machine state.
@@ -25,13 +26,7 @@ int IsInputValid(MachineContext* context, int input);
 int IsOutputValid(MachineContext* context, int output);
 void InstallBuiltInFilters(EngineRecord* engine);
 
-// What the move check reads of the interpreter (see above).
-struct MoveCheckSwitches {
-    double rotaryRadius = 1.0;
-    int softLimitMode = 1;
-    int feedMode = 0;        // 1: inverse-time feed
-    int rotaryFeed = 0;      // the parsed block asks for the rotary feed conversion
-};
+// What the move check reads of the interpreter (see above); the engine's own record.
 MoveCheckSwitches& EngineSwitches(EngineRecord* engine);
 
 // Seams of what later parts bring; each null by default (the kind then does nothing beyond its built-in

@@ -45,6 +45,15 @@ struct QueueNode : BlockLink {
 };
 constexpr int kQueueNodeCount = 64;
 
+// What the move check reads of the interpreter: the rotary radius (the part radius), the soft-limit mode and
+// the feed mode (1: inverse time), and whether the parsed block asks for the rotary feed conversion.
+struct MoveCheckSwitches {
+    double rotaryRadius = 1.0;
+    int softLimitMode = 1;
+    int feedMode = 0;
+    int rotaryFeed = 0;
+};
+
 // Where a run that starts at a line must stand: the interpreter's position of the start line plus the active
 // length offset. Filled by the interpreter; without it the machine stays where it is.
 using StartPositionFn = int (*)(EngineRecord* engine, double out[4]);
@@ -95,6 +104,7 @@ struct EngineRecord {
     int lowPoolSkips = 0;                 // the low-pool guard's counter
     int lowPoolWarned = 0;
     StartPositionFn startPosition = nullptr;
+    MoveCheckSwitches switches;
 
     // The queue nodes and the node of the block being executed.
     QueueNode nodes[kQueueNodeCount];
