@@ -1,0 +1,173 @@
+// A 100,000-line milling program parsed and executed line by line against
+// "stepctl.cod", the blocks of each line handed back to the pool as an instant
+// controller would. Reports lines per second and heap allocations per line
+// after start-up (expected: none). The run pipeline joins this loop once it
+// is in place.
+#include "core/BlockExecutor.h"
+#include "core/BlockList.h"
+#include "core/BlockParser.h"
+#include "core/CodeTable.h"
+#include "core/InterpreterState.h"
+#include "core/ParseState.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+// Counting replacements of the global allocation functions: malloc and free
+// behind them on purpose, which GCC's pairing check cannot see through.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size)
+{
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kProgramLines = 100000;
+
+// Machine = program + the active offset: the transform layer's plain case.
+int PlainToMachine(InterpreterState& s, AxisVector& v)
+{
+  for (int i = 0; i < kMaxAxes; ++i) {
+    if (!(v.mask & (1u << i))) continue;
+    v.values[i] += (v.kind & 0xF) == CoordIncremental ? s.position[i] : s.totalOffset[i];
+  }
+  v.kind = CoordMachine;
+  return 0;
+}
+int PlainSelect(InterpreterState&, int) { return 0; }
+int PlainLength(InterpreterState& s, int, double value, int axis)
+{
+  s.lengthOffset[axis] = value;
+  return 0;
+}
+
+std::vector<std::string> MillingProgram()
+{
+  std::vector<std::string> lines;
+  lines.reserve(kProgramLines);
+  char text[112];
+  unsigned seed = 12345;
+  auto rnd = [&](double lo, double hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + (hi - lo) * ((seed >> 8) & 0xFFFF) / 65535.0;
+  };
+  auto add = [&](const char* t) { lines.emplace_back(t); };
+  while (static_cast<int>(lines.size()) < kProgramLines) {
+    add("G17 G20 G40 G49 G80 G90 G94");
+    std::snprintf(text, sizeof text, "T%d M6 (tool change)", 1 + static_cast<int>(rnd(0, 5)));
+    add(text);
+    add("G54 G0 X0 Y0 S1200 M3");
+    add("G43 H1 Z0.1 M8");
+    for (int pass = 0; pass < 8; ++pass) {
+      std::snprintf(text, sizeof text, "G1 Z%.4f F8.0", -0.05 * (pass + 1));
+      add(text);
+      std::snprintf(text, sizeof text, "G1 X%.4f Y%.4f F%.1f", rnd(0, 4), rnd(0, 3), rnd(10, 30));
+      add(text);
+      std::snprintf(text, sizeof text, "G2 X%.4f Y%.4f I%.4f J%.4f", rnd(0, 4), rnd(0, 3), rnd(-1, 1), rnd(-1, 1));
+      add(text);
+      std::snprintf(text, sizeof text, "G3 X%.4f Y%.4f R5.0", rnd(0, 4), rnd(0, 3));
+      add(text);
+      std::snprintf(text, sizeof text, "G1 X%.4f Y%.4f ; contour", rnd(0, 4), rnd(0, 3));
+      add(text);
+    }
+    add("G0 Z0.1");
+    add("G81 X1.0 Y1.0 Z-0.25 R0.1 F6.0");
+    for (int hole = 0; hole < 6; ++hole) {
+      std::snprintf(text, sizeof text, "X%.4f Y%.4f", rnd(0, 4), rnd(0, 3));
+      add(text);
+    }
+    add("G83 X2.0 Y2.0 Z-0.75 R0.1 Q0.125 F5.0");
+    add("G80 G0 Z1.0 M9");
+    add("M5");
+  }
+  lines.resize(kProgramLines);
+  lines.back() = "M30";
+  return lines;
+}
+
+void BM_ExecuteMillingProgram(benchmark::State& state)
+{
+  int error = 0;
+  auto table = CreateCodeTable(CodeTablePath(WKAV_SOURCE_DIR "/resources", "stepctl.cod"), &error);
+  if (!table) {
+    state.SkipWithError("stepctl.cod did not load");
+    return;
+  }
+  ExecutorServices& services = GetExecutorServices();
+  services.toMachineCoords = PlainToMachine;
+  services.toMachineCoordsNoPolar = PlainToMachine;
+  services.selectCoordSystem = PlainSelect;
+  services.setToolLengthOffset = PlainLength;
+
+  const auto program = MillingProgram();
+  InterpreterState* interp = NewInterpreterState();
+  ParseState* parse = NewParseState();
+  BlockList* output = NewBlockList();
+  std::vector<double> registers(200, 0.0);
+  interp->parseState = parse;
+  interp->codeTable = table.get();
+  parse->interp = interp;
+  interp->coordSystemCount = 7;
+  InterpReset(*interp);
+  InterpSetAxisCount(*interp, 3);
+  InterpSetFeed(*interp, 10);
+  InterpSetArcResolution(*interp, 5);
+  interp->offsetRegisters = &registers;
+  interp->highestTool = 20;
+
+  auto runProgram = [&]() -> int {
+    for (const auto& line : program) {
+      InterpSetLineText(*interp, line.c_str());
+      int result = ParseBlockLine(*table, *parse, line, nullptr);
+      if (result == 0) result = ExecuteBlock(*interp, output);
+      FreeBlockList(output);
+      if (result) return result;
+    }
+    return 0;
+  };
+  // The program must run without an error, or the numbers would measure the error path.
+  if (int result = runProgram()) {
+    state.SkipWithError(("execution error " + std::to_string(result)).c_str());
+    return;
+  }
+  std::int64_t lines = 0;
+  long long allocations = 0;
+  for (auto _ : state) {
+    const long long before = g_allocations.load();
+    benchmark::DoNotOptimize(runProgram());
+    allocations += g_allocations.load() - before;
+    lines += static_cast<std::int64_t>(program.size());
+  }
+  state.counters["lines_per_second"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+  state.counters["allocations_per_line"] = static_cast<double>(allocations) / static_cast<double>(lines);
+  DeleteBlockList(output);
+  FreeParseState(parse);
+  FreeInterpreterState(interp);
+  services = ExecutorServices{};
+}
+BENCHMARK(BM_ExecuteMillingProgram)->Unit(benchmark::kMillisecond);
+
+}  // namespace
