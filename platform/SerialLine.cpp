@@ -240,6 +240,23 @@ int SerialLine::purge() {
   return ::tcflush(fd_, TCIOFLUSH) == 0 ? 0 : errno;
 }
 
+int SerialLine::purgeInput() {
+  if (fd_ < 0) return EBADF;
+  return ::tcflush(fd_, TCIFLUSH) == 0 ? 0 : errno;
+}
+
+int SerialLine::drainOutput(int timeoutMs) {
+  if (fd_ < 0) return EBADF;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int pending = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &pending) != 0) return errno;
+    if (pending <= 0) return 0;
+    if (std::chrono::steady_clock::now() >= end) return ETIMEDOUT;
+    ::usleep(2000);
+  }
+}
+
 int SerialLine::queued(std::size_t& count) const {
   count = 0;
   if (fd_ < 0) return EBADF;

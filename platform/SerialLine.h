@@ -95,6 +95,10 @@ class SerialLine {
 
   // Discards what is queued in both directions.
   int purge();
+  // Drops received bytes only; bytes written and not yet sent still go out.
+  int purgeInput();
+  // Waits until the line has sent what was written, at most timeoutMs; ETIMEDOUT when bytes remain.
+  int drainOutput(int timeoutMs);
   // Number of received bytes queued in the driver.
   int queued(std::size_t& count) const;
 

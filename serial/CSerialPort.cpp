@@ -125,7 +125,13 @@ void CSerialPort::close(const std::function<void(plat::ReceiverHandle)>& cancelD
     thread_.join();
   }
   if (line_.isOpen()) {
-    line_.purge();
+    // Bytes the caller was told were written must still reach the line: an output purge
+    // would drop them (on a pseudo-terminal even those already handed to the far end).
+    // Only a peer that stops taking them for the write time-out loses them.
+    if (line_.drainOutput(1000) == 0)
+      line_.purgeInput();
+    else
+      line_.purge();
     line_.close();
   }
 }
