@@ -5,6 +5,8 @@
 //
 // Card and port routines return 0 for success and kHardwareFailure otherwise; the parallel-port
 // routines keep a shadow of the data and control bytes so single bits can be set or cleared.
+// Locks: the ports' lock is taken before the machine context's I/O lock and the cell model's own
+// lock (a simulated write reads both); no caller holds either of those while calling a port routine.
 
 #include "platform/Device.h"
 
