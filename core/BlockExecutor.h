@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "core/AxisVector.h"
+#include "core/MachineContext.h"
 
 struct InterpreterState;
 struct ParseState;
@@ -37,10 +38,6 @@ int ExecuteBlock(InterpreterState& state, BlockList* output);
 int ArcCentreFromRadius(double r, const double start[kMaxAxes], const double end[kMaxAxes], int plane,
                         int direction, AxisVector& centre);
 
-// Run-option flags of the machine that a program may set or clear (G10 L5 H2,
-// and the arc expansion's own switch 0x1000000). Homed, running, verifying, the
-// soft-limit test and the other machine-state bits are never a program's.
-inline constexpr std::uint32_t kProgramSettableFlags = 0x8 | 0x10 | 0x40000 | 0x80000 | 0x100000 | 0x1000000;
 // The flag bits of a G10 L5 H2 R value: 0 with *bits set, or 1054 when R is
 // negative, not whole, above 2^32 - 1 or names a bit outside kProgramSettableFlags.
 int ProgramFlagBits(double r, std::uint32_t* bits);

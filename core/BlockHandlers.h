@@ -9,6 +9,7 @@
 // - feed mode 1 (inverse-time, G group 5) takes the feed as the path's distance per minute over all axes.
 
 #include "core/CommandBlock.h"
+#include "core/MachineContext.h"
 
 #include <cstdint>
 
@@ -16,8 +17,6 @@ struct EngineRecord;
 struct MoveCheckSwitches;
 struct MachineContext;
 
-// The run options a program line may change with G10 L5 H2; everything else is machine state.
-constexpr uint32_t kProgramSettableFlags = 0x2 | 0x8 | 0x10 | 0x20 | 0x200 | 0x40000 | 0x100000 | 0x1000000;
 
 BlockHandler* CopyBlockHandlerTable();   // a heap copy of the built-in table (delete[] it)
 BlockHandler GetBlockHandler(EngineRecord* engine, int kind);

@@ -66,6 +66,12 @@ enum MachineFlag : uint32_t {
 // The flag bits kept in "Settings"/"Flags"; the others are run state.
 inline constexpr uint32_t kSavedFlagsMask = 0x203d0c04;
 inline constexpr uint32_t kDefaultFlags = 23;
+// The run options a program line may change with G10 L5 H2 (the arc expansion sets and clears
+// 0x1000000 through the same check). Homed, running, verifying, the soft-limit test and the
+// other machine-state bits are never a program's.
+inline constexpr uint32_t kProgramSettableFlags = kFlagSingleStep | kFlagOptionalSkip | kFlagOptionalStop |
+                                                  kFlagFeedOverride | kFlagSplitRapids | kFlagRestoreUnits |
+                                                  kFlagWarningsAreErrors | kFlagRunState;
 
 enum ExtraFlag : uint32_t {
     kExtraNewBlock = 0x2,
