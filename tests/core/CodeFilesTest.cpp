@@ -3,6 +3,7 @@
 // rely on sit where those parts look for them.
 #include "core/BlockParser.h"
 #include "core/CodeTable.h"
+#include "core/CoordinateTransforms.h"
 #include "core/EngineErrors.h"
 #include "core/InterpreterState.h"
 #include "core/ParseState.h"
@@ -258,15 +259,13 @@ TEST_P(MillCodeFile, CannedCyclesOnlyWhereTheControlHasThem)
   EXPECT_EQ(s.centreMask, 0x7);
 }
 
-// The offset rule of the tool-length routine: mode 1 stores -x as the offset
-// and takes the change off the total offset, mode 2 stores +x; machine
-// coordinates are program coordinates plus the total offset.
+// Machine coordinates are program coordinates plus the total offset, which the
+// tool-length routine moves by the length offset of the code's mode.
 double MachineZAfterLengthOffset(int mode, double programZ, double h)
 {
-  double const c = mode == 0 ? 0.0 : (mode == 1 ? -h : h);
-  double total = 0.0;
-  total -= c - 0.0;
-  return programZ + total;
+  InterpreterState state{};
+  InterpSetToolLengthOffset(state, mode, h, 0x4);
+  return programZ + state.totalOffset[2];
 }
 
 TEST_P(MillCodeFile, G43AddsTheRegisterAndG44SubtractsIt)
