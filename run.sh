@@ -8,8 +8,8 @@ root=$(cd "$(dirname "$0")" && pwd)
 if [ -x "$root/build/apps/zormill" ]; then
   exec "$root/build/apps/zormill" -MT "$@"
 fi
-echo "The Zormill window is not built yet; running the engine's command-line harness on a sample instead."
 if [ -x "$root/build/tools/ncrun/ncrun" ]; then
+  echo "The Zormill window is not built yet; running the engine's command-line harness on a sample instead."
   exec "$root/build/tools/ncrun/ncrun" "$root/resources/samples/pocket.nc"
 fi
-echo "Nothing to start yet: the build and its tests are in place (./test.sh)."
+echo "The Zormill window is not built yet: the engine and its libraries are built; ./test.sh runs their tests."
