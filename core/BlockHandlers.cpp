@@ -617,6 +617,16 @@ BlockHandler GetBlockHandler(EngineRecord* engine, int kind)
     return table[kind];
 }
 
+BlockHandler SetBlockHandler(MachineContext* context, int kind, BlockHandler handler)
+{
+    if (!context || kind < 0 || kind >= kBlockKindCount) return nullptr;
+    if (!context->handlerTable) context->handlerTable = CopyBlockHandlerTable();
+    auto* table = static_cast<BlockHandler*>(context->handlerTable);
+    BlockHandler previous = table[kind];
+    table[kind] = handler;
+    return previous;
+}
+
 int CallDefaultBlockHandler(void* context, BlockLink* node, int phase)
 {
     CommandBlock* block = phase == 6 ? static_cast<CommandBlock*>(node) : Node(node)->block;

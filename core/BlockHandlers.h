@@ -20,6 +20,9 @@ struct MachineContext;
 
 BlockHandler* CopyBlockHandlerTable();   // a heap copy of the built-in table (delete[] it)
 BlockHandler GetBlockHandler(EngineRecord* engine, int kind);
+// Replaces the handler of a kind in the context's copy of the table (made on first use), which its engine
+// reads; the handler that was there before comes back (null for a kind outside 0..66, nothing changed).
+BlockHandler SetBlockHandler(MachineContext* context, int kind, BlockHandler handler);
 int CallDefaultBlockHandler(void* context, BlockLink* node, int phase);
 int IsInputValid(MachineContext* context, int input);
 int IsOutputValid(MachineContext* context, int output);

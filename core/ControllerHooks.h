@@ -76,7 +76,9 @@ struct ControllerHooks {
     Plain mayContinue = nullptr;                     // 46 may the run go on despite its stop code
     Plain stopAtRunEnd = nullptr;                    // 47 stop motion at the end of a run
     WithInt feedOverrideEnabled = nullptr;           // 48 feed override on or off
-    Internal internal49 = nullptr;                   // 49 verification window's own use
+    // 49 position of axis n as the controller knows it (0 when n is not below the axis count); the
+    // recording hooks read Z after a kind-60 move through it, the "@" expressions read live positions.
+    double (*axisPosition)(MachineContext*, int axis) = nullptr;
     Plain mayDispatchPause = nullptr;                // 50 may a pausing block be dispatched (1 = yes)
     WithInt homedChanged = nullptr;                  // 51 homed state changed
     Plain isHomed = nullptr;                         // 52 is the machine homed
