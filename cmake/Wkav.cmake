@@ -95,3 +95,10 @@ function(wkav_add_subfolders dir)
     endif()
   endforeach()
 endfunction()
+
+# Links the exported functions of core/exports into an executable and exports the executable's symbols
+# (-rdynamic), so that extension modules loaded at run time bind to this program's functions.
+function(wkav_link_exports target)
+  target_link_libraries(${target} PRIVATE wkav_exports)
+  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+endfunction()

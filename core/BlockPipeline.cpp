@@ -391,12 +391,7 @@ int CompleteCurrentBlock(MachineContext* context)
             done = context->hooks->unhandledBlockDone(context, node->block);
         if (!done) return 0;
     }
-    if (node->block) {
-        if (AxisVector* end = GetBlockEndPoint(node->block)) {
-            for (int i = 0; i < 4; ++i) context->motionTarget.position[static_cast<size_t>(i)] = end->values[i];
-        }
-        context->motionTarget.kind = node->block->kind;
-    }
+    if (node->block) StoreMotionTarget(context, GetBlockEndPoint(node->block), node->block->kind);
     if (node->handler) node->handler(context, node, 3);
     if (node->flags & kNodeMotion) context->motionsInFlight.fetch_sub(1);
     context->blocksInFlight.fetch_sub(1);
@@ -591,7 +586,7 @@ int RunStart(MachineContext* context)
     SetExtraFlags(context, kExtraRunArcMode, (context->flags.load() & kFlagArcCentersAbsolute) != 0);
     context->linearFeed = context->defaultRunFeed;
     SetExtraFlags(context, kExtraRunCapability4, (context->capabilities & kCapModeBit) != 0);
-    context->motionTarget = {};
+    ClearMotionTarget(context);
     if (context->hooks && context->hooks->runStart && context->hooks->runStart(context, context->startLine) != 1)
         return 0;
     // The engine's part of the interpreter reset.
@@ -627,7 +622,7 @@ void EndRun(MachineContext* context)
         ResetLimitState(context);
         PublishChangedPositions(context);
     }
-    context->motionTarget = {};
+    ClearMotionTarget(context);
     context->activeLengthRegister.store(-1);
     ApplyActiveOffsets(context);
     SetExtraFlags(context, kExtraReadAhead, 0);

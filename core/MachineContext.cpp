@@ -542,6 +542,29 @@ std::string GetOutputStateText(int n, int on) {
     return TextOr(on ? context->outputTexts.onDesc : context->outputTexts.offDesc, n, fallback);
 }
 
+void StoreMotionTarget(MachineContext* context, const AxisVector* end, int32_t kind) {
+    std::lock_guard<std::mutex> guard(context->targetLock);
+    if (end) {
+        for (int i = 0; i < 4; ++i) context->motionTarget.position[static_cast<size_t>(i)] = end->values[i];
+        context->motionTargetMask = end->mask & 0xF;
+    }
+    context->motionTarget.kind = kind;
+}
+
+void ClearMotionTarget(MachineContext* context) {
+    std::lock_guard<std::mutex> guard(context->targetLock);
+    context->motionTarget = {};
+    context->motionTargetMask = 0;
+}
+
+int CopyMotionTarget(MachineContext* context, double out[4]) {
+    std::lock_guard<std::mutex> guard(context->targetLock);
+    const int mask = context->motionTargetMask & 0xF;
+    if (mask && out)
+        for (int i = 0; i < 4; ++i) out[i] = context->motionTarget.position[static_cast<size_t>(i)];
+    return mask;
+}
+
 void GetMachinePosition(MachineContext* context, double* out) {
     for (int i = 0; i < 4; ++i) out[i] = i < context->axisCount ? context->axes[i].position.load() : 0.0;
 }

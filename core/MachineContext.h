@@ -23,6 +23,7 @@
 #include "core/ControllerHooks.h"
 
 class PositionServer;
+struct AxisVector;
 class MachineSettingsReader;
 struct BlockList;
 struct CommandBlock;
@@ -265,7 +266,7 @@ struct MachineContext {
     IoSetRecord outputs;                      // state and valid sets of outputs 0..255
     IoTexts inputTexts;
     IoTexts outputTexts;
-    MotionTarget motionTarget;
+    MotionTarget motionTarget;                // guarded by targetLock (StoreMotionTarget, CopyMotionTarget)
     int32_t motionTargetMask = 0;
     int32_t coordSystemCount = 6;             // "NumCoordSys"
     std::atomic<uint32_t> flags2{0};          // "Settings"/"Flags2"
@@ -276,6 +277,7 @@ struct MachineContext {
     int32_t maxSubDepth = 20;                 // "FlowCtl"/"MaxSubDepth"
     InterpreterState* interpreter = nullptr;  // created and freed through the set-up extension points
     std::mutex ioLock;                        // guards inputs, outputs and their valid sets
+    std::mutex targetLock;                    // guards motionTarget and motionTargetMask
     plat::Clock* clock = nullptr;             // time of the spindle delay; the system clock by default
     MachineSettingsReader* settings = nullptr;  // where every setting is read (null: defaults)
     std::array<std::string, 4> defaultTexts;  // "Output", "Input", "ON", "OFF"
@@ -367,6 +369,13 @@ std::string GetInputStateText(int n, int on);
 std::string GetOutputStateText(int n, int on);
 // A copy of a string resource (empty when there is none).
 std::string DupResourceString(uint32_t id);
+
+// The end point of the last completed motion block: the run thread stores it, extension modules read it
+// from their own threads, so both sides go through targetLock. A block without an end point only
+// changes the kind. Copy gives the axis mask (0 when no end point is stored; nothing is copied then).
+void StoreMotionTarget(MachineContext* context, const AxisVector* end, int32_t kind);
+void ClearMotionTarget(MachineContext* context);
+int CopyMotionTarget(MachineContext* context, double out[4]);
 
 // The machine position of every axis (out holds four values; axes beyond the count give 0).
 void GetMachinePosition(MachineContext* context, double* out);
