@@ -3,9 +3,13 @@
 // window, near and far clipping, a backdrop and a background colour, and the image it is drawn
 // into. The camera looks along its own +z axis with +y up; on the image +y is up and +x is to the
 // left, so that a right-handed scene is not mirrored.
+//
+// Every live camera is known to the layer (forAll), so that a function can be applied to all of
+// them, for instance to invalidate every view after the scene changed.
 #include "gfx/Matrix.h"
 #include "gfx/Raster.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,12 +31,29 @@ struct Projection {
     Real x = 0, y = 0, depth = 0;
 };
 
+// The largest viewport width or height; larger requests fail as out of memory.
+inline constexpr int kMaxCameraSide = 16384;
+
 class Camera {
 public:
+    // Sizes below 1 are taken as 1. Throws std::bad_alloc when the image cannot be had; create()
+    // reports that instead.
     Camera(int width = 100, int height = 100);
+    Camera(const Camera& other);
+    Camera& operator=(const Camera& other);
+    ~Camera();
+
+    // Null when the sizes are below 1 (last error kErrorBadValue) or the image cannot be
+    // allocated (kErrorOutOfMemory).
+    static std::unique_ptr<Camera> create(int width, int height);
+    // Applies `visit` to every live camera in the order they were made. The visitor may make
+    // cameras (they are not visited) but must not destroy any.
+    static void forAll(const std::function<void(Camera&)>& visit);
 
     const Viewport& viewport() const { return viewport_; }
-    void setViewport(int x, int y, int width, int height);
+    // The image follows the viewport's size. False (the camera unchanged, the last error
+    // recorded) for sizes below 1 or beyond kMaxCameraSide, or when the image cannot be had.
+    bool setViewport(int x, int y, int width, int height);
     // Half the width and height of the view at unit distance in front of the camera.
     Real viewWindowX() const { return viewX_; }
     Real viewWindowY() const { return viewY_; }
@@ -60,15 +81,28 @@ public:
     // Backdrop and background.
     const std::shared_ptr<Raster>& backdrop() const { return backdrop_; }
     void setBackdrop(std::shared_ptr<Raster> r) { backdrop_ = std::move(r); }
+    // The backdrop's top-left corner, in pixels from the viewport's top-left corner.
     int backdropOffsetX() const { return backdropX_; }
     int backdropOffsetY() const { return backdropY_; }
     void setBackdropOffset(int x, int y) { backdropX_ = x; backdropY_ = y; }
+    // The part of the viewport (same frame as the offset) outside which the backdrop is cut
+    // off; without one the backdrop may cover the whole viewport.
+    const std::optional<Viewport>& backdropViewport() const { return backdropViewport_; }
+    void setBackdropViewport(int x, int y, int width, int height);
+    void clearBackdropViewport() { backdropViewport_.reset(); }
     Color background() const { return background_; }
     void setBackground(Color c) { background_ = c; }
 
     // The image the camera is drawn into (viewport sized, filled by a renderer).
     Raster& image() { return image_; }
     const Raster& image() const { return image_; }
+    // Fills the image with the background and the backdrop: the picture before the scene.
+    void clear();
+    // A camera is invalid while its image no longer shows the scene (made invalid on request, on
+    // a viewport change and when made); renderers make it valid when they draw it.
+    void invalidate() { valid_ = false; }
+    void validate() { valid_ = true; }
+    bool isValid() const { return valid_; }
 
     // The ray through the centre of pixel (x, y) of the viewport, in world space.
     Ray rayThroughPixel(Real x, Real y) const;
@@ -83,8 +117,10 @@ private:
     Matrix matrix_;
     std::shared_ptr<Raster> backdrop_;
     int backdropX_ = 0, backdropY_ = 0;
+    std::optional<Viewport> backdropViewport_;
     Color background_{0, 0, 0};
     Raster image_;
+    bool valid_ = false;
 };
 
 }  // namespace gfx

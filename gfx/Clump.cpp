@@ -208,6 +208,14 @@ Vec3 Clump::polygonNormal(int index) const
     return normalized(n);
 }
 
+Vec3 Clump::polygonCentre(int index) const
+{
+    const Polygon& p = polygon(index);
+    Vec3 c;
+    for (int v : p.vertices) c += vertex(v);
+    return c * (Real(1) / Real(p.vertices.size()));
+}
+
 Matrix Clump::localToWorld() const
 {
     Matrix m = joint_;
@@ -220,6 +228,30 @@ Box Clump::bounds() const
     Box b;
     for (Vec3 v : vertices_) b.add(v);
     return b;
+}
+
+Box Clump::worldBounds() const
+{
+    const Matrix ltm = localToWorld();
+    Box b;
+    bool axisAligned = true;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) axisAligned &= r == c || ltm.element(r, c) == 0;
+    if (axisAligned) {
+        // Scaling and translation only: the own box's corners are the world box's.
+        Box own = bounds();
+        if (own.empty()) return b;
+        b.add(ltm.transformPoint(own.min));
+        b.add(ltm.transformPoint(own.max));
+        return b;
+    }
+    for (Vec3 v : vertices_) b.add(ltm.transformPoint(v));
+    return b;
+}
+
+Real clumpDistance(const Clump& a, const Clump& b)
+{
+    return distance(a.worldOrigin(), b.worldOrigin());
 }
 
 ClumpIndex& Clump::index() const

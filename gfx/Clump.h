@@ -82,6 +82,8 @@ public:
     void forEachPolygon(const std::function<void(Polygon&)>& visit);
     // Unit normal of a polygon in the clump's frame (Newell's method).
     Vec3 polygonNormal(int index) const;
+    // The mean of a polygon's corners, in the clump's frame.
+    Vec3 polygonCentre(int index) const;
 
     // Placement.
     const Matrix& joint() const { return joint_; }
@@ -92,6 +94,9 @@ public:
     Vec3 worldOrigin() const { return localToWorld().origin(); }
     // Box of the own vertices in the own frame; empty without vertices.
     Box bounds() const;
+    // Box of the own vertices placed in the world (tight, whatever the rotation); empty without
+    // vertices.
+    Box worldBounds() const;
 
     // Change counters for caches that mirror the clump (drawing buffers).
     std::uint64_t geometryVersion() const { return geometryVersion_; }
@@ -120,5 +125,8 @@ private:
     std::uint64_t geometryVersion_ = 0, materialVersion_ = 0, topologyVersion_ = 0;
     mutable std::unique_ptr<ClumpIndex> index_;
 };
+
+// Distance between the world origins of two clumps.
+Real clumpDistance(const Clump& a, const Clump& b);
 
 }  // namespace gfx

@@ -1,5 +1,6 @@
 #include "gfx/Matrix.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gfx {
@@ -28,29 +29,97 @@ Matrix Matrix::translation(Vec3 t)
     return m;
 }
 
-Matrix Matrix::rotation(Vec3 axis, Real degrees)
+namespace {
+
+// The rotation about `axis` by the angle of cosine c and sine s, in double so that quarter turns
+// come out exact in float. The identity when the axis has no length.
+Matrix rotationCosSin(Vec3 axis, double c, double s)
 {
-    // Computed in double so that quarter turns come out exact in float.
     double ax = axis.x, ay = axis.y, az = axis.z;
     double len = std::sqrt(ax * ax + ay * ay + az * az);
     Matrix m;
     if (len == 0) return m;
     ax /= len; ay /= len; az /= len;
-    double rad = double(degrees) * 3.14159265358979323846 / 180.0;
-    double c = std::cos(rad), s = std::sin(rad);
     if (std::fabs(c) < 1e-15) c = 0;
     if (std::fabs(s) < 1e-15) s = 0;
     double t = 1 - c;
     // The transpose of the column-vector form, since points are rows here.
-    m.m_[0][0] = Real(c + t * ax * ax);
-    m.m_[0][1] = Real(t * ax * ay + s * az);
-    m.m_[0][2] = Real(t * ax * az - s * ay);
-    m.m_[1][0] = Real(t * ay * ax - s * az);
-    m.m_[1][1] = Real(c + t * ay * ay);
-    m.m_[1][2] = Real(t * ay * az + s * ax);
-    m.m_[2][0] = Real(t * az * ax + s * ay);
-    m.m_[2][1] = Real(t * az * ay - s * ax);
-    m.m_[2][2] = Real(c + t * az * az);
+    const double e[3][3] = {
+        {c + t * ax * ax, t * ax * ay + s * az, t * ax * az - s * ay},
+        {t * ay * ax - s * az, c + t * ay * ay, t * ay * az + s * ax},
+        {t * az * ax + s * ay, t * az * ay - s * ax, c + t * az * az},
+    };
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col) m.setElement(r, col, Real(e[r][col]));
+    return m;
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+}  // namespace
+
+Matrix Matrix::rotation(Vec3 axis, Real degrees)
+{
+    double rad = double(degrees) * kPi / 180.0;
+    return rotationCosSin(axis, std::cos(rad), std::sin(rad));
+}
+
+Matrix Matrix::rotationByCosine(Vec3 axis, Real cosine, Real side)
+{
+    double c = std::clamp(double(cosine), -1.0, 1.0);
+    double s = std::sqrt(1 - c * c);
+    return rotationCosSin(axis, c, side < 0 ? -s : s);
+}
+
+std::optional<RotationParts> Matrix::decompose() const
+{
+    // The rotation is what remains of rows 0 to 2 once each is brought to unit length.
+    double r[3][3];
+    for (int i = 0; i < 3; ++i) {
+        double len = std::sqrt(double(m_[i][0]) * m_[i][0] + double(m_[i][1]) * m_[i][1] + double(m_[i][2]) * m_[i][2]);
+        if (len < 1e-12) return std::nullopt;
+        for (int j = 0; j < 3; ++j) r[i][j] = m_[i][j] / len;
+    }
+    RotationParts out;
+    out.translation = origin();
+    double cosA = std::clamp((r[0][0] + r[1][1] + r[2][2] - 1) / 2, -1.0, 1.0);
+    double angle = std::acos(cosA);
+    // Rows hold the transpose of the column-vector rotation, so the antisymmetric part is
+    // 2 sin(angle) times the axis read off as below.
+    double ax = r[1][2] - r[2][1], ay = r[2][0] - r[0][2], az = r[0][1] - r[1][0];
+    double len = std::sqrt(ax * ax + ay * ay + az * az);
+    if (angle < 1e-6) {
+        out.axis = {0, 1, 0};  // no turn: any axis will do
+        out.degrees = 0;
+        return out;
+    }
+    if (len < 1e-6) {
+        // A half turn: the axis comes from the diagonal, its signs from the symmetric part.
+        double x = std::sqrt(std::max(0.0, (r[0][0] + 1) / 2));
+        double y = std::sqrt(std::max(0.0, (r[1][1] + 1) / 2));
+        double z = std::sqrt(std::max(0.0, (r[2][2] + 1) / 2));
+        if (x >= y && x >= z) {
+            y = r[0][1] < 0 ? -y : y;
+            z = r[0][2] < 0 ? -z : z;
+        } else if (y >= z) {
+            x = r[0][1] < 0 ? -x : x;
+            z = r[1][2] < 0 ? -z : z;
+        } else {
+            x = r[0][2] < 0 ? -x : x;
+            y = r[1][2] < 0 ? -y : y;
+        }
+        out.axis = normalized(Vec3{Real(x), Real(y), Real(z)});
+        out.degrees = 180;
+        return out;
+    }
+    out.axis = {Real(ax / len), Real(ay / len), Real(az / len)};
+    out.degrees = Real(angle * 180.0 / kPi);
+    return out;
+}
+
+Matrix& scratchMatrix()
+{
+    thread_local Matrix m;
     return m;
 }
 

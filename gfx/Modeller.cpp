@@ -1,5 +1,7 @@
 #include "gfx/Modeller.h"
 
+#include "gfx/Engine.h"
+
 #include <cmath>
 
 namespace gfx {
@@ -33,11 +35,15 @@ ClumpPtr Modeller::endClump()
     if (stack_.size() != 1 || !top_) {
         stack_.clear();
         top_.reset();
+        setLastError(kErrorModelling);
         return nullptr;
     }
     stack_.clear();
     ClumpPtr out = std::move(top_);
-    if (failed_) return nullptr;
+    if (failed_) {
+        setLastError(kErrorModelling);
+        return nullptr;
+    }
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "gfx/Raster.h"
 
+#include "gfx/Engine.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -20,9 +22,10 @@ struct Reader {
     std::uint32_t u32(std::size_t off) const { return u16(off) | (u16(off + 2) << 16); }
 };
 
-std::optional<Raster> fail(std::string* error, const char* why)
+std::optional<Raster> fail(std::string* error, const char* why, int code = kErrorBadFile)
 {
     if (error) *error = why;
+    setLastError(code);
     return std::nullopt;
 }
 
@@ -105,16 +108,25 @@ std::optional<Raster> decodeBmp(std::span<const std::uint8_t> bytes, std::string
     }
     auto pal = [&](std::uint32_t index) { return index < palette.size() ? palette[index] : Rgba{0, 0, 0, 255}; };
 
-    Raster out(static_cast<int>(width), static_cast<int>(height));
+    std::size_t stride = ((std::size_t(width) * bpp + 31) / 32) * 4;
+    if (dataOffset > bytes.size()) return fail(error, "pixel data outside the file");
+    const bool rle = compression == 1 || compression == 2;
+    // Checked before the image is allocated, so that a short file cannot make a large one.
+    if (!rle && !rd.has(dataOffset, stride * std::size_t(height))) return fail(error, "truncated pixel data");
+    if (rle && topDown) return fail(error, "compressed images are bottom-up");
+    Raster out;
+    try {
+        out = Raster(static_cast<int>(width), static_cast<int>(height));
+    } catch (const std::bad_alloc&) {
+        return fail(error, "out of memory", kErrorOutOfMemory);
+    }
     auto put = [&](std::int64_t x, std::int64_t fileRow, Rgba c) {
         if (x < 0 || x >= width || fileRow < 0 || fileRow >= height) return;
         std::int64_t y = topDown ? fileRow : height - 1 - fileRow;
         out.setPixel(int(x), int(y), c);
     };
-    if (dataOffset > bytes.size()) return fail(error, "pixel data outside the file");
 
-    if (compression == 1 || compression == 2) {
-        if (topDown) return fail(error, "compressed images are bottom-up");
+    if (rle) {
         std::size_t at = dataOffset;
         std::int64_t x = 0, row = 0;
         bool four = compression == 2;
@@ -147,8 +159,6 @@ std::optional<Raster> decodeBmp(std::span<const std::uint8_t> bytes, std::string
         return out;
     }
 
-    std::size_t stride = ((std::size_t(width) * bpp + 31) / 32) * 4;
-    if (!rd.has(dataOffset, stride * std::size_t(height))) return fail(error, "truncated pixel data");
     for (std::int64_t row = 0; row < height; ++row) {
         const std::uint8_t* line = bytes.data() + dataOffset + row * stride;
         for (std::int64_t x = 0; x < width; ++x) {
@@ -180,9 +190,13 @@ std::optional<Raster> decodeBmp(std::span<const std::uint8_t> bytes, std::string
 std::optional<Raster> readBmpFile(const std::string& path, std::string* error)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(error, "cannot open file");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return decodeBmp(bytes, error);
+    if (!in) return fail(error, "cannot open file", kErrorFileNotFound);
+    try {
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return decodeBmp(bytes, error);
+    } catch (const std::bad_alloc&) {
+        return fail(error, "out of memory", kErrorOutOfMemory);
+    }
 }
 
 }  // namespace gfx

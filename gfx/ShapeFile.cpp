@@ -1,5 +1,6 @@
 #include "gfx/ShapeFile.h"
 
+#include "gfx/Engine.h"
 #include "gfx/ShapePath.h"
 
 #include <cctype>
@@ -249,18 +250,29 @@ ClumpPtr readShape(const std::string& name, std::string* error)
     auto path = shapePath().find(name);
     if (!path) {
         if (error) *error = "cannot find " + name;
+        setLastError(kErrorFileNotFound);
         return nullptr;
     }
     std::ifstream in(*path, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot open " + *path;
+        setLastError(kErrorFileNotFound);
         return nullptr;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string why;
-    ClumpPtr c = parseShape(text, &why);
-    if (!c && error) *error = *path + ": " + why;
-    return c;
+    try {
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string why;
+        ClumpPtr c = parseShape(text, &why);
+        if (!c) {
+            if (error) *error = *path + ": " + why;
+            setLastError(kErrorBadFile);
+        }
+        return c;
+    } catch (const std::bad_alloc&) {
+        if (error) *error = *path + ": out of memory";
+        setLastError(kErrorOutOfMemory);
+        return nullptr;
+    }
 }
 
 bool writeShape(const std::string& path, const Clump& clump)

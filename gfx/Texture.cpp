@@ -1,5 +1,6 @@
 #include "gfx/Texture.h"
 
+#include "gfx/Engine.h"
 #include "gfx/ShapePath.h"
 
 #include <cctype>
@@ -27,9 +28,12 @@ std::shared_ptr<Texture> Texture::load(const std::string& name)
             if (auto hit = it->second.lock()) return hit;
     }
     auto path = shapePath().find(name);
-    if (!path) return nullptr;
+    if (!path) {
+        setLastError(kErrorFileNotFound);
+        return nullptr;
+    }
     auto raster = readBmpFile(*path);
-    if (!raster) return nullptr;
+    if (!raster) return nullptr;  // the reader recorded why
     auto tex = std::make_shared<Texture>(name, std::move(*raster));
     std::lock_guard lock(cacheMutex);
     cache()[key] = tex;

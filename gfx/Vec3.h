@@ -23,6 +23,7 @@ struct Vec3 {
 constexpr Real dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 constexpr Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 inline Real length(Vec3 a) { return std::sqrt(dot(a, a)); }
+inline Real distance(Vec3 a, Vec3 b) { return length(a - b); }
 inline Vec3 normalized(Vec3 a) { Real l = length(a); return l > 0 ? a * (1 / l) : a; }
 constexpr Vec3 vmin(Vec3 a, Vec3 b) { return {b.x < a.x ? b.x : a.x, b.y < a.y ? b.y : a.y, b.z < a.z ? b.z : a.z}; }
 constexpr Vec3 vmax(Vec3 a, Vec3 b) { return {b.x > a.x ? b.x : a.x, b.y > a.y ? b.y : a.y, b.z > a.z ? b.z : a.z}; }

@@ -568,6 +568,11 @@ void GlRenderer::drawBackdrop(const Camera& camera)
     float x1 = x0 + 2.0f * float(raster->width()) / float(vp.width);
     float y1 = y0 - 2.0f * float(raster->height()) / float(vp.height);
     const float quad[16] = {x0, y0, 0, 0, x1, y0, 1, 0, x0, y1, 0, 1, x1, y1, 1, 1};
+    // Cut off outside the backdrop viewport, which counts y from the viewport's top.
+    if (const auto& bv = camera.backdropViewport()) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(glViewport_[0] + bv->x, glViewport_[1] + vp.height - bv->y - bv->height, bv->width, bv->height);
+    }
     glUseProgram(backdropProgram_);
     glUniform1i(glGetUniformLocation(backdropProgram_, "uTexture"), 0);
     glActiveTexture(GL_TEXTURE0);
@@ -577,6 +582,7 @@ void GlRenderer::drawBackdrop(const Camera& camera)
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quad, quad);
     glDisable(GL_DEPTH_TEST);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glBindVertexArray(0);
 }
@@ -639,7 +645,9 @@ void GlRenderer::setViewport(const Camera& camera, int targetHeight)
     // The camera's viewport counts y from the top of the target, GL from the bottom.
     const Viewport& vp = camera.viewport();
     if (targetHeight <= 0) targetHeight = vp.y + vp.height;
-    glViewport(vp.x, targetHeight - vp.y - vp.height, vp.width, vp.height);
+    glViewport_[0] = vp.x;
+    glViewport_[1] = targetHeight - vp.y - vp.height;
+    glViewport(glViewport_[0], glViewport_[1], vp.width, vp.height);
 }
 
 void GlRenderer::render(Scene& scene, const Camera& camera, int targetHeight)

@@ -59,6 +59,7 @@ private:
     std::unordered_map<const Texture*, std::unique_ptr<TextureObject>> textures_;
     std::unordered_map<const Raster*, unsigned> rasterTextures_;
     std::uint64_t frame_ = 0;
+    int glViewport_[2] = {0, 0};  // lower-left corner of the camera's viewport in the target
 };
 
 }  // namespace gfx

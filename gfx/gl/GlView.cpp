@@ -31,6 +31,7 @@ void GlView::paintGL()
     if (!renderer_ || !scene_ || !camera_) return;
     renderer_->render(*scene_, *camera_, int(height() * devicePixelRatioF()));
     renderer_->collectGarbage();
+    camera_->validate();
 }
 
 }  // namespace gfx

@@ -72,6 +72,7 @@ void OffscreenRenderer::draw(Scene& scene, Camera& camera)
     renderer_->render(scene, camera, fbo_->height());
     renderer_->collectGarbage();
     context_.functions()->glFinish();
+    camera.validate();
 }
 
 QImage OffscreenRenderer::render(Scene& scene, Camera& camera)
@@ -89,6 +90,7 @@ QImage OffscreenRenderer::render(Scene& scene, Camera& camera)
             for (int x = 0; x < image.width(); ++x)
                 out.setPixel(x, y, {line[4 * x], line[4 * x + 1], line[4 * x + 2], line[4 * x + 3]});
         }
+    camera.validate();
     return image;
 }
 

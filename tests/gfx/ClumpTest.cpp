@@ -3,6 +3,7 @@
 
 #include "GfxTestUtil.h"
 
+#include <cmath>
 #include <set>
 #include <thread>
 
@@ -189,4 +190,43 @@ TEST(ClumpThreads, HandlesStayUniqueAndResolveAcrossThreads)
         all.insert(s.begin(), s.end());
     }
     EXPECT_EQ(all.size(), std::size_t(kThreads * kEach));
+}
+
+TEST(Clump, WorldBoxPolygonCentreAndDistance)
+{
+    auto c = Clump::create();
+    for (Vec3 v : {Vec3{0, 0, 0}, Vec3{2, 0, 0}, Vec3{2, 1, 0}, Vec3{0, 1, 0}}) c->addVertex(v);
+    Polygon p;
+    p.vertices = {1, 2, 3, 4};
+    ASSERT_EQ(c->addPolygon(p), 1);
+    expectNear(c->polygonCentre(1), {1, 0.5f, 0});
+    struct Case {
+        const char* name;
+        Matrix joint;
+        Vec3 min, max;
+    };
+    Matrix turned = Matrix::rotation({0, 1, 0}, 90);
+    turned.translate({1, 0, 0}, Combine::Postcat);
+    Matrix tilted = Matrix::rotation({0, 0, 1}, 45);
+    const float h = std::sqrt(0.5f);
+    const Case cases[] = {
+        {"translated", Matrix::translation({1, 2, 3}), {1, 2, 3}, {3, 3, 3}},
+        {"scaled", Matrix::scaling({2, -1, 1}), {0, -1, 0}, {4, 0, 0}},
+        {"turned about y", turned, {1, 0, -2}, {1, 1, 0}},
+        // Tight over the vertices, not the turned corners of the own box.
+        {"tilted", tilted, {-h, 0, 0}, {2 * h, 3 * h, 0}},
+    };
+    for (const auto& k : cases) {
+        c->setJoint(k.joint);
+        Box b = c->worldBounds();
+        ASSERT_FALSE(b.empty()) << k.name;
+        expectNear(b.min, k.min, 1e-5f);
+        expectNear(b.max, k.max, 1e-5f);
+    }
+    EXPECT_TRUE(Clump::create()->worldBounds().empty());
+    auto a = Clump::create();
+    a->setJoint(Matrix::translation({1, 1, 1}));
+    Clump* child = a->addChild(Clump::create());
+    child->setJoint(Matrix::translation({3, 0, 4}));
+    EXPECT_NEAR(clumpDistance(*a, *child), 5, 1e-6f);
 }

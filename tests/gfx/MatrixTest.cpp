@@ -105,3 +105,49 @@ TEST(Matrix, HeadingFormulaOfTheBoxTestRecoversTurnsAboutY)
         EXPECT_NEAR(heading(m), deg, 0.01) << deg;
     }
 }
+
+TEST(Matrix, RotationByCosineTakesTheSideFromTheSign)
+{
+    // The welding cable lies along +z; it is turned about y onto the horizontal direction d by
+    // the cosine d.z / |d| with d.x choosing the side.
+    for (Vec3 d : {Vec3{3, 0, 4}, Vec3{-3, 0, 4}, Vec3{1, 0, -1}, Vec3{-2, 0, -0.5f}, Vec3{0, 0, -2}, Vec3{0, 0, 5}}) {
+        Real len = length(d);
+        Matrix m = Matrix::rotationByCosine({0, 1, 0}, d.z / len, d.x);
+        expectNear(m.transformPoint({0, 0, 1}), d * (1 / len));
+    }
+    // Cosines outside -1..1 are held there; the result stays a rotation.
+    expectNear(Matrix::rotationByCosine({1, 0, 0}, 1.5f, 1), Matrix());
+    expectNear(Matrix::rotationByCosine({1, 0, 0}, -2, 1).transformPoint({0, 1, 0}), {0, -1, 0});
+    // Combined like any other transform.
+    Matrix placed = Matrix::translation({1, 2, 3});
+    placed.rotateByCosine({0, 1, 0}, 0, 1, Combine::Precat);
+    expectNear(placed.transformPoint({0, 0, 1}), {2, 2, 3});
+}
+
+TEST(Matrix, DecompositionGivesAxisAngleAndTranslationBack)
+{
+    struct Case {
+        Vec3 axis;
+        float degrees;
+        Vec3 scale;
+    };
+    const Case cases[] = {
+        {{0, 1, 0}, 30, {1, 1, 1}},   {{1, 2, 3}, 137, {1, 1, 1}}, {{0, 0, 1}, 180, {1, 1, 1}},
+        {{1, 1, 0}, 180, {1, 1, 1}},  {{0, 1, 0}, 0, {1, 1, 1}},   {{1, 0, 0}, 90, {1, 10, 10}},
+        {{-1, 2, 0.5f}, 179.5f, {2, 2, 2}},
+    };
+    for (const auto& c : cases) {
+        Matrix m = Matrix::scaling(c.scale);
+        m.rotate(c.axis, c.degrees, Combine::Postcat);
+        m.translate({0.5f, -1, 2}, Combine::Postcat);
+        auto parts = m.decompose();
+        ASSERT_TRUE(parts) << c.degrees;
+        expectNear(parts->translation, {0.5f, -1, 2});
+        EXPECT_NEAR(parts->degrees, c.degrees, 1e-3f) << c.degrees;
+        // The rotation rebuilt from the parts turns points as the unscaled placement does.
+        Matrix rebuilt = Matrix::rotation(parts->axis, parts->degrees);
+        Matrix expected = Matrix::rotation(c.axis, c.degrees);
+        expectNear(rebuilt, expected, 1e-4f);
+    }
+    EXPECT_FALSE(Matrix::scaling({1, 0, 1}).decompose());
+}

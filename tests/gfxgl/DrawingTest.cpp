@@ -249,6 +249,17 @@ TEST(Drawing, BackdropSpritesAndTexturedFaces)
     auto s = cam.project({0.9f, -0.9f, 3});
     ASSERT_TRUE(s);
     EXPECT_EQ(img.pixelColor(int(s->x), int(s->y)), QColor(255, 255, 255));  // sprite
+    // The backdrop viewport cuts the backdrop off, as the camera's own clearing does.
+    cam.setBackdropViewport(38, 0, 10, 2);
+    img = r.render(scene, cam);
+    Camera cleared = cam;
+    cleared.clear();
+    for (auto [x, y] : {std::pair{36, 1}, {38, 1}, {39, 0}, {38, 2}, {39, 3}}) {
+        Rgba want = cleared.image().pixel(x, y);
+        EXPECT_EQ(img.pixelColor(x, y), QColor(want.r, want.g, want.b)) << x << "," << y;
+    }
+    EXPECT_EQ(img.pixelColor(39, 1), QColor(255, 255, 0));
+    EXPECT_EQ(img.pixelColor(36, 1), QColor(0, 0, 255));
 }
 
 int main(int argc, char** argv)
