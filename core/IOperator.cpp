@@ -27,6 +27,16 @@ std::atomic<IOperator*> gOperator{&gNullOperator};
 
 }  // namespace
 
+int IOperator::RunAtcDialog(const AtcDialogRequest& request)
+{
+    if (!request.poll) return AtcDialogCancel;
+    const AtcDialogState state = request.poll();
+    const bool go = request.kind == AtcDialogKind::Wait ? state.done : state.pressContinue;
+    return go ? AtcDialogContinue : AtcDialogCancel;
+}
+
+bool IOperator::RunAtcConfiguration(AtcConfiguration&) { return false; }
+
 int DefaultAnswer(const MessageBoxRequest& request)
 {
     // Buttons from the left, per MsgButtons.

@@ -5,7 +5,9 @@
 // and the texts they carry are copies owned by the message. With no operator installed a null one answers
 // (default buttons, no windows), so the engine runs headless.
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <string>
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
@@ -42,6 +44,30 @@ constexpr unsigned kKeyCtrlSpace = 0x1;  // Ctrl+Space held: stop the run
 constexpr unsigned kKeyCtrl = 0x2;
 constexpr unsigned kKeyAlt = 0x4;
 
+// The tool changer's dialogs ("Waiting...", the two reference-tool dialogs). The dialog polls its state
+// about every 100 ms on the thread that shows it, while the asking thread waits for the answer.
+enum class AtcDialogKind { Wait, ReferenceAction, ReferenceContinue };
+struct AtcDialogState {
+    bool done = false;             // Wait: the condition came (the dialog ends with Continue)
+    bool continueEnabled = false;  // reference dialogs: "C&ontinue" can be pressed
+    bool pressContinue = false;    // reference dialogs: the machine presses "C&ontinue" itself
+};
+struct AtcDialogRequest {
+    AtcDialogKind kind = AtcDialogKind::Wait;
+    std::string caption;
+    std::string text;
+    std::function<AtcDialogState()> poll;
+};
+enum AtcDialogResult : int { AtcDialogContinue = 1, AtcDialogCancel = 2 };
+
+// "Configure ATC": the tool in each station (0 none) and the station whose tool is in the spindle
+// (-1: none, the tool plug is in use).
+struct AtcConfiguration {
+    std::array<int, 4> stationTools{};
+    int inUse = -1;
+    bool operator==(const AtcConfiguration&) const = default;
+};
+
 class IOperator {
 public:
     virtual ~IOperator() = default;
@@ -69,6 +95,12 @@ public:
     virtual void DestroyProgressDialog(int dialog) = 0;
     // Lets the user-interface thread's pending messages through while a long operation keeps it.
     virtual void PumpMessages() = 0;
+
+    // The tool changer's dialogs, modal; without an operator they poll once and answer from that
+    // (Continue only when the condition holds or the machine presses it; Cancel otherwise).
+    virtual int RunAtcDialog(const AtcDialogRequest& request);
+    // Shows the configuration; true on OK, with the operator's answer written into it.
+    virtual bool RunAtcConfiguration(AtcConfiguration& configuration);
 };
 
 // The answer of a box's default button (what a box without an operator answers).

@@ -6,6 +6,7 @@
 #include "core/IOperator.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +27,19 @@ public:
     void SetDialogCreationFails(bool fails) { Locked([&] { createFails_ = fails; }); }
     void PressProgressStop() { Locked([&] { stopRequested_ = true; }); }
     void SetChainPresence(int answer) { Locked([&] { presence_ = answer; }); }
+    // The next tool-changer dialog: Continue polls until the dialog may go on (at most maxPolls polls,
+    // then it is cancelled); Cancel ends it at once. Unscripted dialogs go on like Continue.
+    void QueueAtcDialog(int answer, int maxPolls = 100)
+    {
+        Locked([&] { atcDialogs_.push_back({answer, maxPolls}); });
+    }
+    // Runs before every poll of a tool-changer dialog (the poll's number from 0), outside the lock.
+    void OnAtcPoll(std::function<void(int poll)> f) { Locked([&] { onAtcPoll_ = std::move(f); }); }
+    // The answer of the next "Configure ATC" (none queued: Cancel).
+    void QueueAtcConfiguration(AtcConfiguration answer)
+    {
+        Locked([&] { configurations_.push_back(answer); });
+    }
 
     // --- what a test reads ---
     std::vector<Call> Calls() const { return Locked([&] { return calls_; }); }
@@ -40,6 +54,8 @@ public:
         });
     }
     bool DialogShown() const { return Locked([&] { return dialogOpen_; }); }
+    // What each "Configure ATC" was shown with.
+    std::vector<AtcConfiguration> ConfigurationsShown() const { return Locked([&] { return shown_; }); }
 
     // --- IOperator ---
     int MessageBox(const MessageBoxRequest& request) override
@@ -99,6 +115,45 @@ public:
     }
     void PumpMessages() override { Record(0, "pump", {}, 0); }
 
+    // Records "atc-dialog" with the dialog's text and, as value, the polls it took (negative: cancelled).
+    int RunAtcDialog(const AtcDialogRequest& request) override
+    {
+        auto [script, onPoll] = Locked([&] {
+            AtcScript next{AtcDialogContinue, 100};
+            if (!atcDialogs_.empty()) {
+                next = atcDialogs_.front();
+                atcDialogs_.pop_front();
+            }
+            return std::make_pair(next, onAtcPoll_);
+        });
+        int polls = 0;
+        int result = AtcDialogCancel;
+        while (script.answer == AtcDialogContinue && request.poll && polls < script.maxPolls) {
+            if (onPoll) onPoll(polls);
+            const AtcDialogState state = request.poll();
+            ++polls;
+            const bool go = request.kind == AtcDialogKind::Wait ? state.done
+                                                                : state.pressContinue || state.continueEnabled;
+            if (go) {
+                result = AtcDialogContinue;
+                break;
+            }
+        }
+        Record(0, "atc-dialog", request.text, result == AtcDialogContinue ? polls : -polls - 1);
+        return result;
+    }
+    bool RunAtcConfiguration(AtcConfiguration& configuration) override
+    {
+        return Locked([&] {
+            shown_.push_back(configuration);
+            calls_.push_back({0, "atc-configure", {}, configuration.inUse});
+            if (configurations_.empty()) return false;
+            configuration = configurations_.front();
+            configurations_.pop_front();
+            return true;
+        });
+    }
+
     // The cell of the last chain request (the test plays the message bar).
     std::atomic<int>* ChainCell() const { return Locked([&] { return chainCell_; }); }
 
@@ -114,8 +169,17 @@ private:
         Locked([&] { calls_.push_back({message, what, std::move(text), value}); });
     }
 
+    struct AtcScript {
+        int answer;
+        int maxPolls;
+    };
+
     mutable std::mutex mutex_;
     std::vector<Call> calls_;
+    std::deque<AtcScript> atcDialogs_;
+    std::function<void(int)> onAtcPoll_;
+    std::deque<AtcConfiguration> configurations_;
+    std::vector<AtcConfiguration> shown_;
     std::vector<MessageBoxRequest> boxes_;
     std::deque<int> answers_;
     unsigned keys_ = 0;

@@ -51,6 +51,8 @@ public:
         if (w.flags & plat::kParallelWriteControl)
             control_ = w.control;
         writes.push_back(w);
+        if (observer)
+            observer(w, data, control_);
         return {plat::status::kSuccess, in.size()};
     }
 
@@ -59,6 +61,7 @@ public:
     std::uint8_t control_ = 0;
     std::uint8_t status = 0;
     std::function<std::uint8_t(std::uint8_t)> statusSource;
+    WriteObserver observer;
     std::vector<Write> writes;
     bool failOpen = false;
     bool failReads = false;
@@ -114,6 +117,12 @@ void EmulatedParallelPort::SetStatusSource(std::function<std::uint8_t(std::uint8
 {
     std::lock_guard lock(device_->mutex);
     device_->statusSource = std::move(source);
+}
+
+void EmulatedParallelPort::SetWriteObserver(WriteObserver observer)
+{
+    std::lock_guard lock(device_->mutex);
+    device_->observer = std::move(observer);
 }
 
 void EmulatedParallelPort::FailOpen(bool on)

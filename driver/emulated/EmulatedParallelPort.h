@@ -8,6 +8,7 @@
 //
 // The status byte may follow the data byte, as the accessory board's input multiplexer does:
 // SetStatusSource([](uint8_t data) { return groups[data & 0x0F]; }).
+// A device behind the port (the accessory board) sees every accepted write through SetWriteObserver.
 // The port removes itself from the namespace when it goes.
 
 #include "platform/Device.h"
@@ -44,6 +45,10 @@ public:
 
     void SetStatus(std::uint8_t status);
     void SetStatusSource(std::function<std::uint8_t(std::uint8_t data)> source);
+    // Called under the port's lock after each accepted write, with the data and control lines as they
+    // now stand. The observer must not call back into the port.
+    using WriteObserver = std::function<void(const Write& write, std::uint8_t data, std::uint8_t control)>;
+    void SetWriteObserver(WriteObserver observer);
 
     // Injected faults: the open, reads or writes fail.
     void FailOpen(bool on);
