@@ -8,6 +8,7 @@
 #include "core/GeomLib.h"
 #include "core/IOperator.h"
 #include "core/MachineContext.h"
+#include "core/SoundBlockHandler.h"
 #include "core/SubProgramStack.h"
 #include "core/TravelLimits.h"
 #include "platform/Clock.h"
@@ -366,7 +367,10 @@ int ReferenceHandler(void* context, BlockLink* item, int phase)
 }
 
 int ChainHandler(void* context, BlockLink* item, int phase) { return SeamOr(seams.chain, context, item, phase); }
-int SoundHandler(void* context, BlockLink* item, int phase) { return SeamOr(seams.sound, context, item, phase); }
+int SoundHandler(void* context, BlockLink* item, int phase)
+{
+    return seams.sound ? seams.sound(context, item, phase) : SoundBlockHandler(context, item, phase);
+}
 int ToolChangeHandler(void* context, BlockLink* item, int phase)
 {
     return SeamOr(seams.toolChange, context, item, phase);

@@ -69,7 +69,7 @@ void CSoundThread::StopSound(bool close)
     }
 }
 
-int CSoundThread::RequestSound(const SoundRequest& request, std::shared_ptr<SoundTicket> ticket)
+int CSoundThread::RequestSound(const SoundPlayRequest& request, std::shared_ptr<SoundTicket> ticket)
 {
     StopSound(false);
     if (request.flags & SoundStopAll) {
@@ -114,7 +114,7 @@ void CSoundThread::Body()
             cv_.notify_all();
             continue;
         }
-        SoundRequest request = std::move(pending_);
+        SoundPlayRequest request = std::move(pending_);
         std::shared_ptr<SoundTicket> ticket = std::move(pendingTicket_);
         hasPending_ = false;
         busy_.store(true);
@@ -126,7 +126,7 @@ void CSoundThread::Body()
     busy_.store(false);
 }
 
-void CSoundThread::PlayRequest(const SoundRequest& request, std::shared_ptr<SoundTicket> ticket)
+void CSoundThread::PlayRequest(const SoundPlayRequest& request, std::shared_ptr<SoundTicket> ticket)
 {
     const std::uint16_t flags = request.flags;
     if (ticket) ticket->ClearDone();
@@ -196,7 +196,7 @@ std::uint16_t SoundBlockPrepare(std::uint16_t flags, const std::string& file)
     return flags;
 }
 
-int SoundBlockStart(CSoundThread& sound, const SoundRequest& request, std::shared_ptr<SoundTicket> ticket)
+int SoundBlockStart(CSoundThread& sound, const SoundPlayRequest& request, std::shared_ptr<SoundTicket> ticket)
 {
     const std::uint16_t flags = request.flags;
     if ((flags & SoundNoFile) && (flags & SoundWaitEnd)) return 1;
@@ -204,7 +204,7 @@ int SoundBlockStart(CSoundThread& sound, const SoundRequest& request, std::share
     return sound.RequestSound(request, std::move(ticket));
 }
 
-int SoundBlockPoll(const CSoundThread& sound, const SoundRequest& request, const SoundTicket& ticket)
+int SoundBlockPoll(const CSoundThread& sound, const SoundPlayRequest& request, const SoundTicket& ticket)
 {
     const std::uint16_t flags = request.flags;
     if ((flags & SoundNoFile) && (flags & SoundWaitEnd)) return sound.Busy() ? 0 : 1;

@@ -9,7 +9,7 @@
 //   NullSoundPlayer player(clock);
 //   CSoundThread sound(player, clock);
 //   auto ticket = std::make_shared<SoundTicket>();
-//   SoundRequest r{SoundWaitEnd, 0, 0, "chime.wav"};
+//   SoundPlayRequest r{SoundWaitEnd, 0, 0, "chime.wav"};
 //   SoundBlockStart(sound, r, ticket);                 // phase 1
 //   while (!SoundBlockPoll(sound, r, *ticket)) ...     // phase 2
 //   sound.StopSound(true);                             // the run ended
@@ -38,7 +38,7 @@ enum SoundFlags : std::uint16_t {
     SoundStopAll = 0x100,    // stop all sounds and close the CD-audio device
 };
 
-struct SoundRequest {
+struct SoundPlayRequest {
     std::uint16_t flags = 0;
     std::uint16_t count = 0;  // repeat count, or the delay in ms
     std::uint8_t track = 0;
@@ -82,7 +82,7 @@ public:
     // Asks for the sound of a block: stops the current sound first; then 0x100 stops everything and closes
     // the CD-audio device, 0x008 only stops, anything else is played by the thread. The ticket is marked done
     // when the block may complete. 1, or 0 when the thread cannot be started.
-    int RequestSound(const SoundRequest& request, std::shared_ptr<SoundTicket> ticket);
+    int RequestSound(const SoundPlayRequest& request, std::shared_ptr<SoundTicket> ticket);
     // Stops the current sound and waits until the thread has seen the stop; with close the CD-audio device is
     // closed too. Returns at once when no sound was ever played.
     void StopSound(bool close);
@@ -95,7 +95,7 @@ public:
 
 private:
     void Body();
-    void PlayRequest(const SoundRequest& request, std::shared_ptr<SoundTicket> ticket);
+    void PlayRequest(const SoundPlayRequest& request, std::shared_ptr<SoundTicket> ticket);
     // Waits until the deadline or a stop; true when stopped.
     bool WaitStopped(plat::TimePoint deadline);
     bool StartLocked();
@@ -110,7 +110,7 @@ private:
     bool exit_ = false;
     bool stopRequested_ = false;
     bool hasPending_ = false;
-    SoundRequest pending_;
+    SoundPlayRequest pending_;
     std::shared_ptr<SoundTicket> pendingTicket_;
     int mode_ = 0;  // 0 idle, 1 file, 2 CD track (sound thread only)
     std::atomic<bool> busy_{false};
@@ -121,5 +121,5 @@ private:
 // name. Start (phase 1) requests the sound unless the block only waits for the current one (0x008 with
 // 0x002). Poll (phase 2) gives 1 when the block is done.
 std::uint16_t SoundBlockPrepare(std::uint16_t flags, const std::string& file);
-int SoundBlockStart(CSoundThread& sound, const SoundRequest& request, std::shared_ptr<SoundTicket> ticket);
-int SoundBlockPoll(const CSoundThread& sound, const SoundRequest& request, const SoundTicket& ticket);
+int SoundBlockStart(CSoundThread& sound, const SoundPlayRequest& request, std::shared_ptr<SoundTicket> ticket);
+int SoundBlockPoll(const CSoundThread& sound, const SoundPlayRequest& request, const SoundTicket& ticket);

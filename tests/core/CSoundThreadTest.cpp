@@ -25,7 +25,7 @@ struct SoundFixture {
                                        std::uint16_t count = 0, std::uint8_t track = 0)
     {
         auto ticket = std::make_shared<SoundTicket>();
-        request = SoundRequest{SoundBlockPrepare(flags, file), count, track, file};
+        request = SoundPlayRequest{SoundBlockPrepare(flags, file), count, track, file};
         EXPECT_EQ(SoundBlockStart(sound, request, ticket), 1);
         return ticket;
     }
@@ -39,7 +39,7 @@ struct SoundFixture {
         }
         return true;
     }
-    SoundRequest request;
+    SoundPlayRequest request;
 };
 
 TEST(CSoundThreadThreads, WaitEndHoldsTheBlockUntilTheSoundEnds)
@@ -166,7 +166,7 @@ TEST(CSoundThreadThreads, RepeatAndDelayTakeTheirVirtualTime)
         player.SetLengthMs(1000);
         CSoundThread sound(player, clock);
         auto ticket = std::make_shared<SoundTicket>();
-        const SoundRequest r{c.flags, c.count, 0, "tick.wav"};
+        const SoundPlayRequest r{c.flags, c.count, 0, "tick.wav"};
         ASSERT_EQ(SoundBlockStart(sound, r, ticket), 1);
         ASSERT_TRUE(ticket->WaitDone(kHangGuard));
         EXPECT_EQ(player.PlayCount(), c.plays);
