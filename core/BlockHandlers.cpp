@@ -3,6 +3,7 @@
 #include "core/BlockList.h"
 #include "core/BlockPipeline.h"
 #include "core/BlockPool.h"
+#include "core/ChainBlockHandler.h"
 #include "core/EngineErrors.h"
 #include "core/EngineRecord.h"
 #include "core/GeomLib.h"
@@ -366,7 +367,10 @@ int ReferenceHandler(void* context, BlockLink* item, int phase)
     return SeamOr(seams.reference, context, item, phase);
 }
 
-int ChainHandler(void* context, BlockLink* item, int phase) { return SeamOr(seams.chain, context, item, phase); }
+int ChainHandler(void* context, BlockLink* item, int phase)
+{
+    return seams.chain ? seams.chain(context, item, phase) : ChainBlockHandler(context, item, phase);
+}
 int SoundHandler(void* context, BlockLink* item, int phase)
 {
     return seams.sound ? seams.sound(context, item, phase) : SoundBlockHandler(context, item, phase);

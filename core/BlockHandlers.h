@@ -36,7 +36,7 @@ MoveCheckSwitches& EngineSwitches(EngineRecord* engine);
 struct HandlerSeams {
     BlockHandler runLog = nullptr;       // kind 31
     BlockHandler reference = nullptr;    // kinds 32, 33 (beyond phase 4)
-    BlockHandler chain = nullptr;        // kind 20
+    BlockHandler chain = nullptr;        // kind 20 (null: ChainBlockHandler)
     BlockHandler sound = nullptr;        // kind 66 (null: SoundBlockHandler)
     BlockHandler toolChange = nullptr;   // kind 57
     // The 3D channel: a text command with its value ("SETRENDER" 0/1), and the rebuild of the tool model.

@@ -83,13 +83,15 @@ public:
     EngineRecord engine;
     ProgramText* text = CreateProgramText();
     ControllerHooks hooks{};
-    std::vector<int> started;  // kinds in the order they started (line blocks left out)
+    std::vector<int> started;     // kinds in the order they started (line blocks left out)
+    std::vector<double> speeds;   // the spindle speeds started, in order
 
 private:
     static int Record(void* ctx, BlockLink* item, int phase)
     {
         CommandBlock* block = phase == 6 ? static_cast<CommandBlock*>(item) : static_cast<QueueNode*>(item)->block;
         if (phase == 1 && block->kind != BlockLine) active_->started.push_back(block->kind);
+        if (phase == 1 && block->kind == BlockSpindleSpeed) active_->speeds.push_back(block->spindleSpeed.speed);
         BlockHandler handler = active_->original_[block->kind];
         return handler ? handler(ctx, item, phase) : 1;
     }
