@@ -2,6 +2,7 @@
 
 #include "core/BlockHandlers.h"
 #include "core/BlockPool.h"
+#include "core/CutterCompensation.h"
 #include "core/EngineErrors.h"
 #include "core/IOperator.h"
 #include "core/MachineContext.h"
@@ -77,6 +78,7 @@ void AttachEngine(EngineRecord* engine, MachineContext* context)
     if (!context->handlerTable) context->handlerTable = CopyBlockHandlerTable();
     engine->handlers = static_cast<BlockHandler*>(context->handlerTable);
     InstallBuiltInFilters(engine);
+    if (!engine->compensation) engine->compensation = CompPipelineStep;
     for (int kind : kDroppedBeforeStart) engine->dropWhileStarting.set(static_cast<size_t>(kind));
     ResetProgramFlow(engine);
 }
@@ -167,19 +169,6 @@ void PullCompOutput(EngineRecord* engine)
     if (CommandBlock* result = FilterBlock(engine, head)) BlockListAppend(&engine->filtered, result);
 }
 
-bool CompensationActive(const EngineRecord* engine)
-{
-    return engine->compensationMode != 0 && engine->compensationMode != 4;
-}
-
-bool GoesThroughCompensation(int kind)
-{
-    switch (kind) {
-    case 1: case 3: case 4: case 5: case 6: case 37: case 38: case 45: case 47: case 49: case 52: return true;
-    default: return false;
-    }
-}
-
 void ProcessInput(EngineRecord* engine)
 {
     CommandBlock* head = nullptr;
@@ -189,17 +178,12 @@ void ProcessInput(EngineRecord* engine)
     }
     if (!head) return;
     BlockListPopFront(&engine->input);
-    if (head->kind == BlockCompLeft || head->kind == BlockCompRight) engine->compensationMode = head->kind;
-    if (head->kind == BlockCompMode) engine->compensationMode = head->mode.value;
-    if (CompensationActive(engine) && GoesThroughCompensation(head->kind) && engine->compensation) {
-        if (int code = engine->compensation(engine, head); code != 0)
-            if (CommandBlock* error = ErrorBlock(code)) BlockListAppend(&engine->compOutput, error);
+    if (!engine->compensation) {
+        BlockListAppend(&engine->compOutput, head);
         return;
     }
-    if (CompensationActive(engine) && engine->compensation)
-        BlockListAppend(&engine->compHolding, head);
-    else
-        BlockListAppend(&engine->compOutput, head);
+    if (int code = engine->compensation(engine, head); code != 0)
+        if (CommandBlock* error = ErrorBlock(code)) BlockListAppend(&engine->compOutput, error);
 }
 
 bool LowPoolGuard(EngineRecord* engine)
@@ -212,14 +196,17 @@ bool LowPoolGuard(EngineRecord* engine)
     if (++engine->lowPoolSkips <= 16) return true;
     engine->lowPoolSkips = 0;
     MachineContext* context = engine->context;
-    if (CompensationActive(engine) && !engine->compHolding.head && !engine->compOutput.head && !engine->ready.head &&
-        !engine->pending.head && !engine->lowPoolWarned) {
+    // Nothing downstream of compensation will give blocks back: what is left is held by compensation (the
+    // holding queue and its segments), so it is suspended once to release them, with its warning in front.
+    const int mode = CompPipelineMode(engine);
+    if (mode >= kCompLeft && mode <= kCompCancelling && !engine->compOutput.head && !engine->filtered.head &&
+        !engine->output.head && !engine->ready.head && !engine->pending.head && !engine->lowPoolWarned) {
         engine->lowPoolWarned = 1;
         if (CommandBlock* m = NewMessageBlock(kMessageWait | kMessageStopOnWarning,
                                               "Cutter Comp Warning: Too many Non-Motion events.", 2))
-            InsertBlockFirst(engine, m, 1);
+            CompSetPendingBlock(engine, m);
         if (CommandBlock* flush = AllocBlock(BlockCompFlush)) BlockListAppend(&engine->input, flush);
-        if (CommandBlock* mode = NewCompModeBlock(engine->compensationMode)) BlockListAppend(&engine->input, mode);
+        if (CommandBlock* resume = NewCompModeBlock(mode)) BlockListAppend(&engine->input, resume);
     }
     (void)context;
     return false;
@@ -547,6 +534,7 @@ int StartAtLine(EngineRecord* engine)
 
 void ResetQueues(EngineRecord* engine)
 {
+    if (engine->interpreter) CompReset(*engine->interpreter);
     for (BlockList* list : {&engine->input, &engine->compHolding, &engine->compOutput, &engine->filtered,
                             &engine->output})
         FreeBlockList(list);
@@ -592,7 +580,6 @@ int RunStart(MachineContext* context)
     // The engine's part of the interpreter reset.
     engine->flags = context->startLine > 0 ? kEngineBeforeStartLine : 0;
     engine->startLineSetUp = 0;
-    engine->compensationMode = 0;
     engine->lowPoolSkips = engine->lowPoolWarned = 0;
     for (int i = 0; i < 4; ++i) {
         engine->softLimits[i][0] = context->axes[static_cast<size_t>(i)].softLimitNeg;

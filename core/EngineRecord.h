@@ -66,8 +66,9 @@ using BlockFilter = CommandBlock* (*)(EngineRecord* engine, CommandBlock* block)
 // or NC error code; a nonzero code ends reading with an error block. Set by whoever builds the executor.
 using LineExecutor = int (*)(EngineRecord* engine, const char* text, int line, void* argument);
 
-// Cutter compensation's seam in ProcessInput: it takes a block while compensation is active and may append
-// blocks to the compensation output queue. Null: blocks pass straight through.
+// Cutter compensation's seam in ProcessInput: it takes every block of the input queue and appends blocks to the
+// compensation output queue or keeps them (CompPipelineStep, set by AttachEngine). Null: blocks pass straight
+// through. A nonzero result is an error whose error block could not be made.
 using CompensationStep = int (*)(EngineRecord* engine, CommandBlock* block);
 
 struct EngineRecord {
@@ -99,7 +100,6 @@ struct EngineRecord {
     LineExecutor executor = nullptr;
     void* executorArgument = nullptr;
     CompensationStep compensation = nullptr;
-    int compensationMode = 0;             // 0 and 4: off
     int startLineSetUp = 0;               // StartAtLine ran once for this run
     int lowPoolSkips = 0;                 // the low-pool guard's counter
     int lowPoolWarned = 0;

@@ -4,6 +4,7 @@
 
 #include "core/BlockList.h"
 #include "core/CodeTable.h"
+#include "core/CutterCompensation.h"
 #include "core/InterpreterState.h"
 #include "core/MachineContext.h"
 #include "core/MachineContextSetup.h"
@@ -84,6 +85,7 @@ void ResetInterpreter(Interpreter& interp)
   interp.handlerTable = context->handlerTable;
   interp.filterTable = context->filterTable;
   state->comp = CutterCompState{};
+  CompReset(*state);
 
   state->coordSystemCount = context->coordSystemCount + 1;
   InterpReset(*state);

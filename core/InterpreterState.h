@@ -12,6 +12,7 @@
 
 #include "core/AxisVector.h"
 #include "core/BitSet256.h"
+#include "core/CompState.h"
 #include "core/TransformRecords.h"
 
 struct ParseState;
@@ -59,7 +60,8 @@ struct ProgramFlowRecord {
   void* tables = nullptr;         // label table and sub-program stack; outlive a run
 };
 
-// Cutter compensation; the mode comes first.
+// Cutter compensation as the executor sees it; the mode comes first. The pipeline's own state is
+// InterpreterState::compensation (core/CompState.h).
 struct CutterCompState {
   std::int32_t mode = 0;   // 0 off, 1 left, 2 right
   std::int32_t plane = 0;  // plane compensation was started in
@@ -89,6 +91,7 @@ struct InterpreterState {
   std::array<double, kMaxAxes> arcCentre{};
 
   CutterCompState comp;
+  CompState compensation;       // the offset path in the block pipeline (core/CutterCompensation.h)
   std::int32_t dGiven = 0;      // a D word was given in this run
   std::int32_t rotaryMode = 0;  // G group 5
   std::int32_t units = 0;       // 0 inch, 1 millimetre
