@@ -316,6 +316,21 @@ bool CStepper::StartSegment_locked(StepSegment* segment, bool& stopAfter)
     held_ = false;
     decelHold_ = false;
     if (!segment || segment->axisMask == 0) return false;
+    if (current_ && current_ != segment) {
+        // A direct move over one still running (a second jog step): stop the counters first, so that the
+        // positions read are exact, and count the new move from there.
+        SetGate(false);
+        ReadPositions_locked();
+        if (current_) {
+            current_ = nullptr;
+            if (inProgress_) {
+                ++pending_;
+                inProgress_ = false;
+            }
+        }
+        RebaseSegment_locked(*segment);
+        if (segment->axisMask == 0) return false;
+    }
     for (int i = 0; i < 3; ++i)
         if ((segment->axisMask & (1u << i)) && segment->steps[static_cast<std::size_t>(i)] > maxSteps_) {
             // The counters are 16 bits wide: a longer move must have been split before it got here.
@@ -333,6 +348,34 @@ bool CStepper::StartSegment_locked(StepSegment* segment, bool& stopAfter)
     LoadSegment(segment->steps, segment->divisors[0], segment->directionBits, segment->modes[0], segment->axisMask);
     current_ = segment;
     return true;
+}
+
+void CStepper::RebaseSegment_locked(StepSegment& segment)
+{
+    std::uint8_t mask = segment.axisMask;
+    segment.directionBits = 0;
+    for (int i = 0; i < 3; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const auto bit = static_cast<std::uint8_t>(1u << i);
+        if (!(mask & bit)) continue;
+        segment.start[k] = current_steps_[k];
+        std::int64_t n = segment.target[k] - segment.start[k];
+        if (n < 0) {
+            segment.directionBits |= bit;
+            n = -n;
+        }
+        segment.steps[k] = n;
+        if (n < minSteps_) {
+            mask &= static_cast<std::uint8_t>(~bit);
+            segment.directionBits &= static_cast<std::uint8_t>(~bit);
+            segment.steps[k] = 0;
+        }
+    }
+    segment.axisMask = mask;
+    segment.fractions = ComputeDirectionFractions(segment.steps, mask, axisSpu_);
+    segment.dominant = FindDominantAxis(segment);
+    segment.planned = false;
+    segment.plannedOnce = false;
 }
 
 bool CStepper::TakeUpBacklash_locked(std::uint8_t axes, std::uint8_t bits, bool& stopAfter)
@@ -365,6 +408,62 @@ bool CStepper::TakeUpBacklash_locked(std::uint8_t axes, std::uint8_t bits, bool&
         }
         Sleep(1);
     }
+}
+
+int CStepper::PendingCount()
+{
+    std::lock_guard lock(mainMutex_);
+    return static_cast<int>(pending_);
+}
+
+void CStepper::ClearPending()
+{
+    std::lock_guard lock(mainMutex_);
+    pending_ = 0;
+}
+
+std::uint8_t CStepper::CurrentAxisMask()
+{
+    std::lock_guard lock(mainMutex_);
+    return current_ ? current_->axisMask : 0;
+}
+
+void CStepper::ReleaseSegment(StepSegment* segment)
+{
+    if (!segment) return;
+    std::lock_guard lock(mainMutex_);
+    for (int i = 0; i < queue_.Count(); ++i) {
+        StepQueueEntry& e = queue_.At(i);
+        if (e.type == 0 && e.segment == segment) {
+            e.type = kDroppedEntry;
+            e.segment = nullptr;
+        }
+    }
+    if (current_ == segment) {
+        SetGate(false);
+        ReadPositions_locked();
+        current_ = nullptr;
+        inProgress_ = false;
+    }
+}
+
+void CStepper::SyncPlannedSteps()
+{
+    std::lock_guard lock(mainMutex_);
+    ReadPositions_locked();
+    planned_ = current_steps_;
+}
+
+bool CStepper::IsCurrent(const StepSegment* segment)
+{
+    std::lock_guard lock(mainMutex_);
+    return segment && current_ == segment;
+}
+
+void CStepper::SetSegmentListener(SegmentListener listener)
+{
+    std::lock_guard lock(mainMutex_);
+    segmentListener_ = std::move(listener);
 }
 
 int CStepper::TakePending()
@@ -561,7 +660,11 @@ int CStepper::ReadPositions_locked()
             changed_ |= static_cast<std::uint8_t>(1u << i);
         }
     }
-    if (current_->axisMask == 0) current_ = nullptr;
+    if (current_->axisMask == 0) {
+        current_->finishLevel = current_->level;
+        if (segmentListener_) segmentListener_(*current_);
+        current_ = nullptr;
+    }
     return 1;
 }
 
@@ -609,6 +712,7 @@ bool CStepper::RampStep_locked(StepSegment& segment)
             break;
         }
         if (changed) LoadLevel(segment);
+        segment.peakLevel = std::max(segment.peakLevel, segment.level);
         if (segment.rampState == 1 || segment.rampState == 3) {
             const auto dom = static_cast<std::size_t>(segment.dominant);
             const std::int64_t remaining = std::llabs(segment.target[dom] - current_steps_[dom]);
@@ -683,7 +787,8 @@ void CStepper::ServiceStep()
             }
         }
         if (!stopAfter && CheckInputs()) stopAfter = true;
-        if (!stopAfter && !inProgress_) {
+        // A direct move still running keeps the ring waiting: its continuation pieces follow it there.
+        if (!stopAfter && !inProgress_ && !current_) {
             while (!inProgress_) {
                 if (holdAtNext_) {
                     held_ = true;
@@ -715,6 +820,8 @@ void CStepper::ServiceStep()
                     SetSpindleRpm(static_cast<int>(e.b));
                     ++pending_;
                     break;
+                case kDroppedEntry:
+                    break;   // its block is gone: nothing waits for it
                 default:
                     ++pending_;
                     break;

@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -47,7 +48,14 @@ struct StepSegment {
     std::vector<std::array<std::uint32_t, 4>> divisors;   // per ramp level
     std::vector<std::uint8_t> modes;                       // per ramp level
     std::uint8_t axisMask = 0;
+    // What the segment did, kept for traces and checks: the highest level it ran at and the level it was at
+    // when its last axis finished (-1 while it has not finished).
+    int peakLevel = 0;
+    int finishLevel = -1;
 };
+
+// Type of a ring entry whose segment was released before it was taken; skipped without being counted.
+inline constexpr std::uint8_t kDroppedEntry = 0xFF;
 
 struct StepQueueEntry {
     std::uint8_t type = 0;              // 0 segment, 1 outputs, 3 line marker, 4 spindle
@@ -142,11 +150,18 @@ public:
     // Loads a segment at once (no program running). False when it was not started.
     bool StartSegment(StepSegment* segment);
     int TakePending();
+    int PendingCount();
+    void ClearPending();
     bool IsHeld();
     void RequestHold(bool decelerate);
     void Resume();
     void AbortQueue();
     void ResetQueue();
+    // A segment about to be freed: it leaves the ring, and when it still runs the gate goes off and it is
+    // dropped (counted as completed), so that the service step never reaches freed memory.
+    void ReleaseSegment(StepSegment* segment);
+    // The planned position takes the current steps, read from the card first.
+    void SyncPlannedSteps();
 
     // --- Positions, overrides, spindle ------------------------------------------------------------------
     void GetPositions(std::array<double, 3>& positions, std::uint8_t& changed);
@@ -169,9 +184,16 @@ public:
 
     // --- State for the controller and tests -------------------------------------------------------------
     const std::vector<RampLevel>& RampTable() const { return ramp_; }
+    const std::array<double, 3>& AxisStepsPerUnit() const { return axisSpu_; }   // magnitudes
     int RampPeriodMs() const { return rampPeriodMs_; }
     bool HasCurrentSegment();
+    bool IsCurrent(const StepSegment* segment);
+    std::uint8_t CurrentAxisMask();        // the axes of the current segment still stepping (0: none)
     StepSegment* CurrentSegment();        // for inspection; changes only under the main lock
+    // Called under the main lock when a segment's last axis finished; the listener must not call back into
+    // the step generator.
+    using SegmentListener = std::function<void(const StepSegment&)>;
+    void SetSegmentListener(SegmentListener listener);
     bool HomedCheck();
     void SetHomedCheck(bool on);
     std::uint32_t FaultBits() const { return faultBits_.load(); }
@@ -203,6 +225,7 @@ protected:
 
 private:
     bool StartSegment_locked(StepSegment* segment, bool& stopAfter);
+    void RebaseSegment_locked(StepSegment& segment);
     bool TakeUpBacklash_locked(std::uint8_t axes, std::uint8_t bits, bool& stopAfter);
     bool RampStep_locked(StepSegment& segment);   // true: an input fault asks for a stop
     void Replan_locked(StepSegment& segment);
@@ -260,6 +283,8 @@ private:
     std::atomic<std::uint32_t> faultBits_{0};
     std::atomic<bool> commFault_{false};
     std::uint8_t watchMask_ = 0x8E;
+
+    SegmentListener segmentListener_;
 
     std::shared_ptr<plat::Event> stopEvent_;
     std::thread thread_;

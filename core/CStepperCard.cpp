@@ -72,6 +72,18 @@ bool CStepperCard::IsOpen()
     return port_.isOpen();
 }
 
+bool CStepperCard::ProbeCard()
+{
+    std::uint8_t value = 0;
+    bool ok = false;
+    {
+        std::lock_guard lock(cardMutex_);
+        ok = port_.isOpen() && ReadReg(kRegPortA, value);
+    }
+    if (ok) ClearCommunicationsFault();
+    return ok;
+}
+
 bool CStepperCard::WriteReg(int reg, std::uint8_t value)
 {
     StepActionBuffer request;

@@ -70,6 +70,8 @@ public:
     int ClockDivisor() const { return clockDivisor_; }
     std::uint8_t DivisorCode() const { return divisorCode_; }
     bool IsOpen();
+    // Reads the input register once: true when the card answered (a communications fault is then cleared).
+    bool ProbeCard();
 
 protected:
     void DropCurrentSegment_locked() override;

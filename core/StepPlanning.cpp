@@ -25,10 +25,8 @@ std::array<double, 3> ComputeDirectionFractions(const std::array<std::int64_t, 4
     return fractions;
 }
 
-namespace {
-
-bool TooLong(const std::array<double, 3>& a, const std::array<double, 3>& b, const std::array<double, 3>& spu,
-             double tolerance)
+bool ExceedsOneSegment(const std::array<double, 3>& a, const std::array<double, 3>& b,
+                       const std::array<double, 3>& spu, double tolerance)
 {
     for (int i = 0; i < 3; ++i) {
         const double perUnit = std::fabs(spu[i]);
@@ -38,11 +36,13 @@ bool TooLong(const std::array<double, 3>& a, const std::array<double, 3>& b, con
     return false;
 }
 
+namespace {
+
 void Split(const std::array<double, 3>& a, const std::array<double, 3>& b, const std::array<double, 3>& spu,
            double tolerance, int depth, std::vector<std::array<double, 3>>& out)
 {
     // Depth 40 halves any finite move far below one step; it only guards against non-finite input.
-    if (depth < 40 && TooLong(a, b, spu, tolerance)) {
+    if (depth < 40 && ExceedsOneSegment(a, b, spu, tolerance)) {
         std::array<double, 3> mid{};
         for (int i = 0; i < 3; ++i) mid[i] = (a[i] + b[i]) / 2;
         Split(a, mid, spu, tolerance, depth + 1, out);

@@ -14,6 +14,11 @@ double RoundHalfAway(double v);
 std::array<double, 3> ComputeDirectionFractions(const std::array<std::int64_t, 4>& steps, std::uint8_t mask,
                                                 const std::array<double, 3>& axisSpu);
 
+// Whether some axis travels farther from a to b than one segment can load (kMaxSegmentSteps at that axis's
+// steps per unit, less the tolerance in units).
+bool ExceedsOneSegment(const std::array<double, 3>& a, const std::array<double, 3>& b,
+                       const std::array<double, 3>& axisSpu, double tolerance = 0.0001);
+
 // A straight move from start to end cut at midpoints until no axis travels more than kMaxSegmentSteps
 // (less the tolerance, in units) in one piece: the end point of each piece in order, the last is end.
 std::vector<std::array<double, 3>> SplitLongMove(const std::array<double, 3>& start, const std::array<double, 3>& end,

@@ -31,3 +31,9 @@ struct StepperSettings {
     std::int32_t maxSpindleSpeedCmd = 255;
     std::vector<std::string> spindleMapEntries;
 };
+
+struct MachineContext;
+
+// The card and step generator keys of "Settings" and the spindle map of the spindle section, read through
+// the context's settings (the defaults of the machine description where a key is missing).
+StepperSettings ReadStepperSettings(MachineContext* context);
