@@ -256,6 +256,7 @@ int OutputHandler(void* context, BlockLink* item, int phase)
 // The spindle with its delay: switching on waits until the spindle may start again after it was last stopped.
 int SpindleWaitHandler(void* context, BlockLink* item, int phase)
 {
+    if (phase == 6) return 1;   // queue time passes the block, not a node
     QueueNode* node = Node(item);
     MachineContext* c = Ctx(context);
     const bool on = node->block->spindleWait.on != 0;

@@ -165,18 +165,27 @@ void SplitLongMove(EngineRecord* engine, CommandBlock* block)
         a[static_cast<std::size_t>(i)] = start[i];
         b[static_cast<std::size_t>(i)] = (end->mask & (1u << i)) ? end->values[i] : start[i];
     }
-    if (!ExceedsOneSegment(a, b, card->AxisStepsPerUnit(), GetTolerance())) return;
-    AxisVector half = *end;
-    MidpointAxes(start, half.values, end->mask & 0xF);
-    CommandBlock* first = block->kind == BlockFeedMove ? NewFeedMoveBlock(&half, block->feedMove.feed, start)
-                                                       : NewRapidMoveBlock(&half, start);
-    if (!first) return;   // the move then stops at the machine with its trace instead of losing position
-    first->flags = block->flags;
-    for (int i = 0; i < kMaxAxes; ++i)
-        if (end->mask & (1u << i)) start[i] = half.values[i];
-    // Behind the block in the input queue: it reaches the filtered queue after the block and so leaves it
-    // first; it is split again there if it is still too long.
-    InsertBlockFirst(engine, first, 0);
+    // Halved at midpoints until every piece fits: the block keeps the last piece, a block of its kind is made
+    // for each one before it.
+    const std::vector<std::array<double, 3>> pieces =
+        SplitLongMove(a, b, card->AxisStepsPerUnit(), GetTolerance());
+    if (pieces.size() < 2) return;
+    double from[kMaxAxes] = {start[0], start[1], start[2], start[3]};
+    for (std::size_t p = 0; p + 1 < pieces.size(); ++p) {
+        AxisVector to = *end;
+        for (int i = 0; i < 3; ++i)
+            if (end->mask & (1u << i)) to.values[i] = pieces[p][static_cast<std::size_t>(i)];
+        CommandBlock* piece = block->kind == BlockFeedMove ? NewFeedMoveBlock(&to, block->feedMove.feed, from)
+                                                           : NewRapidMoveBlock(&to, from);
+        if (!piece) return;   // the rest then reaches the machine unsplit and stops there with its trace
+        piece->flags = block->flags;
+        // Just behind the block at the front of the input queue, each new piece ahead of the ones before it:
+        // the block reaches the filtered queue first and the first piece last, so they leave it in order.
+        InsertBlockFirst(engine, piece, 0);
+        for (int i = 0; i < 3; ++i) from[i] = to.values[i];
+        for (int i = 0; i < kMaxAxes; ++i)
+            if (end->mask & (1u << i)) start[i] = to.values[i];
+    }
 }
 
 int StepOutputHandler(void* context, BlockLink* item, int phase)
@@ -209,7 +218,7 @@ int StepOutputHandler(void* context, BlockLink* item, int phase)
 
 int StepSpindleHandler(void* context, BlockLink* item, int phase)
 {
-    if (phase == 6) return CallDefaultBlockHandler(context, item, 6);
+    if (phase == 6) return 1;
     QueueNode* node = Node(item);
     MachineContext* c = Ctx(context);
     const int value = node->block->spindleWait.on;

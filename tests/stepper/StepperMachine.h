@@ -168,7 +168,8 @@ struct StepperMachine {
 
 // Block makers for the programs of the tests (machine coordinates, inches).
 struct Moves {
-    double at[kMaxAxes] = {};   // where the last move made ends
+    double at[kMaxAxes] = {};                   // where the last move made ends
+    std::vector<std::array<double, 3>> points;  // every move's end, in program order
 
     LineMaker Rapid(double x, double y, double z)
     {
@@ -198,6 +199,7 @@ private:
         double start[kMaxAxes] = {at[0], at[1], at[2], 0};
         double end[kMaxAxes] = {to[0], to[1], to[2], 0};
         for (int i = 0; i < 3; ++i) at[i] = to[static_cast<std::size_t>(i)];
+        points.push_back(to);
         return [=](EngineRecord* e) {
             AxisVector v{};
             SetAxisVector(&v, end, 0x7, CoordMachine);
