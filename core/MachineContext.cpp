@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/AxisVector.h"
+#include "core/CommandBlock.h"
 #include "core/MachineContextSetup.h"
 #include "core/MachineSettingsReader.h"
 #include "core/PositionServer.h"
@@ -38,7 +39,8 @@ MachineContext::MachineContext() {
     }
 }
 
-MachineContext::~MachineContext() = default;
+// The context owns its copy of the block-handler table.
+MachineContext::~MachineContext() { delete[] static_cast<BlockHandler*>(handlerTable); }
 
 void MachineContext::Reset() {
     // Everything but the axis count and what the context works with goes back to a new context's
@@ -215,6 +217,12 @@ void PublishChangedPositions(MachineContext* context) {
 int ControllerErrorText(MachineContext* context, char* buffer, size_t size) {
     auto hook = Hooks(context).errorText;
     return hook ? hook(context, buffer, size) : 0;
+}
+
+double ReadAxisPosition(MachineContext* context, int axis) {
+    if (axis < 0 || axis >= context->axisCount || axis >= 4) return 0.0;
+    if (auto hook = Hooks(context).axisPosition) return hook(context, axis);
+    return context->axes[axis].position.load();
 }
 
 int SyncInterpreterPosition(MachineContext* context) {

@@ -229,7 +229,7 @@ struct MachineContext {
     std::atomic<uint8_t> stopMarks{0};
     Vector4 scaleFactors{1, 1, 1, 1};
     void* errorRecord = nullptr;
-    void* handlerTable = nullptr;
+    void* handlerTable = nullptr;             // owned: the BlockHandler[] copy of the engine (delete[])
     std::vector<CodeHook> codeHooks;
     std::vector<double> lengthOffsets;        // 200 registers; register 0 is always 0
     std::atomic<int32_t> pausePending{0};
@@ -313,6 +313,9 @@ int PollSwitches(MachineContext* context);
 int ResetLimitState(MachineContext* context);
 void PublishChangedPositions(MachineContext* context);
 int ControllerErrorText(MachineContext* context, char* buffer, size_t size);
+// The position of one axis as the controller reads it now (slot 49); without the slot the axis record's.
+// 0 for an axis outside the count.
+double ReadAxisPosition(MachineContext* context, int axis);
 int SyncInterpreterPosition(MachineContext* context);
 int SetSpindleSpeed(MachineContext* context, double speed);
 int IsConnectionCheckDue(MachineContext* context);
