@@ -437,6 +437,11 @@ int ExecuteRunStep(MachineContext* context)
 int PauseRun(MachineContext* context)
 {
     if (context->hooks && context->hooks->pauseRequest) return context->hooks->pauseRequest(context);
+    return QueuePausePoint(context);
+}
+
+int QueuePausePoint(MachineContext* context)
+{
     if (context->flags.load() & kFlagFeedhold) return 1;
     EngineRecord* engine = EngineOf(context);
     SetMachineFlags(context, kFlagAtPausePoint, 1);

@@ -42,6 +42,9 @@ int CompleteCurrentBlock(MachineContext* context);
 int ReadAheadAllowed(MachineContext* context);
 int ExecuteRunStep(MachineContext* context);
 int PauseRun(MachineContext* context);
+// The engine's own pause (what PauseRun does without a controller's pause hook): a pause node at the end of the
+// ready queue; nothing during a feedhold.
+int QueuePausePoint(MachineContext* context);
 int WaitForOperator(MachineContext* context, const char* text);
 int ResumeAfterWait(MachineContext* context);
 int PipelineHasRoom(MachineContext* context);
