@@ -9,6 +9,7 @@
 #include "core/GeomLib.h"
 #include "core/IOperator.h"
 #include "core/MachineContext.h"
+#include "core/ReferenceTask.h"
 #include "core/SoundBlockHandler.h"
 #include "core/SubProgramStack.h"
 #include "core/TravelLimits.h"
@@ -411,6 +412,7 @@ int MessageHandler(void* context, BlockLink* item, int phase)
     case 4:
         if ((m.flags & kMessageWait) || ((m.flags & kMessageStopOnWarning) && warningsAreErrors))
             node->flags |= kNodePause | kNodeExclusive;
+        if (node->block->flags & kBlockFlagRefMessage) node->flags |= kNodePause;  // shown once the axis before is home
         return 1;
     default: return 1;
     }
@@ -662,4 +664,5 @@ void InstallBuiltInFilters(EngineRecord* engine)
 {
     engine->filters[BlockMachineRapid] = MachineRapidFilter;
     engine->filters[BlockMoveTo] = MoveToFilter;
+    engine->filters[BlockReference] = ReferenceFilter;
 }
