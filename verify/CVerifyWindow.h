@@ -65,6 +65,8 @@ class CVerifyWindow {
   void ResetDataReady() { dataReady_.reset(); }
   // True while records wait to be played.
   bool IsVerifyDataPending() const { return dataReady_.isSet(); }
+  // What the playback thread waits on.
+  plat::Event& DataReadyEvent() { return dataReady_; }
 
   // Asks for the recording to be drawn again from its start. Sets the pause
   // flag and resets the data-ready event, so that recording does not start a
