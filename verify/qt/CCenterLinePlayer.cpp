@@ -54,6 +54,8 @@ QPen CosmeticPen(const QColor& colour, Qt::PenStyle style) {
 
 }  // namespace
 
+CCenterLinePlayer::CCenterLinePlayer() : CCenterLinePlayer(nullptr) {}
+
 CCenterLinePlayer::CCenterLinePlayer(std::unique_ptr<CenterLinePicture> picture) : picture_(std::move(picture)) {
   if (!picture_) picture_ = std::make_unique<CenterLinePicture>();
   pens_[kMarkerPen] = CosmeticPen(QColor(128, 128, 0), Qt::SolidLine);

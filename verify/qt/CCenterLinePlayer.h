@@ -36,7 +36,8 @@ class CCenterLinePlayer : public CVerifyPlayer {
 
   // The picture is made at each Reset; a test may hand in one that watches
   // the drawing.
-  explicit CCenterLinePlayer(std::unique_ptr<CenterLinePicture> picture = nullptr);
+  CCenterLinePlayer();
+  explicit CCenterLinePlayer(std::unique_ptr<CenterLinePicture> picture);
   ~CCenterLinePlayer() override;
 
   int SetSetup(const VerifySettings& settings) override;

@@ -1,0 +1,20 @@
+#pragma once
+// Draws a whole recorded stream ("VERIFY.NCP") with the centre-line player
+// into an image, as the verification window shows it at that size: the view
+// is centred in the image and the stock's X size fills the settings' relative
+// part of its width.
+
+#include <QImage>
+#include <string>
+
+#include "verify/VerifySettings.h"
+#include "verify/VerifySetupPlayer.h"
+
+struct DrawnRecording {
+  QImage picture;      // null when nothing could be drawn
+  long records = 0;    // records played
+  std::string error;   // empty when the whole stream was read
+};
+
+DrawnRecording DrawRecording(const std::string& file, const VerifySettings& settings, const VerifySetupCLine& setup,
+                             int width, int height);
