@@ -239,7 +239,8 @@ int EngineStep(EngineRecord* engine)
         engine->flags |= kEngineTextFinished;
         CommandBlock* end = AllocBlock(BlockEndOfText);
         if (!end) return ErrOutOfMemory;
-        QueueBlock(engine, end);
+        // Behind everything the program made, through cutter compensation, which may still hold moves.
+        BlockListAppend(&engine->input, end);
         return 0;
     }
     char text[kProgramLineSize];
@@ -263,7 +264,7 @@ int EngineStep(EngineRecord* engine)
         engine->flags |= kEngineTextFinished;
         CommandBlock* error = ErrorBlock(code);
         if (!error) return ErrOutOfMemory;
-        QueueBlock(engine, error);
+        BlockListAppend(&engine->input, error);
     }
     return 0;
 }

@@ -62,8 +62,10 @@ using StartPositionFn = int (*)(EngineRecord* engine, double out[4]);
 // Returning the block itself leaves it unfiltered.
 using BlockFilter = CommandBlock* (*)(EngineRecord* engine, CommandBlock* block);
 
-// The executor's seam: it reads the parsed line and queues the blocks the line makes. Returns 0 or an engine
-// or NC error code; a nonzero code ends reading with an error block. Set by whoever builds the executor.
+// The executor's seam: it reads the parsed line and appends the blocks the line makes to the back of the input
+// queue, in program order, so that cutter compensation sees each of them (QueueBlock would pass it by).
+// Returns 0 or an engine or NC error code; a nonzero code ends reading with an error block. Set by whoever
+// builds the executor.
 using LineExecutor = int (*)(EngineRecord* engine, const char* text, int line, void* argument);
 
 // Cutter compensation's seam in ProcessInput: it takes every block of the input queue and appends blocks to the
