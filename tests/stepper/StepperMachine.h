@@ -98,7 +98,7 @@ struct StepperMachine {
     {
         lines = std::move(program_);
         std::string text;
-        for (std::size_t i = 0; i < lines.size(); ++i) text += "N" + std::to_string(i) + "\n";
+        for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\nN" : "N") + std::to_string(i);
         SetProgramTextString(program, text.c_str());
     }
 

@@ -1,0 +1,256 @@
+// The stepper controller's sequences as golden traces on the virtual clock: what starts when, what the operator
+// is shown, and when the card's outputs change, in milliseconds from the start of the run.
+#include "StepperMachine.h"
+
+#include "core/StepperSequences.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Timeline;
+Timeline* g_timeline = nullptr;
+
+// Records, with the time, the blocks that start, the texts the operator is shown and the card's output changes.
+struct Timeline : RecordingOperator {
+    explicit Timeline(StepperMachine& machine) : m(machine)
+    {
+        g_timeline = this;
+        auto* table = static_cast<BlockHandler*>(m.context.handlerTable);
+        for (int k = 0; k < kBlockKindCount; ++k) {
+            original[k] = table[k];
+            if (table[k]) table[k] = Started;
+        }
+        m.Emu().SetAccessLog(true);
+        start = m.clock.now();
+    }
+    ~Timeline() { g_timeline = nullptr; }
+
+    long Ms() const
+    {
+        return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(m.clock.now() - start).count());
+    }
+    void Add(const std::string& event)
+    {
+        events.emplace_back(Ms(), event);
+    }
+
+    static int Started(void* context, BlockLink* item, int phase)
+    {
+        Timeline& t = *g_timeline;
+        CommandBlock* block = phase == 6 ? AsBlock(item) : static_cast<QueueNode*>(item)->block;
+        const int kind = block->kind;
+        if (phase == 1) {
+            char text[160];
+            switch (kind) {
+            case BlockFeedMove:
+            case BlockRapidMove: {
+                const AxisVector& v = block->move.target;
+                std::string axes;
+                for (int i = 0; i < 3; ++i)
+                    if (v.mask & (1u << i)) {
+                        std::snprintf(text, sizeof text, " %c%g", "XYZ"[i], v.values[i]);
+                        axes += text;
+                    }
+                t.Add(std::string(kind == BlockRapidMove ? "rapid" : "feed") + axes);
+                break;
+            }
+            case BlockSpindleWait: t.Add("spindle " + std::to_string(block->spindleWait.on)); break;
+            case BlockLine: t.Add("line " + std::to_string(block->line.line)); break;
+            case BlockMessage: t.Add(std::string("message \"") + block->message.text + "\""); break;
+            case BlockBarrier: t.Add("barrier"); break;
+            default: t.Add("kind " + std::to_string(kind)); break;
+            }
+        }
+        BlockHandler h = t.original[kind];
+        return h ? h(context, item, phase) : 1;
+    }
+
+    void PostRunStatus(int flags, const std::string* text) override
+    {
+        Add(text ? "shows \"" + *text + "\"" : "clears");
+        RecordingOperator::PostRunStatus(flags, text);
+    }
+    void SendRunPrompt(const std::string& text) override
+    {
+        Add("prompt \"" + text + "\"");
+        RecordingOperator::SendRunPrompt(text);
+    }
+
+    // The events with the card's output changes merged in by time (bit 1, an axis mode bit on this box, left out).
+    std::vector<std::string> Trace()
+    {
+        std::vector<std::pair<long, std::string>> all = events;
+        const auto origin = start.time_since_epoch().count();
+        std::uint8_t last = 0;
+        for (const auto& a : m.Emu().TakeAccessLog()) {
+            const std::uint8_t outputs = a.value & 0xFD;
+            if (!a.write || a.reg != 8 || outputs == last) continue;
+            last = outputs;
+            char text[32];
+            std::snprintf(text, sizeof text, "outputs 0x%02x", outputs);
+            all.emplace_back(static_cast<long>((a.timeNs - origin) / 1000000), text);
+        }
+        std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> out;
+        for (const auto& [ms, e] : all) out.push_back(std::to_string(ms) + " " + e);
+        return out;
+    }
+
+    StepperMachine& m;
+    BlockHandler original[kBlockKindCount] = {};
+    plat::TimePoint start;
+    std::vector<std::pair<long, std::string>> events;
+};
+
+const std::string kIni = std::string(kMachineIni) + "Flags=0\n[Spindle]\nCycleDelay=2000\nSpinUpTime=3000\n";
+
+TEST(StepperSequence, SpindleStartWaitsOutTheDelayAndTheSpinUp)
+{
+    StepperMachine m(kIni);
+    ASSERT_TRUE(m.started);
+    Timeline t(m);
+    ScopedOperator use(t);
+    Moves mv;
+    m.Load({{Spindle(0)}, {Spindle(1)}, {mv.Feed(0.1, 0, 0, 20)}});
+    m.Run();
+    EXPECT_EQ(m.context.stopCode.load(), 1);
+    // The start waits, alone, for the rest of the 2 s after the stop; the spin-up is timed from the switch.
+    const std::vector<std::string> want = {
+        "0 spindle 0",
+        "25 line 0",
+        "25 shows \"Waiting for Spindle to Start...\"",
+        "2000 clears",
+        "2000 spindle 1",
+        "2000 outputs 0x08",
+        "2025 shows \"Waiting for Spindle to be At Speed...\"",
+        "5025 clears",
+        "5025 line 1",
+        "5050 feed X0.1",
+        "6000 line 2",
+        "6025 clears",
+    };
+    EXPECT_EQ(t.Trace(), want);
+}
+
+TEST(StepperSequence, SingleStepHoldsAtEachLineMarker)
+{
+    StepperMachine m(kIni);
+    ASSERT_TRUE(m.started);
+    SetMachineFlags(&m.context, kFlagSingleStep, 1);
+    Timeline t(m);
+    ScopedOperator use(t);
+    Moves mv;
+    m.Load({{mv.Feed(0.1, 0, 0, 20)}, {mv.Feed(0.1, -0.1, 0, 20)}, {Output(1, true)}});
+    ASSERT_TRUE(m.Begin());
+    std::vector<std::int64_t> heldAt;
+    for (int ticks = 0; ticks < 2000; ++ticks) {
+        if (m.context.flags.load() & kFlagPaused) {
+            // Held: nothing moves while the operator has not continued.
+            const std::int64_t x = m.Emu().StepPosition(0), y = m.Emu().StepPosition(1);
+            m.Idle(8);
+            EXPECT_EQ(m.Emu().StepPosition(0), x);
+            EXPECT_EQ(m.Emu().StepPosition(1), y);
+            heldAt.push_back(x * 10000 + y);
+            t.Add("continue");
+            ResumeAfterWait(&m.context);
+        }
+        if (!m.Tick()) break;
+    }
+    m.Finish();
+    EXPECT_EQ(m.context.stopCode.load(), 1);
+    // Each line's blocks run, then its marker holds the machine with the single-step prompt.
+    const std::vector<std::string> want = {
+        "0 feed X0.1",
+        "975 line 0",
+        "975 shows \"Single Step Pause at Line 1\"",
+        "975 prompt \"Program Paused\"",
+        "1200 continue",
+        "1200 feed Y-0.1",
+        "2175 line 1",
+        "2175 shows \"Single Step Pause at Line 2\"",
+        "2175 prompt \"Program Paused\"",
+        "2400 continue",
+        "2400 kind 14",
+        "2400 outputs 0x04",
+        "2425 line 2",
+        "2425 shows \"Single Step Pause at Line 3\"",
+        "2425 prompt \"Program Paused\"",
+        "2650 continue",
+        "2675 clears",
+    };
+    EXPECT_EQ(t.Trace(), want);
+    EXPECT_EQ(heldAt, (std::vector<std::int64_t>{400 * 10000, 400 * 10000 - 400, 400 * 10000 - 400}));
+}
+
+LineMaker Reference(int mode, unsigned axes)
+{
+    return [=](EngineRecord* e) {
+        AxisVector none{};
+        double start[kMaxAxes] = {};
+        QueueBlock(e, NewReferenceBlock(mode, &none, start, static_cast<int>(axes), 0.001));
+    };
+}
+
+TEST(StepperSequence, ReferenceMovesEachAxisInTheHomingOrder)
+{
+    StepperMachine m(kIni + "[Homing]\nOrder=2 0 1 3\n");
+    ASSERT_TRUE(m.started);
+    const double at[4] = {1, -1, -0.5, 0};
+    SetMachinePosition(&m.context, at);
+    SetHomed(&m.context, 1);
+    Timeline t(m);
+    ScopedOperator use(t);
+    m.Load({{Reference(1, 0x7)}});
+    m.Run();
+    EXPECT_EQ(m.context.stopCode.load(), 1);
+    // Z, X, Y each alone at the rapid feed to machine 0, each announced; then the barrier and a cleared text.
+    const std::vector<std::string> want = {
+        "0 message \"Moving to Z Axis Reference Point...\"",
+        "0 shows \"Moving to Z Axis Reference Point...\"",
+        "0 rapid Z0",
+        "1950 message \"Moving to X Axis Reference Point...\"",
+        "1950 shows \"Moving to X Axis Reference Point...\"",
+        "1950 rapid X0",
+        "4600 message \"Moving to Y Axis Reference Point...\"",
+        "4600 shows \"Moving to Y Axis Reference Point...\"",
+        "4600 rapid Y0",
+        "7250 barrier",
+        "7250 message \"\"",
+        "7250 shows \"\"",
+        "7250 line 0",
+        "7300 clears",
+    };
+    EXPECT_EQ(t.Trace(), want);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m.Emu().StepPosition(i), -std::llround(at[i] * 4000)) << i;
+    EXPECT_EQ(StepIoMap(&m.context)->referenceMark.load(), 0);
+}
+
+TEST(StepperSequence, ReferenceRefusedOnAnUnhomedMachine)
+{
+    for (const bool warningsAreErrors : {false, true}) {
+        SCOPED_TRACE(warningsAreErrors ? "warnings are errors" : "warnings wait");
+        StepperMachine m(kIni);
+        ASSERT_TRUE(m.started);
+        SetMachineFlags(&m.context, kFlagWarningsAreErrors, warningsAreErrors);
+        Timeline t(m);
+        ScopedOperator use(t);
+        m.Load({{Reference(1, 0x7)}});
+        ASSERT_TRUE(m.Begin());
+        for (int i = 0; i < 40 && m.Tick(); ++i) {
+        }
+        EXPECT_EQ(m.context.stopCode.load(), warningsAreErrors ? 36 : 0);
+        EXPECT_EQ((m.context.flags.load() & kFlagPaused) != 0, !warningsAreErrors);
+        ASSERT_FALSE(t.CallsOf("run-status").empty());
+        EXPECT_EQ(t.CallsOf("run-status")[0].text, kReferenceUnhomedText);
+        EXPECT_EQ(m.Emu().StepsEmitted(0) + m.Emu().StepsEmitted(1) + m.Emu().StepsEmitted(2), 0u);
+        m.Finish();
+    }
+}
+
+}  // namespace
