@@ -231,6 +231,9 @@ int EngineStep(EngineRecord* engine)
         return 0;
     }
     if ((engine->flags & kEngineTextFinished) || (context->flags.load() & kFlagWaiting)) return 0;
+    // Read ahead only while the pools keep room for what a line makes: a line read into an exhausted pool
+    // would be lost (and the end of the text with it).
+    if (GetFreeBlockCount() < kReadAheadMinBlocks || FreeQueueNodeCount(engine) < kReadAheadMinNodes) return 0;
 
     ProgramFlowRecord& flow = *engine->flow;
     const int line = TakeNextLine(engine);

@@ -275,4 +275,53 @@ TEST(StepController, ContinuousJogStopsAtTheSoftLimitWhenHomed)
     EXPECT_EQ(u.Emu().StepPosition(0), 65534);
 }
 
+// The run thread, the service thread, the poll thread and the user interface at once, ending with an emergency
+// stop: no lock is taken out of order (TSan) and the run ends with its stop code.
+TEST(StepControllerThreads, RunServicePollAndOperatorTogether)
+{
+    StepperMachine m(std::string(kMachineIni) + "Flags=0\n");
+    ASSERT_TRUE(m.started);
+    ShutdownMachineContext(&m.context);   // set up again, now with the service thread
+    SetStepServiceThread(true);
+    ASSERT_EQ(InitMachineContext(&m.context, kControllerStepper), 1);
+    AttachEngine(&m.engine, &m.context);
+    m.context.program = m.program;
+    Moves mv;
+    std::vector<std::vector<LineMaker>> program{{Spindle(1)}};
+    for (int i = 0; i < 100; ++i) program.push_back({mv.Feed(0.05 * (i % 4), -0.05 * (i % 3), 0, 30)});
+    m.Load(program);
+    ASSERT_TRUE(m.Begin());
+
+    std::atomic<bool> done{false};
+    std::thread poll([&] {
+        while (!done.load()) {
+            PollSwitches(&m.context);
+            UpdateMachinePosition(&m.context);
+            PublishChangedPositions(&m.context);
+            m.clock.sleepFor(10ms);
+        }
+    });
+    std::thread operatorThread([&] {
+        for (int i = 0; !done.load(); ++i) {
+            SetFeedOverride(&m.context, i % 2 ? 0.5 : 1.2);
+            SetSpindleOverride(&m.context, i % 2 ? 0.8 : 1.0);
+            if (m.Emu().StepsEmitted(0) > 3000) m.Emu().SetEmergencyStop(true);
+            m.clock.sleepFor(5ms);
+        }
+    });
+    int steps = 0;
+    while (steps++ < 200000 && ExecuteRunStep(&m.context)) {
+        if (m.context.flags.load() & kFlagPaused) ResumeAfterWait(&m.context);
+        m.clock.sleepFor(1ms);
+    }
+    done.store(true);
+    operatorThread.join();
+    poll.join();
+    EXPECT_LT(steps, 200000);
+    const int code = m.context.stopCode.load();
+    EXPECT_TRUE(code == 3 || code == 1) << code;
+    EXPECT_GT(m.Emu().StepsEmitted(0), 3000u);
+    m.Finish();
+}
+
 }  // namespace

@@ -22,6 +22,8 @@
 #include "platform/Profile.h"
 #include "platform/Trace.h"
 
+#include <gtest/gtest.h>
+
 #include <stdlib.h>
 
 #include <chrono>
@@ -204,6 +206,10 @@ private:
             AxisVector v{};
             SetAxisVector(&v, end, 0x7, CoordMachine);
             CommandBlock* b = kind == BlockRapidMove ? NewRapidMoveBlock(&v, start) : NewFeedMoveBlock(&v, f, start);
+            if (!b) {
+                ADD_FAILURE() << "the block pool ran dry";
+                return;
+            }
             b->flags |= flags;
             QueueBlock(e, b);
         };

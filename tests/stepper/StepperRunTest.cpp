@@ -280,4 +280,21 @@ TEST(StepperRun, LongMovesAreSplitWithinTheCounters)
     }
 }
 
+// More lines than the block pool holds at once: reading waits for room, so no line is lost and the run ends.
+TEST(StepperRun, ALongProgramRunsToItsEnd)
+{
+    StepperMachine m(kRunIni);
+    ASSERT_TRUE(m.started);
+    Moves mv;
+    std::vector<std::vector<LineMaker>> program;
+    for (int i = 0; i < 200; ++i) program.push_back({mv.Feed(0.05 * (i % 4), -0.05 * (i % 3), 0, 30)});
+    m.Load(program);
+    m.Run();
+    EXPECT_EQ(m.context.stopCode.load(), 1);
+    const Commanded want = Expect(mv.points);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(m.Emu().StepsEmitted(i), want.emitted[static_cast<std::size_t>(i)]) << "axis " << i;
+    EXPECT_EQ(GetFreeBlockCount(), kBlockPoolSize);
+}
+
 }  // namespace
