@@ -136,6 +136,8 @@ int AccSetDrawbar(int unclamp)
     return AccDrawbarUnclamped() != on ? 1 : 0;
 }
 
+bool AccSensorsFollowOutputs() { return !Simulated() || SimulatedSensorsAllowed(); }
+
 int WaitDoorUnlock(long count)
 {
     for (long clocks = 0;; ++clocks) {
@@ -165,24 +167,20 @@ int AccOpen(int port)
         context->toolChanger->verified.store(0);
     LptSetControlBit(port, 0, false);
 
-    auto fail = [port] {
-        LptClose(port);
-        return 0;
-    };
     if (!AccHardwareLocked()) {
         AccClockReset();
         if (!AccHardwareLocked())
-            return fail();
+            return 0;
     }
     for (int output = 0; output < kAccOutputs; ++output)
         AccSetOutput(output, 0);
     const long attempts = context ? ReadSettingInt(context, "Settings", "MaxUnlockAttempts", 25) : 25;
     if (!WaitDoorUnlock(attempts))
-        return fail();
+        return 0;
     // The lock must close again on a reset and open again: a board stuck open is no safety lock.
     AccClockReset();
     if (!AccHardwareLocked() || !WaitDoorUnlock(attempts))
-        return fail();
+        return 0;
     LptWriteData(port, 0, -1);
     return 1;
 }

@@ -36,12 +36,17 @@ int AccHardwareLocked();
 int AccSetStation(int station, int raise);
 int AccSetDrawbar(int unclamp);
 
+// Whether the sensors answer for the outputs: always on a board, and under the simulated controller only
+// where the simulated sensors follow the outputs (the edition allows them).
+bool AccSensorsFollowOutputs();
+
 // Clocks the lock until the board unlocks: 1 (with the status text "Unlocked in %ld clocks"), or 0
 // after `count` clock bits that did not unlock it.
 int WaitDoorUnlock(long count);
 
 // Opens the board on a port (0..3): 1 when ready. Under the simulated controller no device is touched.
-// Reads "Settings"/"MaxUnlockAttempts" (default 25). A board that fails leaves its port closed.
+// Reads "Settings"/"MaxUnlockAttempts" (default 25). A board that fails keeps its port open, so it is
+// still seen locked.
 int AccOpen(int port);
 // Resets the lock and closes the port once the board reports locked.
 void AccRelease();

@@ -54,6 +54,8 @@ public:
         });
     }
     bool DialogShown() const { return Locked([&] { return dialogOpen_; }); }
+    // The state a tool-changer dialog's last poll gave.
+    AtcDialogState LastAtcDialogState() const { return Locked([&] { return lastAtcState_; }); }
     // What each "Configure ATC" was shown with.
     std::vector<AtcConfiguration> ConfigurationsShown() const { return Locked([&] { return shown_; }); }
 
@@ -131,6 +133,7 @@ public:
         while (script.answer == AtcDialogContinue && request.poll && polls < script.maxPolls) {
             if (onPoll) onPoll(polls);
             const AtcDialogState state = request.poll();
+            Locked([&] { lastAtcState_ = state; });
             ++polls;
             const bool go = request.kind == AtcDialogKind::Wait ? state.done
                                                                 : state.pressContinue || state.continueEnabled;
@@ -180,6 +183,7 @@ private:
     std::function<void(int)> onAtcPoll_;
     std::deque<AtcConfiguration> configurations_;
     std::vector<AtcConfiguration> shown_;
+    AtcDialogState lastAtcState_;
     std::vector<MessageBoxRequest> boxes_;
     std::deque<int> answers_;
     unsigned keys_ = 0;

@@ -244,6 +244,15 @@ void EmulatedAccessoryBoard::FailSensor(int input, bool failed)
     failed_[static_cast<std::size_t>(input)] = failed;
 }
 
+void EmulatedAccessoryBoard::ForceSensor(int input, int level)
+{
+    std::lock_guard lock(mutex_);
+    if (input < 0 || input >= kInputs)
+        return;
+    stuckLevel_[static_cast<std::size_t>(input)] = level ? 1 : 0;
+    failed_[static_cast<std::size_t>(input)] = true;
+}
+
 void EmulatedAccessoryBoard::SetNeverUnlocks(bool on)
 {
     std::lock_guard lock(mutex_);

@@ -80,6 +80,7 @@ public:
 
     // --- faults ---
     void FailSensor(int input, bool failed);   // the input keeps the level it shows now
+    void ForceSensor(int input, int level);    // the input shows this level until FailSensor(input, false)
     void SetNeverUnlocks(bool on);
     void PowerReset();                          // the board resets itself: locked, outputs off
 

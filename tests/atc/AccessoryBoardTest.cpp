@@ -107,7 +107,7 @@ TEST(AccessoryBoard, ABoardThatNeverUnlocksFailsAfterItsClockBits)
     EXPECT_EQ(rig.board.LockClocks(), 25);
     EXPECT_GE(rig.Seconds() - start, 0.6);
     EXPECT_TRUE(rig.op.CallsOf("status").empty());
-    EXPECT_EQ(rig.port.OpenCount(), 0) << "a failed board leaves its port closed";
+    EXPECT_EQ(AccHardwareLocked(), 1);
 }
 
 TEST(AccessoryBoard, OpenRefusesBadPortsAndTouchesNoDeviceInSimulation)
