@@ -8,7 +8,7 @@ CFileRecorder::CFileRecorder(CVerifyWindow* owner, std::string fileName, bool re
 
 CFileRecorder::~CFileRecorder() {
   if (file_) std::fclose(file_);
-  if (deleteOnDestroy_) std::remove(fileName_.c_str());
+  if (deleteOnDestroy_ && !keepFile_) std::remove(fileName_.c_str());
 }
 
 int CFileRecorder::Reset() {

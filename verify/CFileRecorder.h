@@ -1,6 +1,6 @@
 #pragma once
 // A recorder that keeps its stream in a file. The file is created or emptied
-// by Reset and deleted when the recorder goes away.
+// by Reset and deleted when the recorder goes away, unless it is to be kept.
 
 #include <cstdio>
 #include <string>
@@ -14,6 +14,10 @@ class CFileRecorder : public CVerifyRecorder {
 
   const std::string& FileName() const { return fileName_; }
   bool IsOpen() const { return file_ != nullptr; }
+  // Keeps the file, with every record written, when the recorder goes away:
+  // a recording for later instead of the window's scratch stream.
+  void KeepFile(bool keep) { keepFile_ = keep; }
+  bool KeepsFile() const { return keepFile_; }
 
   int Reset() override;
   long StartPosition() const override { return 0; }
@@ -28,4 +32,5 @@ class CFileRecorder : public CVerifyRecorder {
   std::string fileName_;
   std::FILE* file_ = nullptr;
   bool deleteOnDestroy_ = true;
+  bool keepFile_ = false;
 };

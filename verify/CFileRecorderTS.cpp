@@ -31,8 +31,15 @@ CFileRecorderTS::CFileRecorderTS(CVerifyWindow* owner, std::string fileName, boo
 }
 
 CFileRecorderTS::~CFileRecorderTS() {
-  std::lock_guard<std::mutex> g(RegistryLock());
-  Registry().erase(this);
+  {
+    std::lock_guard<std::mutex> g(RegistryLock());
+    Registry().erase(this);
+  }
+  // A kept file gets the records still in the buffer.
+  if (KeepsFile() && buffer_) {
+    std::lock_guard<std::mutex> b(bufferLock_);
+    FlushLocked();
+  }
 }
 
 void CFileRecorderTS::RequestStopAll() {

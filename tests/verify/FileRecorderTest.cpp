@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <csignal>
 #include <sys/resource.h>
@@ -58,6 +59,27 @@ TEST(VerifyFileRecorder, ResetEmptiesAndDestroyDeletes) {
     EXPECT_EQ(rec.Read(pos, four, 1), 0);
   }
   EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(VerifyFileRecorder, AKeptFileOutlivesTheRecorderWithEveryRecord) {
+  for (bool buffered : {false, true}) {
+    const fs::path path = TempFile(buffered ? "kept_ts.ncp" : "kept.ncp");
+    {
+      std::unique_ptr<CFileRecorder> rec;
+      if (buffered)
+        rec = std::make_unique<CFileRecorderTS>(nullptr, path.string(), true);
+      else
+        rec = std::make_unique<CFileRecorder>(nullptr, path.string(), true);
+      rec->KeepFile(true);
+      ASSERT_EQ(rec->Reset(), 1);
+      const double p[3] = {1.5, 0, -0.25};
+      ASSERT_EQ(rec->RecordFeedMove(p, 5), 1);
+      ASSERT_EQ(rec->RecordRapidMove(p, 1), 1);
+    }
+    // Nothing was read, so the buffered recorder flushed as it went away.
+    EXPECT_EQ(FileBytes(path).size(), 16u) << buffered;
+    fs::remove(path);
+  }
 }
 
 TEST(VerifyFileRecorder, UnopenableFileFailsReset) {
