@@ -167,8 +167,8 @@ int MoveToHook(void* context, BlockLink* item, int phase) {
   if (result == 0 || phase != 3) return result;
   MachineContext* c = ContextOf(context, phase);
   CVerifyRecorder* recorder = Recorder();
-  if (!recorder || !c->hooks || !c->hooks->axisPosition) return result;
-  double p[3] = {0, 0, c->hooks->axisPosition(c, 2)};
+  if (!recorder) return result;
+  double p[3] = {0, 0, ReadAxisPosition(c, 2)};
   p[2] -= recorder->Origin()[2] + GetToolLengthOffset(c->currentTool.load());
   result = recorder->RecordFeedMove(p, 4);
   WakePlayback(State().window);

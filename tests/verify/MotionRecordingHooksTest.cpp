@@ -95,8 +95,6 @@ struct VerifyHooks : ::testing::Test {
     UnhookMotionHandlers(&window);
     for (CommandBlock* b : blocks) FreeBlock(b);
     SetActiveToolLibrary(nullptr);
-    delete[] static_cast<BlockHandler*>(context.handlerTable);
-    context.handlerTable = nullptr;
     SetMachineContext(nullptr);
   }
 

@@ -94,8 +94,6 @@ TEST(VerifyHooksThreads, AMoveIsDoneOnlyOnceThePlaybackHasDrawnIt) {
   playback.join();
   UnhookMotionHandlers(&window);
   EXPECT_EQ(player.calls.size(), static_cast<std::size_t>(kMoves + 1));
-  delete[] static_cast<BlockHandler*>(context.handlerTable);
-  context.handlerTable = nullptr;
   SetMachineContext(nullptr);
 }
 
