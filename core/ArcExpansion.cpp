@@ -1,6 +1,8 @@
 #include "core/ArcExpansion.h"
 
+#include "core/BlockPipeline.h"
 #include "core/BlockPool.h"
+#include "core/MachineContext.h"
 #include "core/EngineErrors.h"
 #include "core/GeomLib.h"
 
@@ -172,7 +174,8 @@ void StartArcExpansion(ArcExpansion* e, const CommandBlock* arc, double minDist)
     const ArcData& a = arc->arc;
     const ArcGeometry g = Geometry(a);
     *e = ArcExpansion{};
-    e->arc = arc;
+    for (int i = 0; i < kMaxAxes; ++i) e->end[i] = a.target.values[i];
+    e->feed = a.feed;
     e->first = g.first;
     e->second = g.second;
     e->remaining = ArcSegmentCount(a.sweep, a.stepAngle);
@@ -200,13 +203,12 @@ void StartArcExpansion(ArcExpansion* e, const CommandBlock* arc, double minDist)
 bool NextArcSegment(ArcExpansion* e, AxisVector* target)
 {
     if (e->remaining <= 0) return false;
-    const ArcData& a = e->arc->arc;
     --e->remaining;
     double values[kMaxAxes];
     for (int i = 0; i < kMaxAxes; ++i) values[i] = e->last[i];
     if (e->remaining == 0) {
         for (int i = 0; i < kMaxAxes; ++i)
-            if ((e->segmentMask >> i) & 1u) values[i] = a.target.values[i];
+            if ((e->segmentMask >> i) & 1u) values[i] = e->end[i];
     } else {
         const double x = e->radius[0], y = e->radius[1];
         e->radius[0] = e->cosine * x - e->sine * y;
@@ -215,10 +217,68 @@ bool NextArcSegment(ArcExpansion* e, AxisVector* target)
         values[e->second] = e->centre[1] + e->radius[1];
         for (int i = 0; i < kMaxAxes; ++i)
             if ((e->outOfPlane >> i) & 1u)
-                values[i] = a.target.values[i] - static_cast<double>(e->remaining) * e->increment[i];
+                values[i] = e->end[i] - static_cast<double>(e->remaining) * e->increment[i];
     }
     e->firstSegment = false;
     for (int i = 0; i < kMaxAxes; ++i) e->last[i] = values[i];
     SetAxisVector(target, values, e->segmentMask, CoordMachine);
     return true;
+}
+
+namespace {
+
+constexpr double kArcRunOption = 16777216.0;  // machine flag 0x1000000 while segments of an arc run
+
+// G10 L5 H2 P<on> R16777216: the same check as a program's run-option line.
+CommandBlock* ArcRunOptionBlock(int on) { return NewOptionBlock(5, 1, 1, 1, 2, on, kArcRunOption); }
+
+}  // namespace
+
+CommandBlock* ArcExpansionFilter(EngineRecord* engine, CommandBlock* arc)
+{
+    if (!arc->arc.segmentFlag) return arc;
+    CommandBlock* sequence = NewSequenceBlock(0, nullptr, ArcExpansionStep);
+    if (!sequence) return NewErrorBlock(arc, ErrBlockOutOfMemory, InterpErrorText(ErrBlockOutOfMemory).c_str());
+    const double minDist = engine && engine->context ? engine->context->minDist : 0.0001;
+    StartArcExpansion(MakeSequenceRecord<ArcExpansion>(sequence), arc, minDist);
+    FreeBlock(arc);
+    return sequence;
+}
+
+// Step 0 the option that marks the segments, then one segment per call, then the option that ends the mark.
+int ArcExpansionStep(void* engineArg, BlockLink* item)
+{
+    auto* engine = static_cast<EngineRecord*>(engineArg);
+    CommandBlock* sequence = AsBlock(item);
+    if (!engine) return 1;  // the record lives in the block: nothing to free
+    int32_t& step = sequence->sequence.flags;
+    auto* e = static_cast<ArcExpansion*>(sequence->sequence.data);
+    if (step < 0 || GetFreeBlockCount() == 0) return 1;  // no block to make one with: the next engine step tries again
+    if (step == 0) {
+        if (CommandBlock* mark = ArcRunOptionBlock(1)) {
+            step = 1;
+            QueueBlock(engine, mark);
+        }
+        return 1;
+    }
+    double from[kMaxAxes];
+    for (int i = 0; i < kMaxAxes; ++i) from[i] = e->last[i];
+    AxisVector target{};
+    if (e->remaining > 0) {
+        const ArcExpansion before = *e;
+        NextArcSegment(e, &target);
+        CommandBlock* segment = NewFeedMoveBlock(&target, e->feed, from);
+        if (!segment) {
+            *e = before;
+            return 1;
+        }
+        segment->flags |= kBlockFlagArcSegment;
+        QueueBlock(engine, segment);
+        return 1;
+    }
+    if (CommandBlock* mark = ArcRunOptionBlock(0)) {
+        step = -1;
+        QueueBlock(engine, mark);
+    }
+    return 1;
 }

@@ -32,7 +32,8 @@ void RecomputeArcAngles(CommandBlock* arc, const ArcSettings& settings);
 // One arc being broken into segments. The segment count is a 64-bit number: arcs of any length are made
 // whole and end on their end point.
 struct ArcExpansion {
-    const CommandBlock* arc = nullptr;
+    double end[4] = {};            // the arc's end point: the last segment goes exactly there
+    double feed = 0;
     int64_t remaining = 0;
     int first = 0, second = 0;
     unsigned segmentMask = 0;
@@ -51,3 +52,9 @@ void StartArcExpansion(ArcExpansion* expansion, const CommandBlock* arc, double 
 // The next segment's end (machine coordinates, naming the segment axes); false once the arc is done. The last
 // segment ends exactly on the arc's end point.
 bool NextArcSegment(ArcExpansion* expansion, AxisVector* target);
+
+// The block filter of kinds 5 and 6: an arc without the segment flag passes unchanged; one with it becomes a
+// sequence block that ArcExpansionStep turns into straight feed moves (marked as arc segments), one per call,
+// between two run-option blocks (G10 L5 H2) that set and then clear machine flag 0x1000000.
+CommandBlock* ArcExpansionFilter(EngineRecord* engine, CommandBlock* arc);
+int ArcExpansionStep(void* engine, BlockLink* sequence);

@@ -60,6 +60,15 @@ void ToInch(const Line& l, AxisVector& v, bool fourthToo = false)
     if ((v.mask & (1u << i)) && (i < 3 || fourthToo)) v.values[i] *= l.unit;
 }
 
+// The same for a point that goes through the polar step: a polar angle is in degrees, not a length.
+void ToInchThroughPolar(const Line& l, AxisVector& v)
+{
+  const InterpreterState& s = l.state;
+  const int angleAxis = (s.transformFlags & kTransformPolar) ? s.transforms.polar.angleAxis : -1;
+  for (int i = 0; i < 3; ++i)
+    if ((v.mask & (1u << i)) && i != angleAxis) v.values[i] *= l.unit;
+}
+
 int Convert(InterpreterState& s, AxisVector& v)
 {
   return g_services.toMachineCoords ? g_services.toMachineCoords(s, v) : ErrUnknown;
@@ -329,7 +338,7 @@ int Compensation(Line& l)
 int TakeConvertedEndPoint(Line& l, AxisVector& point)
 {
   TakeEndPoint(l.ps, point);
-  ToInch(l, point);
+  ToInchThroughPolar(l, point);
   return Convert(l.state, point);
 }
 
@@ -429,7 +438,7 @@ int CornerOffset(Line& l)
   } else {
     return ErrCornerNeedsVector;
   }
-  ToInch(l, vector);
+  ToInchThroughPolar(l, vector);
   if (int e = Convert(s, vector)) return e;
   const unsigned planeMask = static_cast<unsigned>(PlaneAxisMask(plane));
   double values[kMaxAxes] = {};
@@ -470,7 +479,7 @@ int PositionSet(Line& l)
   AxisVector point{};
   TakeEndPoint(l.ps, point);
   SetAxisVector(&point, point.values, point.mask, CoordAbsolute);
-  ToInch(l, point);
+  ToInchThroughPolar(l, point);
   if (int e = Convert(s, point)) return e;
   if (!g_services.setG92Offset) return ErrUnknown;
   if (int e = g_services.setG92Offset(s, point)) return e;
@@ -580,9 +589,9 @@ int GGroups(Line& l, int& remembered)
     s.coordSystem = index;
     if (int e = Append(l.out, NewCoordSystemBlock(index, s.totalOffset.data()))) return e;
   }
-  auto transform = [&](int group, int (*handler)(InterpreterState&, int)) {
+  auto transform = [&](int group, int (*handler)(InterpreterState&, BlockList*, int)) {
     if (!GGiven(ps, group)) return;
-    const int result = handler ? handler(s, ps.gCodes[group]) : (ps.gCodes[group] == 0 ? 0 : ErrUnknown);
+    const int result = handler ? handler(s, l.out, ps.gCodes[group]) : (ps.gCodes[group] == 0 ? 0 : ErrUnknown);
     if (result && !remembered) remembered = result;
   };
   transform(11, g_services.scalingGroup);
@@ -710,7 +719,7 @@ int Motion(Line& l)
   AxisVector point{};
   TakeEndPoint(ps, point);
   const bool incremental = (point.kind & 0xF) == CoordIncremental;
-  ToInch(l, point);
+  ToInchThroughPolar(l, point);
   if (int e = Convert(s, point)) return e;
   const double offset = PositionOffset(l);
   ApplyPositionOffset(l, point, offset, incremental);
@@ -931,6 +940,9 @@ int ExecuteCycleGroup(InterpreterState& s, BlockList* out)
   }
   AxisVector plan = point;
   plan.mask = static_cast<std::uint8_t>(plan.mask & ~kZMask);
+  // An incremental hole position repeats: the cycle block keeps the increment, converted per repetition.
+  const AxisVector increment = plan;
+  const bool incremental = (point.kind & 0xF) == CoordIncremental;
   if (plan.mask) {
     if (int e = Convert(s, plan)) return e;
     plan.kind = CoordMachine;
@@ -938,8 +950,8 @@ int ExecuteCycleGroup(InterpreterState& s, BlockList* out)
     InterpUpdatePosition(s, plan);
   }
   if (repeat >= 1 && point.mask)
-    return Append(out, NewCycleBlock(code, repeat, &plan, s.blockStart.data(), ps.gCodes[10] == 0 ? 1 : 0,
-                                     InterpGetFeed(s)));
+    return Append(out, NewCycleBlock(code, repeat, incremental ? &increment : &plan, s.blockStart.data(),
+                                     ps.gCodes[10] == 0 ? 1 : 0, InterpGetFeed(s)));
   return 0;
 }
 

@@ -53,8 +53,10 @@ struct SoundRequest {
 int ParseSoundCommand(const char* line, SoundRequest& out);
 
 // The layers the executor calls into that live elsewhere: the coordinate
-// transforms, the arc preparation and the lathe's own groups. The lathe build
-// replaces toolLengthGroup, cycleGroup and arcCentre.
+// transforms, the arc preparation and the lathe's own groups. Creating the
+// interpreter installs the machine's (core/ExecutorServices.h); the lathe build
+// replaces toolLengthGroup, cycleGroup and arcCentre. Lengths reach the
+// transforms already in inches.
 struct ExecutorServices {
   // Program coordinates (absolute or incremental, against the current position) to machine coordinates.
   int (*toMachineCoords)(InterpreterState& state, AxisVector& vector) = nullptr;
@@ -63,10 +65,10 @@ struct ExecutorServices {
   // Shifts the G92 offset so that the current position reads as the given machine-converted values.
   int (*setG92Offset)(InterpreterState& state, const AxisVector& point) = nullptr;
   int (*setToolLengthOffset)(InterpreterState& state, int mode, double value, int axis) = nullptr;
-  // G groups 11 (scaling), 16 (rotation) and 17 (polar).
-  int (*scalingGroup)(InterpreterState& state, int code) = nullptr;
-  int (*rotationGroup)(InterpreterState& state, int code) = nullptr;
-  int (*polarGroup)(InterpreterState& state, int code) = nullptr;
+  // G groups 11 (scaling), 16 (rotation) and 17 (polar); they may append operator messages to the output.
+  int (*scalingGroup)(InterpreterState& state, BlockList* output, int code) = nullptr;
+  int (*rotationGroup)(InterpreterState& state, BlockList* output, int code) = nullptr;
+  int (*polarGroup)(InterpreterState& state, BlockList* output, int code) = nullptr;
   // Prepares an arc block and appends it (the block is the callee's from then on).
   int (*prepareArcBlock)(InterpreterState& state, CommandBlock* arc, BlockList* output, int compActive) = nullptr;
   // Replaceable groups (the mill's by default).

@@ -2,8 +2,11 @@
 
 #include "core/BlockList.h"
 #include "core/BlockPipeline.h"
+#include "core/ArcExpansion.h"
 #include "core/BlockPool.h"
+#include "core/CannedCycles.h"
 #include "core/ChainBlockHandler.h"
+#include "core/ReferenceTask.h"
 #include "core/EngineErrors.h"
 #include "core/EngineRecord.h"
 #include "core/GeomLib.h"
@@ -14,6 +17,7 @@
 #include "core/SubProgramStack.h"
 #include "core/TravelLimits.h"
 #include "platform/Clock.h"
+#include "platform/Trace.h"
 
 #include <chrono>
 #include <cmath>
@@ -55,6 +59,16 @@ int EndHandler(void* context, BlockLink* item, int phase)
         Eng(context)->flags |= kEngineTextFinished;
         return 1;
     }
+    if (phase == 8) {
+        // A parse error that never reached the start of its block still owns its record.
+        CommandBlock* block = Node(item)->block;
+        if (block && block->kind == BlockErrorRecord) {
+            if (block->errorRecord.release && block->errorRecord.record) block->errorRecord.release(block->errorRecord.record);
+            block->errorRecord.record = nullptr;
+            block->errorRecord.release = nullptr;
+        }
+        return 1;
+    }
     if (phase != 4) return 1;
     MachineContext* c = Ctx(context);
     QueueNode* node = Node(item);
@@ -80,6 +94,14 @@ int OffsetHandler(void* context, BlockLink* item, int phase)
     return 1;
 }
 
+// Puts a block made by a queue-time check next to the block in the input queue so that it runs before it (or
+// after it). The engine takes the input queue in order; QueueBlock hands what it takes out in reverse order.
+void InsertBeside(EngineRecord* engine, CommandBlock* block, CommandBlock* extra, bool runsFirst)
+{
+    const bool ahead = runsFirst != (engine->queueing > 0);
+    BlockListInsertBefore(&engine->input, ahead ? static_cast<BlockLink*>(block) : block->next, extra);
+}
+
 // The move check at queue time.
 int MoveHandler(void* engineArg, BlockLink* item, int phase)
 {
@@ -101,8 +123,7 @@ int MoveHandler(void* engineArg, BlockLink* item, int phase)
             if (first) {
                 start[2] = target->values[2];
                 target->mask &= ~0x4u;
-                // Behind the block in the input queue: it reaches the filtered queue last and so leaves it first.
-                InsertBlockFirst(engine, first, 0);
+                InsertBeside(engine, block, first, true);
             }
         } else {                              // falling: the others at the start height, then Z
             double zStart[kMaxAxes] = {target->values[0], target->values[1], start[2], target->values[3]};
@@ -112,8 +133,7 @@ int MoveHandler(void* engineArg, BlockLink* item, int phase)
             if (last) {
                 target->mask &= ~0x4u;
                 target->values[2] = start[2];
-                // Ahead of the block in the input queue: filtered first, so it leaves the filtered queue after it.
-                BlockListInsertBefore(&engine->input, block, last);
+                InsertBeside(engine, block, last, false);
             }
         }
     }
@@ -382,6 +402,74 @@ int ToolChangeHandler(void* context, BlockLink* item, int phase)
     return SeamOr(seams.toolChange, context, item, phase);
 }
 
+// The skip move: its nested feed move (made at queue time by its filter) does the motion through the kind-3
+// handler in force; the skip block watches its input and stops the motion when the input reaches its state.
+int CallNested(void* context, QueueNode* node, int phase)
+{
+    CommandBlock* skip = node->block;
+    CommandBlock* nested = skip->skipMove.nested;
+    EngineRecord* engine = EngineOf(Ctx(context));
+    BlockHandler move = GetBlockHandler(engine, BlockFeedMove);
+    if (!nested || !move) return 1;
+    // The move handler sees a node of its own kind; the node is the skip's again afterwards.
+    node->block = nested;
+    const int result = move(context, node, phase);
+    node->block = skip;
+    return result;
+}
+
+int SkipMoveHandler(void* context, BlockLink* item, int phase)
+{
+    if (phase == 6) {
+        EngineRecord* engine = Eng(context);
+        CommandBlock* block = static_cast<CommandBlock*>(item);
+        if (IsInputValid(engine->context, block->skipMove.input)) {
+            SetMachineFlags(engine->context, kFlagWaiting, 1);
+        } else {
+            plat::trace("Invalid Input - deleting\n");
+            RemoveAndFree(engine, block);
+        }
+        return 1;
+    }
+    QueueNode* node = Node(item);
+    MachineContext* c = Ctx(context);
+    const SkipMoveData& d = node->block->skipMove;
+    switch (phase) {
+    case 2: {
+        if ((GetInputBit(d.input) != 0) != (d.state != 0)) {
+            const int64_t now = NowMs(c);
+            if (now >= node->deadline) {
+                plat::trace("Waiting for input...\n");
+                node->deadline = now + 1000;
+            }
+            return CallNested(context, node, 2);
+        }
+        plat::trace("Skip Input detected - stopping motion\n");
+        if (GetMovingAxes(c, d.target.mask & 0xFu) != 0) {
+            AbortMotion(c);
+            if (!SyncInterpreterPosition(c)) c->stopCode.store(kStopCommError);
+            plat::tracef("Motion should be stopped: Do Goto? [%s]\n", d.gotoFlag ? "Yes" : "No");
+        } else {
+            plat::trace("No motion to stop...\n");
+        }
+        if (d.gotoFlag)
+            if (EngineRecord* e = EngineOf(c)) GotoLabel(e, d.label, 1);
+        return 1;
+    }
+    case 3:
+        CallNested(context, node, 3);
+        plat::trace("Skip Move Done\n");
+        SetMachineFlags(c, kFlagWaiting, 0);
+        return 1;
+    case 4:
+        plat::tracef("Skip[Calc]: Looking for input %d to be %s\n", d.input, d.state ? "High" : "Low");
+        node->flags |= kNodePause | kNodeExclusive;
+        return CallNested(context, node, 4);
+    default:
+        return CallNested(context, node, phase);
+    }
+}
+
 int CallbackHandler(void* context, BlockLink* item, int phase)
 {
     CommandBlock* block = phase == 6 ? static_cast<CommandBlock*>(item) : Node(item)->block;
@@ -552,9 +640,9 @@ int FeedOverrideHandler(void* context, BlockLink* item, int phase)
     return 1;
 }
 
-const BlockHandler* BuiltInTable()
+const BlockHandlerTable& BuiltInTable()
 {
-    static BlockHandler table[kBlockKindCount] = {};
+    static BlockHandlerTable table{};
     static bool made = [] {
         table[1] = table[45] = table[49] = EndHandler;
         table[2] = OffsetHandler;
@@ -567,6 +655,7 @@ const BlockHandler* BuiltInTable()
         table[16] = SpindleWaitHandler;
         table[17] = StartReachedHandler;
         table[20] = ChainHandler;
+        table[21] = SkipMoveHandler;
         table[23] = CoordSystemHandler;
         table[25] = table[26] = InputWaitHandler;
         table[27] = UnitsHandler;
@@ -607,34 +696,63 @@ CommandBlock* MoveToFilter(EngineRecord*, CommandBlock* block)
     return rapid;
 }
 
+// The skip move's motion is a feed move nested in it, made as the block passes its filter.
+CommandBlock* SkipMoveFilter(EngineRecord*, CommandBlock* block)
+{
+    SkipMoveData& d = block->skipMove;
+    if (!d.nested) {
+        d.nested = NewFeedMoveBlock(&d.target, d.feed, d.start);
+        if (!d.nested) return NewErrorBlock(block, ErrBlockOutOfMemory, InterpErrorText(ErrBlockOutOfMemory).c_str());
+    }
+    return block;
+}
+
+const BlockFilterTable& BuiltInFilterTable()
+{
+    static const BlockFilterTable table = [] {
+        BlockFilterTable t{};
+        t[BlockArcCw] = t[BlockArcCcw] = ArcExpansionFilter;
+        t[BlockSkipMove] = SkipMoveFilter;
+        t[BlockMachineRapid] = MachineRapidFilter;
+        t[BlockCycle] = CycleBlockFilter;
+        t[BlockReference] = ReferenceFilter;
+        t[BlockMoveTo] = MoveToFilter;
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 HandlerSeams& Seams() { return seams; }
 
 MoveCheckSwitches& EngineSwitches(EngineRecord* engine) { return engine->switches; }
 
-BlockHandler* CopyBlockHandlerTable()
-{
-    auto* copy = new BlockHandler[kBlockKindCount];
-    const BlockHandler* table = BuiltInTable();
-    for (int i = 0; i < kBlockKindCount; ++i) copy[i] = table[i];
-    return copy;
-}
+BlockHandlerTable BuiltInBlockHandlers() { return BuiltInTable(); }
+BlockFilterTable BuiltInBlockFilters() { return BuiltInFilterTable(); }
 
 BlockHandler GetBlockHandler(EngineRecord* engine, int kind)
 {
     if (kind < 0 || kind >= kBlockKindCount) return nullptr;
-    const BlockHandler* table = engine && engine->handlers ? engine->handlers : BuiltInTable();
-    return table[kind];
+    if (engine && engine->handlers) return engine->handlers[kind];
+    return BuiltInTable()[static_cast<size_t>(kind)];
 }
 
 BlockHandler SetBlockHandler(MachineContext* context, int kind, BlockHandler handler)
 {
     if (!context || kind < 0 || kind >= kBlockKindCount) return nullptr;
-    if (!context->handlerTable) context->handlerTable = CopyBlockHandlerTable();
-    auto* table = static_cast<BlockHandler*>(context->handlerTable);
-    BlockHandler previous = table[kind];
-    table[kind] = handler;
+    BlockHandler& entry = context->handlerTable[static_cast<size_t>(kind)];
+    BlockHandler previous = entry;
+    entry = handler;
+    return previous;
+}
+
+BlockFilter SetBlockFilter(MachineContext* context, int kind, BlockFilter filter)
+{
+    if (!context || kind < 0 || kind >= kBlockKindCount) return nullptr;
+    BlockFilter& entry = context->filterTable[static_cast<size_t>(kind)];
+    BlockFilter previous = entry;
+    entry = filter;
     return previous;
 }
 
@@ -642,7 +760,7 @@ int CallDefaultBlockHandler(void* context, BlockLink* node, int phase)
 {
     CommandBlock* block = phase == 6 ? static_cast<CommandBlock*>(node) : Node(node)->block;
     if (!block || block->kind < 0 || block->kind >= kBlockKindCount) return 1;
-    BlockHandler handler = BuiltInTable()[block->kind];
+    BlockHandler handler = BuiltInTable()[static_cast<size_t>(block->kind)];
     return handler ? handler(context, node, phase) : 1;
 }
 
@@ -660,9 +778,3 @@ int IsOutputValid(MachineContext* context, int output)
     return context->outputs.valid.TestBit(output) ? 1 : 0;
 }
 
-void InstallBuiltInFilters(EngineRecord* engine)
-{
-    engine->filters[BlockMachineRapid] = MachineRapidFilter;
-    engine->filters[BlockMoveTo] = MoveToFilter;
-    engine->filters[BlockReference] = ReferenceFilter;
-}

@@ -3,10 +3,12 @@
 // (phases 1 start, 2 poll, 3 done, 4 prepare, 5 dispatch, 6 queue time with the engine record, 7 release of a
 // kind-42 block, 8 node freed). Each context works on its own copy; controllers replace entries.
 //
-// Switches the move check reads from the interpreter, until the interpreter supplies them:
+// Switches the move check reads from the interpreter (the engine record's copy, brought up to date after every
+// line the interpreter executes):
 // - the rotary radius is the part radius (M group 7, code 0) when the interpreter has set one, else 1;
 // - the soft-limit mode is on, so machine flag 0x4 alone gates the limit test;
-// - feed mode 1 (inverse-time, G group 5) takes the feed as the path's distance per minute over all axes.
+// - feed mode 1 (inverse-time) is G group 5's rotary mode: the feed is the path's distance per minute over all
+//   axes; otherwise a move of the rotary axis with linear axes has its feed scaled to the whole path.
 
 #include "core/CommandBlock.h"
 #include "core/MachineContext.h"
@@ -18,15 +20,16 @@ struct MoveCheckSwitches;
 struct MachineContext;
 
 
-BlockHandler* CopyBlockHandlerTable();   // a heap copy of the built-in table (delete[] it)
+// The built-in tables, which a controller copies into its context before it replaces entries (SetBlockHandler,
+// SetBlockFilter in core/MachineContext.h). The filters: kinds 5 and 6 the arc expansion, 22 and 60 rapids,
+// 50 the canned cycles, 21 the skip move's nested feed move.
+BlockHandlerTable BuiltInBlockHandlers();
+BlockFilterTable BuiltInBlockFilters();
+// The handler of a kind in the engine's table in force (the built-in one without an engine); null above 66.
 BlockHandler GetBlockHandler(EngineRecord* engine, int kind);
-// Replaces the handler of a kind in the context's copy of the table (made on first use), which its engine
-// reads; the handler that was there before comes back (null for a kind outside 0..66, nothing changed).
-BlockHandler SetBlockHandler(MachineContext* context, int kind, BlockHandler handler);
 int CallDefaultBlockHandler(void* context, BlockLink* node, int phase);
 int IsInputValid(MachineContext* context, int input);
 int IsOutputValid(MachineContext* context, int output);
-void InstallBuiltInFilters(EngineRecord* engine);
 
 // What the move check reads of the interpreter (see above); the engine's own record.
 MoveCheckSwitches& EngineSwitches(EngineRecord* engine);

@@ -5,6 +5,7 @@
 #include "core/CutterCompensation.h"
 #include "core/EngineErrors.h"
 #include "core/IOperator.h"
+#include "core/Interpreter.h"
 #include "core/MachineContext.h"
 #include "core/ProgramText.h"
 #include "core/SubProgramStack.h"
@@ -27,25 +28,12 @@ void SetStopIfNone(MachineContext* context, uint8_t code)
     context->stopCode.compare_exchange_strong(none, code);
 }
 
-QueueNode* AllocNode(EngineRecord* engine)
+// Phase 8, then the node and its block go back to their pools.
+void FreeNode(MachineContext* context, QueueNode* node)
 {
-    for (QueueNode& node : engine->nodes) {
-        if (node.inUse) continue;
-        node = QueueNode{};
-        node.inUse = true;
-        return &node;
-    }
-    return nullptr;
-}
-
-void FreeNode(EngineRecord* engine, QueueNode* node)
-{
-    if (!node || !node->inUse) return;
-    if (node->handler) node->handler(engine->context, node, 8);
-    if (engine->context && engine->context->hooks && engine->context->hooks->releaseNodeData && node->controllerData)
-        engine->context->hooks->releaseNodeData(engine->context, node->block);
-    FreeBlock(node->block);
-    *node = QueueNode{};
+    if (!node) return;
+    if (node->handler) node->handler(context, node, 8);
+    FreeMotionNode(node);
 }
 
 // Kinds kept from the controller while a run from a line has not reached it: motion and waits.
@@ -56,8 +44,15 @@ constexpr int kDroppedBeforeStart[] = {BlockFeedMove, BlockRapidMove, BlockArcCw
 
 CommandBlock* FilterBlock(EngineRecord* engine, CommandBlock* block)
 {
-    BlockFilter filter = engine->filters[block->kind];
+    BlockFilter filter = engine->filters ? engine->filters[block->kind] : nullptr;
     return filter ? filter(engine, block) : block;
+}
+
+// A run on a machine whose spindle may not be switched on drops the spindle blocks.
+CommandBlock* DropSpindleBlock(EngineRecord*, CommandBlock* block)
+{
+    FreeBlock(block);
+    return nullptr;
 }
 
 CommandBlock* ErrorBlock(int code)
@@ -75,9 +70,15 @@ void AttachEngine(EngineRecord* engine, MachineContext* context)
 {
     engine->context = context;
     context->engine = engine;
-    if (!context->handlerTable) context->handlerTable = CopyBlockHandlerTable();
-    engine->handlers = static_cast<BlockHandler*>(context->handlerTable);
-    InstallBuiltInFilters(engine);
+    // A context whose controller installed no tables of its own runs with the built-in ones.
+    bool noHandlers = true, noFilters = true;
+    for (BlockHandler h : context->handlerTable) noHandlers = noHandlers && !h;
+    for (BlockFilter f : context->filterTable) noFilters = noFilters && !f;
+    if (noHandlers) context->handlerTable = BuiltInBlockHandlers();
+    if (noFilters) context->filterTable = BuiltInBlockFilters();
+    engine->handlers = context->handlerTable.data();
+    engine->filters = context->filterTable.data();
+    engine->dropWhileStarting.reset();
     if (!engine->compensation) engine->compensation = CompPipelineStep;
     for (int kind : kDroppedBeforeStart) engine->dropWhileStarting.set(static_cast<size_t>(kind));
     ResetProgramFlow(engine);
@@ -85,14 +86,7 @@ void AttachEngine(EngineRecord* engine, MachineContext* context)
 
 void SetEngineFilter(EngineRecord* engine, int kind, BlockFilter filter)
 {
-    if (kind >= 0 && kind < kBlockKindCount) engine->filters[kind] = filter;
-}
-
-int FreeQueueNodeCount(const EngineRecord* engine)
-{
-    int count = 0;
-    for (const QueueNode& node : engine->nodes) count += node.inUse ? 0 : 1;
-    return count;
+    if (engine->filters && kind >= 0 && kind < kBlockKindCount) engine->filters[kind] = filter;
 }
 
 int QueueBlock(EngineRecord* engine, CommandBlock* block)
@@ -100,6 +94,7 @@ int QueueBlock(EngineRecord* engine, CommandBlock* block)
     if (!engine || !block) return 0;
     BlockLink* before = engine->input.head;
     BlockListPushFront(&engine->input, block);
+    ++engine->queueing;
     while (engine->input.head && engine->input.head != before) {
         CommandBlock* head = AsBlock(engine->input.head);
         if (BlockHandler handler = HandlerOf(engine, head->kind)) handler(engine, head, 6);
@@ -111,6 +106,7 @@ int QueueBlock(EngineRecord* engine, CommandBlock* block)
         else if (result)
             BlockListPushFront(&engine->input, result);
     }
+    --engine->queueing;
     return 1;
 }
 
@@ -200,7 +196,8 @@ bool LowPoolGuard(EngineRecord* engine)
     // holding queue and its segments), so it is suspended once to release them, with its warning in front.
     const int mode = CompPipelineMode(engine);
     if (mode >= kCompLeft && mode <= kCompCancelling && !engine->compOutput.head && !engine->filtered.head &&
-        !engine->output.head && !engine->ready.head && !engine->pending.head && !engine->lowPoolWarned) {
+        !engine->output.head && !context->readyQueue.head &&
+        !context->pendingQueue.head && !engine->lowPoolWarned) {
         engine->lowPoolWarned = 1;
         if (CommandBlock* m = NewMessageBlock(kMessageWait | kMessageStopOnWarning,
                                               "Cutter Comp Warning: Too many Non-Motion events.", 2))
@@ -233,7 +230,7 @@ int EngineStep(EngineRecord* engine)
     if ((engine->flags & kEngineTextFinished) || (context->flags.load() & kFlagWaiting)) return 0;
     // Read ahead only while the pools keep room for what a line makes: a line read into an exhausted pool
     // would be lost (and the end of the text with it).
-    if (GetFreeBlockCount() < kReadAheadMinBlocks || FreeQueueNodeCount(engine) < kReadAheadMinNodes) return 0;
+    if (GetFreeBlockCount() < kReadAheadMinBlocks || MotionNodesFree() < kReadAheadMinNodes) return 0;
 
     ProgramFlowRecord& flow = *engine->flow;
     const int line = TakeNextLine(engine);
@@ -258,7 +255,9 @@ int EngineStep(EngineRecord* engine)
     }
     if (!engine->executor) return 0;
     int code = engine->executor(engine, text, line, engine->executorArgument);
-    if (code == kLineDeleted) {
+    if (code == kLineRefused) {
+        engine->flags |= kEngineTextFinished;
+    } else if (code == kLineDeleted) {
         if (BlockListContains(&engine->filtered, lineBlock)) {
             BlockListRemove(&engine->filtered, lineBlock);
             FreeBlock(lineBlock);
@@ -277,15 +276,16 @@ int InterpretStep(MachineContext* context)
     EngineRecord* engine = EngineOf(context);
     if (context->flags.load() & kFlagSetupHold) return 1;
     CommandBlock* next = AsBlock(engine->output.head);
-    if (next && HandlerOf(engine, next->kind) && FreeQueueNodeCount(engine) > 7) {
-        QueueNode* node = AllocNode(engine);
+    if (next && HandlerOf(engine, next->kind) && MotionNodesFree() > 7) {
+        QueueNode* node = AllocMotionNode();
+        if (!node) return 0;
+        if (context->hooks && context->hooks->nodeCreated) context->hooks->nodeCreated(context, context->lastNode, node);
         BlockListPopFront(&engine->output);
         node->block = next;
         node->handler = HandlerOf(engine, next->kind);
-        if (context->hooks && context->hooks->attachNodeData) context->hooks->attachNodeData(context, next);
         int result = node->handler ? node->handler(context, node, 4) : 1;
-        engine->lastNode = node;
-        BlockListAppend(&engine->ready, node);
+        context->lastNode = node;
+        BlockListAppend(&context->readyQueue, node);
         return result;
     }
     return EngineStep(engine) == 0 ? 1 : 0;
@@ -293,11 +293,10 @@ int InterpretStep(MachineContext* context)
 
 int CanDispatch(MachineContext* context)
 {
-    EngineRecord* engine = EngineOf(context);
     if (context->motionsInFlight.load() >= context->motionCapacity ||
         context->blocksInFlight.load() >= context->blockCapacity)
         return 0;
-    QueueNode* head = NodeOf(engine->ready.head);
+    QueueNode* head = NodeOf(context->readyQueue.head);
     if (head && (head->flags & kNodePause)) {
         head->flags &= ~kNodePause;
         context->pausePending.store(1);
@@ -321,8 +320,7 @@ int CanDispatch(MachineContext* context)
 
 int DispatchBlock(MachineContext* context)
 {
-    EngineRecord* engine = EngineOf(context);
-    QueueNode* node = NodeOf(engine->ready.head);
+    QueueNode* node = NodeOf(context->readyQueue.head);
     if (!node) return 0;
     if (!node->stopCode) {
         int result = 1;
@@ -335,24 +333,31 @@ int DispatchBlock(MachineContext* context)
     if (node->flags & kNodeMotion) context->motionsInFlight.fetch_add(1);
     if (node->flags & kNodeExclusive) SetMachineFlags(context, kFlagDraining, 1);
     context->blocksInFlight.fetch_add(1);
-    BlockListPopFront(&engine->ready);
-    BlockListAppend(&engine->pending, node);
+    BlockListPopFront(&context->readyQueue);
+    BlockListAppend(&context->pendingQueue, node);
     return 1;
 }
 
 int StartNextBlock(MachineContext* context)
 {
     EngineRecord* engine = EngineOf(context);
-    QueueNode* node = NodeOf(BlockListPopFront(&engine->pending));
+    QueueNode* node = NodeOf(BlockListPopFront(&context->pendingQueue));
     if (!node) return 1;
-    engine->current = node;
+    context->currentNode = node;
     if (!node->stopCode) {
         int result = node->handler ? node->handler(context, node, 1) : 1;
         SetExtraFlags(context, kExtraNewBlock, 1);
         return result;
     }
     CommandBlock* block = node->block;
-    if (block && (block->kind == BlockError || block->kind == BlockErrorRecord)) {
+    if (block && block->kind == BlockErrorRecord && block->errorRecord.record) {
+        // The parser's record, with its own line and column, becomes the context's: the block no longer owns it.
+        engine->lastError.reset(static_cast<RunErrorRecord*>(block->errorRecord.record));
+        block->errorRecord.record = nullptr;
+        block->errorRecord.release = nullptr;
+        context->errorRecord = engine->lastError.get();
+        context->stopCode.store(28);
+    } else if (block && (block->kind == BlockError || block->kind == BlockErrorRecord)) {
         auto record = std::make_unique<RunErrorRecord>();
         record->code = block->kind == BlockError ? block->error.code : block->errorRecord.code;
         record->text = block->kind == BlockError ? block->error.text : block->errorRecord.text;
@@ -369,8 +374,7 @@ int StartNextBlock(MachineContext* context)
 
 int CompleteCurrentBlock(MachineContext* context)
 {
-    EngineRecord* engine = EngineOf(context);
-    QueueNode* node = engine->current;
+    QueueNode* node = context->currentNode;
     if (!node) return 1;
     if (context->motionDoneByHook.exchange(0)) {
         if (context->hooks && context->hooks->currentBlockDone) context->hooks->currentBlockDone(context, node->block);
@@ -386,9 +390,9 @@ int CompleteCurrentBlock(MachineContext* context)
     if (node->handler) node->handler(context, node, 3);
     if (node->flags & kNodeMotion) context->motionsInFlight.fetch_sub(1);
     context->blocksInFlight.fetch_sub(1);
-    engine->current = nullptr;
-    if (engine->lastNode == node) engine->lastNode = nullptr;
-    FreeNode(engine, node);
+    context->currentNode = nullptr;
+    if (context->lastNode == node) context->lastNode = nullptr;
+    FreeNode(context, node);
     if ((context->flags.load() & kFlagDraining) && context->blocksInFlight.load() <= 0)
         SetMachineFlags(context, kFlagDraining, 0);
     return 1;
@@ -399,7 +403,7 @@ int ReadAheadAllowed(MachineContext* context)
     EngineRecord* engine = EngineOf(context);
     const uint32_t flags = context->flags.load();
     if (flags & kFlagDraining) return 1;
-    if (engine->ready.head) return 0;
+    if (context->readyQueue.head) return 0;
     if (flags & kFlagSetupHold) return 1;
     if (engine->output.head) return 0;
     return (flags & kFlagWaiting) || (engine->flags & 0xF) ? 1 : 0;
@@ -425,7 +429,7 @@ int ExecuteRunStep(MachineContext* context)
             if (!ResetLimitState(context)) {
                 SetStopIfNone(context, 10);
             } else {
-                if (context->stopCode.load() == 0 && CompleteCurrentBlock(context) && EngineOf(context)->pending.head &&
+                if (context->stopCode.load() == 0 && CompleteCurrentBlock(context) && context->pendingQueue.head &&
                     !(context->flags.load() & kFlagPaused)) {
                     if (!StartNextBlock(context)) SetStopIfNone(context, 10);
                 }
@@ -450,16 +454,16 @@ int QueuePausePoint(MachineContext* context)
     EngineRecord* engine = EngineOf(context);
     SetMachineFlags(context, kFlagAtPausePoint, 1);
     SetMachineFlags(context, kFlagPauseRequested, 0);
-    QueueNode* node = AllocNode(engine);
+    QueueNode* node = AllocMotionNode();
     CommandBlock* block = node ? AllocBlock(BlockPausePoint) : nullptr;
     if (!node || !block) {
-        if (node) *node = QueueNode{};
+        FreeMotionNode(node);
         return 0;
     }
     node->block = block;
     node->flags = kNodePause;
     node->handler = HandlerOf(engine, BlockPausePoint);
-    BlockListAppend(&engine->ready, node);
+    BlockListAppend(&context->readyQueue, node);
     return 1;
 }
 
@@ -492,7 +496,7 @@ int PipelineHasRoom(MachineContext* context)
 {
     if (context->flags.load() & 0x48000000) return 0;
     if (GetFreeBlockCount() < kReadAheadMinBlocks) return 0;
-    if (FreeQueueNodeCount(EngineOf(context)) < kReadAheadMinNodes) return 0;
+    if (MotionNodesFree() < kReadAheadMinNodes) return 0;
     return 1;
 }
 
@@ -547,12 +551,7 @@ void ResetQueues(EngineRecord* engine)
     for (BlockList* list : {&engine->input, &engine->compHolding, &engine->compOutput, &engine->filtered,
                             &engine->output})
         FreeBlockList(list);
-    for (QueueNode& node : engine->nodes)
-        if (node.inUse) FreeNode(engine, &node);
-    BlockListInit(&engine->ready);
-    BlockListInit(&engine->pending);
-    engine->current = nullptr;
-    engine->lastNode = nullptr;
+    if (engine->context) ResetQueueNodes(engine->context);
 }
 
 int RunStart(MachineContext* context)
@@ -579,6 +578,7 @@ int RunStart(MachineContext* context)
         Operator().MessageBox(box);
         return 0;
     }
+    if (!IsSpindleAllowed(context)) SetBlockFilter(context, BlockSpindleWait, DropSpindleBlock);
     ResetQueues(engine);
     SetExtraFlags(context, kExtraRunArcMode, (context->flags.load() & kFlagArcCentersAbsolute) != 0);
     context->linearFeed = context->defaultRunFeed;
@@ -586,15 +586,7 @@ int RunStart(MachineContext* context)
     ClearMotionTarget(context);
     if (context->hooks && context->hooks->runStart && context->hooks->runStart(context, context->startLine) != 1)
         return 0;
-    // The engine's part of the interpreter reset.
-    engine->flags = context->startLine > 0 ? kEngineBeforeStartLine : 0;
-    engine->startLineSetUp = 0;
-    engine->lowPoolSkips = engine->lowPoolWarned = 0;
-    for (int i = 0; i < 4; ++i) {
-        engine->softLimits[i][0] = context->axes[static_cast<size_t>(i)].softLimitNeg;
-        engine->softLimits[i][1] = context->axes[static_cast<size_t>(i)].softLimitPos;
-    }
-    ResetProgramFlow(engine);
+    ResetInterpreter(*engine);
     SetMachineFlags(context, kFlagSetupHold, 0);
     return 1;
 }
@@ -603,9 +595,9 @@ void EndRun(MachineContext* context)
 {
     EngineRecord* engine = EngineOf(context);
     if (!engine) return;
-    if (engine->current) {
-        FreeNode(engine, engine->current);
-        engine->current = nullptr;
+    if (QueueNode* current = context->currentNode) {
+        context->currentNode = nullptr;
+        FreeNode(context, current);
     }
     SetMachineFlags(context, 0x21024101, 0);
     context->pausePending.store(0);
@@ -614,6 +606,7 @@ void EndRun(MachineContext* context)
         SetUnits(context, (context->extraFlags.load() & kExtraRunMetric) != 0);
     SetMachineFlags(context, kFlagArcCentersAbsolute, (context->extraFlags.load() & kExtraRunArcMode) != 0);
     ResetQueues(engine);
+    if (context->filterTable[BlockSpindleWait] == DropSpindleBlock) SetBlockFilter(context, BlockSpindleWait, nullptr);
     if (context->hooks && context->hooks->endRun && context->hooks->endRun(context)) {
         ResetLimitState(context);
         PublishChangedPositions(context);

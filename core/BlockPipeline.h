@@ -12,7 +12,8 @@
 
 struct MachineContext;
 
-// The run error behind the context's error record (stop code 28): code, line, column and text.
+// The run error behind the context's error record (stop code 28): code, line, column and text. A kind-49 block
+// carries one made by the parser (it owns it until the block starts and hands it over to the context).
 struct RunErrorRecord {
     int code = 0;
     int line = 0;
@@ -20,13 +21,16 @@ struct RunErrorRecord {
     std::string text;
 };
 
-// The executor returns this for a line whose block-delete mark is set: its line block is dropped.
+// The line seam returns these for a line whose block-delete mark is set (its line block is dropped), and for a
+// line it refused with its own error block already queued (nothing more is read).
 constexpr int kLineDeleted = -1;
+constexpr int kLineRefused = -2;
 
 constexpr int kReadAheadMinBlocks = 10;
 constexpr int kReadAheadMinNodes = 8;
 
-// Sets the engine up for a context (the context's engine pointer, the built-in handler and filter tables).
+// Sets the engine up for a context: the context's engine pointer, the context's handler and filter tables (the
+// built-in ones when the controller installed none), the drop set and the program flow.
 void AttachEngine(EngineRecord* engine, MachineContext* context);
 EngineRecord* EngineOf(MachineContext* context);
 
@@ -51,7 +55,6 @@ int PipelineHasRoom(MachineContext* context);
 int StartAtLine(EngineRecord* engine);
 int RunStart(MachineContext* context);
 void EndRun(MachineContext* context);
-int FreeQueueNodeCount(const EngineRecord* engine);
 // Returns every node and block of the engine's queues to their pools.
 void ResetQueues(EngineRecord* engine);
 

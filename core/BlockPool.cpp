@@ -76,6 +76,11 @@ void FreeBlock(CommandBlock* block)
         FreeBlock(nested);
         break;
     }
+    case BlockErrorRecord:
+        if (block->errorRecord.release && block->errorRecord.record) block->errorRecord.release(block->errorRecord.record);
+        block->errorRecord.record = nullptr;
+        block->errorRecord.release = nullptr;
+        break;
     case BlockSkipMove: {
         CommandBlock* nested = block->skipMove.nested;
         block->skipMove.nested = nullptr;

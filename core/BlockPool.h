@@ -9,7 +9,7 @@ constexpr int kBlockPoolSize = 128;
 // A free block, zeroed, with its kind set; null when all 128 are in use.
 CommandBlock* AllocBlock(int kind);
 // Releases what the block owns (kind 43: its step function with no engine; kind 42: its function with phase 7;
-// kinds 21 and 45: their nested block), then gives it back. Null, foreign and free blocks are ignored.
+// kinds 21 and 45: their nested block; kind 49: its record while it owns one), then gives it back. Null, foreign and free blocks are ignored.
 void FreeBlock(CommandBlock* block);
 int GetFreeBlockCount();
 // Frees the pool's storage (at shut-down); the next AllocBlock starts a fresh pool.

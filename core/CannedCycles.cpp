@@ -1,6 +1,14 @@
 #include "core/CannedCycles.h"
 
+#include "core/BlockPipeline.h"
+#include "core/BlockPool.h"
+#include "core/CoordinateTransforms.h"
+#include "core/EngineErrors.h"
+#include "core/EngineRecord.h"
 #include "core/GeomLib.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -109,7 +117,7 @@ bool NextCycleMove(CycleStepper* s, CycleMove* m)
         break;
     case 9:
         moves[n++] = {CycleSpindle, 0, 0, 0};
-        moves[n++] = {CyclePause, 0, 0, 0};
+        moves[n++] = p.hasDwell ? CycleMove{CycleDwell, 0, 0, p.dwell} : CycleMove{CyclePause, 0, 0, 0};
         moves[n++] = Rapid(OutLevel(p));
         moves[n++] = {CycleSpindle, 0, 0, static_cast<double>(p.spindleState)};
         break;
@@ -119,4 +127,142 @@ bool NextCycleMove(CycleStepper* s, CycleMove* m)
     if (step >= n) return false;
     *m = moves[step];
     return true;
+}
+
+namespace {
+
+constexpr int kCycleAxis = 2;  // the mills drill along Z
+constexpr double kMinPeck = 0.001;
+
+// The sequence's record, kept in its block.
+struct CycleSequence {
+    CycleStepper stepper;
+    AxisVector position;     // the hole position: machine coordinates, or an increment for the repetitions
+    int repeat = 1;
+    int repetition = 0;
+    bool moveFirst = false;  // the next step starts a repetition after the first
+    double current[kMaxAxes] = {};
+};
+
+CommandBlock* MakeCycleBlock(const CycleMove& m, const double current[kMaxAxes])
+{
+    switch (m.kind) {
+    case CycleRapid:
+    case CycleFeed: {
+        double to[kMaxAxes];
+        for (int i = 0; i < kMaxAxes; ++i) to[i] = current[i];
+        to[kCycleAxis] = m.z;
+        AxisVector target{};
+        SetAxisVector(&target, to, 1u << kCycleAxis, CoordMachine);
+        return m.kind == CycleRapid ? NewRapidMoveBlock(&target, current) : NewFeedMoveBlock(&target, m.feed, current);
+    }
+    case CycleDwell:
+        return NewDwellBlock(static_cast<int>(std::lround(std::clamp(m.value, 0.0, 2.0e6) * 1000.0)));
+    case CyclePause:
+        return AllocBlock(BlockProgramStop);
+    case CycleSpindle:
+        return NewSpindleWaitBlock(static_cast<int>(m.value));
+    default:
+        return nullptr;
+    }
+}
+
+// The interpreter follows the cycle's moves, so that the next line starts where the cycle left the tool.
+void Follow(EngineRecord* engine, const double position[kMaxAxes], unsigned mask)
+{
+    if (!engine->interpreter) return;
+    AxisVector v{};
+    SetAxisVector(&v, position, mask, CoordMachine);
+    InterpUpdatePosition(*engine->interpreter, v);
+}
+
+}  // namespace
+
+CommandBlock* CycleBlockFilter(EngineRecord* engine, CommandBlock* cycle)
+{
+    const InterpreterState* state = engine ? engine->interpreter : nullptr;
+    const CycleData& c = cycle->cycle;
+    const std::uint32_t flags = state ? state->cycleFlags : 0;
+    int error = state ? CheckCycleWords(CycleRequiredWords(c.cycle), flags) : ErrUnknown;
+    if (!error && c.cycle == 6 && state->cyclePeck < kMinPeck) error = ErrQTooSmall;
+    CommandBlock* sequence = error ? nullptr : NewSequenceBlock(0, nullptr, CycleSequenceStep);
+    if (!sequence) {
+        if (!error) error = ErrBlockOutOfMemory;
+        return NewErrorBlock(cycle, error, InterpErrorText(error).c_str());
+    }
+    CycleSequence* record = MakeSequenceRecord<CycleSequence>(sequence);
+    CycleParams p;
+    p.code = c.cycle;
+    p.r = state->cycleR;
+    p.depth = state->cycleDepth;
+    p.initial = state->cycleInitial;
+    p.peck = state->cyclePeck;
+    p.dwell = state->cycleDwell;
+    p.hasDwell = (flags & kCycleNeedsP) != 0;
+    p.returnInitial = c.returnFlag != 0;
+    p.feed = c.feed;
+    p.spindleState = state->spindleState;
+    StartCycle(&record->stepper, p);
+    record->position = c.position;
+    record->repeat = std::max(1, c.repeat);
+    // The cycle starts over its first hole: the reference position with the hole's axes.
+    for (int i = 0; i < kMaxAxes; ++i) record->current[i] = c.rPlane[i];
+    if ((c.position.kind & 0xF) != CoordIncremental)
+        for (int i = 0; i < kMaxAxes; ++i)
+            if ((c.position.mask >> i) & 1u) record->current[i] = c.position.values[i];
+    if ((c.position.kind & 0xF) == CoordIncremental) InterpGetPosition(*state, record->current);
+    FreeBlock(cycle);
+    return sequence;
+}
+
+int CycleSequenceStep(void* engineArg, BlockLink* item)
+{
+    auto* engine = static_cast<EngineRecord*>(engineArg);
+    CommandBlock* sequence = AsBlock(item);
+    if (!engine) return 1;  // the record lives in the block
+    auto* r = static_cast<CycleSequence*>(sequence->sequence.data);
+    if (sequence->sequence.flags < 0 || GetFreeBlockCount() == 0) return 1;
+    for (;;) {
+        if (r->moveFirst) {
+            r->moveFirst = false;
+            const unsigned mask = r->position.mask & 0xFu & ~(1u << kCycleAxis);
+            if ((r->position.kind & 0xF) == CoordIncremental && mask && engine->interpreter) {
+                InterpreterState& state = *engine->interpreter;
+                InterpSetBlockStart(state, r->current);
+                AxisVector next = r->position;
+                next.mask = static_cast<std::uint8_t>(mask);
+                AxisVector reference{};
+                SetAxisVector(&reference, r->current, InterpGetAxisMask(state), CoordMachine);
+                ToMachineCoords(state, &next, &reference);
+                CommandBlock* rapid = NewRapidMoveBlock(&next, r->current);
+                if (!rapid) return 1;
+                for (int i = 0; i < kMaxAxes; ++i)
+                    if ((next.mask >> i) & 1u) r->current[i] = next.values[i];
+                Follow(engine, r->current, next.mask);
+                QueueBlock(engine, rapid);
+                return 1;
+            }
+        }
+        CycleStepper before = r->stepper;
+        CycleMove move;
+        if (NextCycleMove(&r->stepper, &move)) {
+            CommandBlock* block = MakeCycleBlock(move, r->current);
+            if (!block) {
+                r->stepper = before;
+                return 1;
+            }
+            if (move.kind == CycleRapid || move.kind == CycleFeed) {
+                r->current[kCycleAxis] = move.z;
+                Follow(engine, r->current, 1u << kCycleAxis);
+            }
+            QueueBlock(engine, block);
+            return 1;
+        }
+        if (++r->repetition >= r->repeat) {
+            sequence->sequence.flags = -1;
+            return 1;
+        }
+        StartCycle(&r->stepper, r->stepper.params);
+        r->moveFirst = true;
+    }
 }

@@ -2,6 +2,8 @@
 // The motion of the canned drilling cycles: one Z move (or dwell, pause, spindle change) per step, in the order
 // the moves run, and the check of the words a cycle needs.
 
+#include "core/CommandBlock.h"
+
 #include <cstdint>
 
 // Cycle parameter bits (the interpreter state's cycle flags): P, Q, R, initial level, depth Z.
@@ -21,7 +23,8 @@ struct CycleParams {
     double depth = 0;      // machine Z of the hole bottom
     double initial = 0;    // initial level
     double peck = 0;       // Q
-    double dwell = 0;      // P
+    double dwell = 0;      // P, seconds
+    bool hasDwell = false; // P given (code 9 dwells; without P it pauses for the operator)
     bool returnInitial = true;
     double feed = 0;
     int spindleState = 0;  // 0 off, 1 clockwise, 2 counter-clockwise
@@ -51,3 +54,9 @@ struct CycleStepper {
 void StartCycle(CycleStepper* stepper, const CycleParams& params);
 // The next move of the cycle; false when the cycle is done.
 bool NextCycleMove(CycleStepper* stepper, CycleMove* move);
+
+// The block filter of kind 50: an error block (the words the cycle needs, 'Q' too small; the cycle block nested)
+// or a sequence block whose CycleSequenceStep makes the cycle's blocks from the interpreter's cycle parameters,
+// one block per call, repetition after repetition.
+CommandBlock* CycleBlockFilter(EngineRecord* engine, CommandBlock* cycle);
+int CycleSequenceStep(void* engine, BlockLink* sequence);

@@ -329,7 +329,10 @@ CommandBlock* NewCallbackBlock(BlockHandler function, void* argument)
 CommandBlock* NewSequenceBlock(int flags, void* data, SequenceStep step)
 {
     CommandBlock* b = AllocBlock(BlockSequence);
-    if (b) b->sequence = {flags, data, step};
+    if (!b) return nullptr;
+    b->sequence.flags = flags;
+    b->sequence.data = data;
+    b->sequence.step = step;
     return b;
 }
 

@@ -5,7 +5,11 @@
 
 #include "core/AxisVector.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 constexpr int kBlockTextSize = 128;  // texts carried by blocks: up to 127 characters and the terminator
 constexpr int kBlockKindCount = 67;  // kinds 0 .. 66 (handler and filter tables have one entry per kind)
@@ -91,6 +95,7 @@ struct BlockLink {
 };
 
 struct CommandBlock;
+struct EngineRecord;
 
 // A block handler: (context, queue node, phase) -> result. Phase 6 passes (engine record, block); phase 7, the
 // release of a kind-42 block from FreeBlock, passes (null, block).
@@ -98,6 +103,11 @@ using BlockHandler = int (*)(void* context, BlockLink* item, int phase);
 // A sequence step function: (engine record, queue node) produces the next blocks; FreeBlock calls it once with
 // (null, block) so it can free its data record.
 using SequenceStep = int (*)(void* engine, BlockLink* item);
+// A block filter turns a block at queue time into another block, or into none (it then frees the block
+// itself). Returning the block itself leaves it unfiltered.
+using BlockFilter = CommandBlock* (*)(EngineRecord* engine, CommandBlock* block);
+using BlockHandlerTable = std::array<BlockHandler, kBlockKindCount>;
+using BlockFilterTable = std::array<BlockFilter, kBlockKindCount>;
 
 // --- Data of each kind (fields in the order the kinds carry them) ---
 
@@ -180,7 +190,15 @@ struct CompLeadData {          // 38
 };
 struct TextData { char text[kBlockTextSize]; };                              // 41
 struct CallbackData { BlockHandler function; void* argument; };              // 42
-struct SequenceData { int32_t flags; void* data; SequenceStep step; };       // 43
+// 43. The built-in sequences (arc expansion, canned cycles, manual tool change) keep their record in the block
+// itself, so that no sequence allocates; data then points into record.
+constexpr size_t kSequenceRecordSize = 256;
+struct SequenceData {
+    int32_t flags;             // step counter; -1 when the sequence is done
+    void* data;
+    SequenceStep step;
+    alignas(8) unsigned char record[kSequenceRecordSize];
+};
 struct MessageData {           // 44
     int32_t flags;             // kMessage* bits
     char text[kBlockTextSize];
@@ -195,7 +213,8 @@ struct ErrorData {             // 45
 struct LineData { char text[kBlockTextSize]; int32_t line, value, extra; };  // 46
 struct ModeData { int32_t value; };                                          // 47, 51, 56
 struct ErrorRecordData {       // 49
-    void* record;              // prepared message record (not owned by the block)
+    void* record;              // prepared message record (RunErrorRecord), owned while release is set
+    void (*release)(void* record);   // frees the record (FreeBlock, phase 8); cleared when handed over
     int32_t code;
     char text[kBlockTextSize];
 };
@@ -221,6 +240,8 @@ struct SoundData {             // 66
     int32_t number;            // of the L or D option
     int32_t track;             // after "CD:"
 };
+
+static_assert(sizeof(SequenceData) <= sizeof(ChainData), "a sequence record must not make every block larger");
 
 struct CommandBlock : BlockLink {
     int32_t kind;
@@ -269,6 +290,17 @@ struct CommandBlock : BlockLink {
 };
 
 inline CommandBlock* AsBlock(BlockLink* link) { return static_cast<CommandBlock*>(link); }
+
+// The record of a built-in sequence inside its block (a zeroed T), pointed to by the block's data.
+template <class T>
+T* MakeSequenceRecord(CommandBlock* sequence)
+{
+    static_assert(sizeof(T) <= kSequenceRecordSize && alignof(T) <= 8, "the record must fit the sequence block");
+    static_assert(std::is_trivially_destructible_v<T>, "the block is freed without destroying its record");
+    T* record = new (sequence->sequence.record) T{};
+    sequence->sequence.data = record;
+    return record;
+}
 
 // --- Constructors: each takes a block from the pool (null when all 128 are in use) and fills its data.
 // Texts are copied and cut to 127 characters; a null text is empty. Null vectors and positions read as zero.

@@ -13,6 +13,7 @@
 struct MachineContext;
 struct CommandBlock;
 struct BitSet256;
+struct QueueNode;
 
 struct ControllerHooks {
     static constexpr int kSlotCount = 67;
@@ -51,13 +52,15 @@ struct ControllerHooks {
     int (*setOutput)(MachineContext*, int output, int on) = nullptr;  // 21 switch one output
     Plain allOutputsOff = nullptr;                   // 22 every output off (behind slot 6)
     Plain deriveLimits = nullptr;                    // 23 limit axes and directions from the inputs
-    int (*nodeCreated)(MachineContext*, CommandBlock* previous, CommandBlock* node) = nullptr;  // 24
+    int (*nodeCreated)(MachineContext*, QueueNode* previous, QueueNode* node) = nullptr;  // 24
     Plain poll = nullptr;                            // 25 home, limit, input and output states; faults
     WithBlock unhandledBlockDone = nullptr;          // 26 current block without handler done (1 = done)
     Internal internal27 = nullptr;                   // 27 controller-internal
     WithBlock dispatchUnhandled = nullptr;           // 28 dispatch a block without handler (1 = taken)
-    WithBlock attachNodeData = nullptr;              // 29 attach controller data to a queue node
-    WithBlock releaseNodeData = nullptr;             // 30 release it
+    // 29, 30: attach the controller's data to a queue node of the pool (node->controllerData), release it;
+    // called once per node when the pool is made and freed.
+    int (*attachNodeData)(MachineContext*, QueueNode* node) = nullptr;   // 29
+    int (*releaseNodeData)(MachineContext*, QueueNode* node) = nullptr;  // 30
     WithInt runStart = nullptr;                      // 31 the run begins at a line; 0 refuses
     Plain endRun = nullptr;                          // 32 the run ended; 1 lets the end re-poll
     Internal internal33 = nullptr;                   // 33 not called by the core

@@ -79,7 +79,9 @@ struct FixtureHooks {
         }
         return result;
     }
-    static int NodeCreated(MachineContext* c, CommandBlock*, CommandBlock*) { return Plain(c, 24); }
+    static int NodeCreated(MachineContext* c, QueueNode*, QueueNode*) { return Plain(c, 24); }
+    static int NodeData29(MachineContext* c, QueueNode*) { return Plain(c, 29); }
+    static int NodeData30(MachineContext* c, QueueNode*) { return Plain(c, 30); }
     static int ErrorText(MachineContext* c, char* buffer, size_t size) {
         if (buffer && size) buffer[0] = 0;
         return Plain(c, 36);
@@ -137,8 +139,8 @@ FixtureController::FixtureController(int type) : type_(type) {
     hooks.unhandledBlockDone = H::B<26>;
     hooks.internal27 = H::Internal<27>;
     hooks.dispatchUnhandled = H::B<28>;
-    hooks.attachNodeData = H::B<29>;
-    hooks.releaseNodeData = H::B<30>;
+    hooks.attachNodeData = H::NodeData29;
+    hooks.releaseNodeData = H::NodeData30;
     hooks.runStart = H::I<31>;
     hooks.endRun = H::P<32>;
     hooks.internal33 = H::Internal<33>;

@@ -2,88 +2,214 @@
 
 #include <cmath>
 
+#include "core/BlockExecutor.h"
 #include "core/BlockList.h"
+#include "core/BlockParser.h"
+#include "core/BlockPipeline.h"
+#include "core/BlockPool.h"
 #include "core/CodeTable.h"
 #include "core/CutterCompensation.h"
+#include "core/EngineErrors.h"
+#include "core/ExecutorServices.h"
 #include "core/InterpreterState.h"
+#include "core/LabelTable.h"
 #include "core/MachineContext.h"
 #include "core/MachineContextSetup.h"
+#include "core/MotionNodePool.h"
 #include "core/ParseState.h"
+#include "core/ProgramText.h"
 #include "core/PtrList.h"
+#include "core/SubProgramStack.h"
 
 namespace {
 
-Interpreter g_interpreter;
+EngineRecord g_engine;
 
-void FreeParts(Interpreter& interp)
+// Everything the record holds goes back; the record is ready to be made again.
+void FreeParts(EngineRecord& e)
 {
-  if (interp.errors) {
-    FreeParseErrorList(interp.errors);
-    ListDelete(interp.errors);
+  MachineContext* const context = e.context;
+  for (BlockList* list : {&e.input, &e.compHolding, &e.compOutput, &e.filtered, &e.output}) FreeBlockList(list);
+  if (e.errors) {
+    FreeParseErrorList(e.errors);
+    ListDelete(e.errors);
   }
-  for (BlockList* list : interp.lists) {
-    if (!list) continue;
-    FreeBlockList(list);
-    DeleteBlockList(list);
+  FreeInterpreterState(e.interpreter);
+  FreeParseState(e.parseState);
+  if (e.codeTable) FreeCodeTable(std::unique_ptr<CodeTable>(e.codeTable));
+  if (context) {
+    if (context->interpreter == e.interpreter) context->interpreter = nullptr;
+    if (context->engine == &e) context->engine = nullptr;
+    if (context->errorRecord == e.lastError.get()) context->errorRecord = nullptr;
   }
-  FreeInterpreterState(interp.state);
-  FreeParseState(interp.parseState);
-  if (interp.codeTable) FreeCodeTable(std::unique_ptr<CodeTable>(interp.codeTable));
-  if (interp.context && interp.context->interpreter == interp.state) interp.context->interpreter = nullptr;
-  interp = Interpreter{};
+  e.context = nullptr;
+  e.codeTable = nullptr;
+  e.parseState = nullptr;
+  e.interpreter = nullptr;
+  e.errors = nullptr;
+  e.handlers = nullptr;
+  e.filters = nullptr;
+  e.flags = 0;
+  e.dropWhileStarting.reset();
+  for (auto& limits : e.softLimits) limits[0] = limits[1] = 0;
+  e.ownFlow = ProgramFlowRecord{};
+  e.flow = &e.ownFlow;
+  e.labels.reset();
+  e.stack.reset();
+  e.executor = nullptr;
+  e.executorArgument = nullptr;
+  e.compensation = nullptr;
+  e.startLineSetUp = 0;
+  e.lowPoolSkips = e.lowPoolWarned = 0;
+  e.queueing = 0;
+  e.startPosition = nullptr;
+  e.switches = MoveCheckSwitches{};
+  e.lastError.reset();
+}
+
+// The move check's switches follow the interpreter: the rotary radius is the part radius (1 until one is set),
+// feed mode 1 (inverse time) is G group 5's rotary mode, and a move of the rotary axis always has its feed
+// converted.
+void FollowMoveCheckSwitches(EngineRecord& e)
+{
+  const InterpreterState& s = *e.interpreter;
+  e.switches.rotaryRadius = s.partRadius > 0 ? s.partRadius : 1.0;
+  e.switches.feedMode = s.rotaryMode != 0 ? 1 : 0;
+  e.switches.rotaryFeed = 1;
+  e.switches.softLimitMode = 1;
+}
+
+void ReleaseRecord(void* record) { delete static_cast<RunErrorRecord*>(record); }
+
+// A parse failure: every record gets the line, the first travels in a kind-49 block to the start of the run's
+// error.
+int RefuseLine(EngineRecord* e, int code, int line)
+{
+  for (PtrNode* n = ListHead(e->errors); n; n = n->next) static_cast<ParseError*>(ListNodeData(n))->line = line;
+  const auto* first = static_cast<const ParseError*>(ListFirstData(e->errors));
+  if (!first) return code;  // no record to carry: an error block with the code
+  auto* record = new (std::nothrow) RunErrorRecord{first->code, line, first->column > 0 ? first->column : 1, first->text};
+  CommandBlock* block = record ? NewErrorRecordBlock(record, first->code, first->text.c_str()) : nullptr;
+  if (!block) {
+    delete record;
+    return ErrOutOfMemory;
+  }
+  block->errorRecord.release = ReleaseRecord;
+  // Behind what the line's predecessors made, through cutter compensation like every block of the program.
+  BlockListAppend(&e->input, block);
+  return kLineRefused;
+}
+
+// Where a run that starts at a line must stand: the interpreter's position plus its length offset.
+int StartPosition(EngineRecord* e, double out[4])
+{
+  if (!e->interpreter) return 0;
+  const InterpreterState& s = *e->interpreter;
+  for (int i = 0; i < kMaxAxes; ++i)
+    out[i] = s.position[static_cast<size_t>(i)] + (((s.toolOffsetAxes >> i) & 1u) ? s.lengthOffset[static_cast<size_t>(i)] : 0.0);
+  return 1;
+}
+
+int SetPositionFromMachine(MachineContext* context, const AxisVector& vector)
+{
+  if (context->interpreter) InterpUpdatePosition(*context->interpreter, vector);
+  return 1;
+}
+
+int MakeMotionPool(MachineContext* context) { return InitMotionNodePool(context); }
+void FreeBlocks(MachineContext*) { FreeBlockPool(); }
+
+int MakeProgramText(MachineContext* context)
+{
+  if (!context->program) context->program = CreateProgramText();
+  if (!context->spareProgram) context->spareProgram = CreateProgramText();
+  return context->program && context->spareProgram ? 1 : 0;
+}
+
+void FreeProgramTexts(MachineContext* context)
+{
+  FreeProgramText(context->program);
+  FreeProgramText(context->spareProgram);
+  context->program = nullptr;
+  context->spareProgram = nullptr;
 }
 
 }  // namespace
 
-Interpreter* GetInterpreter() { return &g_interpreter; }
+EngineRecord* GetInterpreter() { return &g_engine; }
 
 int CreateInterpreter(MachineContext* context)
 {
   if (!context) return 0;
-  Interpreter& interp = g_interpreter;
-  FreeParts(interp);
-  interp.context = context;
+  EngineRecord& e = g_engine;
+  FreeParts(e);
 
   int error = 0;
   std::unique_ptr<CodeTable> table = CreateCodeTable(context->codeFile, &error);
-  if (!table) {
-    FreeParts(interp);
+  if (!table) return 0;
+  e.codeTable = table.release();
+  e.parseState = NewParseState();
+  e.interpreter = NewInterpreterState();
+  e.errors = ListCreate();
+  if (!e.parseState || !e.interpreter || !e.errors) {
+    FreeParts(e);
     return 0;
   }
-  interp.codeTable = table.release();
-  interp.parseState = NewParseState();
-  interp.state = NewInterpreterState();
-  interp.errors = ListCreate();
-  bool made = interp.parseState && interp.state && interp.errors;
-  for (BlockList*& list : interp.lists) {
-    list = NewBlockList();
-    made = made && list;
-  }
-  if (!made) {
-    FreeParts(interp);
-    return 0;
-  }
-  interp.state->parseState = interp.parseState;
-  interp.state->codeTable = interp.codeTable;
-  interp.parseState->interp = interp.state;
-  context->blockDelimiters = interp.codeTable->terminators;
-  context->interpreter = interp.state;
+  e.interpreter->parseState = e.parseState;
+  e.interpreter->codeTable = e.codeTable;
+  e.parseState->interp = e.interpreter;
+  context->blockDelimiters = e.codeTable->terminators;
+  context->interpreter = e.interpreter;
+  e.flow = &e.interpreter->flow;
+  AttachEngine(&e, context);
+  e.executor = InterpretProgramLine;
+  e.startPosition = StartPosition;
+  InstallStandardExecutorServices();
   return 1;
 }
 
 void FreeInterpreter(MachineContext* context)
 {
-  if (g_interpreter.context == context || !context) FreeParts(g_interpreter);
+  if (g_engine.context == context || !context) FreeParts(g_engine);
 }
 
-void ResetInterpreter(Interpreter& interp)
+int InterpretProgramLine(EngineRecord* e, const char* text, int line, void*)
 {
-  MachineContext* const context = interp.context;
-  InterpreterState* const state = interp.state;
-  if (!context || !state) return;
+  if (!e->interpreter || !e->parseState || !e->codeTable) return ErrUnknown;
+  InterpreterState& state = *e->interpreter;
+  InterpSetLineText(state, text);
+  if (e->errors) FreeParseErrorList(e->errors);
+  const int parsed = ParseBlockLine(*e->codeTable, *e->parseState, text, e->errors);
+  if (parsed != 0 && !IsEngineWarning(parsed)) return RefuseLine(e, parsed, line);
+  if (e->parseState->skipFlag & 1u) return kLineDeleted;
+  const int result = ExecuteBlock(state, &e->input);
+  FollowMoveCheckSwitches(*e);
+  return result;
+}
 
-  interp.handlerTable = context->handlerTable;
-  interp.filterTable = context->filterTable;
+void ResetInterpreter(EngineRecord& engine)
+{
+  MachineContext* const context = engine.context;
+  if (!context) return;
+  // The engine's part: the context's tables in force, a fresh flag byte, the soft limits and the program flow.
+  engine.handlers = context->handlerTable.data();
+  engine.filters = context->filterTable.data();
+  engine.flags = context->startLine > 0 ? kEngineBeforeStartLine : 0;
+  engine.startLineSetUp = 0;
+  engine.lowPoolSkips = engine.lowPoolWarned = 0;
+  for (int axis = 0; axis < kMaxAxes; ++axis) {
+    engine.softLimits[axis][0] = context->axes[static_cast<size_t>(axis)].softLimitNeg;
+    engine.softLimits[axis][1] = context->axes[static_cast<size_t>(axis)].softLimitPos;
+  }
+  if (engine.errors) FreeParseErrorList(engine.errors);
+  for (BlockList* list : {&engine.input, &engine.compHolding, &engine.compOutput, &engine.filtered, &engine.output})
+    FreeBlockList(list);
+
+  InterpreterState* const state = engine.interpreter;
+  if (!state) {
+    ResetProgramFlow(&engine);
+    return;
+  }
   state->comp = CutterCompState{};
   CompReset(*state);
 
@@ -114,12 +240,7 @@ void ResetInterpreter(Interpreter& interp)
 
   InterpSetArcModeFlag(*state, (context->capabilities & kCapModeBit) ? 1 : 0);
 
-  if (interp.errors) FreeParseErrorList(interp.errors);
-  for (BlockList* list : interp.lists)
-    if (list) FreeBlockList(list);
-
   state->offsetRegisters = &context->lengthOffsets;
-  interp.flags = 0;
 
   for (int row = 0; row < state->coordSystemCount; ++row) {
     state->coordSystems[row] = {};
@@ -160,9 +281,6 @@ void ResetInterpreter(Interpreter& interp)
                        ((flags & kFlagOptionalSkip) ? kInterpOptionalSkip : 0) |
                        ((flags & kFlagOptionalStop) ? kInterpOptionalStop : 0);
 
-  interp.startLine = context->startLine;
-  if (interp.startLine > 0) interp.flags |= kInterpHasStartLine;
-
   InterpSetRefTolerance(*state, context->refPointTol);
   state->currentTool = context->currentTool.load();
 
@@ -181,10 +299,9 @@ void ResetInterpreter(Interpreter& interp)
   else
     state->spindleState = 1;
 
-  for (int axis = 0; axis < kMaxAxes; ++axis) {
-    interp.softLimits[axis][0] = context->axes[axis].softLimitNeg;
-    interp.softLimits[axis][1] = context->axes[axis].softLimitPos;
-  }
+  engine.flow = &state->flow;
+  ResetProgramFlow(&engine);
+  FollowMoveCheckSwitches(engine);
 }
 
 void RegisterInterpreterExtensions()
@@ -192,4 +309,12 @@ void RegisterInterpreterExtensions()
   ContextExtensions& ext = GetContextExtensions();
   ext.createInterpreter = CreateInterpreter;
   ext.freeInterpreter = FreeInterpreter;
+  ext.setInterpreterPosition = SetPositionFromMachine;
+  ext.createMotionPool = MakeMotionPool;
+  ext.freeMotionPool = FreeMotionNodePool;
+  ext.freeBlockPool = FreeBlocks;
+  if (!ext.createProgramText) {
+    ext.createProgramText = MakeProgramText;
+    ext.freeProgramText = FreeProgramTexts;
+  }
 }

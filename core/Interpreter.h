@@ -1,52 +1,31 @@
 #pragma once
-// The interpreter of a machine context: its code table, parse state,
-// interpreter state, parse error list and the block lists of the interpreter
-// step. One record per process, made when the machine context is set up,
-// brought into step with the machine at every run start, freed at shut-down.
-#include <array>
-#include <cstdint>
-#include <memory>
-
-#include "core/AxisVector.h"
+// The interpreter of a machine context: its code table, parse state, interpreter state, parse error list and
+// the run engine's queues, all in the one engine record (core/EngineRecord.h). One record per process, made when
+// the machine context is set up, brought into step with the machine at every run start, freed at shut-down.
+#include "core/EngineRecord.h"
 
 struct MachineContext;
-struct CodeTable;
-struct ParseState;
-struct InterpreterState;
-struct PtrList;
-struct BlockList;
 
-// Interpreter flag word bits.
-inline constexpr std::uint32_t kInterpNoMoreLines = 0x8;  // a line failed: nothing further is read
-inline constexpr std::uint32_t kInterpHasStartLine = 0x20;
+// The process-wide interpreter and engine record.
+EngineRecord* GetInterpreter();
 
-inline constexpr int kInterpBlockLists = 5;
-
-struct Interpreter {
-  MachineContext* context = nullptr;
-  CodeTable* codeTable = nullptr;
-  ParseState* parseState = nullptr;
-  InterpreterState* state = nullptr;
-  PtrList* errors = nullptr;  // ParseError records
-  std::array<BlockList*, kInterpBlockLists> lists{};  // the executor appends to the first
-  void* handlerTable = nullptr;                       // the machine's, copied at reset
-  std::uint32_t flags = 0;
-  void* filterTable = nullptr;                        // the machine's, copied at reset
-  std::int32_t startLine = 0;
-  std::array<std::array<double, 2>, kMaxAxes> softLimits{};  // negative, positive per axis
-};
-
-// The process-wide interpreter record.
-Interpreter* GetInterpreter();
-
-// Builds the interpreter of the context: the code table named by the context,
-// the parse state, the interpreter state with its tool tables, the error list
-// and the block lists. 1, or 0 on any failure (nothing is left half made).
+// Builds the interpreter of the context: the code table named by the context, the parse state, the interpreter
+// state with its tool tables and the error list; attaches the engine to the context (the context's tables, the
+// program flow), makes it read lines through InterpretProgramLine and installs the executor's services.
+// 1, or 0 on any failure (nothing is left half made).
 int CreateInterpreter(MachineContext* context);
 void FreeInterpreter(MachineContext* context);
 
-// Brings the interpreter into step with the machine at the start of a run.
-void ResetInterpreter(Interpreter& interpreter);
+// Brings the interpreter and the engine into step with the machine at the start of a run. An engine without an
+// interpreter state gets only the engine's part (flags, soft limits, program flow).
+void ResetInterpreter(EngineRecord& engine);
 
-// Registers CreateInterpreter and FreeInterpreter as the context's interpreter extension points.
+// The engine's line seam: parses the line (every failing word recorded), and executes it into the input queue.
+// A parse failure queues a kind-49 block carrying the first error's record (line and column) and returns
+// kLineRefused; a line with its block-delete mark returns kLineDeleted; otherwise the executor's result.
+int InterpretProgramLine(EngineRecord* engine, const char* text, int line, void* argument);
+
+// Registers the core's layers as the context's extension points: the interpreter with its engine, the
+// interpreter position, the motion node pool, the block pool and the program text. The application calls it
+// once before the machine context is set up.
 void RegisterInterpreterExtensions();

@@ -39,8 +39,7 @@ MachineContext::MachineContext() {
     }
 }
 
-// The context owns its copy of the block-handler table.
-MachineContext::~MachineContext() { delete[] static_cast<BlockHandler*>(handlerTable); }
+MachineContext::~MachineContext() = default;
 
 void MachineContext::Reset() {
     // Everything but the axis count and what the context works with goes back to a new context's

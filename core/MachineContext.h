@@ -20,14 +20,14 @@
 #include <vector>
 
 #include "core/BitSet256.h"
+#include "core/BlockList.h"
 #include "core/ControllerHooks.h"
 
 class PositionServer;
 struct AxisVector;
 class MachineSettingsReader;
-struct BlockList;
-struct CommandBlock;
 struct ProgramText;
+struct QueueNode;
 struct InterpreterState;
 struct AtcState;
 
@@ -199,10 +199,10 @@ struct MachineContext {
     int32_t motionCapacity = 1;               // "MaxMovesBuffered"
     std::atomic<int32_t> motionsInFlight{0};
     std::atomic<int32_t> blocksInFlight{0};
-    BlockList* readyQueue = nullptr;          // owned by the run engine
-    BlockList* pendingQueue = nullptr;
-    CommandBlock* lastNode = nullptr;
-    CommandBlock* currentNode = nullptr;
+    BlockList readyQueue{};                   // queue nodes prepared, waiting for dispatch
+    BlockList pendingQueue{};                 // queue nodes dispatched to the controller, in order
+    QueueNode* lastNode = nullptr;            // the node the interpreter made last
+    QueueNode* currentNode = nullptr;         // the node being executed (run thread only)
     std::atomic<int32_t> currentLine{0};
     int32_t pass = 0;
     std::atomic<int32_t> currentTool{0};      // "Current Tool"
@@ -229,7 +229,7 @@ struct MachineContext {
     std::atomic<uint8_t> stopMarks{0};
     Vector4 scaleFactors{1, 1, 1, 1};
     void* errorRecord = nullptr;
-    void* handlerTable = nullptr;             // owned: the BlockHandler[] copy of the engine (delete[])
+    BlockHandlerTable handlerTable{};         // the engine's copy (SetBlockHandler); the built-in one at set-up
     std::vector<CodeHook> codeHooks;
     std::vector<double> lengthOffsets;        // 200 registers; register 0 is always 0
     std::atomic<int32_t> pausePending{0};
@@ -238,7 +238,7 @@ struct MachineContext {
     std::atomic<int32_t> limitOverride{0};
     int32_t blockCapacity = 1;
     int32_t tableOverride = 0;
-    void* filterTable = nullptr;
+    BlockFilterTable filterTable{};           // the engine's copy (SetBlockFilter); the built-in one at set-up
     std::array<int32_t, 4> runTiming{};       // end of last cycle, part count, last cycle time, start
     int32_t noStopAtEnd = 0;
     int32_t keepOutputs = 0;
@@ -326,6 +326,10 @@ int SetHomed(MachineContext* context, int on);
 int RefreshHomedState(MachineContext* context);
 int RunReferenceCommand(MachineContext* context, int home, int check);
 int AddCodeHook(MachineContext* context, int32_t type, int32_t code, CodeHookFunction function);
+// Replace the entry of a block kind in the context's handler or filter table, which its engine reads; the
+// entry that was there before comes back (null for a kind outside 0..66, nothing changed).
+BlockHandler SetBlockHandler(MachineContext* context, int kind, BlockHandler handler);
+BlockFilter SetBlockFilter(MachineContext* context, int kind, BlockFilter filter);
 int IsSpindleAllowed(MachineContext* context);
 int RunStartHook(MachineContext* context, int line, int* result);
 int SetBacklash(MachineContext* context, const double* distances, double feed);

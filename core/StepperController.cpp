@@ -63,11 +63,6 @@ int HookShutdown(MachineContext* c)
         map->card->JoinServiceThread();
         map->card->Close();
     }
-    if (map->ownedHandlers && c->handlerTable == map->ownedHandlers.get()) {
-        if (EngineRecord* engine = EngineOf(c); engine && engine->handlers == map->ownedHandlers.get())
-            engine->handlers = nullptr;
-        c->handlerTable = nullptr;
-    }
     c->card = nullptr;
     delete map;
     return 1;
@@ -564,11 +559,9 @@ int SetupStepController(MachineContext* context)
     for (AxisRecord& axis : context->axes) axis.changed.store(1);
     ReadIoMap(context, *map);
 
-    if (!context->handlerTable) {
-        map->ownedHandlers.reset(CopyBlockHandlerTable());
-        context->handlerTable = map->ownedHandlers.get();
-    }
-    InstallStepHandlers(static_cast<BlockHandler*>(context->handlerTable));
+    context->handlerTable = BuiltInBlockHandlers();
+    context->filterTable = BuiltInBlockFilters();
+    InstallStepHandlers(context->handlerTable.data());
     if (EngineRecord* engine = EngineOf(context)) InstallStepFilters(engine);
 
     context->blockCapacity = 31;
@@ -746,8 +739,8 @@ int MoveAxesNow(MachineContext* c, const double target[3], bool rapid, double fe
         if (!block) break;
         QueueNode node{};
         node.block = block;
-        const auto* table = static_cast<BlockHandler*>(c->handlerTable);
-        node.handler = table ? table[block->kind] : StepMoveHandler;
+        const BlockHandler installed = c->handlerTable[static_cast<std::size_t>(block->kind)];
+        node.handler = installed ? installed : StepMoveHandler;
         node.controllerData = segment.get();
         if (p == 0) {
             started = StartNodeNow(c, &node);

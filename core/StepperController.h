@@ -52,8 +52,6 @@ struct IoMap {
     std::atomic<bool> promptOwed{false};
     // Set by a reference sequence while it runs (cleared by the sequence that set it).
     std::atomic<int> referenceMark{0};
-    // The handler table the controller installed when the context had none.
-    std::unique_ptr<BlockHandler[]> ownedHandlers;
 
     // Declared last so that it goes first: its service thread must end before the segments it points to.
     std::unique_ptr<CStepperCard> card;

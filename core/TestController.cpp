@@ -296,8 +296,7 @@ int SimPause(MachineContext* context)
     if (!(context->flags.load() & kFlagFeedhold)) return QueuePausePoint(context);
     SetMachineFlags(context, kFlagAtPausePoint, 1);
     SetMachineFlags(context, kFlagPauseRequested, 0);
-    EngineRecord* engine = EngineOf(context);
-    const QueueNode* current = engine ? engine->current : nullptr;
+    const QueueNode* current = context->currentNode;
     if (current && current->block &&
         (current->block->kind == BlockFeedMove || current->block->kind == BlockRapidMove))
         Sim().clock.Pause(true);
@@ -361,12 +360,12 @@ intptr_t StartNode(MachineContext*, intptr_t node, intptr_t)
 }
 intptr_t StartCurrentNode(MachineContext* c, intptr_t, intptr_t)
 {
-    EngineRecord* engine = EngineOf(c);
-    if (!engine || !engine->current) return 0;
-    return StartNode(c, reinterpret_cast<intptr_t>(engine->current), 0);
+    if (!c->currentNode) return 0;
+    return StartNode(c, reinterpret_cast<intptr_t>(c->currentNode), 0);
 }
 int ReturnOneInt(MachineContext*, int) { return 1; }
-int NodeCreated(MachineContext*, CommandBlock*, CommandBlock*) { return 1; }
+int NodeCreated(MachineContext*, QueueNode*, QueueNode*) { return 1; }
+int NodeReturnOne(MachineContext*, QueueNode*) { return 1; }
 int BlockDone(MachineContext*, CommandBlock*) { return AnyAxisMoving() ? 0 : 1; }
 int BlockReturnOne(MachineContext*, CommandBlock*) { return 1; }
 int RunStartHook(MachineContext* c, int)
@@ -435,8 +434,8 @@ ControllerHooks MakeHooks()
     h.unhandledBlockDone = BlockDone;
     h.internal27 = StartCurrentNode;
     h.dispatchUnhandled = BlockReturnOne;
-    h.attachNodeData = BlockReturnOne;   // the data is taken when a move block is prepared
-    h.releaseNodeData = BlockReturnOne;  // and given back when its node is freed
+    h.attachNodeData = NodeReturnOne;   // the data is taken when a move block is prepared
+    h.releaseNodeData = NodeReturnOne;  // and given back when its node is freed
     h.runStart = RunStartHook;
     h.endRun = RunEndHook;
     h.internal33 = ReturnOneInternal;
@@ -529,12 +528,10 @@ int SetupTestController(MachineContext* context)
     context->card = &sim.cardPlaceholder;
     for (int i = 0; i < kMaxAxes; ++i) MarkChanged(context, i);
 
-    delete[] static_cast<BlockHandler*>(context->handlerTable);
-    BlockHandler* table = CopyBlockHandlerTable();
-    table[BlockFeedMove] = SimMoveHandler;
-    table[BlockRapidMove] = SimMoveHandler;
-    context->handlerTable = table;
-    if (EngineRecord* engine = EngineOf(context)) engine->handlers = table;
+    context->handlerTable = BuiltInBlockHandlers();
+    context->filterTable = BuiltInBlockFilters();
+    SetBlockHandler(context, BlockFeedMove, SimMoveHandler);
+    SetBlockHandler(context, BlockRapidMove, SimMoveHandler);
 
     context->blockCapacity = 1;
     sim.clock.Reset(context->clock);

@@ -34,8 +34,6 @@ struct QueueFixture {
     ~QueueFixture()
     {
         ResetQueues(&engine);
-        delete[] static_cast<BlockHandler*>(context.handlerTable);
-        context.handlerTable = nullptr;
         SetMachineContext(nullptr);
         SetOperator(nullptr);
     }

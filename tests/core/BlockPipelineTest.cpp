@@ -53,10 +53,9 @@ struct Harness {
         context.hooks = &hooks;
         SetProgramTextString(text, program.c_str());
         AttachEngine(&engine, &context);
-        BlockHandler* table = static_cast<BlockHandler*>(context.handlerTable);
         for (int k = 0; k < kBlockKindCount; ++k) {
-            original[k] = table[k];
-            table[k] = Record;
+            original[k] = context.handlerTable[static_cast<size_t>(k)];
+            SetBlockHandler(&context, k, Record);
         }
         engine.executor = [](EngineRecord* e, const char* line, int n, void*) {
             return active->producer ? active->producer(e, line, n) : 0;
@@ -65,8 +64,6 @@ struct Harness {
     ~Harness()
     {
         EndRun(&context);
-        delete[] static_cast<BlockHandler*>(context.handlerTable);
-        context.handlerTable = nullptr;
         context.program = nullptr;
         FreeProgramText(text);
         SetMachineContext(nullptr);
@@ -105,7 +102,7 @@ struct Harness {
             int r = ExecuteRunStep(&context);
             maxBlocksInFlight = std::max(maxBlocksInFlight, context.blocksInFlight.load());
             maxMotionsInFlight = std::max(maxMotionsInFlight, context.motionsInFlight.load());
-            minFreeNodes = std::min(minFreeNodes, FreeQueueNodeCount(&engine));
+            minFreeNodes = std::min(minFreeNodes, MotionNodesFree());
             if (!r) return i;
         }
         return steps;

@@ -47,7 +47,8 @@ struct CompEngine {
         context.motionCapacity = 1;
         AttachEngine(&engine, &context);
         engine.interpreter = &state;
-        state.offsetRegisters = &registers;
+        // The run start links the interpreter to the machine's offset registers.
+        context.lengthOffsets = registers;
         engine.executor = [](EngineRecord*, const char*, int line, void*) {
             if (line < static_cast<int>(active->lines.size())) active->lines[static_cast<size_t>(line)]();
             return 0;
@@ -56,8 +57,6 @@ struct CompEngine {
     ~CompEngine()
     {
         EndRun(&context);
-        delete[] static_cast<BlockHandler*>(context.handlerTable);
-        context.handlerTable = nullptr;
         context.program = nullptr;
         FreeProgramText(text);
         SetMachineContext(nullptr);

@@ -201,9 +201,9 @@ ExecutorRig::ExecutorRig()
   s.selectCoordSystem = StubSelect;
   s.setG92Offset = StubG92;
   s.setToolLengthOffset = StubLength;
-  s.scalingGroup = [](InterpreterState&, int code) { return Record("scaling", code); };
-  s.rotationGroup = [](InterpreterState&, int code) { return Record("rotation", code); };
-  s.polarGroup = [](InterpreterState&, int code) { return Record("polar", code); };
+  s.scalingGroup = [](InterpreterState&, BlockList*, int code) { return Record("scaling", code); };
+  s.rotationGroup = [](InterpreterState&, BlockList*, int code) { return Record("rotation", code); };
+  s.polarGroup = [](InterpreterState&, BlockList*, int code) { return Record("polar", code); };
 }
 
 ExecutorRig::~ExecutorRig()

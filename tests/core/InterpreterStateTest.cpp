@@ -52,7 +52,7 @@ protected:
     for (int i = 0; i < 4; ++i) context.axes[i].position = 0.5 * (i + 1);
     ASSERT_EQ(CreateInterpreter(&context), 1);
     interp = GetInterpreter();
-    state = interp->state;
+    state = interp->interpreter;
   }
 
   void TearDown() override
@@ -62,7 +62,7 @@ protected:
   }
 
   MachineContext context;
-  Interpreter* interp = nullptr;
+  EngineRecord* interp = nullptr;
   InterpreterState* state = nullptr;
 
 private:
@@ -76,7 +76,8 @@ TEST_F(InterpreterFixture, CreateLinksTheParts)
   EXPECT_EQ(interp->parseState->interp, state);
   EXPECT_EQ(state->codeTable, interp->codeTable);
   EXPECT_EQ(context.blockDelimiters, interp->codeTable->terminators);
-  for (BlockList* list : interp->lists) EXPECT_NE(list, nullptr);
+  EXPECT_EQ(context.engine, interp);
+  EXPECT_EQ(interp->context, &context);
   EXPECT_NE(interp->errors, nullptr);
 }
 
@@ -202,16 +203,15 @@ TEST_F(InterpreterFixture, ResetEmptiesErrorsAndBlockListsAndTakesStartLine)
   CommandBlock* block = NewDwellBlock(5);
   ASSERT_NE(block, nullptr);
   const int freeBefore = GetFreeBlockCount();
-  AddBlockToList(interp->lists[0], block);
-  interp->flags = kInterpNoMoreLines;
+  AddBlockToList(&interp->input, block);
+  interp->flags = kEngineTextFinished;
   context.startLine = 12;
   context.axes[0].softLimitNeg = -7;
   ResetInterpreter(*interp);
   EXPECT_EQ(interp->errors->count, 0);
-  EXPECT_EQ(interp->lists[0]->count, 0);
+  EXPECT_EQ(interp->input.count, 0);
   EXPECT_EQ(GetFreeBlockCount(), freeBefore + 1);
-  EXPECT_EQ(interp->flags, kInterpHasStartLine);
-  EXPECT_EQ(interp->startLine, 12);
+  EXPECT_EQ(interp->flags, kEngineBeforeStartLine);
   EXPECT_EQ(interp->softLimits[0][0], -7.0);
 }
 
@@ -221,7 +221,7 @@ TEST(InterpreterCreate, MissingCodeFileFailsCleanly)
   context.codeFile = CodeTablePath(WKAV_BINARY_DIR, "no-such-file.cod");
   EXPECT_EQ(CreateInterpreter(&context), 0);
   EXPECT_EQ(context.interpreter, nullptr);
-  EXPECT_EQ(GetInterpreter()->state, nullptr);
+  EXPECT_EQ(GetInterpreter()->interpreter, nullptr);
 }
 
 TEST(InterpreterStateAccessors, SettersRefuseInvalidValues)

@@ -198,8 +198,8 @@ TEST(ReferenceTask, SettingWithExtraFlagBitZeroCancelsTheG92Offset)
     Rig r("G28\n");
     r.context.extraFlags.store(0x1);
     InterpreterState& s = *r.engine.interpreter;
-    s.g92Offset = {1, 1, 0.5, 0};
-    s.totalOffset = {3, 1, 2.5, 0};
+    // The run start brings the interpreter's offsets in from the machine's.
+    r.context.activeOffset = {3, 1, 2.5, 0};
     r.context.g92Offset = {1, 1, 0.5, 0};
     r.producer = [&](int line) {
         const double none[4] = {};

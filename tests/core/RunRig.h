@@ -28,11 +28,7 @@ public:
         context.hooks = &hooks;
         SetProgramTextString(text, program.c_str());
         AttachEngine(&engine, &context);
-        auto* table = static_cast<BlockHandler*>(context.handlerTable);
-        for (int k = 0; k < kBlockKindCount; ++k) {
-            original_[k] = table[k];
-            table[k] = Record;
-        }
+        for (int k = 0; k < kBlockKindCount; ++k) original_[k] = SetBlockHandler(&context, k, Record);
         engine.executor = [](EngineRecord* e, const char* line, int n, void*) {
             return active_->producer_(e, line, n);
         };
@@ -40,8 +36,6 @@ public:
     ~RunRig()
     {
         EndRun(&context);
-        delete[] static_cast<BlockHandler*>(context.handlerTable);
-        context.handlerTable = nullptr;
         context.program = nullptr;
         FreeProgramText(text);
         SetMachineContext(nullptr);

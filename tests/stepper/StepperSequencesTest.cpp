@@ -21,7 +21,7 @@ struct Timeline : RecordingOperator {
     explicit Timeline(StepperMachine& machine) : m(machine)
     {
         g_timeline = this;
-        auto* table = static_cast<BlockHandler*>(m.context.handlerTable);
+        BlockHandler* table = m.context.handlerTable.data();
         for (int k = 0; k < kBlockKindCount; ++k) {
             original[k] = table[k];
             if (table[k]) table[k] = Started;
