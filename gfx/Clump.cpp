@@ -148,7 +148,7 @@ bool Clump::setVertex(int index, Vec3 v)
 {
     if (index < 1 || index > vertexCount()) return false;
     vertices_[std::size_t(index - 1)] = v;
-    ++geometryVersion_;
+    blockVersions_[std::size_t(index - 1) >> kVertexBlockShift] = ++geometryVersion_;
     if (index_) index_->vertexMoved(index);
     return true;
 }
@@ -157,6 +157,8 @@ int Clump::addVertex(Vec3 v)
 {
     vertices_.push_back(v);
     ++geometryVersion_;
+    blockVersions_.resize(((vertices_.size() - 1) >> kVertexBlockShift) + 1);
+    blockVersions_.back() = geometryVersion_;
     ++topologyVersion_;
     index_.reset();
     return vertexCount();

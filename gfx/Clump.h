@@ -102,6 +102,10 @@ public:
     std::uint64_t geometryVersion() const { return geometryVersion_; }
     std::uint64_t materialVersion() const { return materialVersion_; }
     std::uint64_t topologyVersion() const { return topologyVersion_; }
+    // Vertices in blocks of 2^kVertexBlockShift: for each block, the geometry version of the
+    // last write to one of its vertices, so that a cache refreshes only the blocks that changed.
+    static constexpr int kVertexBlockShift = 8;
+    const std::vector<std::uint64_t>& vertexBlockVersions() const { return blockVersions_; }
 
     // The picking index over the polygons, built on first use and kept up to date by vertex
     // writes.
@@ -123,6 +127,7 @@ private:
     void* data_ = nullptr;
     void (*dataDeleter_)(void*) = nullptr;
     std::uint64_t geometryVersion_ = 0, materialVersion_ = 0, topologyVersion_ = 0;
+    std::vector<std::uint64_t> blockVersions_;
     mutable std::unique_ptr<ClumpIndex> index_;
 };
 

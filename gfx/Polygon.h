@@ -31,6 +31,9 @@ struct Polygon {
     int textureMode = 0;
     int lightSampling = kSamplingFacet;
     int geometrySampling = 4;
+
+    // Drawn with its texture: it has one with pixels, and texture coordinates.
+    bool drawsTexture() const { return texture && !texture->raster().empty() && !uvs.empty(); }
 };
 
 }  // namespace gfx

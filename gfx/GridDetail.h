@@ -1,0 +1,97 @@
+#pragma once
+// Level of detail for meshes laid out as a regular grid, such as the milling stock's height field
+// (up to 513 x 513 vertices): seen from afar most of its cells fall below a pixel, and drawing
+// every one of them costs far more than the picture gains.
+//
+// findGrid recognises the layout in a clump: a run of polygons covering the cells of a block of
+// vertices row by row, one quad or two triangles to a cell. GridDetail then splits the grid into
+// tiles of kTile x kTile cells, keeps a box for each tile (refreshed from the clump's changed
+// vertex blocks), chooses for a camera the coarsest block size at which a block still spans at
+// most a given number of pixels, and triangulates:
+//  - tiles outside the camera's view are left out;
+//  - a block is drawn as two triangles on its corner vertices (real vertices of the grid, so the
+//    surface is sampled, not averaged), only when every cell in it has one material;
+//  - where a block meets finer blocks, it is drawn as a fan from its centre vertex through every
+//    vertex the finer side uses, so that the surface has no cracks;
+//  - single cells are drawn with the clump's own polygons.
+// Drawing only: picking always works on the clump's full polygons.
+#include "gfx/Camera.h"
+#include "gfx/Clump.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace gfx {
+
+struct GridLayout {
+    int firstVertex = 0;      // 0-based index of the vertex at row 0, column 0
+    int rowStride = 0;        // vertices from one row to the next (columns + 1)
+    int columns = 0, rows = 0;  // cells
+    int firstPolygon = 0;     // 1-based polygon of cell (0, 0)
+    int polygonsPerCell = 0;  // 1 (a quad) or 2 (two triangles)
+    // Two-triangle cells split along (i, j+1)-(i+1, j); otherwise along (i, j)-(i+1, j+1).
+    bool splitAntiDiagonal = true;
+
+    int vertex(int i, int j) const { return firstVertex + i * rowStride + j; }  // 0-based
+    int cellPolygon(int i, int j) const { return firstPolygon + (i * columns + j) * polygonsPerCell; }
+    int polygonCount() const { return rows * columns * polygonsPerCell; }
+    bool ownsPolygon(int p) const { return p >= firstPolygon && p < firstPolygon + polygonCount(); }
+};
+
+// The first run of polygons of the clump that forms a grid of at least minCells x minCells cells;
+// none when there is no such run.
+std::optional<GridLayout> findGrid(const Clump& clump, int minCells = 8);
+
+class GridDetail {
+public:
+    static constexpr int kTileLog = 5;
+    static constexpr int kTile = 1 << kTileLog;  // cells on a tile's side: the coarsest block
+    static constexpr std::uint8_t kCulled = 255;
+
+    // Builds the tile boxes and cell materials from the clump.
+    GridDetail(const Clump& clump, const GridLayout& layout);
+
+    const GridLayout& layout() const { return layout_; }
+    int tileRows() const { return tileRows_; }
+    int tileColumns() const { return tileColumns_; }
+
+    // After polygon materials changed.
+    void updateMaterials(const Clump& clump);
+    // After vertex writes: refits the tiles that hold a vertex of a block written after `since`
+    // (a geometry version of the clump).
+    void updateGeometry(const Clump& clump, std::uint64_t since);
+
+    // For each tile (row by row): kCulled when outside the camera's view, else the base-2
+    // logarithm of the largest block size whose blocks span at most maxBlockPixels on the
+    // camera's image. maxBlockPixels <= 0 asks for single cells everywhere.
+    std::vector<std::uint8_t> chooseLevels(const Matrix& localToWorld, const Camera& camera, Real maxBlockPixels) const;
+
+    // The triangles to draw for the levels chosen: three 0-based vertex indices each, and for each
+    // triangle the 1-based polygon whose material it takes. Polygons with a texture are left to
+    // the caller.
+    void triangulate(const Clump& clump, std::span<const std::uint8_t> tileLevels, std::vector<std::uint32_t>& indices,
+                     std::vector<std::int32_t>& polygons) const;
+
+private:
+    struct Tile {
+        Box box;               // own frame
+        Real cellSize = 0;     // largest cell edge within the tile's plane, own units
+    };
+
+    void refitTile(const Clump& clump, int ti, int tj);
+    void collect(int i0, int j0, int level, int maxLevel, std::vector<std::uint8_t>& leafLevel,
+                 std::vector<std::uint32_t>& leaves) const;
+    bool uniform(int i0, int j0, int level) const;
+
+    GridLayout layout_;
+    int tileRows_ = 0, tileColumns_ = 0;
+    std::vector<Tile> tiles_;
+    // Material of each cell (index into a list of distinct materials) or -1 when its polygons
+    // differ or carry a texture; then the same for blocks of 2^L cells, L = 1 .. kTileLog.
+    std::vector<std::vector<std::int32_t>> blockMaterial_;
+    std::vector<bool> textured_;  // grid polygons drawn by the caller, by polygon - firstPolygon
+};
+
+}  // namespace gfx
