@@ -4,10 +4,14 @@
 // after the opaque faces, opacity 0 not drawn), the camera's background colour and backdrop, and
 // sprites. Also draws clump identities for picking comparisons.
 //
-// Clumps are mirrored in GL buffers and refreshed from their change counters: vertex writes
-// re-upload only positions, so a height field that changes every frame stays cheap.
+// Clumps are mirrored in GL buffers (GlMesh) refreshed from their change counters, so a height
+// field that changes every frame stays cheap; its grid is drawn in blocks of cells chosen for
+// each camera (GridDetail): blocks outside the view are left out and cells that fall below a pixel
+// are drawn as larger blocks. Opaque clumps are drawn nearest first, so that the depth test spares
+// the shading of what lies behind. Picking never depends on any of this: it works on the clumps.
 // Every call needs the GL context current in which initialize() ran.
 #include "gfx/Scene.h"
+#include "gfx/gl/GlMesh.h"
 
 #include <QOpenGLExtraFunctions>
 #include <QString>
@@ -38,14 +42,24 @@ public:
     // Drops the GL copies of clumps that were not drawn in the last frame.
     void collectGarbage();
 
-private:
-    struct Mesh;
-    struct TextureObject;
+    // The largest size on the image, in pixels, of a block of grid cells drawn as one; 0 draws
+    // every cell. With the default of one and a half pixels an edge of the surface moves by at
+    // most that much on the image.
+    void setMaxBlockPixels(Real pixels) { maxBlockPixels_ = pixels; }
+    Real maxBlockPixels() const { return maxBlockPixels_; }
+    // Opaque and identity triangles of the last frame (see-through faces not counted).
+    long long trianglesDrawn() const { return trianglesDrawn_; }
 
-    Mesh& meshFor(Clump& clump);
-    void updateMesh(Clump& clump, Mesh& mesh);
+private:
+    struct TextureObject;
+    static constexpr std::uint64_t kGridDrawFrames = 64;  // frames a camera's grid blocks are kept unused
+    struct Item;
+
+    GlMesh& meshFor(Clump& clump);
     unsigned textureFor(const TexturePtr& texture);
-    void drawScene(Scene& scene, const Camera& camera, int pass, std::vector<Clump*>* ids);
+    unsigned rasterTexture(const std::shared_ptr<Raster>& raster);
+    std::vector<Item> collect(Scene& scene, const Camera& camera, std::vector<Clump*>* ids);
+    void drawItems(std::vector<Item>& items, const Camera& camera, int layer, bool ids);
     void drawBackdrop(const Camera& camera);
     void drawSprites(Scene& scene, const Camera& camera);
     void setFrameUniforms(Scene& scene, const Camera& camera);
@@ -53,13 +67,15 @@ private:
 
     QString error_;
     bool ready_ = false;
-    unsigned program_ = 0, indexedProgram_ = 0, backdropProgram_ = 0;
-    unsigned quadVao_ = 0, quadVbo_ = 0;
-    std::unordered_map<std::uint32_t, std::unique_ptr<Mesh>> meshes_;
+    unsigned faces_ = 0, texturedFaces_ = 0, sprites_ = 0, indexedFaces_ = 0, backdrop_ = 0;
+    unsigned quadVao_ = 0, quadVbo_ = 0, spriteVao_ = 0, spriteVbo_ = 0;
+    std::unordered_map<std::uint32_t, std::unique_ptr<GlMesh>> meshes_;
     std::unordered_map<const Texture*, std::unique_ptr<TextureObject>> textures_;
     std::unordered_map<const Raster*, unsigned> rasterTextures_;
     std::uint64_t frame_ = 0;
     int glViewport_[2] = {0, 0};  // lower-left corner of the camera's viewport in the target
+    Real maxBlockPixels_ = 1.5f;
+    long long trianglesDrawn_ = 0;
 };
 
 }  // namespace gfx

@@ -22,6 +22,8 @@ public:
 
     bool isValid() const { return valid_; }
     const QString& error() const { return error_; }
+    // The renderer, for its settings and counters (null when not valid).
+    GlRenderer* renderer() { return renderer_.get(); }
 
     // Draws a frame and waits for it to finish (no read-back).
     void draw(Scene& scene, Camera& camera);

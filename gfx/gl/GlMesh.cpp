@@ -1,0 +1,397 @@
+#include "gfx/gl/GlMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace gfx {
+
+namespace {
+
+// Expanded corner: position, normal, texture coordinates, colour with opacity, surface.
+constexpr int kStride = 16;
+
+std::uint8_t byte(Real v)
+{
+    return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
+
+// Newell's normal of a polygon, not brought to unit length (its length is twice the area).
+Vec3 newell(const std::vector<Vec3>& vx, const Polygon& poly)
+{
+    Vec3 n;
+    const std::size_t k = poly.vertices.size();
+    for (std::size_t i = 0; i < k; ++i) {
+        Vec3 a = vx[std::size_t(poly.vertices[i] - 1)], b = vx[std::size_t(poly.vertices[(i + 1) % k] - 1)];
+        n += Vec3{(a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y)};
+    }
+    return n;
+}
+
+// Normals at the vertices: the faces around each vertex, weighted by their area.
+std::vector<Vec3> vertexNormals(const Clump& clump)
+{
+    const auto& vx = clump.vertices();
+    std::vector<Vec3> normals(std::max<std::size_t>(vx.size(), 1));
+    for (int p = 1; p <= clump.polygonCount(); ++p) {
+        const Polygon& poly = clump.polygon(p);
+        Vec3 n = newell(vx, poly);
+        for (int v : poly.vertices) normals[std::size_t(v - 1)] += n;
+    }
+    for (Vec3& n : normals) n = normalized(n);
+    return normals;
+}
+
+void bindVertexAttributes(QOpenGLExtraFunctions& gl, unsigned posVbo, unsigned normalVbo)
+{
+    gl.glBindBuffer(GL_ARRAY_BUFFER, posVbo);
+    gl.glEnableVertexAttribArray(0);
+    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, normalVbo);
+    gl.glEnableVertexAttribArray(1);
+    gl.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+}  // namespace
+
+GlMesh::~GlMesh()
+{
+    releaseBatches();
+    release(plain_);
+    for (auto& [cam, g] : gridDraws_) {
+        (void)cam;
+        release(g.draw);
+    }
+    unsigned bufs[] = {posVbo_, normalVbo_, matBuf_};
+    gl_.glDeleteBuffers(3, bufs);
+    gl_.glDeleteTextures(1, &matTex_);
+}
+
+void GlMesh::release(Indexed& d)
+{
+    if (!d.vao) return;
+    gl_.glDeleteVertexArrays(1, &d.vao);
+    unsigned bufs[] = {d.ebo, d.triPolyBuf};
+    gl_.glDeleteBuffers(2, bufs);
+    gl_.glDeleteTextures(1, &d.triPolyTex);
+    d = {};
+}
+
+void GlMesh::releaseBatches()
+{
+    for (auto& b : batches_) {
+        gl_.glDeleteVertexArrays(1, &b.vao);
+        gl_.glDeleteBuffers(1, &b.vbo);
+    }
+    batches_.clear();
+}
+
+void GlMesh::update(const Clump& clump)
+{
+    const bool topo = topo_ != clump.topologyVersion();
+    const bool mat = topo || mat_ != clump.materialVersion();
+    const bool geom = topo || geom_ != clump.geometryVersion();
+    if (!mat && !geom) return;
+
+    if (topo) {
+        auto layout = findGrid(clump);
+        grid_ = layout ? std::make_unique<GridDetail>(clump, *layout) : nullptr;
+        for (auto& [cam, g] : gridDraws_) {
+            (void)cam;
+            release(g.draw);
+        }
+        gridDraws_.clear();
+        bounds_ = clump.bounds();
+    } else {
+        if (grid_ && mat) grid_->updateMaterials(clump);
+        if (grid_ && geom) grid_->updateGeometry(clump, geom_);
+    }
+
+    bool rebuildExpanded = mat;
+    if (mat) {
+        layOut(clump);
+    } else {
+        // Expanded faces follow the vertices they use.
+        const auto& blocks = clump.vertexBlockVersions();
+        for (std::size_t b = 0; b < blocks.size() && b < expandedBlocks_.size() && !rebuildExpanded; ++b)
+            rebuildExpanded = expandedBlocks_[b] && blocks[b] > geom_;
+    }
+    if (indexedNeeded_) {
+        if (mat) uploadMaterials(clump);
+        if (topo || !positionsLoaded_) uploadPositions(clump, 0);
+        else if (geom) uploadPositions(clump, geom_);
+        positionsLoaded_ = true;
+        if (smooth_ && (geom || mat)) uploadNormals(clump);
+    }
+    if (rebuildExpanded) buildExpanded(clump);
+    topo_ = clump.topologyVersion();
+    mat_ = clump.materialVersion();
+    geom_ = clump.geometryVersion();
+}
+
+void GlMesh::layOut(const Clump& clump)
+{
+    const int np = clump.polygonCount();
+    polygonLayer_.assign(std::size_t(np), -1);
+    layers_[0] = layers_[1] = false;
+    smooth_ = false;
+    int plainTriangles = 0;
+    for (int p = 1; p <= np; ++p) {
+        const Polygon& poly = clump.polygon(p);
+        if (poly.opacity <= 0) continue;
+        const int layer = poly.opacity < 0.999f ? kSeeThrough : kOpaque;
+        polygonLayer_[std::size_t(p - 1)] = std::int8_t(layer);
+        layers_[layer] = true;
+        smooth_ |= poly.lightSampling == kSamplingVertex;
+        if (!poly.drawsTexture() && !(grid_ && grid_->layout().ownsPolygon(p)))
+            plainTriangles += int(poly.vertices.size()) - 2;
+    }
+    const bool expandAll = plainTriangles <= kExpandedLimit;
+    expandedPolygons_.clear();
+    std::vector<std::uint32_t> indices;
+    std::vector<std::int32_t> polygons;
+    for (int p = 1; p <= np; ++p) {
+        if (layerOf(p) < 0) continue;
+        const Polygon& poly = clump.polygon(p);
+        if (poly.drawsTexture() || (expandAll && !(grid_ && grid_->layout().ownsPolygon(p)))) {
+            expandedPolygons_.push_back(p);
+            continue;
+        }
+        if (grid_ && grid_->layout().ownsPolygon(p)) continue;
+        const auto& v = poly.vertices;
+        for (std::size_t i = 1; i + 1 < v.size(); ++i) {
+            indices.insert(indices.end(), {std::uint32_t(v[0] - 1), std::uint32_t(v[i] - 1), std::uint32_t(v[i + 1] - 1)});
+            polygons.push_back(p);
+        }
+    }
+    indexedNeeded_ = grid_ || !indices.empty();
+    if (indexedNeeded_ && !posVbo_) {
+        unsigned b[3];
+        gl_.glGenBuffers(3, b);
+        posVbo_ = b[0], normalVbo_ = b[1], matBuf_ = b[2];
+        gl_.glGenTextures(1, &matTex_);
+        positionsLoaded_ = false;
+    }
+    if (!indices.empty()) fillIndexed(plain_, indices, polygons);
+    else release(plain_);
+
+    expandedBlocks_.assign(clump.vertexBlockVersions().size(), false);
+    for (int p : expandedPolygons_)
+        for (int v : clump.polygon(p).vertices) expandedBlocks_[std::size_t(v - 1) >> Clump::kVertexBlockShift] = true;
+}
+
+void GlMesh::fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, const std::vector<std::int32_t>& polygons)
+{
+    if (!d.vao) {
+        gl_.glGenVertexArrays(1, &d.vao);
+        unsigned b[2];
+        gl_.glGenBuffers(2, b);
+        d.ebo = b[0], d.triPolyBuf = b[1];
+        gl_.glGenTextures(1, &d.triPolyTex);
+        gl_.glBindVertexArray(d.vao);
+        bindVertexAttributes(gl_, posVbo_, normalVbo_);
+        gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ebo);
+        gl_.glBindVertexArray(0);
+    }
+    // Opaque triangles first, then see-through ones; faces of opacity 0 are left out.
+    std::vector<std::uint32_t> sorted;
+    std::vector<std::int32_t> triPoly;
+    sorted.reserve(indices.size());
+    triPoly.reserve(polygons.size());
+    for (int layer : {kOpaque, kSeeThrough}) {
+        d.first[layer] = int(triPoly.size());
+        for (std::size_t t = 0; t < polygons.size(); ++t) {
+            if (layerOf(polygons[t]) != layer) continue;
+            sorted.insert(sorted.end(), indices.begin() + std::ptrdiff_t(3 * t), indices.begin() + std::ptrdiff_t(3 * t + 3));
+            triPoly.push_back(polygons[t] - 1);
+        }
+        d.count[layer] = int(triPoly.size()) - d.first[layer];
+    }
+    gl_.glBindVertexArray(0);
+    gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ebo);
+    gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sorted.size() * 4), sorted.data(), GL_STATIC_DRAW);
+    gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl_.glBindBuffer(GL_TEXTURE_BUFFER, d.triPolyBuf);
+    gl_.glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(std::max<std::size_t>(triPoly.size(), 1) * 4), triPoly.data(), GL_STATIC_DRAW);
+    // Attached after the data store exists: some drivers do not follow a later allocation.
+    gl_.glBindTexture(GL_TEXTURE_BUFFER, d.triPolyTex);
+    gl_.glTexBuffer(GL_TEXTURE_BUFFER, GL_R32I, d.triPolyBuf);
+    gl_.glBindTexture(GL_TEXTURE_BUFFER, 0);
+    gl_.glBindBuffer(GL_TEXTURE_BUFFER, 0);
+}
+
+void GlMesh::uploadMaterials(const Clump& clump)
+{
+    const int np = clump.polygonCount();
+    std::vector<std::uint8_t> bytes(std::size_t(std::max(np, 1)) * 8, 0);
+    for (int p = 1; p <= np; ++p) {
+        const Polygon& poly = clump.polygon(p);
+        std::uint8_t* b = bytes.data() + std::size_t(p - 1) * 8;
+        b[0] = byte(poly.color.r), b[1] = byte(poly.color.g), b[2] = byte(poly.color.b);
+        b[3] = byte(poly.opacity);
+        b[4] = byte(poly.surface.ambient), b[5] = byte(poly.surface.diffuse), b[6] = byte(poly.surface.specular);
+        b[7] = poly.lightSampling == kSamplingVertex ? 255 : 0;
+    }
+    gl_.glBindBuffer(GL_TEXTURE_BUFFER, matBuf_);
+    gl_.glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(bytes.size()), bytes.data(), GL_DYNAMIC_DRAW);
+    gl_.glBindTexture(GL_TEXTURE_BUFFER, matTex_);
+    gl_.glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA8, matBuf_);
+    gl_.glBindTexture(GL_TEXTURE_BUFFER, 0);
+    gl_.glBindBuffer(GL_TEXTURE_BUFFER, 0);
+}
+
+void GlMesh::uploadPositions(const Clump& clump, std::uint64_t since)
+{
+    const auto& vx = clump.vertices();
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, posVbo_);
+    if (since == 0) {
+        gl_.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<std::size_t>(vx.size(), 1) * sizeof(Vec3)), vx.data(),
+                         GL_DYNAMIC_DRAW);
+        if (!smooth_) {
+            // Flat faces take their normal from the image; the attribute still needs a buffer.
+            std::vector<Vec3> none(std::max<std::size_t>(vx.size(), 1));
+            gl_.glBindBuffer(GL_ARRAY_BUFFER, normalVbo_);
+            gl_.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(none.size() * sizeof(Vec3)), none.data(), GL_STATIC_DRAW);
+        }
+    } else {
+        // Only the blocks of vertices written since, a run of blocks at a time.
+        const auto& blocks = clump.vertexBlockVersions();
+        const std::size_t n = blocks.size(), shift = Clump::kVertexBlockShift;
+        for (std::size_t b = 0; b < n;) {
+            if (blocks[b] <= since) {
+                ++b;
+                continue;
+            }
+            std::size_t e = b + 1;
+            while (e < n && blocks[e] > since) ++e;
+            const std::size_t first = b << shift, last = std::min(vx.size(), e << shift);
+            gl_.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(Vec3)), GLsizeiptr((last - first) * sizeof(Vec3)),
+                                vx.data() + first);
+            b = e;
+        }
+    }
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GlMesh::uploadNormals(const Clump& clump)
+{
+    std::vector<Vec3> normals = vertexNormals(clump);
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, normalVbo_);
+    gl_.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(normals.size() * sizeof(Vec3)), normals.data(), GL_DYNAMIC_DRAW);
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GlMesh::buildExpanded(const Clump& clump)
+{
+    releaseBatches();
+    if (expandedPolygons_.empty()) return;
+    const auto& vx = clump.vertices();
+    bool anySmooth = false;
+    for (int p : expandedPolygons_) anySmooth |= clump.polygon(p).lightSampling == kSamplingVertex;
+    std::vector<Vec3> smoothNormals;
+    if (anySmooth) smoothNormals = vertexNormals(clump);
+    // One batch for each texture (none included) and layer, in a fixed order.
+    std::map<std::pair<const Texture*, int>, std::pair<TexturePtr, std::vector<float>>> groups;
+    for (int p : expandedPolygons_) {
+        const Polygon& poly = clump.polygon(p);
+        const bool textured = poly.drawsTexture();
+        const bool smooth = poly.lightSampling == kSamplingVertex;
+        const Vec3 flat = normalized(newell(vx, poly));
+        auto& group = groups[{textured ? poly.texture.get() : nullptr, layerOf(p)}];
+        if (textured) group.first = poly.texture;
+        auto& data = group.second;
+        for (std::size_t i = 1; i + 1 < poly.vertices.size(); ++i)
+            for (std::size_t c : {std::size_t(0), i, i + 1}) {
+                const int v = poly.vertices[c] - 1;
+                const Vec3 pos = vx[std::size_t(v)];
+                const Vec3 n = smooth ? smoothNormals[std::size_t(v)] : flat;
+                const Uv uv = textured ? poly.uvs[c] : Uv{};
+                data.insert(data.end(), {pos.x, pos.y, pos.z, n.x, n.y, n.z, uv.u, uv.v, poly.color.r, poly.color.g, poly.color.b,
+                                         poly.opacity, poly.surface.ambient, poly.surface.diffuse, poly.surface.specular, 0.0f});
+            }
+    }
+    for (auto& [key, group] : groups) {
+        Batch b;
+        b.texture = group.first;
+        b.layer = Layer(key.second);
+        b.vertices = int(group.second.size() / kStride);
+        gl_.glGenVertexArrays(1, &b.vao);
+        gl_.glGenBuffers(1, &b.vbo);
+        gl_.glBindVertexArray(b.vao);
+        gl_.glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        gl_.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(group.second.size() * sizeof(float)), group.second.data(), GL_STATIC_DRAW);
+        const int sizes[] = {3, 3, 2, 4, 4};
+        int offset = 0;
+        for (int a = 0; a < 5; ++a) {
+            gl_.glEnableVertexAttribArray(unsigned(a));
+            gl_.glVertexAttribPointer(unsigned(a), sizes[a], GL_FLOAT, GL_FALSE, kStride * sizeof(float),
+                                      reinterpret_cast<void*>(std::size_t(offset) * sizeof(float)));
+            offset += sizes[a];
+        }
+        gl_.glBindVertexArray(0);
+        batches_.push_back(std::move(b));
+    }
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+int GlMesh::drawExpanded(Layer layer, bool textured, const std::function<void(const TexturePtr&)>& bindTexture)
+{
+    int triangles = 0;
+    for (const Batch& b : batches_) {
+        if (b.layer != layer || bool(b.texture) != textured) continue;
+        if (textured) bindTexture(b.texture);
+        gl_.glBindVertexArray(b.vao);
+        gl_.glDrawArrays(GL_TRIANGLES, 0, b.vertices);
+        triangles += b.vertices / 3;
+    }
+    return triangles;
+}
+
+int GlMesh::drawLayer(const Indexed& d, Layer layer, int triBase)
+{
+    if (!d.vao || d.count[layer] == 0) return 0;
+    gl_.glUniform1i(triBase, d.first[layer]);
+    gl_.glActiveTexture(GL_TEXTURE1);
+    gl_.glBindTexture(GL_TEXTURE_BUFFER, d.triPolyTex);
+    gl_.glActiveTexture(GL_TEXTURE2);
+    gl_.glBindTexture(GL_TEXTURE_BUFFER, matTex_);
+    gl_.glActiveTexture(GL_TEXTURE0);
+    gl_.glBindVertexArray(d.vao);
+    gl_.glDrawElements(GL_TRIANGLES, 3 * d.count[layer], GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(std::size_t(d.first[layer]) * 3 * sizeof(std::uint32_t)));
+    return d.count[layer];
+}
+
+int GlMesh::drawIndexed(Layer layer, const Clump& clump, const Matrix& localToWorld, const Camera& camera, Real maxBlockPixels,
+                        int triBase, std::uint64_t frame)
+{
+    int triangles = drawLayer(plain_, layer, triBase);
+    if (!grid_) return triangles;
+    GridDraw& g = gridDraws_[&camera];
+    g.lastFrame = frame;
+    std::vector<std::uint8_t> levels = grid_->chooseLevels(localToWorld, camera, maxBlockPixels);
+    if (!g.draw.vao || levels != g.levels || g.topo != topo_ || g.mat != mat_) {
+        std::vector<std::uint32_t> indices;
+        std::vector<std::int32_t> polygons;
+        grid_->triangulate(clump, levels, indices, polygons);
+        fillIndexed(g.draw, indices, polygons);
+        g.levels = std::move(levels);
+        g.topo = topo_;
+        g.mat = mat_;
+    }
+    return triangles + drawLayer(g.draw, layer, triBase);
+}
+
+void GlMesh::dropGridDraws(std::uint64_t frame)
+{
+    for (auto it = gridDraws_.begin(); it != gridDraws_.end();) {
+        if (it->second.lastFrame < frame) {
+            release(it->second.draw);
+            it = gridDraws_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace gfx

@@ -1,0 +1,101 @@
+#pragma once
+// The GL copy of one clump's faces, brought up to date from the clump's change counters.
+//
+// Faces are split by opacity into two layers (opaque, see-through); faces of opacity 0 are left
+// out, as they are from picking. They are kept in one of three forms:
+//  - expanded: each triangle corner with its own normal and surface, for meshes of modest size and
+//    for every textured face; rebuilt when a vertex they use moves;
+//  - indexed: triangles over shared vertex buffers with their polygon's surface in a texture
+//    buffer, for large meshes; a vertex write uploads only the block of positions it falls in;
+//  - grid: a grid run (the milling stock) drawn indexed in blocks of cells chosen for each camera
+//    (see GridDetail), rebuilt only when the blocks chosen or the materials change.
+// Every call needs the GL context current in which the mesh was made.
+#include "gfx/GridDetail.h"
+
+#include <QOpenGLExtraFunctions>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace gfx {
+
+class GlMesh {
+public:
+    enum Layer { kOpaque = 0, kSeeThrough = 1 };
+    // Triangles outside grid runs up to this many are drawn expanded.
+    static constexpr int kExpandedLimit = 50000;
+
+    explicit GlMesh(QOpenGLExtraFunctions& gl) : gl_(gl) {}
+    ~GlMesh();
+    GlMesh(const GlMesh&) = delete;
+    GlMesh& operator=(const GlMesh&) = delete;
+
+    void update(const Clump& clump);
+    bool hasLayer(Layer layer) const { return layers_[layer]; }
+    // Box of the vertices when the faces were last laid out (for drawing order only).
+    const Box& bounds() const { return bounds_; }
+
+    // Each draws the layer's triangles of one form with the program in use and returns how many.
+    // Expanded: untextured or textured faces; `bindTexture` binds a batch's texture.
+    int drawExpanded(Layer layer, bool textured, const std::function<void(const TexturePtr&)>& bindTexture);
+    // Indexed and grid faces; `triBase` is the location of the program's first-triangle uniform.
+    // The grid's blocks are chosen for the camera and the clump's placement.
+    int drawIndexed(Layer layer, const Clump& clump, const Matrix& localToWorld, const Camera& camera, Real maxBlockPixels,
+                    int triBase, std::uint64_t frame);
+
+    // Forgets the grid blocks of cameras that have not drawn the mesh since `frame`.
+    void dropGridDraws(std::uint64_t frame);
+
+    std::uint64_t lastFrame = 0;
+
+private:
+    struct Batch {
+        TexturePtr texture;
+        Layer layer = kOpaque;
+        unsigned vao = 0, vbo = 0;
+        int vertices = 0;
+    };
+    // Triangles over the shared vertex buffers: the opaque ones first, then the see-through ones.
+    struct Indexed {
+        unsigned vao = 0, ebo = 0, triPolyBuf = 0, triPolyTex = 0;
+        int first[2] = {0, 0}, count[2] = {0, 0};  // in triangles
+    };
+    struct GridDraw {
+        Indexed draw;
+        std::vector<std::uint8_t> levels;
+        std::uint64_t topo = ~0ull, mat = ~0ull, lastFrame = 0;
+    };
+
+    void layOut(const Clump& clump);
+    void uploadMaterials(const Clump& clump);
+    void uploadPositions(const Clump& clump, std::uint64_t since);
+    void uploadNormals(const Clump& clump);
+    void buildExpanded(const Clump& clump);
+    void fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, const std::vector<std::int32_t>& polygons);
+    int drawLayer(const Indexed& d, Layer layer, int triBase);
+    void release(Indexed& d);
+    void releaseBatches();
+    int layerOf(int polygon) const { return polygonLayer_[std::size_t(polygon - 1)]; }
+
+    QOpenGLExtraFunctions& gl_;
+    std::uint64_t topo_ = ~0ull, geom_ = ~0ull, mat_ = ~0ull;
+    Box bounds_;
+    bool layers_[2] = {false, false};
+    std::vector<std::int8_t> polygonLayer_;  // kOpaque, kSeeThrough or -1 (opacity 0)
+
+    // Expanded faces and the vertex blocks they use.
+    std::vector<int> expandedPolygons_;
+    std::vector<bool> expandedBlocks_;
+    std::vector<Batch> batches_;
+
+    // Shared vertex buffers, polygon surfaces, the plain indexed faces and the grid.
+    bool indexedNeeded_ = false, smooth_ = false, positionsLoaded_ = false;
+    unsigned posVbo_ = 0, normalVbo_ = 0, matBuf_ = 0, matTex_ = 0;
+    Indexed plain_;
+    std::unique_ptr<GridDetail> grid_;
+    std::unordered_map<const Camera*, GridDraw> gridDraws_;
+};
+
+}  // namespace gfx

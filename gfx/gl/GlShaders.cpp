@@ -1,0 +1,190 @@
+#include "gfx/gl/GlShaders.h"
+
+#include <string>
+
+namespace gfx {
+
+namespace {
+
+// Lighting shared by the programs: ambient and diffuse light of the scene's directional lights
+// on a surface (ambient, diffuse, specular coefficients), and a highlight, on both sides of a face.
+const char* kLighting = R"(
+uniform vec3 uEye;
+uniform float uAmbient;
+uniform int uLightCount;
+uniform vec3 uLightDir[8];
+uniform vec3 uLightColor[8];
+void lightSurface(vec3 n, vec3 world, vec3 surface, out vec3 diffuse, out vec3 specular) {
+    vec3 toEye = normalize(uEye - world);
+    if (dot(n, toEye) < 0.0) n = -n;
+    diffuse = vec3(uAmbient * surface.x);
+    specular = vec3(0.0);
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 l = -uLightDir[i];
+        diffuse += surface.y * max(dot(n, l), 0.0) * uLightColor[i];
+        if (surface.z > 0.0) {
+            vec3 h = normalize(l + toEye);
+            specular += surface.z * pow(max(dot(n, h), 0.0), 20.0) * uLightColor[i];
+        }
+    }
+}
+)";
+
+const char* kFacesVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aSurface;
+uniform mat4 uModel;
+uniform mat4 uNormalMatrix;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec3 vDiffuse;
+out vec3 vSpecular;
+out float vAlpha;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vec3 diffuse, specular;
+    lightSurface(normalize(mat3(uNormalMatrix) * aNormal), w.xyz, aSurface.xyz, diffuse, specular);
+    vDiffuse = aColor.rgb * diffuse;
+    vSpecular = specular;
+    vAlpha = aColor.a;
+    vUv = aUv;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kFacesFragment = R"(
+in vec2 vUv;
+in vec3 vDiffuse;
+in vec3 vSpecular;
+in float vAlpha;
+uniform sampler2D uTexture;
+uniform int uIds;
+uniform vec4 uIdColor;
+out vec4 fragColor;
+void main() {
+    if (uIds == 1) { fragColor = uIdColor; return; }
+#if defined(SPRITE)
+    vec4 tex = texture(uTexture, vUv);
+    if (tex.a < 0.5) discard;
+    fragColor = vec4(tex.rgb, 1.0);
+#elif defined(TEXTURED)
+    fragColor = vec4(min(vDiffuse * texture(uTexture, vUv).rgb + vSpecular, vec3(1.0)), vAlpha);
+#else
+    fragColor = vec4(min(vDiffuse + vSpecular, vec3(1.0)), vAlpha);
+#endif
+}
+)";
+
+const char* kIndexedVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uNormalMatrix;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = mat3(uNormalMatrix) * aNormal;
+    gl_Position = uViewProj * w;
+}
+)";
+
+// The triangles of one draw call are numbered from uTriBase in the polygon buffer.
+const char* kIndexedFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+uniform isamplerBuffer uTriPoly;
+uniform samplerBuffer uMaterial;
+uniform int uTriBase;
+uniform int uIds;
+uniform vec4 uIdColor;
+out vec4 fragColor;
+void main() {
+    if (uIds == 1) { fragColor = uIdColor; return; }
+    int p = texelFetch(uTriPoly, uTriBase + gl_PrimitiveID).r;
+    vec4 col = texelFetch(uMaterial, 2 * p);
+    vec4 surf = texelFetch(uMaterial, 2 * p + 1);
+    vec3 n = surf.w > 0.5 ? normalize(vNormal) : normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    vec3 diffuse, specular;
+    lightSurface(n, vWorld, surf.xyz, diffuse, specular);
+    fragColor = vec4(min(col.rgb * diffuse + specular, vec3(1.0)), col.a);
+}
+)";
+
+const char* kBackdropVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+out vec2 vUv;
+void main() { vUv = aUv; gl_Position = vec4(aPos, 0.0, 1.0); }
+)";
+
+const char* kBackdropFragment = R"(
+in vec2 vUv;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uTexture, vUv).rgb, 1.0); }
+)";
+
+unsigned stage(QOpenGLExtraFunctions& gl, GLenum kind, const std::string& src, QString& error)
+{
+    unsigned s = gl.glCreateShader(kind);
+    const char* text = src.c_str();
+    gl.glShaderSource(s, 1, &text, nullptr);
+    gl.glCompileShader(s);
+    GLint ok = 0;
+    gl.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        gl.glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = QString::fromUtf8(log);
+        gl.glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+unsigned compileGlProgram(QOpenGLExtraFunctions& gl, GlProgram which, QString& error)
+{
+    std::string head = "#version 330 core\n", vs, fs;
+    switch (which) {
+    case GlProgram::Faces: vs = head + kLighting + kFacesVertex, fs = head + kFacesFragment; break;
+    case GlProgram::TexturedFaces:
+        vs = head + kLighting + kFacesVertex, fs = head + "#define TEXTURED 1\n" + kFacesFragment;
+        break;
+    case GlProgram::Sprites: vs = head + kLighting + kFacesVertex, fs = head + "#define SPRITE 1\n" + kFacesFragment; break;
+    case GlProgram::IndexedFaces: vs = head + kIndexedVertex, fs = head + kLighting + kIndexedFragment; break;
+    case GlProgram::Backdrop: vs = head + kBackdropVertex, fs = head + kBackdropFragment; break;
+    }
+    unsigned v = stage(gl, GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    unsigned f = stage(gl, GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        gl.glDeleteShader(v);
+        return 0;
+    }
+    unsigned p = gl.glCreateProgram();
+    gl.glAttachShader(p, v);
+    gl.glAttachShader(p, f);
+    gl.glLinkProgram(p);
+    gl.glDeleteShader(v);
+    gl.glDeleteShader(f);
+    GLint ok = 0;
+    gl.glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        gl.glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = QString::fromUtf8(log);
+        gl.glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+}  // namespace gfx

@@ -1,0 +1,24 @@
+#pragma once
+// The shader programs of the renderer (GLSL 3.30 core):
+//  - Faces: corners carry their own normal, colour, opacity, surface and texture coordinates, and
+//    the lighting is worked out at the corners (one normal for a flat face, so one colour), which
+//    keeps the per-pixel work to a blend: most of a frame's pixels come from these.
+//  - TexturedFaces: the same, times a texture.
+//  - Sprites: a texture drawn unlit, its transparent texels left out.
+//  - IndexedFaces: faces sharing their vertices through an index buffer (grids and large meshes);
+//    each triangle finds its polygon's surface in a texture buffer and flat faces take their
+//    normal from the slope of the surface on the image.
+//  - Backdrop: a raster copied onto the image.
+// Faces of opacity 0 are never handed to a program, and opaque and see-through faces are drawn in
+// separate calls, so no program discards pixels and the depth test can run before the shading.
+#include <QOpenGLExtraFunctions>
+#include <QString>
+
+namespace gfx {
+
+enum class GlProgram { Faces, TexturedFaces, Sprites, IndexedFaces, Backdrop };
+
+// Compiles and links one program; 0 and the compiler's message in `error` on failure.
+unsigned compileGlProgram(QOpenGLExtraFunctions& gl, GlProgram which, QString& error);
+
+}  // namespace gfx
