@@ -173,63 +173,77 @@ void GridDetail::updateGeometry(const Clump& clump, std::uint64_t since)
 
 void GridDetail::updateMaterials(const Clump& clump)
 {
-    std::vector<MaterialKey> keys;
-    auto keyOf = [&](const Polygon& p) -> std::int32_t {
-        if (p.drawsTexture()) return -1;
-        MaterialKey k{p.color, p.opacity, p.surface, p.lightSampling};
-        for (std::size_t i = keys.size(); i-- > 0;)
-            if (keys[i] == k) return std::int32_t(i);
-        keys.push_back(k);
-        return std::int32_t(keys.size() - 1);
-    };
     const int rows = layout_.rows, cols = layout_.columns;
-    textured_.assign(std::size_t(layout_.polygonCount()), false);
-    blockMaterial_.assign(kTileLog + 1, {});
-    auto& cells = blockMaterial_[0];
-    cells.resize(std::size_t(rows) * cols);
-    std::int32_t lastKey = -2;
-    const Polygon* lastPoly = nullptr;
+    const int np = layout_.polygonCount();
+    // A number for each distinct surface; neighbouring polygons mostly share theirs.
+    std::vector<MaterialKey> keys;
+    std::vector<std::int32_t> material(static_cast<std::size_t>(np));
+    std::vector<std::int8_t> layer(static_cast<std::size_t>(np));
+    textured_.assign(std::size_t(np), false);
+    std::int32_t last = -1;
+    for (int k = 0; k < np; ++k) {
+        const Polygon& poly = clump.polygon(layout_.firstPolygon + k);
+        textured_[std::size_t(k)] = poly.drawsTexture();
+        layer[std::size_t(k)] = std::int8_t(poly.opacity <= 0 ? 0 : poly.opacity < 0.999f ? 1 : 2);
+        const MaterialKey key{poly.color, poly.opacity, poly.surface, poly.lightSampling};
+        if (last < 0 || !(keys[std::size_t(last)] == key)) {
+            auto it = std::find(keys.begin(), keys.end(), key);
+            if (it == keys.end()) it = keys.insert(keys.end(), key);
+            last = std::int32_t(it - keys.begin());
+        }
+        material[std::size_t(k)] = last;
+    }
+    // Cells: their first polygon stands for them; a cell is drawable in a block when none of its
+    // polygons has a texture and all lie in one layer.
+    blockLayer_.assign(kTileLog + 1, {});
+    blockPolygon_.assign(kTileLog + 1, {});
+    blockLayer_[0].resize(std::size_t(rows) * cols);
+    blockPolygon_[0].resize(std::size_t(rows) * cols);
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < cols; ++j) {
-            std::int32_t id = -2;
+            const int first = layout_.cellPolygon(i, j) - layout_.firstPolygon;
+            std::int8_t l = layer[std::size_t(first)];
             for (int k = 0; k < layout_.polygonsPerCell; ++k) {
-                int p = layout_.cellPolygon(i, j) + k;
-                const Polygon& poly = clump.polygon(p);
-                // Neighbouring polygons mostly share their material: compare with the last first.
-                std::int32_t key;
-                if (lastPoly && !poly.drawsTexture() && lastKey >= 0 &&
-                    MaterialKey{poly.color, poly.opacity, poly.surface, poly.lightSampling} ==
-                        MaterialKey{lastPoly->color, lastPoly->opacity, lastPoly->surface, lastPoly->lightSampling})
-                    key = lastKey;
-                else
-                    key = keyOf(poly);
-                lastKey = key, lastPoly = &poly;
-                if (key < 0) textured_[std::size_t(p - layout_.firstPolygon)] = true;
-                id = id == -2 || id == key ? key : -1;
+                const std::size_t q = std::size_t(first + k);
+                if (textured_[q] || layer[q] != l) l = -1;
             }
-            cells[std::size_t(i) * cols + j] = id < 0 ? -1 : id;
+            blockLayer_[0][std::size_t(i) * cols + j] = l;
+            blockPolygon_[0][std::size_t(i) * cols + j] = layout_.firstPolygon + first;
         }
+    // Blocks: one layer throughout, and the surface most of their four quarters have.
     for (int level = 1; level <= kTileLog; ++level) {
-        const auto& below = blockMaterial_[std::size_t(level - 1)];
-        const int br = (rows + (1 << (level - 1)) - 1) >> (level - 1), bc = (cols + (1 << (level - 1)) - 1) >> (level - 1);
+        const int bc = (cols + (1 << (level - 1)) - 1) >> (level - 1), br = (rows + (1 << (level - 1)) - 1) >> (level - 1);
         const int r = (rows + (1 << level) - 1) >> level, c = (cols + (1 << level) - 1) >> level;
-        auto& here = blockMaterial_[std::size_t(level)];
-        here.assign(std::size_t(r) * c, -1);
+        const auto& belowLayer = blockLayer_[std::size_t(level - 1)];
+        const auto& belowPolygon = blockPolygon_[std::size_t(level - 1)];
+        auto& hereLayer = blockLayer_[std::size_t(level)];
+        auto& herePolygon = blockPolygon_[std::size_t(level)];
+        hereLayer.assign(std::size_t(r) * c, -1);
+        herePolygon.assign(std::size_t(r) * c, 0);
         for (int i = 0; i < r; ++i)
             for (int j = 0; j < c; ++j) {
                 if (2 * i + 1 >= br || 2 * j + 1 >= bc) continue;  // reaches past the grid
-                std::int32_t m = below[std::size_t(2 * i) * bc + 2 * j];
-                if (m >= 0 && below[std::size_t(2 * i) * bc + 2 * j + 1] == m && below[std::size_t(2 * i + 1) * bc + 2 * j] == m &&
-                    below[std::size_t(2 * i + 1) * bc + 2 * j + 1] == m)
-                    here[std::size_t(i) * c + j] = m;
+                const std::size_t q[4] = {std::size_t(2 * i) * bc + 2 * j, std::size_t(2 * i) * bc + 2 * j + 1,
+                                          std::size_t(2 * i + 1) * bc + 2 * j, std::size_t(2 * i + 1) * bc + 2 * j + 1};
+                const std::int8_t l = belowLayer[q[0]];
+                if (l < 0 || belowLayer[q[1]] != l || belowLayer[q[2]] != l || belowLayer[q[3]] != l) continue;
+                int best = 0, bestVotes = 0;
+                for (int a = 0; a < 4; ++a) {
+                    const std::int32_t m = material[std::size_t(belowPolygon[q[a]] - layout_.firstPolygon)];
+                    int votes = 0;
+                    for (int b = 0; b < 4; ++b) votes += material[std::size_t(belowPolygon[q[b]] - layout_.firstPolygon)] == m;
+                    if (votes > bestVotes) best = a, bestVotes = votes;
+                }
+                hereLayer[std::size_t(i) * c + j] = l;
+                herePolygon[std::size_t(i) * c + j] = belowPolygon[q[best]];
             }
     }
 }
 
-bool GridDetail::uniform(int i0, int j0, int level) const
+std::size_t GridDetail::blockIndex(int i0, int j0, int level) const
 {
     const int c = (layout_.columns + (1 << level) - 1) >> level;
-    return blockMaterial_[std::size_t(level)][std::size_t(i0 >> level) * c + (j0 >> level)] >= 0;
+    return std::size_t(i0 >> level) * c + (j0 >> level);
 }
 
 std::vector<std::uint8_t> GridDetail::chooseLevels(const Matrix& localToWorld, const Camera& camera, Real maxBlockPixels) const
@@ -281,7 +295,7 @@ void GridDetail::collect(int i0, int j0, int level, int maxLevel, std::vector<st
     if (i0 >= rows || j0 >= cols) return;
     const int s = 1 << level;
     const bool fits = i0 + s <= rows && j0 + s <= cols;
-    if (level == 0 || (fits && level <= maxLevel && uniform(i0, j0, level))) {
+    if (level == 0 || (fits && level <= maxLevel && blockLayer_[std::size_t(level)][blockIndex(i0, j0, level)] >= 0)) {
         for (int i = i0; i < i0 + s; ++i)
             std::fill_n(leafLevel.begin() + std::ptrdiff_t(i) * cols + j0, s, std::uint8_t(level));
         leaves.push_back(std::uint32_t(i0) << 16 | std::uint32_t(j0));
@@ -334,7 +348,7 @@ void GridDetail::triangulate(const Clump& clump, std::span<const std::uint8_t> t
             continue;
         }
         const int s = 1 << level;
-        const int p = layout_.cellPolygon(i0, j0);  // any cell of the block has its material
+        const int p = blockPolygon_[std::size_t(level)][blockIndex(i0, j0, level)];
         // The boundary, corner to corner round the block, with every vertex a finer block beside
         // it starts at.
         ring.clear();

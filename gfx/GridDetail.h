@@ -10,7 +10,10 @@
 // most a given number of pixels, and triangulates:
 //  - tiles outside the camera's view are left out;
 //  - a block is drawn as two triangles on its corner vertices (real vertices of the grid, so the
-//    surface is sampled, not averaged), only when every cell in it has one material;
+//    surface is sampled, not averaged), in the colour and surface most of its cells have: like
+//    its edges, a change of colour moves by at most a block. Only cells that are all opaque, all
+//    see-through or all not drawn (opacity 0) form a block, so that a cut-through never grows or
+//    shrinks, and cells with a texture are never part of one;
 //  - where a block meets finer blocks, it is drawn as a fan from its centre vertex through every
 //    vertex the finer side uses, so that the surface has no cracks;
 //  - single cells are drawn with the clump's own polygons.
@@ -83,14 +86,16 @@ private:
     void refitTile(const Clump& clump, int ti, int tj);
     void collect(int i0, int j0, int level, int maxLevel, std::vector<std::uint8_t>& leafLevel,
                  std::vector<std::uint32_t>& leaves) const;
-    bool uniform(int i0, int j0, int level) const;
+    std::size_t blockIndex(int i0, int j0, int level) const;
 
     GridLayout layout_;
     int tileRows_ = 0, tileColumns_ = 0;
     std::vector<Tile> tiles_;
-    // Material of each cell (index into a list of distinct materials) or -1 when its polygons
-    // differ or carry a texture; then the same for blocks of 2^L cells, L = 1 .. kTileLog.
-    std::vector<std::vector<std::int32_t>> blockMaterial_;
+    // For cells (L = 0) and blocks of 2^L cells: the layer all their polygons lie in (0 not
+    // drawn, 1 see-through, 2 opaque) or -1 when they differ or one has a texture; and the
+    // polygon whose surface the block takes.
+    std::vector<std::vector<std::int8_t>> blockLayer_;
+    std::vector<std::vector<std::int32_t>> blockPolygon_;
     std::vector<bool> textured_;  // grid polygons drawn by the caller, by polygon - firstPolygon
 };
 

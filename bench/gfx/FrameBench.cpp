@@ -86,6 +86,18 @@ void BM_DrawCellWithChangingStock(benchmark::State& state)
 }
 BENCHMARK(BM_DrawCellWithChangingStock)->Unit(benchmark::kMillisecond)->MinTime(2)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// The same over a stock already engraved and coloured as the cut colours it.
+void BM_DrawCellWithChangingEngravedStock(benchmark::State& state)
+{
+    Frame f;
+    if (!f.ready(state)) return;
+    f.cell.engraveStock();
+    f.cell.recolourStock();
+    int frame = 0;
+    frames(state, f, [&] { cutRow(*f.cell.stock, frame++); });
+}
+BENCHMARK(BM_DrawCellWithChangingEngravedStock)->Unit(benchmark::kMillisecond)->MinTime(2);
+
 // The same with every cell drawn: what the blocks save.
 void BM_DrawCellWithChangingStockEveryCell(benchmark::State& state)
 {
@@ -112,12 +124,6 @@ BENCHMARK(BM_DrawCellWithoutStock)->Unit(benchmark::kMillisecond)->MinTime(2);
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet("WKAV_SAVE_IMAGES")) {
-        Frame f;
-        f.renderer.render(f.cell.scene, f.camera).save("frame.png");
-        f.renderer.renderer()->setMaxBlockPixels(0);
-        f.renderer.render(f.cell.scene, f.camera).save("frame-every-cell.png");
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -196,11 +196,11 @@ TEST(GridDetail, SingleCellsAreTheClumpsOwnPolygonsAndBlocksFewer)
     EXPECT_GT(draw(*c, g, coarse).count(), 2u * 7 + 2u * 8);
 }
 
-// Random heights, patches of other materials, a see-through hole and a textured face, seen at a
-// slant so that the blocks range from single cells to the coarsest: the triangles must cover every
-// cell exactly once, meet edge to edge (a crack shows as an edge used by one triangle only), and
-// take the material of the cells they cover.
-TEST(GridDetail, MixedBlocksMeetWithoutCracksAndKeepTheirMaterials)
+// Random heights, patches of other colours, see-through and not drawn, and a textured face, seen at
+// a slant so that the blocks range from single cells to the coarsest: the triangles must cover
+// every cell exactly once (faces of opacity 0 included, as the caller leaves them out), meet edge
+// to edge (a crack shows as an edge used by one triangle only), and keep every cell's opacity.
+TEST(GridDetail, MixedBlocksMeetWithoutCracksAndKeepEveryCellsOpacity)
 {
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> h(0, 0.002f);
@@ -223,6 +223,7 @@ TEST(GridDetail, MixedBlocksMeetWithoutCracksAndKeepTheirMaterials)
         paint(10, 10, 37, {0.6f, 0, 0}, 1);
         paint(100, 150, 9, {0.6f, 0.1f, 0.1f}, 1);
         paint(40, 200, 3, {1, 1, 1}, 0);
+        paint(120, 60, 20, {0.5f, 0.5f, 1}, 0.5f);
         // One triangle of a cell in another colour: that cell has two materials.
         c->editPolygon(cellOf(150, 20)).color = {0, 1, 0};
         Polygon& tex = c->editPolygon(cellOf(70, 70));
@@ -255,16 +256,11 @@ TEST(GridDetail, MixedBlocksMeetWithoutCracksAndKeepTheirMaterials)
             auto [i2, j2] = rowCol(v[2]);
             area += std::fabs(double(j1 - j0) * (i2 - i0) - double(j2 - j0) * (i1 - i0)) / 2;
             for (int e = 0; e < 3; ++e) ++edges[std::minmax(v[e], v[(e + 1) % 3])];
-            // The cell under the triangle's centroid has the triangle's material.
+            // Faces of opacity 0 stay so, and see-through faces stay see-through.
             const double ci = (i0 + i1 + i2) / 3.0, cj = (j0 + j1 + j2) / 3.0;
             const Polygon& drawn = c->polygon(t.polygons[k]);
-            const int cell = cellOf(int(ci), int(cj));
-            bool match = false;
-            for (int q = 0; q < layout->polygonsPerCell; ++q) {
-                const Polygon& under = c->polygon(cell + q);
-                match |= under.color == drawn.color && under.opacity == drawn.opacity;
-            }
-            EXPECT_TRUE(match) << "triangle " << k << " over cell " << int(ci) << "," << int(cj);
+            const Polygon& under = c->polygon(cellOf(int(ci), int(cj)));
+            EXPECT_EQ(under.opacity, drawn.opacity) << "triangle " << k << " over cell " << int(ci) << "," << int(cj);
         }
         EXPECT_DOUBLE_EQ(area, 256.0 * 200.0);
         int open = 0;
@@ -307,4 +303,37 @@ TEST(GridDetail, VertexWritesRefitTheTilesThatHoldTheVertex)
     EXPECT_EQ(visible(), 4);
     g.updateGeometry(*c, before);
     EXPECT_EQ(visible(), 0);
+}
+
+TEST(GridDetail, BlocksTakeTheSurfaceMostOfTheirCellsHave)
+{
+    ClumpPtr c = gridClump(32, 32, Cells::AntiDiagonal);
+    auto layout = findGrid(*c);
+    ASSERT_TRUE(layout);
+    auto paint = [&](int i0, int j0, int n, Color col) {
+        for (int i = i0; i < i0 + n; ++i)
+            for (int j = j0; j < j0 + n; ++j)
+                for (int k = 0; k < 2; ++k) c->editPolygon(layout->cellPolygon(i, j) + k).color = col;
+    };
+    const Color a{1, 0, 0}, b{0, 1, 0}, speck{0, 0, 1};
+    paint(0, 0, 32, a);
+    paint(16, 0, 16, b);   // one quarter
+    paint(3, 20, 1, speck);
+    GridDetail g(*c, *layout);
+    const std::vector<std::uint8_t> one{GridDetail::kTileLog};
+    Triangles t = draw(*c, g, one);
+    ASSERT_EQ(t.count(), 2u);
+    EXPECT_EQ(c->polygon(t.polygons[0]).color, a);
+    // Opacity is kept exactly: a cell of opacity 0 breaks the blocks round it up into finer ones
+    // and is itself left out.
+    c->editPolygon(layout->cellPolygon(7, 9)).opacity = 0;
+    c->editPolygon(layout->cellPolygon(7, 9) + 1).opacity = 0;
+    g.updateMaterials(*c);
+    t = draw(*c, g, one);
+    EXPECT_GT(t.count(), 2u);
+    for (std::size_t k = 0; k < t.count(); ++k) {
+        const Polygon& drawn = c->polygon(t.polygons[k]);
+        EXPECT_TRUE(drawn.color == a || drawn.color == b || drawn.color == speck);
+    }
+    EXPECT_EQ(std::count(t.polygons.begin(), t.polygons.end(), layout->cellPolygon(7, 9)), 1);
 }
