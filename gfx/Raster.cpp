@@ -1,9 +1,8 @@
 #include "gfx/Raster.h"
 
 #include "gfx/Engine.h"
+#include "gfx/InputFile.h"
 
-#include <fstream>
-#include <iterator>
 
 namespace gfx {
 
@@ -70,6 +69,7 @@ std::optional<Raster> decodeBmp(std::span<const std::uint8_t> bytes, std::string
     if (topDown) height = -height;
     if (width <= 0 || height <= 0 || width > kMaxBmpSide || height > kMaxBmpSide)
         return fail(error, "bad image size");
+    if (width * height > kMaxBmpPixels) return fail(error, "image too large", kErrorOutOfMemory);
 
     std::uint32_t masks[4] = {0, 0, 0, 0};
     if (compression == 3 || compression == 6) {
@@ -79,7 +79,10 @@ std::optional<Raster> decodeBmp(std::span<const std::uint8_t> bytes, std::string
         if (headerSize >= 52) at = 14 + 40;  // the masks sit inside the longer headers at the same place
         if (!rd.has(at, 4 * n)) return fail(error, "truncated masks");
         for (std::size_t i = 0; i < n; ++i) masks[i] = rd.u32(at + 4 * i);
-        if (headerSize >= 56) masks[3] = rd.u32(14 + 52);
+        if (headerSize >= 56) {
+            if (!rd.has(14 + 52, 4)) return fail(error, "truncated masks");
+            masks[3] = rd.u32(14 + 52);
+        }
     } else if (compression == 0 && bpp == 16) {
         masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F;
     } else if (compression == 0 && bpp == 32) {
@@ -189,14 +192,9 @@ std::optional<Raster> decodeBmp(std::span<const std::uint8_t> bytes, std::string
 
 std::optional<Raster> readBmpFile(const std::string& path, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(error, "cannot open file", kErrorFileNotFound);
-    try {
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return decodeBmp(bytes, error);
-    } catch (const std::bad_alloc&) {
-        return fail(error, "out of memory", kErrorOutOfMemory);
-    }
+    auto bytes = readInputFile(path, kMaxRasterFileBytes, error);
+    if (!bytes) return std::nullopt;
+    return decodeBmp(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), error);
 }
 
 }  // namespace gfx

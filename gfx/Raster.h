@@ -32,12 +32,15 @@ private:
     std::vector<Rgba> pixels_;
 };
 
-// The largest width or height a BMP may declare; larger files are refused rather than allocated.
+// The largest width or height a BMP may declare, and the most pixels; larger images are refused
+// rather than allocated.
 inline constexpr int kMaxBmpSide = 16384;
+inline constexpr long long kMaxBmpPixels = 1LL << 26;
 
 // Decodes a Windows BMP (1, 4, 8, 16, 24 and 32 bits, uncompressed, bit fields, RLE4 and RLE8).
 // Malformed data gives null and a reason in *error.
 std::optional<Raster> decodeBmp(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+// Reads regular files of up to kMaxRasterFileBytes only (see InputFile.h).
 std::optional<Raster> readBmpFile(const std::string& path, std::string* error = nullptr);
 
 }  // namespace gfx

@@ -1,6 +1,7 @@
 #include "gfx/ShapeFile.h"
 
 #include "gfx/Engine.h"
+#include "gfx/InputFile.h"
 #include "gfx/ShapePath.h"
 
 #include <cctype>
@@ -45,7 +46,8 @@ bool toReal(std::string_view s, Real& out)
     std::istringstream in{std::string(s)};
     in.imbue(std::locale::classic());
     double d;
-    if (!(in >> d) || !in.eof() || !std::isfinite(d)) return false;
+    // Values beyond a float would turn into infinities that could not be written back.
+    if (!(in >> d) || !in.eof() || !std::isfinite(d) || !std::isfinite(Real(d))) return false;
     out = Real(d);
     return true;
 }
@@ -253,16 +255,14 @@ ClumpPtr readShape(const std::string& name, std::string* error)
         setLastError(kErrorFileNotFound);
         return nullptr;
     }
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open " + *path;
-        setLastError(kErrorFileNotFound);
+    std::string why;
+    auto text = readInputFile(*path, kMaxShapeFileBytes, &why);
+    if (!text) {
+        if (error) *error = *path + ": " + why;
         return nullptr;
     }
     try {
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::string why;
-        ClumpPtr c = parseShape(text, &why);
+        ClumpPtr c = parseShape(*text, &why);
         if (!c) {
             if (error) *error = *path + ": " + why;
             setLastError(kErrorBadFile);

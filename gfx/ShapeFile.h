@@ -29,7 +29,7 @@ ClumpPtr parseShape(std::string_view text, std::string* error = nullptr);
 std::string formatShape(const Clump& clump);
 
 // Reads a shape found through the shape path (case ignored, "\" accepted); null when the file is
-// missing or malformed.
+// missing, not a regular file, larger than kMaxShapeFileBytes or malformed.
 ClumpPtr readShape(const std::string& name, std::string* error = nullptr);
 // Writes the clump with its hierarchy to `path` (written to a temporary file, then renamed).
 bool writeShape(const std::string& path, const Clump& clump);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace gfx;
@@ -31,6 +32,7 @@ struct Resources {
                                      24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 8, 7, 0};
         std::ofstream(dir / "dot.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
         std::ofstream(dir / "bad.rwx") << "shape 1\nclump\nvertex 1 2\nend\n";
+        ::mkfifo((dir / "fifo.bmp").c_str(), 0600);
         shapePath().set(dir.string(), ShapePath::Mode::Replace);
     }
     ~Resources()
@@ -89,6 +91,10 @@ TEST(LastError, FailingOperationsRecordWhy)
         {"malformed shape", [] { return !readShape("BAD.RWX"); }, kErrorBadFile},
         {"raster file missing", [] { return !readBmpFile("/nonexistent/x.bmp"); }, kErrorFileNotFound},
         {"malformed raster", [] { return !decodeBmp(std::vector<std::uint8_t>{'B', 'M'}); }, kErrorBadFile},
+        // Names of things that are not files must neither hang nor fill the memory.
+        {"shape named after a device", [] { return !readShape("/dev/zero"); }, kErrorFileNotFound},
+        {"shape named after a folder", [] { return !readShape("/tmp"); }, kErrorFileNotFound},
+        {"texture named after a fifo", [] { return !Texture::load("fifo.bmp"); }, kErrorFileNotFound},
         {"texture missing", [] { return !Texture::load("none.bmp"); }, kErrorFileNotFound},
         {"end without begin", [] { return !Modeller().endClump(); }, kErrorModelling},
         {"camera without pixels", [] { return !Camera::create(0, 10); }, kErrorBadValue},

@@ -99,6 +99,12 @@ TEST(Bmp, MalformedFilesAreRefused)
     auto hugePalette = bmp(1, 1, 8, {0, 0, 0, 0});
     put32(hugePalette, 46, 100000);
     auto rleRunaway = bmp(2, 2, 8, {2, 0}, {0, 0, 0, 0}, 1);  // no end marker
+    // A 56-byte header that declares an alpha mask, cut off before it.
+    auto alphaCut = bmp(1, 1, 32, {}, {}, 3);
+    put32(alphaCut, 14, 56);
+    alphaCut.resize(14 + 52);
+    // More pixels than an image may have, in a file small enough to pass the side limits.
+    auto manyPixels = bmp(kMaxBmpSide, kMaxBmpSide, 8, {0, 4}, {0, 0, 0, 0}, 1);
     const Case cases[] = {
         {"empty", {}},
         {"not BM", {'X', 'Y', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
@@ -109,6 +115,8 @@ TEST(Bmp, MalformedFilesAreRefused)
         {"pixel offset", offset},
         {"palette size", hugePalette},
         {"RLE without end", rleRunaway},
+        {"alpha mask cut off", alphaCut},
+        {"too many pixels", manyPixels},
     };
     for (const auto& c : cases) {
         std::string error;
