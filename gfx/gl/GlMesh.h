@@ -34,6 +34,8 @@ public:
 
     void update(const Clump& clump);
     bool hasLayer(Layer layer) const { return layers_[layer]; }
+    // Some face is smooth: indexed faces need the program with vertex normals.
+    bool smooth() const { return smooth_; }
     // Box of the vertices when the faces were last laid out (for drawing order only).
     const Box& bounds() const { return bounds_; }
 

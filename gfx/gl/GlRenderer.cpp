@@ -77,7 +77,7 @@ GlRenderer::~GlRenderer()
     unsigned vaos[] = {quadVao_, spriteVao_}, vbos[] = {quadVbo_, spriteVbo_};
     glDeleteVertexArrays(2, vaos);
     glDeleteBuffers(2, vbos);
-    for (unsigned p : {faces_, texturedFaces_, sprites_, indexedFaces_, backdrop_}) glDeleteProgram(p);
+    for (unsigned p : {faces_, texturedFaces_, sprites_, indexedFaces_, indexedFlatFaces_, backdrop_}) glDeleteProgram(p);
 }
 
 bool GlRenderer::initialize()
@@ -85,7 +85,8 @@ bool GlRenderer::initialize()
     initializeOpenGLFunctions();
     const std::pair<unsigned*, GlProgram> programs[] = {
         {&faces_, GlProgram::Faces},           {&texturedFaces_, GlProgram::TexturedFaces}, {&sprites_, GlProgram::Sprites},
-        {&indexedFaces_, GlProgram::IndexedFaces}, {&backdrop_, GlProgram::Backdrop},
+        {&indexedFaces_, GlProgram::IndexedFaces}, {&indexedFlatFaces_, GlProgram::IndexedFlatFaces},
+        {&backdrop_, GlProgram::Backdrop},
     };
     for (auto [slot, which] : programs) {
         *slot = compileGlProgram(*this, which, error_);
@@ -170,7 +171,7 @@ void GlRenderer::setFrameUniforms(Scene& scene, const Camera& camera)
     upload(vp, m);
     Vec3 eye = camera.position();
     int n = std::min<int>(8, int(scene.lights().size()));
-    for (unsigned prog : {faces_, texturedFaces_, sprites_, indexedFaces_}) {
+    for (unsigned prog : {faces_, texturedFaces_, sprites_, indexedFaces_, indexedFlatFaces_}) {
         glUseProgram(prog);
         glUniformMatrix4fv(glGetUniformLocation(prog, "uViewProj"), 1, GL_FALSE, m);
         glUniform3f(glGetUniformLocation(prog, "uEye"), eye.x, eye.y, eye.z);
@@ -224,9 +225,12 @@ void GlRenderer::drawItems(std::vector<Item>& items, const Camera& camera, int l
         return layer == GlMesh::kOpaque ? a.depth < b.depth : a.depth > b.depth;
     });
     const auto l = GlMesh::Layer(layer);
-    enum Form { Faces, Indexed, Textured };
-    for (Form form : {Faces, Indexed, Textured}) {
-        const unsigned prog = form == Faces ? faces_ : form == Indexed ? indexedFaces_ : texturedFaces_;
+    enum Form { Faces, IndexedFlat, Indexed, Textured };
+    for (Form form : {Faces, IndexedFlat, Indexed, Textured}) {
+        const unsigned prog = form == Faces         ? faces_
+                              : form == IndexedFlat ? indexedFlatFaces_
+                              : form == Indexed     ? indexedFaces_
+                                                    : texturedFaces_;
         glUseProgram(prog);
         const int uModel = glGetUniformLocation(prog, "uModel");
         const int uNormal = glGetUniformLocation(prog, "uNormalMatrix");
@@ -235,6 +239,7 @@ void GlRenderer::drawItems(std::vector<Item>& items, const Camera& camera, int l
         glUniform1i(glGetUniformLocation(prog, "uIds"), ids ? 1 : 0);
         for (const Item& it : items) {
             if (!it.mesh->hasLayer(l)) continue;
+            if ((form == IndexedFlat && it.mesh->smooth()) || (form == Indexed && !it.mesh->smooth())) continue;
             float m[16];
             upload(it.ltm, m);
             glUniformMatrix4fv(uModel, 1, GL_FALSE, m);
@@ -252,6 +257,7 @@ void GlRenderer::drawItems(std::vector<Item>& items, const Camera& camera, int l
                     glBindTexture(GL_TEXTURE_2D, textureFor(t));
                 });
                 break;
+            case IndexedFlat:
             case Indexed:
                 drawn = it.mesh->drawIndexed(l, *it.clump, it.ltm, camera, maxBlockPixels_, uTriBase, frame_);
                 break;

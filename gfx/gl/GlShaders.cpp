@@ -85,11 +85,15 @@ uniform mat4 uModel;
 uniform mat4 uNormalMatrix;
 uniform mat4 uViewProj;
 out vec3 vWorld;
+#ifdef SMOOTH
 out vec3 vNormal;
+#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
+#ifdef SMOOTH
     vNormal = mat3(uNormalMatrix) * aNormal;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
@@ -97,7 +101,9 @@ void main() {
 // The triangles of one draw call are numbered from uTriBase in the polygon buffer.
 const char* kIndexedFragment = R"(
 in vec3 vWorld;
+#ifdef SMOOTH
 in vec3 vNormal;
+#endif
 uniform isamplerBuffer uTriPoly;
 uniform samplerBuffer uMaterial;
 uniform int uTriBase;
@@ -109,7 +115,11 @@ void main() {
     int p = texelFetch(uTriPoly, uTriBase + gl_PrimitiveID).r;
     vec4 col = texelFetch(uMaterial, 2 * p);
     vec4 surf = texelFetch(uMaterial, 2 * p + 1);
+#ifdef SMOOTH
     vec3 n = surf.w > 0.5 ? normalize(vNormal) : normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+#else
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+#endif
     vec3 diffuse, specular;
     lightSurface(n, vWorld, surf.xyz, diffuse, specular);
     fragColor = vec4(min(col.rgb * diffuse + specular, vec3(1.0)), col.a);
@@ -159,7 +169,11 @@ unsigned compileGlProgram(QOpenGLExtraFunctions& gl, GlProgram which, QString& e
         vs = head + kLighting + kFacesVertex, fs = head + "#define TEXTURED 1\n" + kFacesFragment;
         break;
     case GlProgram::Sprites: vs = head + kLighting + kFacesVertex, fs = head + "#define SPRITE 1\n" + kFacesFragment; break;
-    case GlProgram::IndexedFaces: vs = head + kIndexedVertex, fs = head + kLighting + kIndexedFragment; break;
+    case GlProgram::IndexedFaces:
+        head += "#define SMOOTH 1\n";
+        vs = head + kIndexedVertex, fs = head + kLighting + kIndexedFragment;
+        break;
+    case GlProgram::IndexedFlatFaces: vs = head + kIndexedVertex, fs = head + kLighting + kIndexedFragment; break;
     case GlProgram::Backdrop: vs = head + kBackdropVertex, fs = head + kBackdropFragment; break;
     }
     unsigned v = stage(gl, GL_VERTEX_SHADER, vs, error);

@@ -7,7 +7,8 @@
 //  - Sprites: a texture drawn unlit, its transparent texels left out.
 //  - IndexedFaces: faces sharing their vertices through an index buffer (grids and large meshes);
 //    each triangle finds its polygon's surface in a texture buffer and flat faces take their
-//    normal from the slope of the surface on the image.
+//    normal from the slope of the surface on the image. IndexedFlatFaces: the same for meshes
+//    without smooth faces, which need no vertex normals (fewer values to carry per triangle).
 //  - Backdrop: a raster copied onto the image.
 // Faces of opacity 0 are never handed to a program, and opaque and see-through faces are drawn in
 // separate calls, so no program discards pixels and the depth test can run before the shading.
@@ -16,7 +17,7 @@
 
 namespace gfx {
 
-enum class GlProgram { Faces, TexturedFaces, Sprites, IndexedFaces, Backdrop };
+enum class GlProgram { Faces, TexturedFaces, Sprites, IndexedFaces, IndexedFlatFaces, Backdrop };
 
 // Compiles and links one program; 0 and the compiler's message in `error` on failure.
 unsigned compileGlProgram(QOpenGLExtraFunctions& gl, GlProgram which, QString& error);

@@ -154,6 +154,46 @@ TEST(Drawing, VertexWritesShowInTheNextFrame)
     EXPECT_EQ(r.render(scene, cam).pixelColor(16, 16), QColor(0, 0, 0));
 }
 
+TEST(Drawing, GridsAreLitAlikeFlatOrSmooth)
+{
+    // A 64 x 64 grid (drawn from shared vertices, in blocks) facing the camera, lit head on: flat
+    // or smooth, each pixel is colour x (ambient x 0.2 + 0.8 x 1).
+    Scene scene;
+    scene.setAmbient(0.5f);
+    scene.addLight({{0, 0, 1}, {1, 1, 1}, 1});
+    Modeller m;
+    m.beginClump();
+    m.setColor(0.5f, 1, 0.25f);
+    m.setSurface(0.2f, 0.8f, 0);
+    const int n = 64;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) m.vertex({-1 + 2.0f * j / n, -1 + 2.0f * i / n, 0});
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            int a = i * (n + 1) + j + 1, b = a + 1, c = a + n + 1, d = c + 1;
+            m.triangle(d, b, c);
+            m.triangle(b, a, c);
+        }
+    Clump* grid = scene.add(m.endClump());
+    grid->setJoint(Matrix::translation({0, 0, 3}));
+    OffscreenRenderer r;
+    ASSERT_TRUE(r.isValid()) << r.error().toStdString();
+    Camera cam(32, 32);
+    const float k = 0.5f * 0.2f + 0.8f;
+    const QColor expected(int(std::lround(0.5f * k * 255)), int(std::lround(1.0f * std::min(k, 1.0f) * 255)),
+                          int(std::lround(0.25f * k * 255)));
+    for (int sampling : {kSamplingFacet, kSamplingVertex}) {
+        grid->forEachPolygon([&](Polygon& p) { p.lightSampling = sampling; });
+        QImage img = r.render(scene, cam);
+        for (auto [x, y] : {std::pair{16, 16}, {9, 11}, {22, 20}}) {
+            QColor px = img.pixelColor(x, y);
+            EXPECT_NEAR(px.red(), expected.red(), 2) << sampling;
+            EXPECT_NEAR(px.green(), expected.green(), 2) << sampling;
+            EXPECT_NEAR(px.blue(), expected.blue(), 2) << sampling;
+        }
+    }
+}
+
 TEST(Drawing, IdentityDrawingAgreesWithPickingForRandomProbes)
 {
     StandInCell cell(48);
