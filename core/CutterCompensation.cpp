@@ -496,7 +496,8 @@ int Compensator::Cancel(CommandBlock* block)
         // Resolve the last corner as if the path went on towards the vector's point, then forget that move.
         double values[kMaxAxes];
         std::copy(lead.position, lead.position + kMaxAxes, values);
-        CompSetPlane(s_, Plane(lead.vector.values), values);
+        for (int axis : {s_.firstAxis, s_.secondAxis})   // an axis the vector does not name stays put
+            if (lead.vector.mask & (1u << axis)) values[axis] = lead.vector.values[axis];
         AxisVector target{};
         SetAxisVector(&target, values, s_.planeMask, CoordMachine);
         CommandBlock* rapid = NewRapidMoveBlock(&target, lead.position);

@@ -112,9 +112,10 @@ void CompRig::Cancel()
     Feed(NewCompLeadBlock(1, 0, nullptr, start));
 }
 
-void CompRig::CancelToward(double px, double py)
+void CompRig::CancelToward(double px, double py, unsigned mask)
 {
-    const AxisVector point = Target(px, py);
+    AxisVector point = Target(px, py);
+    point.mask = static_cast<uint8_t>(mask);
     const double start[kMaxAxes] = {x, y, 0, 0};
     Feed(NewCompLeadBlock(1, 0, &point, start));
 }

@@ -34,7 +34,7 @@ public:
     CommandBlock* Arc(int kind, double x, double y, double cx, double cy);   // absolute centre
     void ChangeD(int d);
     void Cancel();                                    // G40 on a line that moves in the plane
-    void CancelToward(double x, double y);            // G40 with a direction vector to that point
+    void CancelToward(double x, double y, unsigned mask = 0x3);   // G40 with a vector to that point
     void CornerArc(double vx, double vy);             // G39 with that vector
     void Suspend();
     void Resume(int mode);

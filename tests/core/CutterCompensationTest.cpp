@@ -328,6 +328,18 @@ TEST(CutterCompensation, CancelWithDirectionDepartsFromTheEndOfTheLastKeptMove)
     EXPECT_EQ(rig.Trace(), (Trace{"kind 35", "feed -1.0000,1.0000 > 0.0000,0.2500",
                                   "feed 0.0000,0.2500 > 2.1443,0.2500", "kind 14", "kind 38",
                                   "feed 2.1443,0.2500 > 2.0000,-1.0000"}));
+
+    CompRig yOnly;   // a vector naming Y alone points straight down from where the line stands
+    yOnly.At(-1, 1);
+    yOnly.Start(1, 1);
+    yOnly.Line(0, 0);
+    yOnly.Line(2, 0);
+    yOnly.CancelToward(0, -1, 0x2);
+    yOnly.Line(2, -1);
+    const Trace trace = yOnly.Trace();
+    ASSERT_EQ(trace.size(), 5u);
+    EXPECT_EQ(trace[2], "feed 0.0000,0.2500 > 2.2500,0.2500");
+    EXPECT_EQ(trace[4], "feed 2.2500,0.2500 > 2.0000,-1.0000");
 }
 
 // G40 on a line without a move in the plane: the executor adds a move onto the programmed point from 1.0
