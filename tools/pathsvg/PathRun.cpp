@@ -10,9 +10,12 @@
 #include "core/CutterCompensation.h"
 #include "core/Interpreter.h"
 #include "core/MachineContext.h"
+#include "core/MachineConfig.h"
 #include "core/MachineContextSetup.h"
 #include "core/MachineSettingsReader.h"
 #include "core/ProgramText.h"
+#include "core/TestController.h"
+#include "platform/Clock.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -100,8 +103,13 @@ PathRunResult RunProgramPath(const std::string& programText, const std::string& 
     }
     const ContextExtensions savedExtensions = GetContextExtensions();
     RegisterInterpreterExtensions();
+    RegisterMachineConfig();
+    RegisterTestController();
+    // Simulated time moves on by a tenth of a second for every engine step: a long program draws in moments.
+    plat::VirtualClock clock;
     MachineContext context;
     context.settings = settings.get();
+    context.clock = &clock;
     Recorder recorder;
     recorder.moves = &result.moves;
     g_recorder = &recorder;
@@ -114,9 +122,11 @@ PathRunResult RunProgramPath(const std::string& programText, const std::string& 
         if (!compensation) EngineOf(&context)->compensation = nullptr;
         SetProgramTextString(context.program, programText.c_str());
         if (RunStart(&context)) {
-            for (int step = 0; step < 10000000; ++step) {
+            for (int step = 0; step < 1000000; ++step) {
                 if (context.flags.load() & kFlagPaused) ResumeAfterWait(&context);
                 if (!ExecuteRunStep(&context)) break;
+                clock.advance(std::chrono::milliseconds(100));
+                UpdateMachinePosition(&context);
             }
             result.stopCode = context.stopCode.load();
             EndRun(&context);

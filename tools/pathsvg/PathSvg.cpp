@@ -65,8 +65,8 @@ std::string PathData(const std::vector<PathMove>& moves, bool rapids, double sca
             if (m.kind == PathMove::ArcCw) sweep = -sweep;
             if (sweep <= 1e-9) sweep += 2 * std::numbers::pi;
             const bool large = sweep > std::numbers::pi;
-            // Counter-clockwise in the plane is clockwise in the picture, where y is flipped.
-            const bool pictureClockwise = m.kind == PathMove::ArcCcw;
+            // The picture shows the plane as seen, y up: the sweep flag 1 turns clockwise on the screen.
+            const bool pictureClockwise = m.kind == PathMove::ArcCw;
             d += " A" + Number(r * scale) + "," + Number(r * scale) + " 0 " + (large ? "1" : "0") + "," +
                  (pictureClockwise ? "1" : "0") + " " + px(m.x1) + "," + py(m.y1);
         } else {
