@@ -2,11 +2,13 @@
 
 #include "core/AccessoryBoard.h"
 #include "core/AtcState.h"
+#include "core/BlockHandlers.h"
 #include "core/BlockPipeline.h"
 #include "core/BlockPool.h"
 #include "core/EngineRecord.h"
 #include "core/HardwareIO.h"
 #include "core/IOperator.h"
+#include "core/MotionNodePool.h"
 #include "core/MachineContext.h"
 #include "core/ToolChanger.h"
 #include "core/ToolChangerOperator.h"
@@ -105,8 +107,19 @@ std::string DescribeSoftLimitBlock(const CommandBlock* b)
     return b->callback.argument ? "atc soft limits restore" : "atc soft limits suspend";
 }
 
-void PauseAfterLowPressure(MachineContext* c, QueueNode*)
+// After a long wait for air: the check goes again at the head of the dispatch queue, behind an operator pause.
+void PauseAfterLowPressure(MachineContext* c, QueueNode* node)
 {
+    CommandBlock* copy = CloneBlock(node->block);
+    QueueNode* again = copy ? AllocMotionNode() : nullptr;
+    if (again) {
+        again->block = copy;
+        again->handler = GetBlockHandler(EngineOf(c), BlockCallback);
+        if (again->handler) again->handler(c, again, 4);
+        BlockListPushFront(&c->readyQueue, again);
+    } else {
+        FreeBlock(copy);
+    }
     if (!WaitForOperator(c, "Air Pressure has been restored.  Ready to continue.")) SetStop(c, 2);
 }
 
@@ -470,6 +483,8 @@ int RunToolChange(void* engineArg, BlockLink* item)
     if (job->state < 0) block->sequence.flags = -1;
     return 1;
 }
+
+void EndToolChangeSuspension() { g_limitsSuspended.store(0); }
 
 CommandBlock* NewToolChangeBlock(ToolChangeJob* job) { return NewSequenceBlock(0, job, RunToolChange); }
 

@@ -99,8 +99,8 @@ int PrepareJob(AtcState& s, InterpreterState& state, BlockList* out)
     // A change that would address a station the tool changer does not have is refused before it moves.
     if (job.newTool != job.oldTool) {
         if (!IsAtcStation(job.fromStation) && job.fromStation != kAtcNoStation)
-            return Refuse(out, "ATC Error: It is not known which station's tool is in the spindle.\nUse Configure "
-                               "ATC to set up the tool changer, then run the program again.");
+            return Refuse(out, "ATC Error: The station of the tool in the spindle is unknown.\nUse Configure ATC "
+                               "before changing tools.");
         if (!IsAtcStation(to) && to != kAtcNoStation) {
             char text[128];
             std::snprintf(text, sizeof text,

@@ -137,7 +137,7 @@ int EmulatedAccessoryBoard::LevelLocked(int number, plat::TimePoint now) const
     case kToolInSpindleInput: return toolInSpindle_;
     case kRotatingInput: return spindleRotating_;
     case kInPositionInput: return !anyRaised;
-    case kAirInput: return !airOk_;
+    case kAirInput: return now >= airFrom_ ? !airOk_ : !airWas_;
     case kDrawbarInput: return FollowerLevel(drawbar_, settings_.drawbarDelay, now);
     case kLockedInput: return locked_;
     default:
@@ -228,10 +228,13 @@ void EmulatedAccessoryBoard::SetSpindleRotating(bool on)
     spindleRotating_ = on;
 }
 
-void EmulatedAccessoryBoard::SetAirPressureOk(bool on)
+void EmulatedAccessoryBoard::SetAirPressureOk(bool on, plat::Duration after)
 {
     std::lock_guard lock(mutex_);
+    const plat::TimePoint now = clock_.now();
+    airWas_ = now >= airFrom_ ? airOk_ : airWas_;
     airOk_ = on;
+    airFrom_ = now + after;
 }
 
 void EmulatedAccessoryBoard::FailSensor(int input, bool failed)

@@ -76,7 +76,8 @@ public:
     void SetToolInSpindle(bool on);
     void SetStationHoldsTool(int station, bool on);
     void SetSpindleRotating(bool on);
-    void SetAirPressureOk(bool on);
+    // The pressure changes after the given time (a compressor filling up), at once without one.
+    void SetAirPressureOk(bool on, plat::Duration after = plat::Duration::zero());
 
     // --- faults ---
     void FailSensor(int input, bool failed);   // the input keeps the level it shows now
@@ -114,6 +115,8 @@ private:
     bool toolInSpindle_ = false;
     bool spindleRotating_ = false;
     bool airOk_ = true;
+    bool airWas_ = true;
+    plat::TimePoint airFrom_{};
     bool locked_ = true;
     bool neverUnlocks_ = false;
     int lastBit_ = -1;

@@ -48,6 +48,7 @@ public:
         RegisterToolChangerExtensions();
         ContextExtensions& ext = GetContextExtensions();
         ext.isToolDefined = [](int n) { return n >= 0 && n <= 8 ? 1 : 0; };
+        ext.toolCount = [] { return 21; };
         ext.toolStation = [](int n) { return stations()[static_cast<std::size_t>(n >= 0 && n <= 20 ? n : 0)]; };
         for (int n = 0; n <= 20; ++n) stations()[static_cast<std::size_t>(n)] = RigToolStation(n);
         std::string pattern = (std::filesystem::temp_directory_path() / "wkav-atc-XXXXXX").string();
