@@ -82,9 +82,9 @@ struct StepperMachine {
         if (started) {
             EndRun(&context);
             ShutdownMachineContext(&context);
-            context.program = nullptr;
-            FreeProgramText(program);
         }
+        context.program = nullptr;
+        if (program) FreeProgramText(program);
         SetMachineContext(nullptr);
         SetStepServiceThread(true);
         plat::Profile::Forget(ini);
