@@ -248,9 +248,9 @@ int HookRunStart(MachineContext* c, int)
         engine->dropWhileStarting.reset();
         for (int kind : {3, 4, 5, 6, 7, 13, 21, 22, 25, 26, 32, 33, 34, 60})
             engine->dropWhileStarting.set(static_cast<std::size_t>(kind));
-        InstallStepFilters(engine);
-        SetEngineFilter(engine, BlockSpindleWait, IsSpindleAllowed(c) ? SpindleStartFilter : nullptr);
     }
+    // While the spindle may turn, switching it on waits for it; otherwise the engine's own filter stays.
+    if (IsSpindleAllowed(c)) SetBlockFilter(c, BlockSpindleWait, SpindleStartFilter);
     card->ClearPending();
     card->SyncPlannedSteps();
     card->ResetQueue();
@@ -266,7 +266,7 @@ int HookEndRun(MachineContext* c)
     map->card->ResetQueue();
     map->card->SetOptionBits(CStepper::kOptRunActive, false);
     map->promptOwed.store(false);
-    if (EngineRecord* engine = EngineOf(c)) SetEngineFilter(engine, BlockSpindleWait, nullptr);
+    if (c->filterTable[BlockSpindleWait] == SpindleStartFilter) SetBlockFilter(c, BlockSpindleWait, nullptr);
     return 1;
 }
 
@@ -425,6 +425,8 @@ ControllerHooks MakeHooks()
     h.poll = HookPoll;
     h.unhandledBlockDone = BlockOne;
     h.dispatchUnhandled = BlockOne;
+    h.attachNodeData = AttachStepSegment;
+    h.releaseNodeData = ReleaseStepSegment;
     h.runStart = HookRunStart;
     h.endRun = HookEndRun;
     h.internal33 = InternalOne;
@@ -561,8 +563,7 @@ int SetupStepController(MachineContext* context)
 
     context->handlerTable = BuiltInBlockHandlers();
     context->filterTable = BuiltInBlockFilters();
-    InstallStepHandlers(context->handlerTable.data());
-    if (EngineRecord* engine = EngineOf(context)) InstallStepFilters(engine);
+    InstallStepHandlers(context);
 
     context->blockCapacity = 31;
     context->motionCapacity = MachineDefaults::kStepperMovesBuffered;
@@ -577,6 +578,28 @@ int SetupStepController(MachineContext* context)
 }
 
 // --- poll, jog, direct moves, pause -----------------------------------------------------------------------
+
+int AttachStepSegment(MachineContext* c, QueueNode* node)
+{
+    if (!node || node->controllerData) return 1;
+    auto* segment = new StepSegment;
+    if (CStepperCard* card = StepCard(c)) {
+        segment->divisors.resize(card->RampTable().size());
+        segment->modes.resize(card->RampTable().size());
+    }
+    node->controllerData = segment;
+    return 1;
+}
+
+int ReleaseStepSegment(MachineContext* c, QueueNode* node)
+{
+    if (!node || !node->controllerData) return 1;
+    auto* segment = static_cast<StepSegment*>(node->controllerData);
+    if (CStepperCard* card = StepCard(c)) card->ReleaseSegment(segment);
+    delete segment;
+    node->controllerData = nullptr;
+    return 1;
+}
 
 int StepPoll(MachineContext* c)
 {

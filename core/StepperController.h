@@ -26,6 +26,7 @@
 #include <vector>
 
 struct MachineContext;
+struct QueueNode;
 
 // The controller's record behind MachineContext::card: the card object, the [IOMap] lists and the controller's
 // working state. Read-only after set-up except where noted.
@@ -81,6 +82,10 @@ CStepperCard* StepCard(MachineContext* context);
 
 // Reads [IOMap] into the record (NumInputs and NumOutputs entries, at most 8 of each).
 int ReadIoMap(MachineContext* context, IoMap& map);
+// Hooks 29 and 30: the segment of a queue node of the motion node pool (made once per node, with the ramp's
+// arrays), and its release when the pool goes.
+int AttachStepSegment(MachineContext* context, QueueNode* node);
+int ReleaseStepSegment(MachineContext* context, QueueNode* node);
 // The poll hook (slot 25).
 int StepPoll(MachineContext* context);
 // The jog hook (slot 8): the axes of mask, those of negative in the negative direction.

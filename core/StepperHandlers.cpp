@@ -101,8 +101,9 @@ int StepMoveHandler(void* context, BlockLink* item, int phase)
     case 4: {
         if (!card) return 0;
         if (!segment) {
-            segment = new StepSegment;
-            node->controllerData = segment;
+            // Every node of the pool has one; a node made elsewhere gets one the same way.
+            AttachStepSegment(c, node);
+            segment = static_cast<StepSegment*>(node->controllerData);
         }
         CommandBlock* block = node->block;
         const bool rapid = block->kind == BlockRapidMove;
@@ -142,11 +143,8 @@ int StepMoveHandler(void* context, BlockLink* item, int phase)
         PauseCheck(c, 0);
         return 1;
     case 8:
-        if (segment) {
-            if (card) card->ReleaseSegment(segment);
-            delete segment;
-            node->controllerData = nullptr;
-        }
+        // The node goes back to the pool with its segment; the step generator must not reach it any more.
+        if (segment && card) card->ReleaseSegment(segment);
         return 1;
     default:
         return 1;
@@ -179,9 +177,9 @@ void SplitLongMove(EngineRecord* engine, CommandBlock* block)
                                                            : NewRapidMoveBlock(&to, from);
         if (!piece) return;   // the rest then reaches the machine unsplit and stops there with its trace
         piece->flags = block->flags;
-        // Just behind the block at the front of the input queue, each new piece ahead of the ones before it:
-        // the block reaches the filtered queue first and the first piece last, so they leave it in order.
-        InsertBlockFirst(engine, piece, 0);
+        // Inside QueueBlock the input queue is handed on last one first: each new piece goes just behind the
+        // block (ahead of the pieces before it). Taken in order by the engine's own step, each goes just ahead.
+        BlockListInsertBefore(&engine->input, engine->queueing > 0 ? block->next : block, piece);
         for (int i = 0; i < 3; ++i) from[i] = to.values[i];
         for (int i = 0; i < kMaxAxes; ++i)
             if (end->mask & (1u << i)) start[i] = to.values[i];
@@ -310,19 +308,15 @@ int StepNothingHandler(void*, BlockLink*, int)
     return 1;
 }
 
-void InstallStepHandlers(BlockHandler* table)
+void InstallStepHandlers(MachineContext* context)
 {
-    table[BlockFeedMove] = table[BlockRapidMove] = StepMoveHandler;
-    table[BlockOutputOn] = table[BlockOutputOff] = StepOutputHandler;
-    table[BlockOutputSyncOn] = table[BlockOutputSyncOff] = StepOutputHandler;
-    table[BlockSpindleWait] = StepSpindleHandler;
-    table[BlockLine] = StepLineHandler;
-    table[BlockSpindleSpeed] = StepSpeedHandler;
-    table[58] = StepNothingHandler;
-    table[BlockSkipMove] = StepSkipHandler;
-}
-
-void InstallStepFilters(EngineRecord* engine)
-{
-    SetEngineFilter(engine, BlockReference, StepReferenceFilter);
+    for (int kind : {BlockFeedMove, BlockRapidMove}) SetBlockHandler(context, kind, StepMoveHandler);
+    for (int kind : {BlockOutputOn, BlockOutputOff, BlockOutputSyncOn, BlockOutputSyncOff})
+        SetBlockHandler(context, kind, StepOutputHandler);
+    SetBlockHandler(context, BlockSpindleWait, StepSpindleHandler);
+    SetBlockHandler(context, BlockLine, StepLineHandler);
+    SetBlockHandler(context, BlockSpindleSpeed, StepSpeedHandler);
+    SetBlockHandler(context, 58, StepNothingHandler);
+    SetBlockHandler(context, BlockSkipMove, StepSkipHandler);
+    SetBlockFilter(context, BlockReference, StepReferenceFilter);
 }

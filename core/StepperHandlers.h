@@ -4,8 +4,8 @@
 // starts at once. Also the queue-time split of long moves and the filters of spindle starts and reference moves
 // (core/StepperSequences.h).
 //
-// A move block's segment lives in its queue node (controller data), made at prepare time and released when the
-// node is freed.
+// A move block's segment is its queue node's controller data (made once per node of the pool by the controller's
+// hook 29); it leaves the step generator's reach when the node is freed.
 #pragma once
 
 #include "core/CommandBlock.h"
@@ -28,11 +28,9 @@ int StepSkipHandler(void* context, BlockLink* item, int phase);
 // Kind 58: nothing to do.
 int StepNothingHandler(void* context, BlockLink* item, int phase);
 
-// Puts the handlers above into a handler table (kinds 3, 4, 8, 14, 15, 16, 18, 19, 21, 46, 58; kind 57 when
-// the stepper's tool change step is in place).
-void InstallStepHandlers(BlockHandler* table);
-// The filters of the stepper controller that stay for every run (kind 32).
-void InstallStepFilters(EngineRecord* engine);
+// Puts the handlers above into the context's handler table (kinds 3, 4, 8, 14, 15, 16, 18, 19, 21, 46, 58),
+// and the filter of the reference moves (kind 32) into its filter table.
+void InstallStepHandlers(MachineContext* context);
 
 // The queue-time split (phase 6) of a move block at the head of the input queue: while an axis travels farther
 // than one segment can load, the first half goes ahead as a block of its own.

@@ -284,11 +284,9 @@ TEST(StepControllerThreads, RunServicePollAndOperatorTogether)
     ShutdownMachineContext(&m.context);   // set up again, now with the service thread
     SetStepServiceThread(true);
     ASSERT_EQ(InitMachineContext(&m.context, kControllerStepper), 1);
-    AttachEngine(&m.engine, &m.context);
-    m.context.program = m.program;
-    Moves mv;
-    std::vector<std::vector<LineMaker>> program{{Spindle(1)}};
-    for (int i = 0; i < 100; ++i) program.push_back({mv.Feed(0.05 * (i % 4), -0.05 * (i % 3), 0, 30)});
+    std::string program = "M3\nG1 F30\n";
+    for (int i = 0; i < 100; ++i)
+        program += "X" + std::to_string(0.05 * (i % 4)) + " Y" + std::to_string(-0.05 * (i % 3)) + "\n";
     m.Load(program);
     ASSERT_TRUE(m.Begin());
 

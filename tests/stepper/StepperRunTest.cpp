@@ -14,58 +14,63 @@ using namespace std::chrono_literals;
 
 const std::string kRunIni = std::string(kMachineIni) + "Flags=0\n";
 
-// What the card must emit for a list of move ends: per axis the steps of every move of at least two steps, and
-// the take-up steps at each reversal of an axis with backlash (the first direction counts as positive).
-struct Commanded {
-    std::array<std::uint64_t, 3> emitted{};
-    std::array<std::int64_t, 3> position{};
-};
-
-Commanded Expect(const std::vector<std::array<double, 3>>& points, std::array<std::int64_t, 3> takeUp = {})
-{
-    Commanded c;
-    std::array<bool, 3> negative{};
-    for (const auto& p : points)
-        for (std::size_t i = 0; i < 3; ++i) {
-            const std::int64_t target = std::llround(p[i] * 4000);
-            const std::int64_t d = target - c.position[i];
-            if (std::llabs(d) < 2) continue;
-            if (takeUp[i] && (d < 0) != negative[i]) c.emitted[i] += static_cast<std::uint64_t>(takeUp[i]);
-            negative[i] = d < 0;
-            c.emitted[i] += static_cast<std::uint64_t>(std::llabs(d));
-            c.position[i] = target;
-        }
-    return c;
-}
-
+// Every segment that finished, in order, as the step generator planned it.
 struct Finished {
+    std::array<std::int64_t, 4> start;
     std::array<std::int64_t, 4> target;
-    std::array<std::int64_t, 4> steps;
+    std::uint8_t mask;
+    bool arc;
     int levelCount;
     int peak;
     int finish;
 };
 
-std::vector<Finished>* Listen(StepperMachine& m)
-{
-    auto* seen = new std::vector<Finished>;
-    m.Card().SetSegmentListener([seen](const StepSegment& s) {
-        seen->push_back({s.target, s.steps, s.levelCount, s.peakLevel, s.finishLevel});
-    });
-    return seen;
-}
+struct Recorded {
+    explicit Recorded(StepperMachine& machine) : m(machine)
+    {
+        m.Card().SetSegmentListener([this](const StepSegment& s) {
+            // The axes leave the mask as they finish: the moving ones are those with steps.
+            std::uint8_t mask = 0;
+            for (int i = 0; i < 3; ++i)
+                if (s.steps[static_cast<std::size_t>(i)]) mask |= static_cast<std::uint8_t>(1u << i);
+            segments.push_back({s.start, s.target, mask, s.arc, s.levelCount, s.peakLevel, s.finishLevel});
+        });
+    }
+    ~Recorded() { m.Card().SetSegmentListener(nullptr); }
 
-// A program with rapids, feeds and an arc that reverses X and Y.
-std::vector<std::vector<LineMaker>> Program(Moves& mv)
-{
-    std::vector<std::vector<LineMaker>> p;
-    p.push_back({mv.Rapid(1, -0.5, -0.25)});
-    p.push_back({mv.Feed(2, -1, -0.25, 20)});
-    p.push_back(mv.Arc(2, -0.5, std::acos(-1.0) / 2, 12, 12));   // half a circle about (2, -0.5) to (2, 0)
-    p.push_back({mv.Feed(0.5, -0.25, -0.5, 30)});
-    p.push_back({mv.Rapid(0, 0, 0)});
-    return p;
-}
+    // What the card must have let through for these segments: each one's steps, and the take-up steps where an
+    // axis with backlash reverses (the first direction counts as positive). Net positions too.
+    void Expect(std::array<std::int64_t, 3> takeUp, std::array<std::uint64_t, 3>& emitted,
+                std::array<std::int64_t, 3>& net) const
+    {
+        emitted = {};
+        net = {};
+        std::array<bool, 3> negative{};
+        for (const Finished& f : segments)
+            for (std::size_t i = 0; i < 3; ++i) {
+                if (!(f.mask & (1u << i))) continue;
+                const std::int64_t d = f.target[i] - f.start[i];
+                if (takeUp[i] && (d < 0) != negative[i]) {
+                    emitted[i] += static_cast<std::uint64_t>(takeUp[i]);
+                    net[i] += d < 0 ? -takeUp[i] : takeUp[i];
+                }
+                negative[i] = d < 0;
+                emitted[i] += static_cast<std::uint64_t>(std::llabs(d));
+                net[i] += d;
+            }
+    }
+
+    StepperMachine& m;
+    std::vector<Finished> segments;
+};
+
+// Rapids, feeds and a half circle that reverses X and Y.
+const char* kProgram =
+    "G0 X1 Y-0.5 Z-0.25\n"
+    "G1 X2 Y-1 F20\n"
+    "G3 X2 Y0 I0 J0.5 F12\n"
+    "G1 X0.5 Y-0.25 Z-0.5 F30\n"
+    "G0 X0 Y0 Z0\n";
 
 TEST(StepperRun, EmitsExactlyTheCommandedStepsThroughEveryRamp)
 {
@@ -82,22 +87,26 @@ TEST(StepperRun, EmitsExactlyTheCommandedStepsThroughEveryRamp)
         SCOPED_TRACE(c.what);
         StepperMachine m(kRunIni + c.backlash);
         ASSERT_TRUE(m.started);
-        std::unique_ptr<std::vector<Finished>> seen(Listen(m));
-        Moves mv;
-        m.Load(Program(mv));
+        Recorded seen(m);
+        m.Load(kProgram);
         m.Run();
         EXPECT_EQ(m.context.stopCode.load(), 1);   // "Normal Program Stop"
-        const Commanded want = Expect(mv.points, c.takeUp);
+        std::array<std::uint64_t, 3> emitted{};
+        std::array<std::int64_t, 3> net{};
+        seen.Expect(c.takeUp, emitted, net);
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(m.Emu().StepsEmitted(i), want.emitted[static_cast<std::size_t>(i)]) << "axis " << i;
-            EXPECT_EQ(m.Card().CurrentSteps()[static_cast<std::size_t>(i)], want.position[static_cast<std::size_t>(i)]);
+            const auto k = static_cast<std::size_t>(i);
+            EXPECT_EQ(m.Emu().StepsEmitted(i), emitted[k]) << "axis " << i;
+            EXPECT_EQ(m.Emu().StepPosition(i), net[k]) << "axis " << i;
+            EXPECT_EQ(m.Card().CurrentSteps()[k], 0) << "axis " << i;
         }
-        ASSERT_GE(seen->size(), 15u);
-        for (const Finished& f : *seen) {
+        int arcSegments = 0;
+        for (const Finished& f : seen.segments) {
+            arcSegments += f.arc ? 1 : 0;
             EXPECT_EQ(f.peak, f.levelCount - 1) << "a segment ending at " << f.target[0] << " " << f.target[1];
             EXPECT_EQ(f.finish, 0) << "a segment ending at " << f.target[0] << " " << f.target[1];
         }
-        m.Card().SetSegmentListener(nullptr);
+        EXPECT_GE(arcSegments, 10);
     }
 }
 
@@ -112,9 +121,8 @@ TEST(StepperRun, FeedOverrideMidMoveAndAFeedholdWithResume)
 {
     StepperMachine m(kRunIni);
     ASSERT_TRUE(m.started);
-    std::unique_ptr<std::vector<Finished>> seen(Listen(m));
-    Moves mv;
-    m.Load({{mv.Feed(4, 0, 0, 30)}, {mv.Feed(4, -3, 0, 30)}, {mv.Rapid(0, 0, 0)}});
+    Recorded seen(m);
+    m.Load("G1 X4 F30\nY-3\nG0 X0 Y0\n");
     ASSERT_TRUE(m.Begin());
     int ticks = 0;
     while (Level(m) < 4 && ticks++ < 200) m.Tick();
@@ -137,8 +145,8 @@ TEST(StepperRun, FeedOverrideMidMoveAndAFeedholdWithResume)
     ASSERT_TRUE(m.context.flags.load() & kFlagPaused);
     const auto prompts = m.op.CallsOf("run-status");
     ASSERT_FALSE(prompts.empty());
-    // The line of the last line marker passed (a line's marker follows the line's blocks).
-    EXPECT_EQ(prompts.back().text, "Feedhold at Line 1");
+    // The line of the move held (numbered from 1).
+    EXPECT_EQ(prompts.back().text, "Feedhold at Line 2");
     const std::int64_t heldAt = m.Emu().StepPosition(1);
     m.Idle(20);
     EXPECT_EQ(m.Emu().StepPosition(1), heldAt);
@@ -149,14 +157,17 @@ TEST(StepperRun, FeedOverrideMidMoveAndAFeedholdWithResume)
     }
     m.Finish();
     EXPECT_EQ(m.context.stopCode.load(), 1);
-    const Commanded want = Expect(mv.points);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(m.Emu().StepsEmitted(i), want.emitted[static_cast<std::size_t>(i)]) << "axis " << i;
+    std::array<std::uint64_t, 3> emitted{};
+    std::array<std::int64_t, 3> net{};
+    seen.Expect({}, emitted, net);
+    EXPECT_EQ(emitted[0], 32000u);
+    EXPECT_EQ(emitted[1], 24000u);
+    EXPECT_EQ(m.Emu().StepsEmitted(0), emitted[0]);
+    EXPECT_EQ(m.Emu().StepsEmitted(1), emitted[1]);
     EXPECT_EQ(m.Emu().StepPosition(0), 0);
     EXPECT_EQ(m.Emu().StepPosition(1), 0);
-    ASSERT_EQ(seen->size(), 3u);
-    for (const Finished& f : *seen) EXPECT_EQ(f.finish, 0);
-    m.Card().SetSegmentListener(nullptr);
+    ASSERT_EQ(seen.segments.size(), 3u);
+    for (const Finished& f : seen.segments) EXPECT_EQ(f.finish, 0);
 }
 
 TEST(StepperRun, StopsAndFaultsDuringARun)
@@ -180,8 +191,7 @@ TEST(StepperRun, StopsAndFaultsDuringARun)
         StepperMachine m(kRunIni);
         ASSERT_TRUE(m.started);
         SetHomed(&m.context, 1);
-        Moves mv;
-        m.Load({{Spindle(1)}, {mv.Feed(3, 0, 0, 30)}, {mv.Feed(3, -3, 0, 30)}});
+        m.Load("M3\nG1 X3 F30\nY-3\n");
         ASSERT_TRUE(m.Begin());
         for (int i = 0; i < 30; ++i) m.Tick();
         ASSERT_GT(Level(m), 0);
@@ -229,54 +239,49 @@ TEST(StepperRun, LongMovesAreSplitWithinTheCounters)
     struct Case {
         const char* what;
         const char* ini;
-        std::function<void(StepperMachine&, Moves&)> move;
-        std::vector<double> pieces;   // travel of each segment, in order, along the moving axis
+        std::function<void(StepperMachine&)> move;
+        std::vector<std::int64_t> ends;   // target of each segment, in order, on the moving axis (steps)
         int axis;
     };
-    auto program = [](std::array<double, 3> to) {
-        return [to](StepperMachine& m, Moves& mv) {
-            m.Load({{mv.Feed(to[0], to[1], to[2], 40)}});
+    auto program = [](const char* nc) {
+        return [nc](StepperMachine& m) {
+            m.Load(nc);
             m.Run();
         };
     };
     const Case cases[] = {
-        {"program, 20 in at 4000", "", program({20, 0, 0}), {10, 10}, 0},
-        {"program, 40 in at 4000", "", program({40, 0, 0}), {10, 10, 10, 10}, 0},
-        {"program, 20 in on an 8000 axis", "AxisSPU=4000 -8000 4000\n", program({0, -20, 0}), {-5, -5, -5, -5}, 1},
+        {"program, 20 in at 4000", "", program("G1 X20 F40"), {40000, 80000}, 0},
+        {"program, 40 in at 4000", "", program("G1 X40 F40"), {40000, 80000, 120000, 160000}, 0},
+        {"program, 20 in on an 8000 axis", "AxisSPU=4000 -8000 4000\n", program("G1 Y-20 F40"),
+         {-40000, -80000, -120000, -160000}, 1},
         {"direct move, 20 in", "",
-         [](StepperMachine& m, Moves&) {
+         [](StepperMachine& m) {
              const double to[3] = {20, 0, 0};
              ASSERT_EQ(MoveAxesNow(&m.context, to, false, 40), 1);
              m.Idle(2400);
          },
-         {10, 10}, 0},
+         {40000, 80000}, 0},
         {"continuous jog on an 8000 axis", "AxisSPU=4000 8000 4000\nLinearFeed=40\n",
-         [](StepperMachine& m, Moves&) {
+         [](StepperMachine& m) {
              m.context.jogMode = 0;
              ASSERT_EQ(JogAxes(&m.context, 0x2, 0), 1);
              m.Idle(1400);   // Y at twice the reference steps runs at half the table's feed
          },
-         {65534.0 / 8000}, 1},
+         {65534}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StepperMachine m(kRunIni + c.ini);
         ASSERT_TRUE(m.started);
-        std::unique_ptr<std::vector<Finished>> seen(Listen(m));
+        Recorded seen(m);
         m.Emu().SetAccessLog(true);
-        Moves mv;
-        c.move(m, mv);
-        const double spu = c.axis == 1 && std::string(c.ini).find("8000") != std::string::npos ? 8000 : 4000;
-        ASSERT_EQ(seen->size(), c.pieces.size());
-        std::int64_t at = 0;
-        for (std::size_t i = 0; i < c.pieces.size(); ++i) {
-            at += std::llround(c.pieces[i] * spu);
-            EXPECT_EQ((*seen)[i].target[static_cast<std::size_t>(c.axis)], at) << "piece " << i;
-        }
+        c.move(m);
+        std::vector<std::int64_t> ends;
+        for (const Finished& f : seen.segments) ends.push_back(f.target[static_cast<std::size_t>(c.axis)]);
+        EXPECT_EQ(ends, c.ends);
         for (long count : LoadedCounts(m.Emu().TakeAccessLog())) EXPECT_LE(count + 1, 65535);
-        EXPECT_EQ(m.Card().CurrentSteps()[static_cast<std::size_t>(c.axis)], at);
-        EXPECT_EQ(std::llabs(m.Emu().StepPosition(c.axis)), std::llabs(at));
-        m.Card().SetSegmentListener(nullptr);
+        EXPECT_EQ(m.Card().CurrentSteps()[static_cast<std::size_t>(c.axis)], c.ends.back());
+        EXPECT_EQ(std::llabs(m.Emu().StepPosition(c.axis)), std::llabs(c.ends.back()));
     }
 }
 
@@ -285,15 +290,22 @@ TEST(StepperRun, ALongProgramRunsToItsEnd)
 {
     StepperMachine m(kRunIni);
     ASSERT_TRUE(m.started);
-    Moves mv;
-    std::vector<std::vector<LineMaker>> program;
-    for (int i = 0; i < 200; ++i) program.push_back({mv.Feed(0.05 * (i % 4), -0.05 * (i % 3), 0, 30)});
+    std::string program = "G1 F30\n";
+    for (int i = 0; i < 200; ++i)
+        program += "X" + std::to_string(0.05 * (i % 4)) + " Y" + std::to_string(-0.05 * (i % 3)) + "\n";
     m.Load(program);
+    Recorded seen(m);
     m.Run();
     EXPECT_EQ(m.context.stopCode.load(), 1);
-    const Commanded want = Expect(mv.points);
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(m.Emu().StepsEmitted(i), want.emitted[static_cast<std::size_t>(i)]) << "axis " << i;
+    std::array<std::uint64_t, 3> emitted{};
+    std::array<std::int64_t, 3> net{};
+    seen.Expect({}, emitted, net);
+    EXPECT_EQ(m.Emu().StepsEmitted(0), emitted[0]);
+    EXPECT_EQ(m.Emu().StepsEmitted(1), emitted[1]);
+    // The last line: X0.15 Y-0.1 (line 199: 199 % 4 = 3, 199 % 3 = 1).
+    EXPECT_EQ(m.Card().CurrentSteps()[0], 600);
+    EXPECT_EQ(m.Card().CurrentSteps()[1], -200);
+    EXPECT_GE(seen.segments.size(), 190u);
     EXPECT_EQ(GetFreeBlockCount(), kBlockPoolSize);
 }
 

@@ -116,24 +116,23 @@ TEST(StepperSequence, SpindleStartWaitsOutTheDelayAndTheSpinUp)
     ASSERT_TRUE(m.started);
     Timeline t(m);
     ScopedOperator use(t);
-    Moves mv;
-    m.Load({{Spindle(0)}, {Spindle(1)}, {mv.Feed(0.1, 0, 0, 20)}});
+    m.Load("M5\nM3\nG1 X0.1 F20");
     m.Run();
     EXPECT_EQ(m.context.stopCode.load(), 1);
     // The start waits, alone, for the rest of the 2 s after the stop; the spin-up is timed from the switch.
     const std::vector<std::string> want = {
-        "0 spindle 0",
-        "25 line 0",
+        "0 line 0",
+        "25 spindle 0",
+        "25 line 1",
         "25 shows \"Waiting for Spindle to Start...\"",
-        "2000 clears",
-        "2000 spindle 1",
-        "2000 outputs 0x08",
-        "2025 shows \"Waiting for Spindle to be At Speed...\"",
-        "5025 clears",
-        "5025 line 1",
-        "5050 feed X0.1",
-        "6000 line 2",
-        "6025 clears",
+        "2025 clears",
+        "2025 spindle 1",
+        "2025 outputs 0x08",
+        "2050 shows \"Waiting for Spindle to be At Speed...\"",
+        "5050 clears",
+        "5050 line 2",
+        "5075 feed X0.1",
+        "6050 clears",
     };
     EXPECT_EQ(t.Trace(), want);
 }
@@ -145,8 +144,7 @@ TEST(StepperSequence, SingleStepHoldsAtEachLineMarker)
     SetMachineFlags(&m.context, kFlagSingleStep, 1);
     Timeline t(m);
     ScopedOperator use(t);
-    Moves mv;
-    m.Load({{mv.Feed(0.1, 0, 0, 20)}, {mv.Feed(0.1, -0.1, 0, 20)}, {Output(1, true)}});
+    m.Load("G1 X0.1 F20\nY-0.1\nM8");
     ASSERT_TRUE(m.Begin());
     std::vector<std::int64_t> heldAt;
     for (int ticks = 0; ticks < 2000; ++ticks) {
@@ -164,37 +162,28 @@ TEST(StepperSequence, SingleStepHoldsAtEachLineMarker)
     }
     m.Finish();
     EXPECT_EQ(m.context.stopCode.load(), 1);
-    // Each line's blocks run, then its marker holds the machine with the single-step prompt.
+    // Each line's marker holds the machine with the single-step prompt before the line's blocks run.
     const std::vector<std::string> want = {
-        "0 feed X0.1",
-        "975 line 0",
-        "975 shows \"Single Step Pause at Line 1\"",
-        "975 prompt \"Program Paused\"",
-        "1200 continue",
-        "1200 feed Y-0.1",
-        "2175 line 1",
-        "2175 shows \"Single Step Pause at Line 2\"",
-        "2175 prompt \"Program Paused\"",
-        "2400 continue",
-        "2400 kind 14",
-        "2400 outputs 0x04",
+        "0 line 0",
+        "25 shows \"Single Step Pause at Line 1\"",
+        "25 prompt \"Program Paused\"",
+        "250 continue",
+        "250 feed X0.1",
+        "1225 line 1",
+        "1225 shows \"Single Step Pause at Line 2\"",
+        "1225 prompt \"Program Paused\"",
+        "1450 continue",
+        "1450 feed Y-0.1",
         "2425 line 2",
         "2425 shows \"Single Step Pause at Line 3\"",
         "2425 prompt \"Program Paused\"",
         "2650 continue",
-        "2675 clears",
+        "2650 kind 14",
+        "2650 outputs 0x04",
+        "2700 clears",
     };
     EXPECT_EQ(t.Trace(), want);
-    EXPECT_EQ(heldAt, (std::vector<std::int64_t>{400 * 10000, 400 * 10000 - 400, 400 * 10000 - 400}));
-}
-
-LineMaker Reference(int mode, unsigned axes)
-{
-    return [=](EngineRecord* e) {
-        AxisVector none{};
-        double start[kMaxAxes] = {};
-        QueueBlock(e, NewReferenceBlock(mode, &none, start, static_cast<int>(axes), 0.001));
-    };
+    EXPECT_EQ(heldAt, (std::vector<std::int64_t>{0, 400 * 10000, 400 * 10000 - 400}));
 }
 
 TEST(StepperSequence, ReferenceMovesEachAxisInTheHomingOrder)
@@ -206,14 +195,15 @@ TEST(StepperSequence, ReferenceMovesEachAxisInTheHomingOrder)
     SetHomed(&m.context, 1);
     Timeline t(m);
     ScopedOperator use(t);
-    m.Load({{Reference(1, 0x7)}});
+    m.Load("G28");
     m.Run();
     EXPECT_EQ(m.context.stopCode.load(), 1);
     // Z, X, Y each alone at the rapid feed to machine 0, each announced; then the barrier and a cleared text.
     const std::vector<std::string> want = {
-        "0 message \"Moving to Z Axis Reference Point...\"",
-        "0 shows \"Moving to Z Axis Reference Point...\"",
-        "0 rapid Z0",
+        "0 line 0",
+        "25 message \"Moving to Z Axis Reference Point...\"",
+        "25 shows \"Moving to Z Axis Reference Point...\"",
+        "25 rapid Z0",
         "1950 message \"Moving to X Axis Reference Point...\"",
         "1950 shows \"Moving to X Axis Reference Point...\"",
         "1950 rapid X0",
@@ -223,8 +213,7 @@ TEST(StepperSequence, ReferenceMovesEachAxisInTheHomingOrder)
         "7250 barrier",
         "7250 message \"\"",
         "7250 shows \"\"",
-        "7250 line 0",
-        "7300 clears",
+        "7275 clears",
     };
     EXPECT_EQ(t.Trace(), want);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(m.Emu().StepPosition(i), -std::llround(at[i] * 4000)) << i;
@@ -240,7 +229,7 @@ TEST(StepperSequence, ReferenceRefusedOnAnUnhomedMachine)
         SetMachineFlags(&m.context, kFlagWarningsAreErrors, warningsAreErrors);
         Timeline t(m);
         ScopedOperator use(t);
-        m.Load({{Reference(1, 0x7)}});
+        m.Load("G28");
         ASSERT_TRUE(m.Begin());
         for (int i = 0; i < 40 && m.Tick(); ++i) {
         }
