@@ -11,6 +11,7 @@
 #include "core/EngineRecord.h"
 #include "core/GeomLib.h"
 #include "core/IOperator.h"
+#include "core/ManualToolChange.h"
 #include "core/MachineContext.h"
 #include "core/ReferenceTask.h"
 #include "core/SoundBlockHandler.h"
@@ -342,7 +343,7 @@ int InputWaitHandler(void* context, BlockLink* item, int phase)
         ShowText(text);
         return 1;
     }
-    case 2: return (GetInputBit(input) != 0) == on;
+    case 2: return (TestInputBit(Ctx(context), input) != 0) == on;
     case 3: ClearText(); return 1;
     case 4: node->flags |= kNodePause | kNodeExclusive; return 1;
     default: return 1;
@@ -397,10 +398,6 @@ int SoundHandler(void* context, BlockLink* item, int phase)
 {
     return seams.sound ? seams.sound(context, item, phase) : SoundBlockHandler(context, item, phase);
 }
-int ToolChangeHandler(void* context, BlockLink* item, int phase)
-{
-    return SeamOr(seams.toolChange, context, item, phase);
-}
 
 // The skip move: its nested feed move (made at queue time by its filter) does the motion through the kind-3
 // handler in force; the skip block watches its input and stops the motion when the input reaches its state.
@@ -436,7 +433,7 @@ int SkipMoveHandler(void* context, BlockLink* item, int phase)
     const SkipMoveData& d = node->block->skipMove;
     switch (phase) {
     case 2: {
-        if ((GetInputBit(d.input) != 0) != (d.state != 0)) {
+        if ((TestInputBit(c, d.input) != 0) != (d.state != 0)) {
             const int64_t now = NowMs(c);
             if (now >= node->deadline) {
                 plat::trace("Waiting for input...\n");
@@ -581,7 +578,7 @@ int InputBranchHandler(void* context, BlockLink* item, int phase)
     if (phase != 1) return 1;
     MachineContext* c = Ctx(context);
     const InputBranchData& d = node->block->inputBranch;
-    bool on = GetInputBit(d.input) != 0;
+    bool on = TestInputBit(c, d.input) != 0;
     if (d.invert) on = !on;
     if (!on) {
         if (EngineRecord* e = EngineOf(c)) GotoLabel(e, d.label, 0);
@@ -668,7 +665,7 @@ const BlockHandlerTable& BuiltInTable()
         table[53] = DrainHandler;
         table[54] = BarrierHandler;
         table[55] = LimitOverrideHandler;
-        table[57] = ToolChangeHandler;
+        table[57] = ManualToolChangeStep;
         table[59] = CapabilityHandler;
         table[60] = AlwaysDone;
         table[61] = ToolHandler;

@@ -192,7 +192,7 @@ struct TextData { char text[kBlockTextSize]; };                              // 
 struct CallbackData { BlockHandler function; void* argument; };              // 42
 // 43. The built-in sequences (arc expansion, canned cycles, manual tool change) keep their record in the block
 // itself, so that no sequence allocates; data then points into record.
-constexpr size_t kSequenceRecordSize = 256;
+constexpr size_t kSequenceRecordSize = 272;
 struct SequenceData {
     int32_t flags;             // step counter; -1 when the sequence is done
     void* data;

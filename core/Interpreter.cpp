@@ -15,6 +15,7 @@
 #include "core/LabelTable.h"
 #include "core/MachineContext.h"
 #include "core/MachineContextSetup.h"
+#include "core/ManualToolChange.h"
 #include "core/MotionNodePool.h"
 #include "core/ParseState.h"
 #include "core/ProgramText.h"
@@ -165,6 +166,11 @@ int CreateInterpreter(MachineContext* context)
   e.executor = InterpretProgramLine;
   e.startPosition = StartPosition;
   InstallStandardExecutorServices();
+  // M6 changes the tool by hand unless the controller registered a tool change of its own (a tool changer set
+  // up later takes this hook over and hands it the changes it does not make itself).
+  bool hasM6 = false;
+  for (const CodeHook& hook : context->codeHooks) hasM6 |= hook.type == kM6HookType && hook.code == kM6HookBit;
+  if (!hasM6) AddCodeHook(context, kM6HookType, kM6HookBit, BuildToolChangeBlock);
   return 1;
 }
 

@@ -401,6 +401,12 @@ int TestOutputBit(MachineContext* context, int output) {
     return BitOf(context->outputs.state, output) ? 1 : 0;
 }
 
+int TestInputBit(MachineContext* context, int input) {
+    if (!context || input < 0 || input > 255) return 0;
+    std::lock_guard<std::mutex> guard(context->ioLock);
+    return BitOf(context->inputs.state, input) ? 1 : 0;
+}
+
 int BeginJogSession(MachineContext* context) {
     context->stopMarks.fetch_or(kStopMarkStopRequested);
     SetOutputBit(context, kJogOutput, 1);

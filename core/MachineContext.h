@@ -270,6 +270,7 @@ struct MachineContext {
     int32_t motionTargetMask = 0;
     int32_t coordSystemCount = 6;             // "NumCoordSys"
     std::atomic<uint32_t> flags2{0};          // "Settings"/"Flags2"
+    std::atomic<int32_t> toolChangeMark{0};   // 1 from the start of a tool change to its end
 
     // Not part of the machine state: what the context works with.
     double softLimitTol = 0.001;              // "SoftLimitTol"
@@ -341,6 +342,8 @@ int SetUnits(MachineContext* context, int metric);
 int SetOutputBit(MachineContext* context, int output, int on);
 int SetOutputBits(MachineContext* context, const BitSet256& set);
 int TestOutputBit(MachineContext* context, int output);
+// The state of input 0..255 as last read (0 outside).
+int TestInputBit(MachineContext* context, int input);
 int BeginJogSession(MachineContext* context);
 int EndJogSession(MachineContext* context);
 int SetAxisPositions(MachineContext* context, const double* values);

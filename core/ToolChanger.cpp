@@ -290,13 +290,6 @@ int WaitForSpindleStop(MachineContext* context)
     return WaitForAtcCondition(context ? context->toolChanger : nullptr, "Waiting for Spindle to Stop Rotating...", 1);
 }
 
-int TestInputBit(MachineContext* context, int n)
-{
-    if (!context || n < 0 || n > 255) return 0;
-    std::lock_guard<std::mutex> guard(context->ioLock);
-    return context->inputs.state.TestBit(n) ? 1 : 0;
-}
-
 // --- extension points ------------------------------------------------------------------------------
 
 namespace {

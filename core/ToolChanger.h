@@ -66,7 +66,7 @@ int CheckAtcReset(AtcState* state);
 int CheckAtcBeforeRun(AtcState* state);
 int WaitForAirPressure(MachineContext* context);
 int WaitForSpindleStop(MachineContext* context);
-int TestInputBit(MachineContext* context, int n);   // bit n (0..255) of the input set
+// TestInputBit (bit n of the input set) lives with the machine context (core/MachineContext.h).
 
 // --- code hooks ----------------------------------------------------------------------------------------
 // T word (hook 1, 3) and M6 (hook 1, 9). The M6 hook hands the call to the manual tool change when no tool

@@ -10,6 +10,7 @@
 #include "core/Interpreter.h"
 #include "core/MotionNodePool.h"
 #include "core/ProgramText.h"
+#include "core/SubProgramStack.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ std::string DescribeStartedBlock(const CommandBlock* b)
     case BlockOption:
         return "option H" + std::to_string(b->option.h) + " P" + std::to_string(b->option.p) + " R" + Num(b->option.r);
     case BlockCallback: return "mark";
+    case BlockSkipMove:
+        return "skip" + Axes(b->skipMove.target) + " input " + std::to_string(b->skipMove.input) + " " +
+               (b->skipMove.state ? "on" : "off");
     case BlockTool: return "tool " + std::to_string(b->tool.tool);
     default: return "kind " + std::to_string(b->kind);
     }
@@ -70,6 +74,8 @@ EngineRunRig::EngineRunRig()
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd)) savedDirectory_ = cwd;
     if (chdir(WKAV_SOURCE_DIR "/resources") != 0) return;
+    // The operator's continue clears the pause itself (the fixture's slot only records the call).
+    fixture.hooks.resumeAfterWait = nullptr;
     if (InitMachineContext(&context, kControllerTest) != 1) return;
     for (AxisRecord& axis : context.axes) {
         axis.softLimitNeg = -10;
@@ -83,7 +89,9 @@ EngineRunRig::EngineRunRig()
         }
     }
     original_ = context.handlerTable;
-    for (int kind = 0; kind < kBlockKindCount; ++kind) SetBlockHandler(&context, kind, Record);
+    // Kind 57's entry is the tool-change step, not a handler of blocks: it stays as it is.
+    for (int kind = 0; kind < kBlockKindCount; ++kind)
+        if (kind != BlockToolChange) SetBlockHandler(&context, kind, Record);
     ready = true;
 }
 
@@ -111,6 +119,12 @@ int EngineRunRig::Run(const std::string& program, int steps)
     trace.clear();
     SetProgramTextString(context.program, program.c_str());
     if (!RunStart(&context)) return -1;
+    // As the run control does: with sub-programs on, the labels are found before the first line runs.
+    if ((context.flags.load() & kFlagSubPrograms) && ScanSubPrograms(EngineOf(&context)) != 0) {
+        const int stop = context.stopCode.load();
+        EndRun(&context);
+        return stop;
+    }
     for (int i = 0; i < steps; ++i) {
         if (context.flags.load() & kFlagPaused) ResumeAfterWait(&context);
         if (!ExecuteRunStep(&context)) break;
