@@ -68,7 +68,9 @@ public:
             }
         }
         original_ = context.handlerTable;
-        for (int kind = 0; kind < kBlockKindCount; ++kind) SetBlockHandler(&context, kind, Record);
+        // Kind 57's entry is the manual tool change's step, not a handler of blocks: it stays as it is.
+        for (int kind = 0; kind < kBlockKindCount; ++kind)
+            if (kind != BlockToolChange) SetBlockHandler(&context, kind, Record);
         SetMachineFlags(&context, kFlagHomed, 1);
         const double start[4] = {-4, -3, -1, 0};
         for (int i = 0; i < 4; ++i) {

@@ -261,8 +261,9 @@ TEST(ToolChangeRunTable, WithoutTheToolChangerATWordSelectsTheToolAtOnce)
     ASSERT_EQ(rig.SetUp(), 1);
     ASSERT_EQ(IsAtcActive(), 0);
     EXPECT_EQ(rig.Run("T3\nM6 T4\n"), 1);
-    EXPECT_EQ(rig.trace, (Trace{"tool 3", "length offset 0", "tool 4", "length offset 0"}))
-        << "and M6 makes no change of its own here";
+    // M6 is then the manual tool change: Z to the reference height and the operator's prompt.
+    EXPECT_EQ(rig.trace, (Trace{"tool 3", "length offset 0", "tool 4", "length offset 0", "rapid Z0",
+                                "message \\bInsert Tool 4 now"}));
     EXPECT_EQ(rig.context.currentTool.load(), 4);
     EXPECT_EQ(rig.Run("T9\n"), 28);
     EXPECT_EQ(rig.ErrorText(), "Invalid 'T' Code");
