@@ -71,7 +71,7 @@ struct ControllerHooks {
     WithDouble setSpindleSpeed = nullptr;            // 38 spindle speed
     Internal internal39 = nullptr;                   // 39 not called by the core
     Internal internal40 = nullptr;                   // 40 not called by the core
-    Internal internal41 = nullptr;                   // 41 not called by the core
+    Internal internal41 = nullptr;                   // 41 the machine settings were written (answer unused)
     WithInt checkConnection = nullptr;               // 42 re-check the link (1 = good)
     Plain connectionCheckDue = nullptr;              // 43 a link check is due
     Plain jogSessionBegin = nullptr;                 // 44 a continuous jog begins

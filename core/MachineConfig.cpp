@@ -398,6 +398,9 @@ int SaveMachineSettings(MachineContext* context) {
     } else {
         written = false;
     }
+    // Slot 41 follows every write (its answer is not used): the tool changer warns there about an
+    // unsafe state.
+    if (context->hooks && context->hooks->internal41) context->hooks->internal41(context, 0, 0);
     if (!written) {
         plat::tracef("Machine settings could not be written\n");
         return 0;

@@ -2,6 +2,7 @@
 #include "AtcRig.h"
 
 #include "core/BlockPipeline.h"
+#include "core/MachineConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,8 @@ TEST_F(AtcChecks, AfterFiveWarningsAboutAnUnsafeChangerTheProgramEnds)
     AccSetStation(1, 1);
     AccDelay(300);
     rig.Fixture().ClearCalls();
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.context.hooks->internal41(&rig.context, 0, 0), 0) << i;
+    EXPECT_EQ(SaveMachineSettings(&rig.context), 1) << "writing the settings warns";
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(rig.context.hooks->internal41(&rig.context, 0, 0), 0) << i;
     EXPECT_EQ(rig.op.Boxes().size(), 4u) << "the safe-state message each time";
     EXPECT_EQ(g_exits, 0);
     EXPECT_TRUE(rig.Board().Output(7));
