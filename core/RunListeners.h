@@ -1,0 +1,48 @@
+#pragma once
+// Run listeners: functions that follow a run (the message bar, the verification window, the program's view) and
+// the texts of a run on their way to the message bar.
+//
+// Events: 0 the first time ever, 1 a run begins, 2 a new block started, 3 the run ended, 5 a message (its text
+// handed along, the message flags in bits 8 and up of the event). Estimates and line lists tell the listeners
+// nothing. The list is set up again at the start of every other run; listeners run on the thread that tells them
+// (the user-interface thread for 0, 1 and 3, the run thread for 2 and 5).
+//
+// The message-bar listener turns each "~" of a message into a line break and each backslash-b into one beep, and
+// clears the message at the second new-block event after it, unless the message is to stay (flag 0x10000000).
+// Every text goes to the operator as a copy of its own.
+
+#include <string>
+
+struct MachineContext;
+
+enum RunEvent : int {
+    kRunFirstTime = 0,
+    kRunBegins = 1,
+    kRunNewBlock = 2,
+    kRunEnded = 3,
+    kRunMessage = 5,
+};
+
+using RunListener = void (*)(MachineContext* context, int event, const std::string* text);
+
+void AddRunListener(RunListener listener);
+void NotifyRunListeners(MachineContext* context, int event, const std::string* text = nullptr);
+// The list a run starts with: the message bar's, the verification window's when verifying or verifying while
+// running (flags 0x2000800), and the program view's. The first time every listener gets event 0; then event 1.
+void SetUpRunListeners(MachineContext* context);
+// The listeners other layers bring (null: none).
+void SetVerifyWindowListener(RunListener listener);
+void SetProgramViewListener(RunListener listener);
+// Back to the list of a new process (the message bar's alone, no first-time event given yet); for tests.
+void ResetRunListeners();
+
+void MessageBarListener(MachineContext* context, int event, const std::string* text);
+
+// Tells the listeners a message with its flags (event 5); an empty text clears it.
+void SendRunMessage(MachineContext* context, const std::string& text, int flags = 0);
+// The status text of the message bar (1237); null clears it.
+void PostStatusText(const char* text, int flags = 0);
+// The prompt of the message bar (1238).
+void SendPromptText(const std::string& text);
+// "Program Paused" as the prompt.
+void ShowPausedPrompt();
