@@ -14,6 +14,8 @@
 #include "core/ManualToolChange.h"
 #include "core/MachineContext.h"
 #include "core/ReferenceTask.h"
+#include "core/RunListeners.h"
+#include "core/RunLog.h"
 #include "core/SoundBlockHandler.h"
 #include "core/SubProgramStack.h"
 #include "core/TravelLimits.h"
@@ -43,8 +45,9 @@ void RemoveAndFree(EngineRecord* engine, CommandBlock* block)
     FreeBlock(block);
 }
 
-void ShowText(const std::string& text, int flags = 0) { Operator().PostRunStatus(flags, &text); }
-void ClearText() { Operator().PostRunStatus(0, nullptr); }
+// Texts of the run go to the run listeners (the message bar shows them).
+void ShowText(const std::string& text, int flags = 0) { SendRunMessage(GetMachineContext(), text, flags); }
+void ClearText() { SendRunMessage(GetMachineContext(), ""); }
 
 int64_t NowNs(MachineContext* context)
 {
@@ -381,7 +384,7 @@ int SeamOr(BlockHandler seam, void* context, BlockLink* item, int phase)
 int RunLogHandler(void* context, BlockLink* item, int phase)
 {
     if (phase == 4) Node(item)->flags |= kNodePause | kNodeExclusive;
-    return SeamOr(seams.runLog, context, item, phase);
+    return seams.runLog ? seams.runLog(context, item, phase) : RunLogBlockHandler(context, item, phase);
 }
 
 int ReferenceHandler(void* context, BlockLink* item, int phase)

@@ -37,7 +37,7 @@ MoveCheckSwitches& EngineSwitches(EngineRecord* engine);
 // Seams of what later parts bring; each null by default (the kind then does nothing beyond its built-in
 // phases).
 struct HandlerSeams {
-    BlockHandler runLog = nullptr;       // kind 31
+    BlockHandler runLog = nullptr;       // kind 31 (null: RunLogBlockHandler)
     BlockHandler reference = nullptr;    // kinds 32, 33 (beyond phase 4)
     BlockHandler chain = nullptr;        // kind 20 (null: ChainBlockHandler)
     BlockHandler sound = nullptr;        // kind 66 (null: SoundBlockHandler)

@@ -8,7 +8,10 @@
 #include "core/Interpreter.h"
 #include "core/MachineContext.h"
 #include "core/ProgramText.h"
+#include "core/RunListeners.h"
+#include "core/RunLog.h"
 #include "core/SubProgramStack.h"
+#include "core/VerifySwap.h"
 
 #include <cmath>
 #include <cstring>
@@ -433,8 +436,15 @@ int ExecuteRunStep(MachineContext* context)
                     !(context->flags.load() & kFlagPaused)) {
                     if (!StartNextBlock(context)) SetStopIfNone(context, 10);
                 }
-                if (context->extraFlags.load() & kExtraNewBlock) SetExtraFlags(context, kExtraNewBlock, 0);
+                if (context->extraFlags.load() & kExtraNewBlock) {
+                    if (!(context->flags.load() & kFlagEstimate)) NotifyRunListeners(context, kRunNewBlock);
+                    SetExtraFlags(context, kExtraNewBlock, 0);
+                }
                 PublishChangedPositions(context);
+                if (context->stopCode.load() == 11) {
+                    char text[256] = {};
+                    ControllerErrorText(context, text, sizeof text);
+                }
             }
         }
         if (context->stopCode.load() == 0) return result;
@@ -476,10 +486,7 @@ int WaitForOperator(MachineContext* context, const char* text)
         PublishChangedPositions(context);
         if (context->limitAxes.load() != 0) SleepMilliseconds(1);
     }
-    if (text) {
-        std::string shown(text);
-        Operator().PostRunStatus(0, &shown);
-    }
+    if (text) SendRunMessage(context, text);
     SetMachineFlags(context, kFlagPaused, 1);
     ShowProgramPaused(context);
     return 1;
@@ -554,13 +561,10 @@ void ResetQueues(EngineRecord* engine)
     if (engine->context) ResetQueueNodes(engine->context);
 }
 
-int RunStart(MachineContext* context)
+namespace {
+
+int PrepareRun(MachineContext* context, EngineRecord* engine)
 {
-    EngineRecord* engine = EngineOf(context);
-    if (!engine) return 0;
-    if (!(context->flags.load() & kFlagVerify) && !context->tableOverride && toolChangerRunCheck &&
-        !toolChangerRunCheck(context))
-        return 0;
     SetExtraFlags(context, kExtraReadAhead, 0);
     context->stopCode.store(0);
     context->motionsInFlight.store(0);
@@ -591,6 +595,23 @@ int RunStart(MachineContext* context)
     return 1;
 }
 
+}  // namespace
+
+int RunStart(MachineContext* context)
+{
+    EngineRecord* engine = EngineOf(context);
+    if (!engine) return 0;
+    const bool verifying = context->flags.load() & kFlagVerify;
+    if (verifying) {
+        if (!BeginVerifySwap(context)) return 0;
+    } else if (!context->tableOverride && toolChangerRunCheck && !toolChangerRunCheck(context)) {
+        return 0;
+    }
+    const int started = PrepareRun(context, engine);
+    if (!started && verifying) EndVerifySwap(context);  // a refused verification leaves nothing swapped
+    return started;
+}
+
 void EndRun(MachineContext* context)
 {
     EngineRecord* engine = EngineOf(context);
@@ -599,6 +620,7 @@ void EndRun(MachineContext* context)
         context->currentNode = nullptr;
         FreeNode(context, current);
     }
+    CloseRunLogFiles(context);
     SetMachineFlags(context, 0x21024101, 0);
     context->pausePending.store(0);
     context->limitOverride.store(0);
@@ -611,11 +633,12 @@ void EndRun(MachineContext* context)
         ResetLimitState(context);
         PublishChangedPositions(context);
     }
+    EndVerifySwap(context);
     ClearMotionTarget(context);
     context->activeLengthRegister.store(-1);
     ApplyActiveOffsets(context);
     SetExtraFlags(context, kExtraReadAhead, 0);
     context->startLine = 0;
-    Operator().PostRunStatus(0, nullptr);
+    SendRunMessage(context, "");
     EnableFeedOverride(context, 1);
 }

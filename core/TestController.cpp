@@ -497,6 +497,16 @@ const ControllerHooks& TestControllerHooks() { return kHooks; }
 
 SimClock& GetSimClock() { return Sim().clock; }
 
+void ResetSimMotion(MachineContext* context)
+{
+    SimMachine& sim = Sim();
+    std::lock_guard<std::mutex> guard(sim.lock);
+    for (int i = 0; i < sim.axisCount; ++i) {
+        sim.axes[static_cast<size_t>(i)] = SimAxisMotion{};
+        MarkChanged(context, i);
+    }
+}
+
 int SimAxisCount() { return Sim().axisCount; }
 
 SimAxisMotion GetSimAxisMotion(int axis)

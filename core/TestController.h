@@ -57,6 +57,9 @@ int SimMoveHandler(void* context, BlockLink* item, int phase);
 // targets. Public so that its numbers can be checked directly.
 void PrepareSimMove(MachineContext* context, CommandBlock* block, SimMoveData* data);
 
+// Forgets every simulated motion (the end of a verification): no axis moves, each is marked changed.
+void ResetSimMotion(MachineContext* context);
+
 // The simulated machine's clock and its axes, for tests and tools.
 SimClock& GetSimClock();
 SimAxisMotion GetSimAxisMotion(int axis);

@@ -292,8 +292,9 @@ TEST_F(SimulatedMachine, StepJogAndDirectMovesUseTheirOwnNode)
 
     const double target[3] = {1, 2, 3};
     ASSERT_NE(context.hooks->rapidTo, nullptr);
+    const int freeBlocks = GetFreeBlockCount();
     context.hooks->rapidTo(&context, target);
-    EXPECT_EQ(GetFreeBlockCount(), kBlockPoolSize);  // the block went, the motion goes on
+    EXPECT_EQ(GetFreeBlockCount(), freeBlocks);  // the block went, the motion goes on
     clock.advance(5s);
     UpdateMachinePosition(&context);
     EXPECT_EQ(Pos(0), 1.0);

@@ -1,0 +1,51 @@
+#pragma once
+// CRunThread: the thread that runs programs. One per process, created on the first run and kept (idle between
+// runs) until the process ends. Its loop, per run:
+//   - while the run is paused (flag 0x4000000) it sleeps 250 ms;
+//   - otherwise one engine step (ExecuteRunStep); then a 10 ms sleep when the pipeline has no room, a zero sleep
+//     during a verification; Ctrl+Space held stops the run (stop code 2);
+//   - when the step ends the run: the message bar is told (1239), which ends the run on the user-interface
+//     thread (EndProgramRun). Where nothing ends it there (no message bar, no window at all), the run thread
+//     ends it itself, so a run always ends. It then waits until the end is complete and goes idle.
+// Sleeps go through the context's clock, so a virtual clock runs a long program at once.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+struct MachineContext;
+
+class CRunThread {
+public:
+    CRunThread() = default;
+    // Ends the thread; a run still going is stopped first.
+    ~CRunThread();
+    CRunThread(const CRunThread&) = delete;
+    CRunThread& operator=(const CRunThread&) = delete;
+
+    // Hands a run of the context to the thread (created on the first run). A run handed over while the thread
+    // is still ending the one before (a run started by the end of another) starts once that end is complete.
+    void Start(MachineContext* context);
+    // The context of the run in progress (null between runs).
+    MachineContext* Context() const;
+    // A run was started and has not completely ended yet.
+    bool Busy() const;
+    // Waits (really) until no run is in progress; false on time-out. For tests and tools.
+    bool WaitIdle(std::chrono::milliseconds timeout);
+
+private:
+    void Body();
+    void RunLoop(MachineContext* context);
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread thread_;
+    MachineContext* current_ = nullptr;   // the run in progress
+    MachineContext* pending_ = nullptr;   // handed over, not yet taken
+    bool exit_ = false;
+};
+
+// The process's run thread.
+CRunThread& RunThread();
