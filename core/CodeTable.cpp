@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <sstream>
 
@@ -260,10 +261,26 @@ int LoadCodeTable(CodeTable& table, const std::string& fileName)
   return LoadCodeTableText(table, text.str());
 }
 
+namespace {
+std::mutex g_folderLock;
+std::string g_codeFolder;
+}  // namespace
+
+void SetCodeTableFolder(const std::string& folder)
+{
+  std::lock_guard<std::mutex> guard(g_folderLock);
+  g_codeFolder = folder;
+}
+
 std::unique_ptr<CodeTable> CreateCodeTable(const std::string& fileName, int* error)
 {
   auto table = std::make_unique<CodeTable>();
-  int const result = LoadCodeTable(*table, fileName);
+  std::string path = fileName;
+  {
+    std::lock_guard<std::mutex> guard(g_folderLock);
+    if (!g_codeFolder.empty() && !fileName.empty() && fileName.front() != '/') path = CodeTablePath(g_codeFolder, fileName);
+  }
+  int const result = LoadCodeTable(*table, path);
   if (error) *error = result;
   if (result != 0) return nullptr;
   return table;

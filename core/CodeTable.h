@@ -67,6 +67,9 @@ int LoadCodeTable(CodeTable& table, const std::string& fileName);
 // The same from the text of a file.
 int LoadCodeTableText(CodeTable& table, std::string_view text);
 
+// The folder whose code files CreateCodeTable reads when a controller names one by a relative name (empty, the
+// default: the current folder, which the application makes its data folder).
+void SetCodeTableFolder(const std::string& folder);
 // A new table loaded from the file, or null with `error` set.
 std::unique_ptr<CodeTable> CreateCodeTable(const std::string& fileName, int* error);
 void FreeCodeTable(std::unique_ptr<CodeTable> table);

@@ -521,7 +521,7 @@ int InstallTestController(MachineContext* context)
 {
     context->hooks = &kHooks;
     context->controllerType = 3;
-    context->codeFile = "testctl.cod";
+    context->codeFile = MaxAxes() < 4 ? "Lathe.cod" : "testctl.cod";  // the lathe builds read their own codes
     return 1;
 }
 

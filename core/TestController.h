@@ -42,7 +42,7 @@ struct SimMoveData {
     std::array<double, 3> target{};
 };
 
-// Fills the hook table of a context (type byte 3, "testctl.cod"). Always 1.
+// Fills the hook table of a context (type byte 3, "testctl.cod"; "Lathe.cod" in the lathe builds). Always 1.
 int InstallTestController(MachineContext* context);
 // After the machine configuration: handler table with the simulated moves, capacity 1, the clock started.
 int SetupTestController(MachineContext* context);
