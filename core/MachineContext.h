@@ -278,6 +278,9 @@ struct MachineContext {
     int32_t maxSubDepth = 20;                 // "FlowCtl"/"MaxSubDepth"
     InterpreterState* interpreter = nullptr;  // created and freed through the set-up extension points
     std::mutex ioLock;                        // guards inputs, outputs and their valid sets
+    // Held while the hook table in force (and the axis count with it) is swapped for a verification, and by
+    // each pass of the machine poll, which calls the hooks from its own thread. Taken before any other lock.
+    std::mutex hooksLock;
     std::mutex targetLock;                    // guards motionTarget and motionTargetMask
     plat::Clock* clock = nullptr;             // time of the spindle delay; the system clock by default
     MachineSettingsReader* settings = nullptr;  // where every setting is read (null: defaults)

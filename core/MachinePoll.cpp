@@ -14,6 +14,7 @@ MachinePoll::~MachinePoll()
 
 void MachinePoll::PollOnce()
 {
+    std::lock_guard<std::mutex> hooks(context_->hooksLock);
     UpdateMachinePosition(context_);
     ResetLimitState(context_);
     PublishAxisPositions(context_, 0xFF);

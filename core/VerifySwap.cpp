@@ -56,6 +56,7 @@ void InstallHandlerTable(MachineContext* context, BlockHandler* table)
 
 int SaveMachineState(MachineContext* c, int)
 {
+    std::lock_guard<std::mutex> hooks(c->hooksLock);
     SavedMachineState& s = Swap().machine;
     s.axisCount = c->axisCount;
     s.capabilities = c->capabilities;
@@ -94,6 +95,7 @@ void RestoreMachineState(MachineContext* c)
 
 int RestoreHook(MachineContext* c)
 {
+    std::lock_guard<std::mutex> hooks(c->hooksLock);
     RestoreMachineState(c);
     return 1;
 }
@@ -219,6 +221,7 @@ int BeginVerifySwap(MachineContext* context)
         for (int kind : {BlockFeedMove, BlockRapidMove, BlockLengthOffsetPlus, BlockLengthOffsetMinus, BlockTool})
             verifyTable[kind] = CompleteAtOnce;
     }
+    std::lock_guard<std::mutex> hooks(context->hooksLock);
     s.active = true;
     s.machine = SavedMachineState{};
     s.hooks = context->hooks;
@@ -247,6 +250,7 @@ void EndVerifySwap(MachineContext* context)
     {
         std::lock_guard<std::mutex> guard(s.lock);
         if (!s.active) return;
+        std::lock_guard<std::mutex> hooks(context->hooksLock);
         // A run refused after its start hook: the run-end hook never ran.
         RestoreMachineState(context);
         if (context->controllerType == 3) ResetSimMotion(context);

@@ -236,7 +236,10 @@ TEST(RunControlThreads, VerifyRunPutsBackEveryFieldItSaved)
 {
     SimRunRig rig("tool 3\nspeed 2000\ng92 1 2 3\ncs 2\nout 4\nfeed 5 5 -1 20\n");
     MachineContext& c = rig.context;
-    c.axisCount = 4;
+    {
+        std::lock_guard<std::mutex> pollOut(c.hooksLock);  // the poll reads the axis count
+        c.axisCount = 4;
+    }
     c.capabilities = 0x47;
     c.ioCapabilities = 0x3;
     c.motionCapacity = 5;

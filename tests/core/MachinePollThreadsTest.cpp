@@ -1,0 +1,48 @@
+#include "core/MachinePoll.h"
+
+#include "core/MachineContext.h"
+#include "core/MachineContextSetup.h"
+#include "core/PositionServer.h"
+#include "core/TestController.h"
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A simulated move completes only when the poll reads the positions after its end; the poll publishes them.
+TEST(MachinePollThreads, PollOnTheClockCompletesMovesAndPublishesThem)
+{
+    RegisterTestController();
+    plat::VirtualClock clock;
+    MachineContext context;
+    context.clock = &clock;
+    ASSERT_EQ(InitMachineContext(&context, kControllerTest), 1);
+    const double target[3] = {2, -1, 0};
+    context.hooks->rapidTo(&context, target);
+
+    MachinePoll poll(&context);
+    poll.Start();
+    EXPECT_TRUE(poll.Running());
+    const auto realLimit = std::chrono::steady_clock::now() + 20s;
+    while (context.positionServer->GetValues().positions[0] != 2.0 && std::chrono::steady_clock::now() < realLimit) {
+        clock.advance(MachinePoll::kPeriod);
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(context.positionServer->GetValues().positions[0], 2.0);
+    EXPECT_EQ(context.positionServer->GetValues().positions[1], -1.0);
+    EXPECT_EQ(GetMovingAxes(&context, 0x7), 0);
+
+    // The poll waits on a clock nobody moves any more: a stop still ends it at once.
+    EXPECT_TRUE(poll.Stop(5s));
+    EXPECT_FALSE(poll.Running());
+    ShutdownMachineContext(&context);
+    SetMachineContext(nullptr);
+}
+
+}  // namespace
