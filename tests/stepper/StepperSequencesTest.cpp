@@ -175,6 +175,7 @@ TEST(StepperSequence, SingleStepHoldsAtEachLineMarker)
         "1450 continue",
         "1450 feed Y-0.1",
         "2425 line 2",
+        "2425 clears",
         "2425 shows \"Single Step Pause at Line 3\"",
         "2425 prompt \"Program Paused\"",
         "2650 continue",
