@@ -14,7 +14,8 @@ namespace {
 
 struct EstimateState {
     RuntimeEstimate record;
-    BlockHandler* savedHandlers = nullptr;   // the table in force before the estimate
+    bool tablesSaved = false;
+    BlockHandlerTable savedHandlers{};       // the table in force before the estimate
     BlockFilter savedReferenceFilter = nullptr;
 };
 
@@ -65,15 +66,14 @@ int ProgressHandler(void* context, BlockLink* item, int phase)
 
 }  // namespace
 
-BlockHandler* EstimateHandlerTable()
+BlockHandlerTable EstimateHandlerTable()
 {
-    BlockHandler* builtIn = CopyBlockHandlerTable();
-    auto* table = new BlockHandler[kBlockKindCount]{};
-    auto keep = [&](int kind) { table[kind] = builtIn[kind]; };
-    for (int kind : {1, 45, 49, 2, 9, 10, 11, 12, 23, 27, 28, 29, 30, 53, 54}) keep(kind);
-    for (int kind : {3, 4, 5, 6, 7, 32, 33, 34}) table[kind] = TimeHandler;
+    const BlockHandlerTable builtIn = BuiltInBlockHandlers();
+    BlockHandlerTable table{};
+    for (int kind : {1, 45, 49, 2, 9, 10, 11, 12, 23, 27, 28, 29, 30, 53, 54})
+        table[static_cast<size_t>(kind)] = builtIn[static_cast<size_t>(kind)];
+    for (int kind : {3, 4, 5, 6, 7, 32, 33, 34}) table[static_cast<size_t>(kind)] = TimeHandler;
     table[BlockLine] = ProgressHandler;
-    delete[] builtIn;
     return table;
 }
 
@@ -98,15 +98,11 @@ void SetUpRuntimeEstimate(MachineContext* context)
     g_estimate.record.lineCount = GetProgramLineCount(context->program);
     context->estimate = &g_estimate.record;
 
-    g_estimate.savedHandlers = static_cast<BlockHandler*>(context->handlerTable);
-    BlockHandler* table = EstimateHandlerTable();
-    context->handlerTable = table;
-    EngineRecord* engine = EngineOf(context);
-    if (engine) {
-        engine->handlers = table;
-        g_estimate.savedReferenceFilter = engine->filters[BlockReference];
-        engine->filters[BlockReference] = nullptr;
-    }
+    // In place: the engine reads the context's tables.
+    g_estimate.savedHandlers = context->handlerTable;
+    g_estimate.tablesSaved = true;
+    context->handlerTable = EstimateHandlerTable();
+    g_estimate.savedReferenceFilter = SetBlockFilter(context, BlockReference, nullptr);
 
     ProgressTracker& progress = g_estimate.record.progress;
     StartProgress("Estimating Runtime...", &progress, nullptr, context->clock);
@@ -120,14 +116,10 @@ std::string FinishRuntimeEstimate(MachineContext* context)
 {
     SetMachineFlags(context, kFlagVerify | kFlagEstimate, 0);
     context->tableOverride = 0;
-    if (g_estimate.savedHandlers) {
-        delete[] static_cast<BlockHandler*>(context->handlerTable);
+    if (g_estimate.tablesSaved) {
         context->handlerTable = g_estimate.savedHandlers;
-        g_estimate.savedHandlers = nullptr;
-    }
-    if (EngineRecord* engine = EngineOf(context)) {
-        engine->handlers = static_cast<BlockHandler*>(context->handlerTable);
-        engine->filters[BlockReference] = g_estimate.savedReferenceFilter;
+        SetBlockFilter(context, BlockReference, g_estimate.savedReferenceFilter);
+        g_estimate.tablesSaved = false;
     }
     g_estimate.savedReferenceFilter = nullptr;
     EndProgress(&g_estimate.record.progress);

@@ -31,5 +31,5 @@ std::string FinishRuntimeEstimate(MachineContext* context);
 RuntimeEstimate* CurrentEstimate(MachineContext* context);
 
 std::string EstimateResultText(double minutes, double distance, bool metric);
-// A heap copy of the estimate's handler table (delete[] it).
-BlockHandler* EstimateHandlerTable();
+// The estimate's handler table.
+BlockHandlerTable EstimateHandlerTable();

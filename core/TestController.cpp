@@ -365,7 +365,9 @@ intptr_t StartCurrentNode(MachineContext* c, intptr_t, intptr_t)
 }
 int ReturnOneInt(MachineContext*, int) { return 1; }
 int NodeCreated(MachineContext*, QueueNode*, QueueNode*) { return 1; }
-int NodeReturnOne(MachineContext*, QueueNode*) { return 1; }
+// Every queue node carries the move data of the block it holds (given once, when the node pool is made).
+int AttachMoveData(MachineContext*, QueueNode* node);
+int ReleaseMoveData(MachineContext*, QueueNode* node);
 int BlockDone(MachineContext*, CommandBlock*) { return AnyAxisMoving() ? 0 : 1; }
 int BlockReturnOne(MachineContext*, CommandBlock*) { return 1; }
 int RunStartHook(MachineContext* c, int)
@@ -434,8 +436,8 @@ ControllerHooks MakeHooks()
     h.unhandledBlockDone = BlockDone;
     h.internal27 = StartCurrentNode;
     h.dispatchUnhandled = BlockReturnOne;
-    h.attachNodeData = NodeReturnOne;   // the data is taken when a move block is prepared
-    h.releaseNodeData = NodeReturnOne;  // and given back when its node is freed
+    h.attachNodeData = AttachMoveData;
+    h.releaseNodeData = ReleaseMoveData;
     h.runStart = RunStartHook;
     h.endRun = RunEndHook;
     h.internal33 = ReturnOneInternal;
@@ -483,6 +485,19 @@ void GiveBackMoveData(SimMoveData* data)
     SimMachine& sim = Sim();
     std::lock_guard<std::mutex> guard(sim.lock);
     sim.freeData.push_back(data);
+}
+
+int AttachMoveData(MachineContext*, QueueNode* node)
+{
+    if (!node->controllerData) node->controllerData = TakeMoveData();
+    return 1;
+}
+
+int ReleaseMoveData(MachineContext*, QueueNode* node)
+{
+    GiveBackMoveData(static_cast<SimMoveData*>(node->controllerData));
+    node->controllerData = nullptr;
+    return 1;
 }
 
 int SetUpDriver(MachineContext* context) { return InstallTestController(context); }
@@ -606,7 +621,7 @@ int SimMoveHandler(void* context, BlockLink* item, int phase)
     if (phase == 6) return CallDefaultBlockHandler(context, item, phase);
     MachineContext* c = Ctx(context);
     QueueNode* node = NodeOf(item);
-    if ((c->flags.load() & kFlagRunning) && c->limitAxes.load() != 0 && phase != 8) {
+    if ((c->flags.load() & kFlagRunning) && c->limitAxes.load() != 0 && phase != 8 && phase != 3) {
         c->stopCode.store(2);
         HaltMachine(c);
         return 0;
@@ -621,10 +636,6 @@ int SimMoveHandler(void* context, BlockLink* item, int phase)
         StartSimMove(node->block, static_cast<SimMoveData*>(node->controllerData));
         return 1;
     case 2: return AnyAxisMoving() ? 0 : 1;
-    case 8:
-        GiveBackMoveData(static_cast<SimMoveData*>(node->controllerData));
-        node->controllerData = nullptr;
-        return 1;
     default: return 1;
     }
 }

@@ -33,9 +33,9 @@ struct SwapState {
     std::mutex lock;
     bool active = false;
     const ControllerHooks* hooks = nullptr;
-    BlockHandler* handlers = nullptr;     // the table in force before (null: not replaced)
-    bool filtersReplaced = false;
-    std::array<BlockFilter, kBlockKindCount> filters{};
+    bool tablesReplaced = false;          // the handler and filter tables in force before are kept here
+    BlockHandlerTable handlers{};
+    BlockFilterTable filters{};
     int32_t blockCapacity = 0;
     SavedMachineState machine;
 };
@@ -44,12 +44,6 @@ SwapState& Swap()
 {
     static SwapState state;
     return state;
-}
-
-void InstallHandlerTable(MachineContext* context, BlockHandler* table)
-{
-    context->handlerTable = table;
-    if (EngineRecord* engine = EngineOf(context)) engine->handlers = table;
 }
 
 // --- the verify table's hooks --------------------------------------------------------------------
@@ -127,7 +121,8 @@ int ReturnOneInt(MachineContext*, int) { return 1; }
 int ReturnOneValues(MachineContext*, const double*) { return 1; }
 int ReturnOneDouble(MachineContext*, double) { return 1; }
 int ReturnOneBlock(MachineContext*, CommandBlock*) { return 1; }
-int ReturnOneNodes(MachineContext*, CommandBlock*, CommandBlock*) { return 1; }
+int ReturnOneNodes(MachineContext*, QueueNode*, QueueNode*) { return 1; }
+int ReturnOneNode(MachineContext*, QueueNode*) { return 1; }
 intptr_t ReturnOneInternal(MachineContext*, intptr_t, intptr_t) { return 1; }
 int ErrorText(MachineContext* c, char* buffer, size_t size)
 {
@@ -166,8 +161,8 @@ ControllerHooks MakeVerifyHooks(bool estimate)
     h.unhandledBlockDone = ReturnOneBlock;
     h.internal27 = ReturnOneInternal;
     h.dispatchUnhandled = ReturnOneBlock;
-    h.attachNodeData = ReturnOneBlock;
-    h.releaseNodeData = ReturnOneBlock;
+    h.attachNodeData = ReturnOneNode;
+    h.releaseNodeData = ReturnOneNode;
     h.runStart = SaveMachineState;
     h.endRun = RestoreHook;
     h.internal33 = ReturnOneInternal;
@@ -210,33 +205,20 @@ int BeginVerifySwap(MachineContext* context)
     SwapState& s = Swap();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.active) return 0;
-    EngineRecord* engine = EngineOf(context);
-    BlockHandler* verifyTable = nullptr;
-    if (!context->tableOverride) {
-        verifyTable = new (std::nothrow) BlockHandler[kBlockKindCount];
-        if (!verifyTable) return 0;
-        BlockHandler* builtIn = CopyBlockHandlerTable();
-        std::copy(builtIn, builtIn + kBlockKindCount, verifyTable);
-        delete[] builtIn;
-        for (int kind : {BlockFeedMove, BlockRapidMove, BlockLengthOffsetPlus, BlockLengthOffsetMinus, BlockTool})
-            verifyTable[kind] = CompleteAtOnce;
-    }
     std::lock_guard<std::mutex> hooks(context->hooksLock);
     s.active = true;
     s.machine = SavedMachineState{};
     s.hooks = context->hooks;
     context->hooks = (context->flags.load() & kFlagEstimate) ? &kVerifyEstimateHooks : &kVerifyHooks;
-    s.handlers = nullptr;
-    s.filtersReplaced = false;
-    if (verifyTable) {
-        s.handlers = static_cast<BlockHandler*>(context->handlerTable);
-        InstallHandlerTable(context, verifyTable);
-        if (engine) {
-            std::copy(std::begin(engine->filters), std::end(engine->filters), s.filters.begin());
-            std::fill(std::begin(engine->filters), std::end(engine->filters), nullptr);
-            InstallBuiltInFilters(engine);
-            s.filtersReplaced = true;
-        }
+    s.tablesReplaced = !context->tableOverride;
+    if (s.tablesReplaced) {
+        s.handlers = context->handlerTable;
+        s.filters = context->filterTable;
+        BlockHandlerTable table = BuiltInBlockHandlers();
+        for (int kind : {BlockFeedMove, BlockRapidMove, BlockLengthOffsetPlus, BlockLengthOffsetMinus, BlockTool})
+            table[static_cast<size_t>(kind)] = CompleteAtOnce;
+        context->handlerTable = table;  // in place: the engine reads the context's tables
+        context->filterTable = BuiltInBlockFilters();
     }
     s.blockCapacity = context->blockCapacity;
     context->blockCapacity = 1;
@@ -255,19 +237,14 @@ void EndVerifySwap(MachineContext* context)
         RestoreMachineState(context);
         if (context->controllerType == 3) ResetSimMotion(context);
         context->hooks = s.hooks;
-        if (s.handlers) {
-            delete[] static_cast<BlockHandler*>(context->handlerTable);
-            InstallHandlerTable(context, s.handlers);
-        }
-        if (s.filtersReplaced) {
-            if (EngineRecord* engine = EngineOf(context))
-                std::copy(s.filters.begin(), s.filters.end(), std::begin(engine->filters));
+        if (s.tablesReplaced) {
+            context->handlerTable = s.handlers;
+            context->filterTable = s.filters;
         }
         context->blockCapacity = s.blockCapacity;
         s.active = false;
         s.hooks = nullptr;
-        s.handlers = nullptr;
-        s.filtersReplaced = false;
+        s.tablesReplaced = false;
     }
     const bool verifying = context->flags.load() & kFlagVerify;
     SetMachineFlags(context, kFlagVerify, 1);

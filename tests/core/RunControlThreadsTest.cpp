@@ -251,9 +251,8 @@ TEST(RunControlThreads, VerifyRunPutsBackEveryFieldItSaved)
     c.blockCapacity = 5;
     SetMachineFlags(&c, kFlagSoftLimits | kFlagVerify, 1);
     const ControllerHooks* hooks = c.hooks;
-    BlockHandler* handlers = static_cast<BlockHandler*>(c.handlerTable);
-    std::array<BlockFilter, kBlockKindCount> filters;
-    std::copy(std::begin(rig.engine.filters), std::end(rig.engine.filters), filters.begin());
+    const BlockHandlerTable handlers = c.handlerTable;
+    const BlockFilterTable filters = c.filterTable;
     const uint32_t flags = c.flags.load();
 
     static std::vector<std::string> seen;
@@ -273,9 +272,9 @@ TEST(RunControlThreads, VerifyRunPutsBackEveryFieldItSaved)
     EXPECT_EQ(rig.Pos(0), 0.0);  // nothing moved
 
     EXPECT_EQ(c.hooks, hooks);
-    EXPECT_EQ(c.handlerTable, handlers);
-    EXPECT_EQ(rig.engine.handlers, handlers);
-    EXPECT_TRUE(std::equal(filters.begin(), filters.end(), std::begin(rig.engine.filters)));
+    EXPECT_TRUE(c.handlerTable == handlers);
+    EXPECT_TRUE(c.filterTable == filters);
+    EXPECT_EQ(rig.engine.handlers, c.handlerTable.data());
     EXPECT_EQ(c.blockCapacity, 5);
     EXPECT_EQ(c.axisCount, 4);
     EXPECT_EQ(c.capabilities, 0x47u);

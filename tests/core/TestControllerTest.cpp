@@ -47,10 +47,9 @@ protected:
         QueueNode node;
         ~Move()
         {
-            if (node.block) {
-                SimMoveHandler(GetMachineContext(), &node, 8);
-                FreeBlock(node.block);
-            }
+            MachineContext* context = GetMachineContext();
+            if (node.block) FreeBlock(node.block);
+            if (context && context->hooks) context->hooks->releaseNodeData(context, &node);
         }
     };
     void Start(Move& move, int kind, std::vector<std::pair<int, double>> axes, double feed = 10)
