@@ -512,10 +512,14 @@ int StartAtLine(EngineRecord* engine)
     MachineContext* context = engine->context;
     engine->startLineSetUp = 1;
     double current[4] = {};
-    SyncInterpreterPosition(context);
     GetMachinePosition(context, current);
     double target[4] = {current[0], current[1], current[2], current[3]};
-    if (engine->startPosition) engine->startPosition(engine, target);
+    // Where the lines before the start line leave the interpreter, taken before the machine position replaces it.
+    const bool interpreterTarget = engine->startPosition && engine->startPosition(engine, target);
+    SyncInterpreterPosition(context);
+    GetMachinePosition(context, current);
+    if (!interpreterTarget)
+        for (int i = 0; i < 4; ++i) target[i] = current[i];
     int taken = 0;
     if (RunStartHook(context, context->startLine, &taken) && taken) return 1;
 
@@ -549,6 +553,7 @@ int StartAtLine(EngineRecord* engine)
             QueueBlock(engine, m);
     }
     if (CommandBlock* reached = AllocBlock(BlockStartLineReached)) QueueBlock(engine, reached);
+    if (engine->interpreter) InterpSetPosition(*engine->interpreter, target);
     return 1;
 }
 

@@ -102,17 +102,17 @@ int UpdateSimPositions(MachineContext* context)
         SimAxisMotion& axis = sim.axes[static_cast<size_t>(i)];
         if (!axis.moving) continue;
         int64_t t = now;
-        bool over = false;
         if (now >= axis.end) {
             t = axis.end;
             axis.moving = false;
-            over = true;
         }
         const double delta = static_cast<double>(t - axis.start) / axis.msPerUnit;
         if (delta == 0) continue;
         std::atomic<double>& position = context->axes[static_cast<size_t>(i)].position;
         double value = position.load() + delta;
-        if (over) value = axis.msPerUnit < 0 ? std::max(value, axis.target) : std::min(value, axis.target);
+        // Never past the target, not even before the move is over: its time per unit is cut to whole
+        // milliseconds, so the axis runs a little fast, and a target on a soft limit must not trip it.
+        value = axis.msPerUnit < 0 ? std::max(value, axis.target) : std::min(value, axis.target);
         position.store(value);
         MarkChanged(context, i);
         axis.start = t;

@@ -1,0 +1,187 @@
+// ncrun on the sample programs, its report, its exit status and its options.
+#include "tools/ncrun/NcRunOptions.h"
+#include "tools/ncrun/NcRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSamples = std::string(WKAV_SOURCE_DIR) + "/resources/samples/";
+const std::string kGolden = std::string(WKAV_SOURCE_DIR) + "/tests/ncrun/golden/";
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+Result RunTool(std::vector<std::string> arguments)
+{
+    NcRunOptions options;
+    std::string error;
+    Result r;
+    if (!ParseNcRunOptions(arguments, options, error)) {
+        r.err = error;
+        return r;
+    }
+    std::ostringstream out, err;
+    r.status = RunNcProgram(options, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+std::vector<std::string> Lines(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line);
+    return out;
+}
+
+std::string Scratch(const std::string& name, const std::string& text)
+{
+    const fs::path path = fs::temp_directory_path() / ("wkav-ncrun-" + std::to_string(::getpid()) + "-" + name);
+    std::ofstream(path) << text;
+    return path.string();
+}
+
+TEST(NcRun, EverySampleEndsWithNormalProgramStop)
+{
+    struct Sample {
+        std::vector<std::string> arguments;
+        std::string machine;
+    };
+    const std::vector<Sample> samples = {
+        {{kSamples + "pocket.nc"}, "machine: X0.0000 Y0.0000 Z0.0000"},
+        {{kSamples + "drill.nc"}, "machine: X0.0000 Y0.0000 Z0.0000"},
+        {{"--ini", kSamples + "subprog.ini", kSamples + "subprog.nc"}, "machine: X0.0000 Y0.0000 Z0.0000"},
+    };
+    for (const Sample& sample : samples) {
+        const Result r = RunTool(sample.arguments);
+        EXPECT_EQ(r.status, 0) << sample.arguments.back() << "\n" << r.out << r.err;
+        EXPECT_EQ(Lines(r.out, "stop:"), (std::vector<std::string>{"stop: 1 Normal Program Stop"}));
+        EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{sample.machine}));
+    }
+}
+
+TEST(NcRun, SubProgramsNeedTheirFlag)
+{
+    const Result r = RunTool({kSamples + "subprog.nc"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.out, "stop:"), (std::vector<std::string>{"stop: 21 Error! Sub-Programs are not enabled!"}));
+}
+
+TEST(NcRun, TraceOfTheDrillingSampleMatchesItsGoldenFile)
+{
+    const Result r = RunTool({"--trace", kSamples + "drill.nc"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::ifstream in(kGolden + "drill.trace");
+    std::stringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(r.out, golden.str());
+}
+
+TEST(NcRun, UnknownCodeStopsWithTheBlocksErrorLineAndColumn)
+{
+    const std::string program = Scratch("unknown.nc", "G0 X1 Y-1\nG1 X2 F10\nG1 G77 Y-2\nG0 X0\n");
+    const Result r = RunTool({program});
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> stop = Lines(r.out, "stop:");
+    ASSERT_EQ(stop.size(), 1u) << r.out;
+    EXPECT_EQ(stop[0].rfind("stop: 28 ", 0), 0u) << stop[0];
+    EXPECT_NE(stop[0].find(" at line 3 column 4"), std::string::npos) << stop[0];
+    EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{"machine: X2.0000 Y-1.0000 Z0.0000"}));
+    fs::remove(program);
+}
+
+TEST(NcRun, EstimateAndVerifyMoveNothing)
+{
+    const std::string program = Scratch("estimate.nc", "G1 X6 F10\nG0 Y-4\nM30\n");
+    const Result estimate = RunTool({"--estimate", program});
+    EXPECT_EQ(estimate.status, 0) << estimate.out << estimate.err;
+    // 6 in at 10 in/min and 4 in at the rapid feed of 80 in/min: 39 s.
+    EXPECT_EQ(Lines(estimate.out, "estimate:"),
+              (std::vector<std::string>{"estimate: Estimated Time (HH:MM:SS):\t00:00:39"}));
+    EXPECT_NE(estimate.out.find("Estimated Distance (in):\t10"), std::string::npos) << estimate.out;
+    const Result verify = RunTool({"--verify", program});
+    EXPECT_EQ(verify.status, 0) << verify.out;
+    for (const Result* r : {&estimate, &verify})
+        EXPECT_EQ(Lines(r->out, "machine:"), (std::vector<std::string>{"machine: X0.0000 Y0.0000 Z0.0000"}));
+    fs::remove(program);
+}
+
+TEST(NcRun, StartLineSkipsTheMovesBeforeIt)
+{
+    const std::string program = Scratch("start.nc", "G0 X1\nG0 Y-1\nG0 Z-1\nM30\n");
+    const Result r = RunTool({"--trace", "--start-line", "3", program});
+    EXPECT_EQ(r.status, 0) << r.out;
+    // The two lines before it only move the interpreter: the machine goes there in one rapid after a warning,
+    // then the start line runs.
+    std::vector<std::string> moves;
+    for (const std::string& line : Lines(r.out, "trace:"))
+        if (line.find(" rapid ") != std::string::npos) moves.push_back(line.substr(line.find("kind")));
+    EXPECT_EQ(moves, (std::vector<std::string>{"kind 4 rapid X1.0000 Y-1.0000", "kind 4 rapid Z-1.0000"}));
+    EXPECT_EQ(Lines(r.out, "pause:").size(), 1u);
+    EXPECT_EQ(Lines(r.out, "machine:").at(0), "machine: X1.0000 Y-1.0000 Z-1.0000");
+    fs::remove(program);
+}
+
+TEST(NcRunOptions, BadCommandLinesAreRefusedWithAReason)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{}, "no program given"},
+        {{"--bogus", "a.nc"}, "unknown option '--bogus'"},
+        {{"a.nc", "--ini"}, "--ini needs a value (FILE)"},
+        {{"--verify", "--estimate", "a.nc"}, "--verify and --estimate exclude each other"},
+        {{"--start-line", "x3", "a.nc"}, "--start-line needs a line number, not 'x3'"},
+        {{"--trace=1", "a.nc"}, "--trace takes no value"},
+        {{"--config", "lathe9", "a.nc"}, "unknown configuration 'lathe9'"},
+        {{"a.nc", "b.nc"}, "more than one program: 'a.nc' and 'b.nc'"},
+    };
+    for (const Case& c : cases) {
+        NcRunOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseNcRunOptions(c.arguments, options, error));
+        EXPECT_EQ(error, c.error);
+    }
+    NcRunOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseNcRunOptions({"--start-line=7", "--config", "ZorLathe", "--estimate", "p.nc"}, options, error));
+    EXPECT_EQ(options.startLine, 7);
+    EXPECT_EQ(options.config, "zorlathe");
+    EXPECT_EQ(options.mode, NcRunOptions::Mode::Estimate);
+    EXPECT_EQ(options.program, "p.nc");
+}
+
+TEST(NcRunTool, ExitStatusSaysWhetherTheRunEndedNormally)
+{
+    const std::string tool = std::string(WKAV_BINARY_DIR) + "/tools/ncrun/ncrun";
+    const std::string bad = Scratch("bad-tool.nc", "G77\n");
+    auto status = [](const std::string& command) {
+        const int raw = std::system((command + " > /dev/null 2>&1").c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    EXPECT_EQ(status(tool + " " + kSamples + "drill.nc"), 0);
+    EXPECT_EQ(status(tool + " " + bad), 1);
+    EXPECT_EQ(status(tool + " --no-such-option " + bad), 2);
+    EXPECT_EQ(status(tool + " /no/such/program.nc"), 2);
+    fs::remove(bad);
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+#include "tools/ncrun/NcRunner.h"
+
+#include <iterator>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "core/BlockPipeline.h"
+#include "core/CRunThread.h"
+#include "core/CodeTable.h"
+#include "core/EngineRecord.h"
+#include "core/Interpreter.h"
+#include "core/IRunDocument.h"
+#include "core/MachineConfig.h"
+#include "core/MachineContext.h"
+#include "core/MachineContextSetup.h"
+#include "core/MachinePoll.h"
+#include "core/MachineSettingsReader.h"
+#include "core/ProgramText.h"
+#include "core/RunControl.h"
+#include "core/RunListeners.h"
+#include "core/StopCodes.h"
+#include "core/TestController.h"
+#include "platform/Clock.h"
+#include "platform/Profile.h"
+#include "tools/ncrun/ConsoleOperator.h"
+
+#ifndef WKAV_RESOURCE_DIR
+#define WKAV_RESOURCE_DIR "resources"
+#endif
+
+namespace {
+
+// The settings of the INI given, never written back: ncrun leaves the files it reads as they were.
+class ReadOnlySettings final : public MachineSettingsReader {
+public:
+    explicit ReadOnlySettings(const std::filesystem::path& file) : profile_(file) {}
+    int GetInt(const std::string& s, const std::string& k, int fallback) override { return profile_.GetInt(s, k, fallback); }
+    double GetDouble(const std::string& s, const std::string& k, double fallback) override
+    {
+        return profile_.GetDouble(s, k, fallback);
+    }
+    std::string GetString(const std::string& s, const std::string& k, const std::string& fallback) override
+    {
+        return profile_.GetString(s, k, fallback);
+    }
+    bool WriteInt(const std::string&, const std::string&, int) override { return true; }
+    bool WriteString(const std::string&, const std::string&, const std::string&) override { return true; }
+
+private:
+    plat::Profile profile_;
+};
+
+class ConsoleDocument final : public IRunDocument {
+public:
+    explicit ConsoleDocument(std::string name) : name_(std::move(name)) {}
+    std::string Name() const override { return name_; }
+    bool SaveBeforeRun() override { return true; }
+    void SetInUse(bool) override {}
+    void SelectErrorPosition(int, int) override {}
+
+private:
+    std::string name_;
+};
+
+constexpr const char* kKindNames[] = {
+    "",          "end",      "offset",    "feed",       "rapid",     "arc-cw",     "arc-ccw",    "dwell",
+    "speed",     "goto",     "call",      "return",     "prog-end",  "stop",       "output-on",  "output-off",
+    "spindle",   "start-at", "sync-on",   "sync-off",   "chain",     "skip-move",  "machine-rapid", "coord-sys",
+    "",          "wait-on",  "wait-off",  "units",      "length+",   "length-",    "length",     "run-log",
+    "reference", "reference2", "",       "comp-left",  "comp-right", "comp-move",  "comp-lead",  "",
+    "",          "text",     "callback",  "sequence",   "message",   "error",      "line",       "mode",
+    "",          "error",    "cycle",     "comp-mode",  "comp-flush", "drain",     "barrier",    "limit-override",
+    "mark",      "tool-change", "",       "capability", "move-to",   "tool",       "input-branch", "option",
+    "pause",     "feed-override", "sound",
+};
+static_assert(std::size(kKindNames) == kBlockKindCount, "a name (or none) for every block kind");
+
+ConsoleOperator* g_console = nullptr;
+
+std::string Number(double value)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return std::strcmp(text, "-0.0000") == 0 ? "0.0000" : text;
+}
+
+std::string Axes(MachineContext* context, const double* values, unsigned mask)
+{
+    std::string out;
+    for (int i = 0; i < context->axisCount && i < kMaxAxes; ++i) {
+        if (!(mask & (1u << i))) continue;
+        out += " ";
+        out += static_cast<char>(context->axes[static_cast<size_t>(i)].letter);
+        out += Number(values[i]);
+    }
+    return out;
+}
+
+void TraceListener(MachineContext* context, int event, const std::string*)
+{
+    if (event != kRunNewBlock || !g_console) return;
+    const QueueNode* node = context->currentNode;
+    if (!node || !node->block) return;
+    CommandBlock* block = node->block;
+    const int kind = block->kind;
+    std::ostringstream line;
+    line << "line " << context->currentLine.load() + 1 << " kind " << kind;
+    if (kind > 0 && kind < kBlockKindCount && kKindNames[kind][0])
+        line << " " << kKindNames[kind];
+    if (kind == BlockLine) line << " \"" << block->line.text << "\"";
+    if (kind == BlockSpindleSpeed) line << " S" << block->spindleSpeed.speed;
+    if (kind == BlockTool) line << " T" << block->tool.tool;
+    if (kind == BlockOutputOn || kind == BlockOutputOff) line << " " << block->output.output;
+    if (kind == BlockMessage) line << " \"" << block->message.text << "\"";
+    if (const AxisVector* end = GetBlockEndPoint(block)) line << Axes(context, end->values, end->mask);
+    std::string text = line.str();
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos;) text.replace(at, 1, "\\n");
+    g_console->Print("trace", text);
+}
+
+bool ReadFile(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return !in.bad();
+}
+
+bool IsLathe(const std::string& config) { return config == "zorlathe" || config == "kavlathe"; }
+
+}  // namespace
+
+int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& err)
+{
+    std::string program;
+    if (!ReadFile(options.program, program)) {
+        err << "ncrun: cannot read the program '" << options.program << "'\n";
+        return 2;
+    }
+    std::unique_ptr<ReadOnlySettings> settings;
+    if (!options.ini.empty()) {
+        if (!std::filesystem::is_regular_file(options.ini)) {
+            err << "ncrun: cannot read the INI '" << options.ini << "'\n";
+            return 2;
+        }
+        settings = std::make_unique<ReadOnlySettings>(options.ini);
+    }
+
+    ContextExtensions& extensions = GetContextExtensions();
+    extensions.maxAxes = IsLathe(options.config) ? 3 : 4;
+    SetCodeTableFolder(options.data.empty() ? WKAV_RESOURCE_DIR : options.data);
+    RegisterMachineConfig();
+    RegisterInterpreterExtensions();
+    RegisterTestController();
+    RegisterRunControl();
+
+    plat::VirtualClock clock(plat::VirtualClock::Mode::AutoAdvance);
+    auto context = std::make_unique<MachineContext>();
+    context->clock = &clock;
+    context->settings = settings.get();
+    ConsoleOperator console(out, context.get());
+    SetOperator(&console);
+    g_console = &console;
+    auto finish = [&](int status) {
+        SetProgramViewListener(nullptr);
+        g_console = nullptr;
+        SetOperator(nullptr);
+        SetMachineContext(nullptr);
+        return status;
+    };
+
+    if (!InitMachineContext(context.get(), kControllerTest)) {
+        err << "ncrun: the simulated machine could not be set up (code file '" << context->codeFile << "')\n";
+        ShutdownMachineContext(context.get());
+        return finish(2);
+    }
+    ProgramText* ownText = nullptr;
+    if (!context->program) context->program = ownText = CreateProgramText();
+    SetProgramTextString(context->program, program.c_str());
+    std::snprintf(context->program->name, sizeof context->program->name, "%s", options.program.c_str());
+    if (options.trace) SetProgramViewListener(TraceListener);
+    if (options.startLine > 0) context->startLine = options.startLine - 1;
+
+    MachinePoll poll(context.get());
+    poll.Start();
+    ConsoleDocument document(std::filesystem::path(options.program).filename().string());
+    int started = 0;
+    switch (options.mode) {
+    case NcRunOptions::Mode::Estimate: started = StartRuntimeEstimate(context.get(), &document); break;
+    case NcRunOptions::Mode::Verify:
+        SetMachineFlags(context.get(), kFlagVerify, 1);
+        started = StartDocumentRun(context.get(), &document);
+        break;
+    case NcRunOptions::Mode::Run: started = StartDocumentRun(context.get(), &document); break;
+    }
+
+    int status = 0;
+    const auto timeout = std::chrono::milliseconds(static_cast<long long>(options.timeoutSeconds * 1000));
+    if (!started) {
+        console.Print("stop", "the run did not start");
+        status = 1;
+    } else if (!RunThread().WaitIdle(timeout)) {
+        StopRun(context.get());
+        RunThread().WaitIdle(std::chrono::seconds(5));
+        err << "ncrun: the run did not end within " << options.timeoutSeconds << " s\n";
+        status = 3;
+    } else {
+        const uint8_t code = LastRunStopCode();
+        std::string text = code == kStopBlockError ? console.LastBox() : StopReasonText(code);
+        if (code == kStopBlockError)
+            text += " at line " + std::to_string(context->currentLine.load() + 1) + " column " +
+                    std::to_string(context->errorColumn);
+        console.Print("stop", std::to_string(code) + " " + text);
+        status = code == kStopNormal ? 0 : 1;
+    }
+    poll.Stop();
+    double machine[kMaxAxes] = {};
+    double programPosition[kMaxAxes] = {};
+    GetMachinePosition(context.get(), machine);
+    for (int i = 0; i < kMaxAxes; ++i) programPosition[i] = machine[i] - context->activeOffset[static_cast<size_t>(i)];
+    const unsigned all = (1u << context->axisCount) - 1;
+    console.Print("machine", Axes(context.get(), machine, all).substr(1));
+    console.Print("program", Axes(context.get(), programPosition, all).substr(1));
+    if (options.mode == NcRunOptions::Mode::Estimate && status == 0) console.Print("estimate", console.LastBox());
+
+    if (ownText) {
+        context->program = nullptr;
+        FreeProgramText(ownText);
+    }
+    ShutdownMachineContext(context.get());
+    return finish(status);
+}
