@@ -170,6 +170,7 @@ TEST(StepperSequence, SingleStepHoldsAtEachLineMarker)
         "250 continue",
         "250 feed X0.1",
         "1225 line 1",
+        "1225 clears",  // the message bar clears a text at the second block after it
         "1225 shows \"Single Step Pause at Line 2\"",
         "1225 prompt \"Program Paused\"",
         "1450 continue",
@@ -213,7 +214,7 @@ TEST(StepperSequence, ReferenceMovesEachAxisInTheHomingOrder)
         "4600 rapid Y0",
         "7250 barrier",
         "7250 message \"\"",
-        "7250 shows \"\"",
+        "7250 clears",  // an empty message clears the message bar
         "7275 clears",
     };
     EXPECT_EQ(t.Trace(), want);
