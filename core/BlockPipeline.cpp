@@ -520,8 +520,9 @@ int StartAtLine(EngineRecord* engine)
     GetMachinePosition(context, current);
     if (!interpreterTarget)
         for (int i = 0; i < 4; ++i) target[i] = current[i];
-    int taken = 0;
-    if (RunStartHook(context, context->startLine, &taken) && taken) return 1;
+    // A controller (the tool changer) may take the start over: it then makes whatever moves are needed.
+    int stored = 0;
+    if (RunStartHook(context, context->startLine, &stored)) return stored;
 
     bool differs = false;
     for (int i = 0; i < context->axisCount && i < 4; ++i) differs |= std::fabs(target[i] - current[i]) > 0.0001;

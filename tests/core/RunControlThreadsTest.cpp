@@ -3,11 +3,14 @@
 // virtual clock the test moves.
 #include "SimRunRig.h"
 
+#include "core/CodeTable.h"
+#include "core/Interpreter.h"
 #include "core/RuntimeEstimate.h"
 #include "core/StopCodes.h"
 #include "core/VerifySwap.h"
 
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <fstream>
 #include <future>
@@ -317,6 +320,52 @@ TEST(RunControlThreads, RunLogFilesAreClosedWhenTheRunEnds)
     s << in.rdbuf();
     EXPECT_EQ(s.str(), " 0\n 1\n");
     std::remove("runlog-threads.txt");
+}
+
+// "G28" read by the interpreter from a line list: the reference filter turns it into the homing sequence.
+TEST(RunControlThreads, LineListOfG28ThroughTheInterpreterHomesTheMachine)
+{
+    const ContextExtensions saved = GetContextExtensions();
+    SetCodeTableFolder(std::string(WKAV_SOURCE_DIR) + "/resources");
+    RegisterInterpreterExtensions();
+    RecordingOperator op;
+    SetOperator(&op);
+    RegisterTestController();
+    RegisterRunControl();
+    plat::VirtualClock clock;
+    auto context = std::make_unique<MachineContext>();
+    context->clock = &clock;
+    ASSERT_EQ(InitMachineContext(context.get(), kControllerTest), 1);
+    ASSERT_NE(context->engine, nullptr);
+    const double start[3] = {1, -1, -0.5};
+    SetMachinePosition(context.get(), start);
+    ProgramText* operatorText = context->program;
+    MachinePoll poll(context.get());
+    poll.Start();
+
+    ASSERT_EQ(RunReferenceCommand(context.get(), 1, 0), 1);
+    const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (RunThread().Busy() && std::chrono::steady_clock::now() < realLimit) {
+        clock.advance(std::chrono::milliseconds(100));
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(RunThread().Busy());
+    EXPECT_EQ(LastRunStopCode(), kStopNormal);
+    EXPECT_TRUE(op.Boxes().empty());
+    EXPECT_TRUE(context->flags.load() & kFlagHomed);
+    EXPECT_EQ(context->program, operatorText);
+    std::vector<std::string> messages;
+    for (const auto& call : op.CallsOf("run-status")) messages.push_back(call.text);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Setting Z-Axis Reference Position", "Setting X-Axis Reference Position",
+                                                  "Setting Y-Axis Reference Position"}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(context->axes[static_cast<size_t>(i)].position.load(), 0.0) << i;
+
+    poll.Stop();
+    ShutdownMachineContext(context.get());
+    SetMachineContext(nullptr);
+    SetOperator(nullptr);
+    SetCodeTableFolder("");
+    GetContextExtensions() = saved;
 }
 
 }  // namespace
