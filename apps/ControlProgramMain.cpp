@@ -1,0 +1,39 @@
+#include "apps/ControlProgramMain.h"
+
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "core/CSoundThread.h"
+#include "core/SoundBlockHandler.h"
+#include "core/exports/ExtensionModules.h"
+#include "shell/CMainFrame.h"
+#include "shell/CWKAV32App.h"
+#include "shell/QtSoundPlayer.h"
+
+int RunControlProgram(ProgramId program, int argc, char** argv)
+{
+    QApplication qt(argc, argv);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+
+    QtSoundPlayer player;
+    CSoundThread sound(player);
+    InstallSoundThread(&sound);
+    RegisterExtensionModules();
+
+    int result = 1;
+    {
+        CWKAV32App app(ProgramBuildOf(program), ShellEnvironment::FromProcess());
+        if (app.InitApplication() && app.InitInstance(arguments)) {
+            SetMainWindowHandle(app.MainFrame());
+            qt.exec();
+            result = 0;
+        }
+        SetMainWindowHandle(nullptr);
+        const int exitCode = app.ExitInstance();
+        if (result == 0) result = exitCode;
+    }
+    InstallSoundThread(nullptr);
+    return result;
+}

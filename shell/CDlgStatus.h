@@ -1,0 +1,34 @@
+#pragma once
+// CDlgStatus: the "Status..." window of a long operation, with its message, a progress bar and "&Stop".
+// Stop and Esc only raise the stop request; the operation asks for it and ends itself. While it shows,
+// the main window takes no input, so no other command starts in the middle of the operation.
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class CDlgStatus final : public QDialog {
+    Q_OBJECT
+public:
+    CDlgStatus(const QString& message, bool allowCancel, QWidget* parent);
+    ~CDlgStatus() override;
+
+    void SetPosition(int percent);
+    int Position() const;
+    bool StopRequested() const { return stopRequested_; }
+    QPushButton* StopButton() const { return stop_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLabel* message_;
+    QProgressBar* bar_;
+    QPushButton* stop_;
+    bool stopRequested_ = false;
+    QPointer<QWidget> blocked_;  // the main window, disabled while this shows
+};

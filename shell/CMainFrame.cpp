@@ -1,0 +1,483 @@
+#include "shell/CMainFrame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <algorithm>
+
+#include "core/CControl.h"
+#include "core/MachineContext.h"
+#include "shell/CWKAV32App.h"
+#include "shell/CommandIds.h"
+#include "shell/ShellOperator.h"
+#include "shell/ShellStrings.h"
+
+namespace {
+
+struct MenuItem {
+    int id;            // 0: separator; -1: submenu start; -2: submenu end
+    const char* text;  // the menu text with its key after a tab
+};
+
+// The menu bar, top level in order; each list ends with {0, nullptr}.
+const MenuItem kFileMenu[] = {{cmd::FileNew, "&New\tCtrl+N"}, {cmd::FileOpen, "&Open...\tCtrl+O"},
+                              {cmd::FileClose, "&Close"}, {cmd::FileSave, "&Save\tCtrl+S"},
+                              {cmd::FileSaveAs, "Save &As..."}, {0, ""},
+                              {cmd::OpenWorkspace, "Open &Workspace..."},
+                              {cmd::SaveWorkspace, "Sa&ve Current Workspace As..."}, {0, ""},
+                              {cmd::FilePrint, "&Print...\tCtrl+P"}, {cmd::FilePrintSetup, "P&rint Setup..."},
+                              {0, ""}, {cmd::AppExit, "E&xit"}, {0, nullptr}};
+const MenuItem kEditMenu[] = {{cmd::EditUndo, "&Undo\tCtrl+Z"}, {cmd::EditRedo, "&Redo\tCtrl+Y"}, {0, ""},
+                              {cmd::EditCut, "Cu&t\tCtrl+X"}, {cmd::EditCopy, "&Copy\tCtrl+C"},
+                              {cmd::EditPaste, "&Paste\tCtrl+V"}, {cmd::EditClear, "Clear"},
+                              {cmd::DeleteLine, "&Delete Line\tF2"}, {0, ""}, {cmd::EditFind, "&Find...\tCtrl+F"},
+                              {cmd::EditReplace, "R&eplace..."}, {cmd::GoToLine, "&Go To Line...\tCtrl+G"}, {0, ""},
+                              {cmd::Renumber, "Re&number..."}, {cmd::Lock, "&Lock\tCtrl+L"},
+                              {cmd::SelectFont, "Select F&ont..."}, {0, nullptr}};
+const MenuItem kViewMenu[] = {{-1, "&Toolbars"}, {cmd::ViewStandardBar, "&Standard"}, {cmd::ViewInputs, "&Inputs"},
+                              {cmd::ViewOutputs, "&Outputs"}, {-2, ""}, {cmd::ViewPosition, "&Position"},
+                              {cmd::ViewMachineInfo, "Machine I&nfo"}, {cmd::ViewJog, "&Jog Control"},
+                              {cmd::ViewPanel, "Ope&rator Panel"}, {cmd::ViewVerify, "&Verify Window"},
+                              {0, nullptr}};
+const MenuItem kProgramMenu[] = {{cmd::RunContinue, "&Run/Continue...\tF5"}, {cmd::VerifyDialog, "&Verify...\tF6"},
+                                 {cmd::EstimateRuntime, "&Estimate Runtime"}, {0, ""}, {cmd::Pause, "&Pause"},
+                                 {cmd::Feedhold, "&Feedhold"}, {cmd::Stop, "&Stop\tCtrl-Space"}, {0, nullptr}};
+const MenuItem kToolsMenu[] = {{cmd::ToolLibrary, "Setup &Library...\tCtrl+T"},
+                               {cmd::ToolWizard, "Setup Tool &Wizard..."}, {cmd::SelectTool, "&Select Tool..."},
+                               {0, nullptr}};
+const MenuItem kSetupMenu[] = {
+    {cmd::OnLine, "O&n-Line"}, {cmd::Simulation, "Si&mulation"}, {0, ""},
+    {cmd::SetPosition, "Set &Position..."}, {cmd::ZeroPosition, "&Zero Position\tCtrl+Shift+Z"},
+    {cmd::SetAxisToZero, "Set &Axis To Zero"}, {0, ""}, {cmd::JogSettings, "&Jog Settings..."},
+    {cmd::RunSettings, "&Run Settings...\tCtrl+R"}, {cmd::VerifySettings, "&Verify Settings..."},
+    {-1, "Verify T&ype"}, {cmd::VerifySolid, "&Solid"}, {cmd::VerifyCenterline, "&Centerline"}, {-2, ""}, {0, ""},
+    {cmd::SetCheckHome, "Set/Check &Home...\tCtrl+H"}, {cmd::GoToPosition, "&Go To Position...\tF8"},
+    {-1, "&Units"}, {cmd::Inch, "&Inch"}, {cmd::Metric, "&Metric"}, {-2, ""},
+    {-1, "&Coordinate Systems"}, {cmd::CoordSetup, "&Setup..."}, {0, ""}, {cmd::CoordWork, "Work &Coordinates"},
+    {cmd::CoordWork + 1, "G54 - User CS &1"}, {cmd::CoordWork + 2, "G55 - User CS &2"},
+    {cmd::CoordWork + 3, "G56 - User CS &3"}, {cmd::CoordWork + 4, "G57 - User CS &4"},
+    {cmd::CoordWork + 5, "G58 - User CS &5"}, {cmd::CoordWork + 6, "G59 - User CS &6"}, {-2, ""},
+    {cmd::Offsets, "&Offsets..."}, {cmd::StockAndVise, "Stock && &Vise..."}, {cmd::Spindle, "&Spindle..."},
+    {cmd::Backlash, "&Backlash..."}, {cmd::SoftLimits, "Soft &Limits..."}, {0, ""},
+    {cmd::Preferences, "Pr&eferences..."}, {0, nullptr}};
+const MenuItem k3DMenu[] = {{cmd::Show3D, "S&how\tCtrl+D"}, {0, ""}, {cmd::RedirectCamera, "&Redirect Camera"},
+                            {cmd::FollowCamera, "&Follow Me Camera"}, {cmd::DragImage, "&Drag Image"},
+                            {cmd::SaveCamera, "&Save Camera Position"}, {0, ""},
+                            {cmd::ToolToCorner, "Send Tool to &Corner"}, {cmd::ToolToPoint, "Send Tool to &Point"},
+                            {0, ""}, {cmd::FloorTexture, "&Floor Texture"}, {cmd::BackdropTexture, "&Backdrop Texture"},
+                            {cmd::BuildingTexture, "B&uilding Texture"}, {0, ""}, {cmd::Workpiece, "&Workpiece"},
+                            {cmd::Building, "&Building"}, {cmd::SaveWorkpiece, "Save &Workpiece..."}, {0, ""},
+                            {cmd::Verify3DSetup, "&3D Verify Setup..."}, {0, nullptr}};
+const MenuItem kWindowMenu[] = {{cmd::PreparationScreen, "&Preparation Screen"},
+                                {cmd::RunEditScreen, "Run And &Edit Screen"}, {cmd::RunScreen, "&Run Screen"},
+                                {cmd::GraphicScreen, "&Graphic Screen"}, {-1, "Pro&gram Screen"},
+                                {cmd::TileHorizontally, "Tile &Horizontally"},
+                                {cmd::TileVertically, "Tile &Vertically"}, {cmd::Cascade, "&Cascade"}, {-2, ""},
+                                {0, nullptr}};
+const MenuItem kHelpMenu[] = {{cmd::Help, "&Help\tF1"}, {cmd::HelpIndex, "&Index"}, {0, ""},
+                              {cmd::SaveSettings, "&Save Settings..."}, {cmd::RestoreSettings, "&Restore Settings..."},
+                              {0, ""}, {cmd::TipOfTheDay, "&Tip of the Day..."}, {cmd::About, "&About..."},
+                              {0, nullptr}};
+
+// Accelerators beyond the keys the menu texts name.
+struct Accelerator {
+    int id;
+    const char* keys;
+};
+const Accelerator kAccelerators[] = {
+    {cmd::EditSelectAll, "Ctrl+A"}, {cmd::EditCopy, "Ctrl+C"}, {cmd::EditCopy, "Ctrl+Ins"},
+    {cmd::Show3D, "Ctrl+D"}, {cmd::EvaluateSelection, "Ctrl+E"}, {cmd::EditFind, "Ctrl+F"},
+    {cmd::GoToLine, "Ctrl+G"}, {cmd::SetCheckHome, "Ctrl+H"}, {cmd::Lock, "Ctrl+L"}, {cmd::FileNew, "Ctrl+N"},
+    {cmd::FileOpen, "Ctrl+O"}, {cmd::FilePrint, "Ctrl+P"}, {cmd::RunSettings, "Ctrl+R"}, {cmd::FileSave, "Ctrl+S"},
+    {cmd::ToolLibrary, "Ctrl+T"}, {cmd::EditPaste, "Ctrl+V"}, {cmd::EditPaste, "Shift+Ins"},
+    {cmd::EditCut, "Ctrl+X"}, {cmd::EditCut, "Shift+Del"}, {cmd::EditRedo, "Ctrl+Y"}, {cmd::EditUndo, "Ctrl+Z"},
+    {cmd::EditUndo, "Alt+Backspace"}, {cmd::ZeroPosition, "Ctrl+Shift+Z"}, {cmd::Help, "F1"},
+    {cmd::ContextHelp, "Shift+F1"}, {cmd::DeleteLine, "F2"}, {cmd::SearchForward, "F3"},
+    {cmd::SearchBackward, "Shift+F3"}, {cmd::ActivateJog, "F4"}, {cmd::RunContinue, "F5"},
+    {cmd::QuickRun, "Ctrl+F5"}, {cmd::Verify, "F6"}, {cmd::QuickVerify, "Ctrl+F6"}, {cmd::PreviousPane, "Shift+F6"},
+    {cmd::GoToPosition, "F8"}, {cmd::OperateAtc, "F12"}, {cmd::Drawbar, "Ctrl+F12"}, {cmd::Pause, "Pause"},
+};
+
+// The numeric keypad's + and - carry the keypad modifier.
+const QKeySequence kFeedUp(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus));
+const QKeySequence kFeedDown(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus));
+
+QList<QKeySequence> KeysOf(int id)
+{
+    QList<QKeySequence> keys;
+    for (const Accelerator& a : kAccelerators)
+        if (a.id == id) keys.append(QKeySequence(QString::fromLatin1(a.keys)));
+    return keys;
+}
+
+MachineContext* Context(CWKAV32App& app)
+{
+    return app.Control() ? app.Control()->Context() : nullptr;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), app_(app)
+{
+    setObjectName("tvcSTEPFRAME");
+    setWindowTitle(QString::fromStdString(app_.Title()));
+    client_ = new QMdiArea(this);
+    client_->setBackground(QColor(0xDC, 0xDC, 0xDC));
+    setCentralWidget(client_);
+    commands_.SetTargets({[this] { return activeDocumentTarget ? activeDocumentTarget() : nullptr; },
+                          [this] { return &frameTarget_; }, [this] { return &appTarget_; }});
+    BuildCommands();
+    BuildMenus();
+    BuildBars();
+    BuildFrameHandlers();
+    setDockOptions(QMainWindow::AllowTabbedDocks | QMainWindow::AnimatedDocks);
+
+    timer_ = new QTimer(this);
+    connect(timer_, &QTimer::timeout, this, [this] { OnTimerTick(isActiveWindow()); });
+    timer_->start(500);
+    // The update pass of the commands' states.
+    updateTimer_ = new QTimer(this);
+    connect(updateTimer_, &QTimer::timeout, this, [this] { commands_.UpdateAll(); });
+    updateTimer_->start(250);
+    commands_.UpdateAll();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::BuildCommands()
+{
+    for (const MenuItem* menu : {kFileMenu, kEditMenu, kViewMenu, kProgramMenu, kToolsMenu, kSetupMenu, k3DMenu,
+                                 kWindowMenu, kHelpMenu})
+        for (const MenuItem* item = menu; item->text; ++item)
+            if (item->id > 0) commands_.Add(item->id, QString::fromLatin1(item->text), KeysOf(item->id));
+    for (const Accelerator& a : kAccelerators)
+        if (!commands_.Has(a.id)) commands_.Add(a.id, QString(), KeysOf(a.id));
+    commands_.Add(cmd::FeedOverrideUp, QString(), {kFeedUp});
+    commands_.Add(cmd::FeedOverrideDown, QString(), {kFeedDown});
+    commands_.Add(cmd::AlwaysOnTop, "&Always on Top");
+    commands_.Add(cmd::ResetWorkcell, QString());
+    // Commands without a menu item still need their keys while the menu bar is hidden.
+    for (const Accelerator& a : kAccelerators) addAction(commands_.Action(a.id));
+    addAction(commands_.Action(cmd::FeedOverrideUp));
+    addAction(commands_.Action(cmd::FeedOverrideDown));
+}
+
+void CMainFrame::BuildMenus()
+{
+    const bool runwell = app_.Edition() != 0;
+    const bool save3D = app_.Profile() && app_.Profile()->GetUiInt("Defaults", "Save3D", 0) != 0;
+    const struct {
+        const char* title;
+        const MenuItem* items;
+    } menus[] = {{"&File", kFileMenu},     {"&Edit", kEditMenu},       {"&View", kViewMenu},
+                 {"&Program", kProgramMenu}, {"&Tools", kToolsMenu}, {"&Setup", kSetupMenu},
+                 {"&3D Image", k3DMenu},    {"&Window", kWindowMenu},   {"&Help", kHelpMenu}};
+    for (const auto& m : menus) {
+        if (!runwell && m.items == k3DMenu) continue;
+        QMenu* top = menuBar()->addMenu(QString::fromLatin1(m.title));
+        QMenu* current = top;
+        for (const MenuItem* item = m.items; item->text; ++item) {
+            if (item->id == -1) {
+                current = top->addMenu(QString::fromLatin1(item->text));
+            } else if (item->id == -2) {
+                current = top;
+            } else if (item->id == 0) {
+                current->addSeparator();
+            } else {
+                if (!runwell && (item->id == cmd::RunEditScreen || item->id == cmd::GraphicScreen ||
+                                 item->id == cmd::StockAndVise))
+                    continue;
+                if (item->id == cmd::SaveWorkpiece && !save3D) continue;
+                if (app_.Build().lathe && item->id == cmd::StockAndVise) continue;
+                current->addAction(commands_.Action(item->id));
+            }
+        }
+    }
+}
+
+void CMainFrame::BuildBars()
+{
+    const bool runwell = app_.Edition() != 0;
+    standardBar_ = addToolBar(Str(2176));
+    standardBar_->setObjectName("59392");
+    const std::vector<int> runwellButtons = {cmd::FileNew, cmd::FileOpen, cmd::FileSave, 0, cmd::Verify, 0,
+                                             cmd::RunContinue, cmd::Pause, cmd::Stop, 0, cmd::SetCheckHome, 0,
+                                             cmd::Show3D, cmd::RedirectCamera, cmd::FollowCamera, cmd::DragImage,
+                                             cmd::SaveCamera, 0, cmd::ToolToCorner, cmd::ToolToPoint, 0, 33042};
+    const std::vector<int> stillwellButtons = {cmd::FileNew, cmd::FileOpen, cmd::FileSave, 0, cmd::EditCut,
+                                               cmd::EditCopy, cmd::EditPaste, cmd::Renumber, 0, cmd::FilePrint, 0,
+                                               cmd::Verify, 0, cmd::RunContinue, cmd::Pause, cmd::Stop, 0,
+                                               cmd::SetCheckHome};
+    for (int id : runwell ? runwellButtons : stillwellButtons) {
+        if (id == 0) {
+            standardBar_->addSeparator();
+            continue;
+        }
+        QAction* action = commands_.Has(id) ? commands_.Action(id) : commands_.Add(id, QString::number(id));
+        if (action->text().isEmpty()) action->setText(QString::number(id));
+        standardBar_->addAction(action);
+    }
+
+    if (app_.Build().lathe) {
+        atcBar_ = new QToolBar(Str(2049), this);
+        atcBar_->setObjectName("59406");
+        for (int s = 0; s < 8; ++s) atcBar_->addAction(commands_.Add(cmd::AtcStation1 + s, QString("Station &%1").arg(s + 1)));
+        atcBar_->addSeparator();
+        atcBar_->addAction(commands_.Add(cmd::ConfigureTurret, "&Configure Turret..."));
+    } else {
+        atcBar_ = new QToolBar(Str(2177), this);
+        atcBar_->setObjectName("59405");
+        for (int s = 0; s < 4; ++s) atcBar_->addAction(commands_.Add(cmd::AtcStation1 + s, QString::number(s + 1)));
+        atcBar_->addSeparator();
+        atcBar_->addAction(commands_.Add(cmd::Drawbar, "Drawbar"));
+        atcBar_->addAction(commands_.Add(cmd::ConfigureAtc, "Configure ATC"));
+    }
+    addToolBar(Qt::RightToolBarArea, atcBar_);
+    atcBar_->hide();
+
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("59393");
+    messagePane_ = new QLabel(Str(57345), bar);
+    messagePane_->setObjectName("0");
+    bar->addWidget(messagePane_, 1);
+    homedPane_ = new QLabel("Homed", bar);
+    homedPane_->setObjectName("1805");
+    bar->addPermanentWidget(homedPane_);
+    timePane_ = new QLabel(bar);
+    timePane_->setObjectName("1804");
+    bar->addPermanentWidget(timePane_);
+}
+
+bool CMainFrame::Running() const
+{
+    MachineContext* context = Context(app_);
+    return context && (context->flags.load() & kFlagRunning);
+}
+
+bool CMainFrame::SecurityAllows(int id) const
+{
+    return app_.Security().IsAllowed(static_cast<std::uint16_t>(id)) != 0;
+}
+
+bool CMainFrame::IdleRule(int id) const
+{
+    return !Running() && SecurityAllows(id) && !(app_.AppFlags() & kAppWizardOpen);
+}
+
+void CMainFrame::ChangeFeedOverride(double step)
+{
+    MachineContext* context = Context(app_);
+    if (!context || (context->extraFlags.load() & 0x100)) return;
+    const double factor = std::clamp(context->feedOverride.load() + step, 0.0, 2.0);
+    SetFeedOverride(context, factor);
+}
+
+void CMainFrame::BuildFrameHandlers()
+{
+    auto always = [](CommandUi&) {};
+    auto idle = [this](int id) { return [this, id](CommandUi& ui) { ui.enabled = IdleRule(id); }; };
+
+    frameTarget_.On(cmd::AppExit, [this] { close(); }, always);
+    frameTarget_.On(cmd::FeedOverrideUp, [this] { ChangeFeedOverride(0.05); }, always);
+    frameTarget_.On(cmd::FeedOverrideDown, [this] { ChangeFeedOverride(-0.05); }, always);
+    frameTarget_.On(cmd::AlwaysOnTop, [this] { ToggleAlwaysOnTop(); },
+                    [this](CommandUi& ui) {
+                        ui.checkable = true;
+                        ui.checked = app_.CommandLine().alwaysOnTop;
+                    });
+    frameTarget_.On(cmd::Inch, [this] { app_.Control()->SetInchMode(true, false); },
+                    [this, idle](CommandUi& ui) {
+                        MachineContext* c = Context(app_);
+                        ui.checkable = true;
+                        ui.checked = c && c->units.load() == 0;
+                        idle(cmd::Inch)(ui);
+                    });
+    frameTarget_.On(cmd::Metric, [this] { app_.Control()->SetInchMode(false, false); },
+                    [this, idle](CommandUi& ui) {
+                        MachineContext* c = Context(app_);
+                        ui.checkable = true;
+                        ui.checked = c && c->units.load() == 1;
+                        idle(cmd::Metric)(ui);
+                    });
+    for (int n = 0; n <= 6; ++n) {
+        const int id = cmd::CoordWork + n;
+        frameTarget_.On(
+            id,
+            [this, n] {
+                MachineContext* c = Context(app_);
+                if (c && c->currentCoordSystem.load() != n) app_.Control()->SelectCoordSystem(n);
+            },
+            [this, id, n, idle](CommandUi& ui) {
+                MachineContext* c = Context(app_);
+                ui.checkable = true;
+                ui.checked = c && c->currentCoordSystem.load() == n;
+                idle(id)(ui);
+            });
+    }
+    frameTarget_.On(
+        cmd::ZeroPosition,
+        [this] {
+            MachineContext* c = Context(app_);
+            if (!c) return;
+            if (!(c->flags2.load() & 0x1)) {
+                MessageBoxRequest ask{StdStr(2501), {}, MsgButtons::YesNo, MsgIcon::Question, 1};
+                if (::Operator().MessageBox(ask) != AnswerYes) return;
+            }
+            app_.Control()->ZeroAllAxes();
+            ::Operator().Beep();
+        },
+        idle(cmd::ZeroPosition));
+    frameTarget_.On(cmd::TileHorizontally, [this] { client_->tileSubWindows(); }, always);
+    frameTarget_.On(cmd::TileVertically, [this] { client_->tileSubWindows(); }, always);
+    frameTarget_.On(cmd::Cascade, [this] { client_->cascadeSubWindows(); }, always);
+    for (int i = 0; i < 128; ++i) {
+        frameTarget_.On(
+            cmd::OutputToggle + i,
+            [this, i] {
+                MachineContext* c = Context(app_);
+                if (!c || i >= static_cast<int>(c->outputEntries.size())) return;
+                const int output = c->outputEntries[static_cast<std::size_t>(i)].number;
+                SetOutputBit(c, output, !TestOutputBit(c, output));
+            },
+            [this, i](CommandUi& ui) {
+                MachineContext* c = Context(app_);
+                ui.checkable = true;
+                ui.checked = c && i < static_cast<int>(c->outputEntries.size()) &&
+                             TestOutputBit(c, c->outputEntries[static_cast<std::size_t>(i)].number);
+                ui.enabled = c && (!Running() || ((c->flags.load() & kFlagPaused) && (c->capabilities & 0x400)));
+            });
+        frameTarget_.On(
+            cmd::InputToggle + i,
+            [this, i] {
+                // Only the simulation's E-Stop and shield inputs can be switched by hand.
+                MachineContext* c = Context(app_);
+                if (!c || c->controllerType != 3 || i >= static_cast<int>(c->inputEntries.size())) return;
+                const int input = c->inputEntries[static_cast<std::size_t>(i)].number;
+                if (input != 0 && input != 1) return;
+                bool on = false;
+                {
+                    std::lock_guard guard(c->ioLock);
+                    on = !c->inputs.state.TestBit(input);
+                    c->inputs.state.SetBit(input, on);
+                }
+                if (on) QMetaObject::invokeMethod(this, [this] { commands_.Execute(cmd::Stop); }, Qt::QueuedConnection);
+            },
+            [this, i](CommandUi& ui) {
+                MachineContext* c = Context(app_);
+                ui.checkable = true;
+                if (c && i < static_cast<int>(c->inputEntries.size())) {
+                    std::lock_guard guard(c->ioLock);
+                    ui.checked = c->inputs.state.TestBit(c->inputEntries[static_cast<std::size_t>(i)].number);
+                }
+            });
+    }
+    frameTarget_.On(cmd::ViewStandardBar, [this] { standardBar_->setVisible(!standardBar_->isVisible()); },
+                    [this](CommandUi& ui) {
+                        ui.checkable = true;
+                        ui.checked = standardBar_->isVisible();
+                    });
+}
+
+void CMainFrame::ToggleAlwaysOnTop()
+{
+    auto& line = app_.CommandLine();
+    line.alwaysOnTop = !line.alwaysOnTop;
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, line.alwaysOnTop);
+    if (visible) show();
+}
+
+bool CMainFrame::CreateDockWindows()
+{
+    return true;
+}
+
+void CMainFrame::ShowAfterStart()
+{
+    if (app_.CommandLine().alwaysOnTop) setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    show();
+}
+
+void CMainFrame::SetStatusText(const QString& text)
+{
+    if (messagePane_->text() != text) messagePane_->setText(text);
+}
+
+QString CMainFrame::StatusText() const
+{
+    return messagePane_->text();
+}
+
+void CMainFrame::OnTimerTick(bool foreground)
+{
+    if (app_.AppFlags() & (kAppStarting | kAppExiting)) return;
+    timePane_->setText(QDateTime::currentDateTime().toString("h:mm AP"));
+    MachineContext* context = Context(app_);
+    if (!context) return;
+    homedPane_->setEnabled((context->flags.load() & kFlagHomed) != 0);
+    bool quickRunInput = false;
+    {
+        std::lock_guard guard(context->ioLock);
+        quickRunInput = context->inputs.state.TestBit(124);
+    }
+    if (quickRunInput && !Running() && isEnabled() && foreground) commands_.Execute(cmd::QuickRun);
+    FollowControlInputs();
+}
+
+void CMainFrame::FollowControlInputs()
+{
+    MachineContext* context = Context(app_);
+    BitSet256 inputs;
+    BitSet256 outputs;
+    {
+        std::lock_guard guard(context->ioLock);
+        inputs = context->inputs.state;
+        outputs = context->outputs.state;
+    }
+    if (!firstTick_) {
+        for (std::size_t i = 0; i < context->outputEntries.size(); ++i) {
+            const OutputEntry& entry = context->outputEntries[i];
+            if (entry.controlInput == 0) continue;
+            const bool now = inputs.TestBit(entry.controlInput);
+            if (now == lastInputs_.TestBit(entry.controlInput)) continue;
+            const bool on = outputs.TestBit(entry.number);
+            if (now != on) {
+                const int id = cmd::OutputToggle + static_cast<int>(i);
+                QMetaObject::invokeMethod(this, [this, id] { commands_.Execute(id); }, Qt::QueuedConnection);
+            }
+        }
+    }
+    firstTick_ = false;
+    lastInputs_ = inputs;
+}
+
+void CMainFrame::OnIdleNotify(int count)
+{
+    if (count != 6) return;
+    if (app_.AppFlags() & kAppLayoutRestored) app_.ClearAppFlags(kAppLayoutRestored);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (Running()) {
+        ::Operator().MessageBox({StdStr(2178), {}, MsgButtons::Ok, MsgIcon::Warning, 0});
+        event->ignore();
+        return;
+    }
+    if (app_.AppFlags() & kAppWizardOpen) {
+        ::Operator().MessageBox({StdStr(2179), {}, MsgButtons::Ok, MsgIcon::Warning, 0});
+        event->ignore();
+        return;
+    }
+    timer_->stop();
+    if (app_.Profile()) app_.Profile()->WriteProfileInt("Settings", "LastScreenPos", screenType_);
+    event->accept();
+    emit closed();
+}

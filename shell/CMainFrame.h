@@ -1,0 +1,90 @@
+#pragma once
+// CMainFrame: the main window. Program windows in the MDI area, the standard and tool-changer bars, the
+// status bar, the 500 ms timer (quick run on input 124, outputs that follow control inputs), the
+// frame's commands and the closing rules.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+#include "core/BitSet256.h"
+#include "shell/CommandTable.h"
+
+class CWKAV32App;
+class QMdiArea;
+class QMdiSubWindow;
+class QLabel;
+class QTimer;
+class QToolBar;
+
+class CMainFrame final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CWKAV32App& app, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CommandTable& Commands() { return commands_; }
+    CommandTarget& FrameTarget() { return frameTarget_; }
+    CommandTarget& AppTarget() { return appTarget_; }
+    QMdiArea* Client() const { return client_; }
+    QToolBar* StandardBar() const { return standardBar_; }
+    QToolBar* AtcBar() const { return atcBar_; }
+
+    // The docking windows; true when all exist.
+    bool CreateDockWindows();
+    // Shows the frame after start (always on top as the command line asked).
+    void ShowAfterStart();
+    int ScreenType() const { return screenType_; }
+    void SetScreenType(int type) { screenType_ = type; }
+
+    // The status bar's message pane (1230).
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
+
+    // One tick of the 500 ms timer; foreground tells whether the frame is the active window (tests
+    // give it, the timer asks the window system).
+    void OnTimerTick(bool foreground);
+    // Idle notification (count 6 does the work).
+    void OnIdleNotify(int count);
+
+    // Enable rules of the commands.
+    bool Running() const;
+    bool SecurityAllows(int id) const;
+    bool IdleRule(int id) const;
+
+    // Hooks the documents' owner fills: the active program window's command target, the open-document
+    // test, the autosave.
+    std::function<CommandTarget*()> activeDocumentTarget;
+    std::function<bool()> hasProgramDocument;
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildCommands();
+    void BuildMenus();
+    void BuildBars();
+    void BuildFrameHandlers();
+    void FollowControlInputs();
+    void ToggleAlwaysOnTop();
+    void ChangeFeedOverride(double step);
+
+    CWKAV32App& app_;
+    CommandTable commands_;
+    CommandTarget frameTarget_;
+    CommandTarget appTarget_;
+    QMdiArea* client_ = nullptr;
+    QToolBar* standardBar_ = nullptr;
+    QToolBar* atcBar_ = nullptr;
+    QLabel* messagePane_ = nullptr;
+    QLabel* homedPane_ = nullptr;
+    QLabel* timePane_ = nullptr;
+    QTimer* timer_ = nullptr;
+    QTimer* updateTimer_ = nullptr;
+    int screenType_ = -1;
+    bool firstTick_ = true;
+    BitSet256 lastInputs_;
+};

@@ -1,0 +1,177 @@
+#pragma once
+// CWKAV32App: the application object of every control program. It owns the machine side (CControl and
+// its context, the tool library), the command line, the preferences, the command-security table, the
+// application mutex and exit event, and the worker registry; it runs the start-up and the shut-down.
+//
+//   QApplication qt(argc, argv);
+//   CWKAV32App app(ProgramBuildOf(ProgramId::Zormill), ShellEnvironment::FromProcess());
+//   if (!app.InitApplication() || !app.InitInstance(arguments)) return app.ExitInstance();
+//   qt.exec();
+//   return app.ExitInstance();
+
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/AppProfile.h"
+#include "core/SecurityTable.h"
+#include "platform/AppMutex.h"
+#include "platform/Clock.h"
+#include "platform/DataFolders.h"
+#include "platform/Event.h"
+#include "shell/CommandLineInfo.h"
+#include "shell/Preferences.h"
+#include "shell/ProgramBuild.h"
+#include "shell/WorkerRegistry.h"
+
+class CControl;
+class CToolLibrary;
+class CMainFrame;
+class InstanceChannel;
+class MachineSettingsReader;
+class ShellOperator;
+class QTimer;
+class CDlgCtlSplash;
+
+// Where the program finds its folders and what time it is; tests give temporary folders and a clock.
+struct ShellEnvironment {
+    std::filesystem::path programFolder;   // "CNC.INI", the installation's "Install.dat", the restart helper
+    plat::FolderRoots roots;               // documents, data and the installation's master copies
+    std::filesystem::path runtimeFolder;   // the application mutex and the instance socket
+    std::function<std::int64_t()> now;     // seconds since 1970 (UTC)
+    plat::Clock* clock = nullptr;          // idle timing (autosave); null: the system clock
+    bool installOperator = true;           // false: the operator already installed answers (tests)
+
+    // The running program's folder; master copies under its "../share"; the user's XDG folders.
+    static ShellEnvironment FromProcess();
+};
+
+// Application flags.
+enum AppFlag : std::uint32_t {
+    kAppPausePrompt = 0x1,
+    kAppWizardOpen = 0x8,
+    kAppRefWizardOpen = 0x10,
+    kAppStarting = 0x10000,
+    kAppExiting = 0x20000,
+    kAppLayoutRestored = 0x80000,
+    kAppSettingsReadOnly = 0x100000,
+    kAppRestart = 0x200000,
+    kAppOwnsMutex = 0x400000,
+};
+
+// The answers of the "Error Initializing Control" box.
+enum CtlInitResult : int { kCtlInitExit = 2, kCtlInitSimulate = 3, kCtlInitRetry = 4 };
+
+class CWKAV32App final : public QObject {
+    Q_OBJECT
+public:
+    CWKAV32App(const ProgramBuild& build, ShellEnvironment environment, QObject* parent = nullptr);
+    ~CWKAV32App() override;
+
+    static CWKAV32App* Instance();
+
+    // "CNC.INI", title, folders, profile file. False when a folder cannot be found.
+    bool InitApplication();
+    // The start-up; false when it ended early (ExitInstance still runs).
+    bool InitInstance(const std::vector<std::string>& arguments);
+    // The shut-down; the program's exit code.
+    int ExitInstance();
+
+    // Idle work that runs between messages (counts 5 to 11), called by the idle timer.
+    void OnIdle();
+    // The restart helper's program and arguments, as ExitInstance starts it.
+    struct RestartCommand {
+        std::filesystem::path program;
+        std::vector<std::string> arguments;
+        std::filesystem::path folder;
+    };
+    RestartCommand MakeRestartCommand() const;
+
+    // Settings.
+    void LoadSaveSettings(bool save);
+    void SetMachineMode(int machine);
+
+    // State.
+    std::uint32_t AppFlags() const { return profile_ ? profile_->AppFlags() : 0; }
+    void SetAppFlags(std::uint32_t mask);
+    void ClearAppFlags(std::uint32_t mask);
+    const ProgramBuild& Build() const { return build_; }
+    int Edition() const { return edition_; }
+    int AllUsers() const { return allUsers_; }
+    const std::string& Title() const { return title_; }
+    const std::filesystem::path& DocumentsFolder() const { return documentsFolder_; }
+    const std::filesystem::path& DataFolder() const { return dataFolder_; }
+    const std::filesystem::path& ProgramFolder() const { return env_.programFolder; }
+    std::filesystem::path ProgramIniPath() const { return dataFolder_ / std::string(build_.programIni); }
+    AppProfile* Profile() const { return profile_.get(); }
+    CControl* Control() const { return control_.get(); }
+    CToolLibrary* ToolLibrary() const { return toolLibrary_.get(); }
+    SecurityTable& Security() { return security_; }
+    Preferences& Prefs() { return prefs_; }
+    const CMyCommandLineInfo& CommandLine() const { return commandLine_; }
+    CMyCommandLineInfo& CommandLine() { return commandLine_; }
+    CMainFrame* MainFrame() const;
+    ShellOperator* Operator() const { return operator_.get(); }
+    WorkerRegistry& Workers() { return workers_; }
+    int Debug() const { return debug_; }
+    std::uint32_t PersistedFlags() const { return persistedFlags_; }
+    void SetPersistedFlags(std::uint32_t flags) { persistedFlags_ = flags; }
+    bool MachineSetUp() const;
+    bool IsRunning() const;  // a program runs or verifies
+
+    // Test seams: the connection box's answer (default: the dialog), whether the restart helper may be
+    // started (default: yes), what is started instead.
+    std::function<int()> connectionChoice;
+    std::function<bool(const RestartCommand&)> startProcess;
+    // The automatic save of the open documents (the documents' owner sets it).
+    std::function<void()> autosave;
+    // The shut-down steps as they ran ("exit event", "workers", "machine", "mutex", "restart").
+    std::vector<std::string> exitTrace;
+
+signals:
+    // A second start asked this one to come forward.
+    void raiseRequested();
+
+private:
+    bool InitDataFolders();
+    bool TakeMutex();
+    void LoadResourcePack();
+    bool ConnectMachine(int machine);
+    void LoadToolLibraryWithChecks();
+    int AskConnection();
+    void ShowStartupMessage(const std::string& text, bool error);
+    std::int64_t NowTicks() const;
+
+    const ProgramBuild& build_;
+    ShellEnvironment env_;
+    std::unique_ptr<CControl> control_;
+    std::unique_ptr<CToolLibrary> toolLibrary_;
+    std::unique_ptr<MachineSettingsReader> settings_;
+    std::unique_ptr<AppProfile> profile_;
+    std::unique_ptr<ShellOperator> operator_;
+    std::unique_ptr<InstanceChannel> channel_;
+    CMyCommandLineInfo commandLine_;
+    int edition_ = 0;
+    int allUsers_ = 0;
+    std::string title_;
+    std::filesystem::path documentsFolder_;
+    std::filesystem::path dataFolder_;
+    Preferences prefs_;
+    std::int64_t lastAutosaveTick_ = 0;
+    int debug_ = 0;
+    std::uint32_t persistedFlags_ = 0;
+    SecurityTable security_;
+    std::shared_ptr<plat::Event> exitEvent_;
+    std::unique_ptr<plat::AppMutex> mutex_;
+    WorkerRegistry workers_;
+    QPointer<CMainFrame> mainFrame_;
+    std::unique_ptr<CDlgCtlSplash> splash_;
+    QTimer* idleTimer_ = nullptr;
+    std::filesystem::path savedDirectory_;
+};

@@ -1,0 +1,87 @@
+#pragma once
+// ShellOperator: the core's operator (IOperator) on the user-interface thread. Calls from another thread
+// are carried over: "sent" ones wait for the user-interface thread to answer, "posted" ones return at
+// once with their texts copied into the queued call. The windows that show the messages connect to the
+// signals, which are always emitted on the user-interface thread.
+//
+// Key state: an application-wide event filter keeps Ctrl, Alt and Ctrl+Space, and turns Ctrl+Space
+// into the Stop command wherever the focus is (also inside modal dialogs).
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <map>
+#include <memory>
+
+#include "core/IOperator.h"
+
+class QWidget;
+class CDlgStatus;
+
+class ShellOperator final : public QObject, public IOperator {
+    Q_OBJECT
+public:
+    explicit ShellOperator(QObject* parent = nullptr);
+    ~ShellOperator() override;
+
+    // The window message boxes are shown over; the program's title is their default caption.
+    void SetMainWindow(QWidget* window) { mainWindow_ = window; }
+    void SetTitle(const QString& title) { title_ = title; }
+    // Message boxes are answered by this function instead of a window (tests, scripted start-ups).
+    void SetMessageBoxAnswerer(std::function<int(const MessageBoxRequest&)> answerer)
+    {
+        answerer_ = std::move(answerer);
+    }
+
+    int MessageBox(const MessageBoxRequest& request) override;
+    void Beep() override;
+    unsigned KeyState() override { return keys_.load(); }
+
+    void SendStatusText(const std::string& text) override;
+    void PostAtcStations() override;
+    void PostRunStatus(int flags, const std::string* text) override;
+    void SendRunPrompt(const std::string& text) override;
+    void SendRunEnded() override;
+    int SendChainPresence() override;
+    bool PostChainOpen(const std::string& fileName, std::atomic<int>* resultCell) override;
+
+    int CreateProgressDialog(const std::string& message, bool allowCancel) override;
+    void SetProgressPosition(int dialog, int percent) override;
+    bool ProgressStopRequested(int dialog) override;
+    void DestroyProgressDialog(int dialog) override;
+    void PumpMessages() override;
+
+    // Answers 1240 with the message bar's presence value while a message bar is connected.
+    void SetMessageBarPresent(bool present) { messageBarPresent_ = present; }
+
+signals:
+    void statusText(const QString& text);                       // 1230
+    void atcStations();                                         // 1235
+    void runStatus(int flags, const QString& text, bool clear); // 1237
+    void runPrompt(const QString& text);                        // 1238
+    void runEnded();                                            // 1239
+    // 1241: open the file as the running program, write 1 or 2 into the cell.
+    void chainOpen(const QString& fileName, std::atomic<int>* resultCell);
+    // Ctrl+Space was pressed somewhere in the program.
+    void stopRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool OnUiThread() const;
+    template <typename F>
+    void Send(F&& call);
+    template <typename F>
+    void Post(F&& call);
+    int ShowBox(const MessageBoxRequest& request);
+
+    QPointer<QWidget> mainWindow_;
+    QString title_;
+    std::function<int(const MessageBoxRequest&)> answerer_;
+    std::atomic<unsigned> keys_{0};
+    std::atomic<bool> messageBarPresent_{false};
+    int nextDialog_ = 1;
+    std::map<int, std::unique_ptr<CDlgStatus>> dialogs_;
+};
