@@ -16,6 +16,9 @@
 #include "core/MachineContext.h"
 #include "shell/CWKAV32App.h"
 #include "shell/CommandIds.h"
+#include "shell/EditorControl.h"
+#include "shell/NCDocFrame.h"
+#include "shell/NCDocument.h"
 #include "shell/ShellOperator.h"
 #include "shell/ShellStrings.h"
 
@@ -131,6 +134,11 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
     client_ = new QMdiArea(this);
     client_->setBackground(QColor(0xDC, 0xDC, 0xDC));
     setCentralWidget(client_);
+    activeDocumentTarget = [this]() -> CommandTarget* {
+        CMDIOwnerDrawChildWnd* frame = ActiveDocumentFrame();
+        return frame ? &frame->Target() : nullptr;
+    };
+    hasProgramDocument = [this] { return !DocumentFrames().isEmpty(); };
     commands_.SetTargets({[this] { return activeDocumentTarget ? activeDocumentTarget() : nullptr; },
                           [this] { return &frameTarget_; }, [this] { return &appTarget_; }});
     BuildCommands();
@@ -385,6 +393,118 @@ void CMainFrame::BuildFrameHandlers()
                     });
 }
 
+QList<CMDIOwnerDrawChildWnd*> CMainFrame::DocumentFrames() const
+{
+    QList<CMDIOwnerDrawChildWnd*> frames;
+    for (QMdiSubWindow* w : client_->subWindowList())
+        if (auto* f = qobject_cast<CMDIOwnerDrawChildWnd*>(w)) frames.append(f);
+    return frames;
+}
+
+CMDIOwnerDrawChildWnd* CMainFrame::ActiveDocumentFrame() const
+{
+    if (auto* f = qobject_cast<CMDIOwnerDrawChildWnd*>(client_->activeSubWindow())) return f;
+    const auto frames = DocumentFrames();
+    return frames.isEmpty() ? nullptr : frames.front();
+}
+
+CMDIOwnerDrawChildWnd* CMainFrame::NewDocument()
+{
+    auto* frame = new CMDIOwnerDrawChildWnd;
+    frame->defaultExt = app_.Prefs().defaultExt;
+    frame->Document()->New(QString("Untitled%1").arg(++untitledCount_));
+    frame->setWindowTitle(frame->Document()->Title());
+    client_->addSubWindow(frame);
+    frame->show();
+    return frame;
+}
+
+CMDIOwnerDrawChildWnd* CMainFrame::OpenDocumentFile(const std::filesystem::path& given)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::weakly_canonical(given, error);
+    for (CMDIOwnerDrawChildWnd* frame : DocumentFrames()) {
+        CNCDoc* doc = frame->Document();
+        if (doc->Path() != path) continue;
+        if (doc->InUse()) {
+            ::Operator().MessageBox({StdStr(2116), {}, MsgButtons::Ok, MsgIcon::Warning, 0});
+            return nullptr;
+        }
+        const auto onDisk = std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::file_clock::to_sys(std::filesystem::last_write_time(path, error))
+                                    .time_since_epoch())
+                                .count();
+        const bool newer = !error && onDisk > doc->FileTime();
+        const bool modified = doc->IsModified();
+        if (!newer && !modified) {
+            client_->setActiveSubWindow(frame);
+            return frame;
+        }
+        const std::uint32_t question = newer ? (modified ? 2237 : 2236) : 2150;
+        MessageBoxRequest ask{FormatStr(question, {doc->Title().toStdString()}), {}, MsgButtons::YesNo,
+                              MsgIcon::Question, 1};
+        if (::Operator().MessageBox(ask) != AnswerYes) {
+            client_->setActiveSubWindow(frame);
+            return frame;
+        }
+        doc->SetModifiedFlag(false);
+        frame->close();
+        break;
+    }
+    auto* frame = new CMDIOwnerDrawChildWnd;
+    frame->defaultExt = app_.Prefs().defaultExt;
+    std::string why;
+    if (!frame->Document()->Open(path, app_.Prefs().lockFiles != 0, &why)) {
+        delete frame;
+        ::Operator().MessageBox({why, {}, MsgButtons::Ok, MsgIcon::Error, 0});
+        return nullptr;
+    }
+    frame->setWindowTitle(frame->Document()->Title());
+    client_->addSubWindow(frame);
+    frame->show();
+    // An untitled, unchanged document is put away once a real one is open beside it.
+    QList<CMDIOwnerDrawChildWnd*> real, empty;
+    for (CMDIOwnerDrawChildWnd* f : DocumentFrames()) {
+        CNCDoc* doc = f->Document();
+        const bool isReal = !doc->Path().empty() || (doc->IsModified() && doc->View()->length() > 0);
+        (isReal ? real : empty).append(f);
+    }
+    if (real.size() == 1 && !empty.isEmpty()) {
+        empty.back()->Document()->SetModifiedFlag(false);
+        empty.back()->close();
+    }
+    return frame;
+}
+
+void CMainFrame::AutosaveDocuments()
+{
+    const Preferences& prefs = app_.Prefs();
+    std::filesystem::path folder(prefs.autoSaveDir);
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error)) folder = app_.DataFolder();
+    bool saved = false;
+    const auto frames = DocumentFrames();
+    for (CMDIOwnerDrawChildWnd* frame : frames) {
+        CNCDoc* doc = frame->Document();
+        if (!doc->ChangedSinceAutosave()) continue;
+        std::string stem = doc->Path().empty() ? doc->Title().toStdString() : doc->Path().stem().string();
+        // Two open files of one name from different folders must not share one copy.
+        for (CMDIOwnerDrawChildWnd* other : frames)
+            if (other != frame && !doc->Path().empty() && other->Document()->Path().stem() == doc->Path().stem() &&
+                other->Document()->Path() < doc->Path()) {
+                stem += "~" + std::to_string(std::hash<std::string>{}(doc->Path().parent_path().string()) % 100000);
+                break;
+            }
+        const std::filesystem::path target = folder / (stem + "." + prefs.autoSaveExt);
+        SetStatusText(QString::fromStdString(FormatStr(2261, {doc->Title().toStdString()})));
+        if (doc->AutoSave(target))
+            saved = true;
+        else
+            ::Operator().MessageBox({FormatStr(2262, {target.string()}), {}, MsgButtons::Ok, MsgIcon::Error, 0});
+    }
+    if (saved) SetStatusText(Str(2111));
+}
+
 void CMainFrame::ToggleAlwaysOnTop()
 {
     auto& line = app_.CommandLine();
@@ -466,6 +586,12 @@ void CMainFrame::OnIdleNotify(int count)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    for (CMDIOwnerDrawChildWnd* frame : DocumentFrames())
+        if (frame->Document()->InUse()) {
+            ::Operator().MessageBox({StdStr(2178), {}, MsgButtons::Ok, MsgIcon::Warning, 0});
+            event->ignore();
+            return;
+        }
     if (Running()) {
         ::Operator().MessageBox({StdStr(2178), {}, MsgButtons::Ok, MsgIcon::Warning, 0});
         event->ignore();
@@ -473,6 +599,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     if (app_.AppFlags() & kAppWizardOpen) {
         ::Operator().MessageBox({StdStr(2179), {}, MsgButtons::Ok, MsgIcon::Warning, 0});
+        event->ignore();
+        return;
+    }
+    client_->closeAllSubWindows();
+    if (!client_->subWindowList().isEmpty()) {
         event->ignore();
         return;
     }

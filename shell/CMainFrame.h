@@ -5,12 +5,14 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <filesystem>
 #include <functional>
 
 #include "core/BitSet256.h"
 #include "shell/CommandTable.h"
 
 class CWKAV32App;
+class CMDIOwnerDrawChildWnd;
 class QMdiArea;
 class QMdiSubWindow;
 class QLabel;
@@ -46,6 +48,14 @@ public:
     void OnTimerTick(bool foreground);
     // Idle notification (count 6 does the work).
     void OnIdleNotify(int count);
+
+    // Program documents: a new untitled one; a file opened (or its open window activated, with the
+    // reload questions when it changed); the active one; every automatic save.
+    CMDIOwnerDrawChildWnd* NewDocument();
+    CMDIOwnerDrawChildWnd* OpenDocumentFile(const std::filesystem::path& path);
+    CMDIOwnerDrawChildWnd* ActiveDocumentFrame() const;
+    QList<CMDIOwnerDrawChildWnd*> DocumentFrames() const;
+    void AutosaveDocuments();
 
     // Enable rules of the commands.
     bool Running() const;
@@ -85,6 +95,7 @@ private:
     QTimer* timer_ = nullptr;
     QTimer* updateTimer_ = nullptr;
     int screenType_ = -1;
+    int untitledCount_ = 0;
     bool firstTick_ = true;
     BitSet256 lastInputs_;
 };

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QProcess>
 #include <QResource>
@@ -309,6 +310,10 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
         ui.checked = MachineSetUp() && control_->Context()->controllerType == 3;
     });
 
+    target.On(cmd::FileNew, [this] { mainFrame_->NewDocument(); }, [](CommandUi&) {});
+    target.On(cmd::FileOpen, [this] { OnFileOpen(); }, [](CommandUi&) {});
+    autosave = [this] { mainFrame_->AutosaveDocuments(); };
+
     // 14. Command line and the option list.
     commandLine_.Parse(arguments, documentsFolder_);
     StoreArgs(arguments);
@@ -335,6 +340,8 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     LoadToolLibraryWithChecks();
     control_->RefreshClients();
     control_->SaveToolState(false);
+    // 24. The program file the command line named.
+    if (commandLine_.loadFile) mainFrame_->OpenDocumentFile(commandLine_.loadPath);
     // 26. Docking windows, window state, show.
     if (!mainFrame_->CreateDockWindows()) {
         splash_.reset();
@@ -372,6 +379,16 @@ void CWKAV32App::OnIdle()
         if (autosave) autosave();
         lastAutosaveTick_ = now;
     }
+}
+
+void CWKAV32App::OnFileOpen()
+{
+    const QString ext = QString::fromStdString(prefs_.defaultExt);
+    const QString filter = Str(2018).replace("%1", ext) + " (*." + ext + " *." + ext.toLower() + ");;" + Str(61442) +
+                           " (*)";
+    const QString path = QFileDialog::getOpenFileName(mainFrame_, Str(61440), QString::fromStdString(prefs_.defaultDir),
+                                                      filter);
+    if (!path.isEmpty()) mainFrame_->OpenDocumentFile(path.toStdString());
 }
 
 void CWKAV32App::SetMachineMode(int machine)

@@ -96,6 +96,7 @@ public:
     // Settings.
     void LoadSaveSettings(bool save);
     void SetMachineMode(int machine);
+    void OnFileOpen();
 
     // State.
     std::uint32_t AppFlags() const { return profile_ ? profile_->AppFlags() : 0; }

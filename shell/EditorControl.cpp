@@ -1,0 +1,126 @@
+#include "shell/EditorControl.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+CTedraEdit::CTedraEdit(QWidget* parent) : QsciScintilla(parent)
+{
+    setEolMode(QsciScintilla::EolWindows);
+    setUtf8(false);
+    setMarginWidth(0, 0);
+    setMarginWidth(1, 0);
+}
+
+EditSelection CTedraEdit::GetSel() const
+{
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (lineFrom < 0) {
+        getCursorPosition(&lineFrom, &indexFrom);
+        lineTo = lineFrom;
+        indexTo = indexFrom;
+    }
+    return {indexFrom, indexTo, lineFrom + 1, lineTo + 1};
+}
+
+void CTedraEdit::SetSel(const EditSelection& s)
+{
+    setSelection(s.startLine - 1, s.startColumn, s.endLine - 1, s.endColumn);
+}
+
+std::string CTedraEdit::GetSelText() const
+{
+    return selectedText().toStdString();
+}
+
+bool CTedraEdit::GetModify() const
+{
+    return isModified();
+}
+
+void CTedraEdit::SetModify(bool modified)
+{
+    setModified(modified);
+}
+
+int CTedraEdit::GetLineCount() const
+{
+    return lines();
+}
+
+std::string CTedraEdit::GetLine(int line) const
+{
+    if (line < 0 || line >= lines()) return {};
+    QByteArray bytes = text(line).toLatin1();
+    while (!bytes.isEmpty() && (bytes.endsWith('\n') || bytes.endsWith('\r'))) bytes.chop(1);
+    return bytes.toStdString();
+}
+
+int CTedraEdit::LineLength(int line) const
+{
+    return static_cast<int>(GetLine(line).size());
+}
+
+void CTedraEdit::ReplaceSel(const std::string& text)
+{
+    replaceSelectedText(QString::fromStdString(text));
+}
+
+void CTedraEdit::SetReadOnlyState(bool on)
+{
+    setReadOnly(on);
+}
+
+void CTedraEdit::SetWholeText(const std::string& text)
+{
+    setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+}
+
+std::string CTedraEdit::GetWholeText() const
+{
+    const QByteArray bytes = text().toLatin1();
+    std::string out;
+    out.reserve(static_cast<std::size_t>(bytes.size()) + 16);
+    for (int i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool CTedraEdit::QueryCommand(EditCommand command) const
+{
+    switch (command) {
+    case EditCommand::Undo: return isUndoAvailable() && !isReadOnly();
+    case EditCommand::Redo: return isRedoAvailable() && !isReadOnly();
+    case EditCommand::Cut:
+    case EditCommand::Clear: return hasSelectedText() && !isReadOnly();
+    case EditCommand::Copy: return hasSelectedText();
+    case EditCommand::Paste: return !isReadOnly() && !QApplication::clipboard()->text().isEmpty();
+    case EditCommand::SelectAll: return length() > 0;
+    case EditCommand::DeleteAll: return !isReadOnly();
+    }
+    return false;
+}
+
+void CTedraEdit::DoCommand(EditCommand command)
+{
+    if (!QueryCommand(command)) return;
+    switch (command) {
+    case EditCommand::Undo: undo(); break;
+    case EditCommand::Redo: redo(); break;
+    case EditCommand::Cut: cut(); break;
+    case EditCommand::Copy: copy(); break;
+    case EditCommand::Paste: paste(); break;
+    case EditCommand::Clear: removeSelectedText(); break;
+    case EditCommand::SelectAll: selectAll(true); break;
+    case EditCommand::DeleteAll: clear(); break;
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// CTedraEdit: the editor control of the NC views, over QScintilla. Lines are 1-based in the selection
+// record as the views use them; text goes in and out with CR LF line ends.
+
+#include <Qsci/qsciscintilla.h>
+#include <string>
+
+// The selection: columns and 1-based lines.
+struct EditSelection {
+    int startColumn = 0;
+    int endColumn = 0;
+    int startLine = 1;
+    int endLine = 1;
+    bool operator==(const EditSelection&) const = default;
+};
+
+// Commands the control can be asked about and told to do.
+enum class EditCommand { Undo = 1011, Redo = 1012, Cut = 1013, Copy = 1014, Paste = 1015, Clear = 1016,
+                         SelectAll = 1018, DeleteAll = 1033 };
+
+class CTedraEdit final : public QsciScintilla {
+    Q_OBJECT
+public:
+    explicit CTedraEdit(QWidget* parent = nullptr);
+
+    EditSelection GetSel() const;
+    void SetSel(const EditSelection& selection);
+    std::string GetSelText() const;
+    bool GetModify() const;
+    void SetModify(bool modified);
+    int GetLineCount() const;
+    int LineLength(int line) const;      // 0-based line, without its line end
+    std::string GetLine(int line) const; // 0-based line, without its line end
+    void ReplaceSel(const std::string& text);
+    void SetReadOnlyState(bool on);
+    // The whole text; line ends become CR LF on the way out.
+    void SetWholeText(const std::string& text);
+    std::string GetWholeText() const;
+    bool QueryCommand(EditCommand command) const;
+    void DoCommand(EditCommand command);
+};
