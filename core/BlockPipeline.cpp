@@ -630,6 +630,7 @@ void EndRun(MachineContext* context)
     SetMachineFlags(context, 0x21024101, 0);
     context->pausePending.store(0);
     context->limitOverride.store(0);
+    context->toolChangeMark.store(0);   // a change cut short by a stop leaves no suspended travel check
     if (context->flags.load() & (kFlagVerify | kFlagRestoreUnits))
         SetUnits(context, (context->extraFlags.load() & kExtraRunMetric) != 0);
     SetMachineFlags(context, kFlagArcCentersAbsolute, (context->extraFlags.load() & kExtraRunArcMode) != 0);

@@ -8,6 +8,7 @@
 #include "core/EngineRecord.h"
 #include "core/HardwareIO.h"
 #include "core/IOperator.h"
+#include "core/ManualToolChange.h"
 #include "core/MotionNodePool.h"
 #include "core/MachineContext.h"
 #include "core/ToolChanger.h"
@@ -85,25 +86,13 @@ const char* FollowText(int group)
 
 // --- the soft-limit block and the pause after low air pressure ------------------------------------
 
-std::atomic<int> g_limitsSuspended{0};
-
-int SoftLimitStep(void* context, BlockLink* item, int phase)
-{
-    if (phase == 6) {
-        SetMachineFlags(static_cast<EngineRecord*>(context)->context, kFlagWaiting, 1);
-        return 1;
-    }
-    if (phase != 1) return 1;
-    g_limitsSuspended.store(Arg(item) == 0 ? 1 : 0);
-    SetMachineFlags(Ctx(context), kFlagWaiting, 0);
-    return Complete(item);
-}
-
-CommandBlock* NewSoftLimitBlock(int argument) { return NewCallbackBlock(SoftLimitStep, AsArg(argument)); }
-bool SoftLimitsSuspended(MachineContext*) { return g_limitsSuspended.load() != 0; }
+// The soft-limit block: the tool-change mark's callback, which suspends the travel check of moves from its
+// start (argument 0) to the end of the change (argument 1).
+CommandBlock* NewSoftLimitBlock(int argument) { return NewCallbackBlock(ToolChangeMarkCallback, AsArg(argument)); }
+bool SoftLimitsSuspended(MachineContext* c) { return c->toolChangeMark.load() != 0; }
 std::string DescribeSoftLimitBlock(const CommandBlock* b)
 {
-    if (b->callback.function != SoftLimitStep) return {};
+    if (b->callback.function != ToolChangeMarkCallback) return {};
     return b->callback.argument ? "atc soft limits restore" : "atc soft limits suspend";
 }
 
@@ -483,8 +472,6 @@ int RunToolChange(void* engineArg, BlockLink* item)
     if (job->state < 0) block->sequence.flags = -1;
     return 1;
 }
-
-void EndToolChangeSuspension() { g_limitsSuspended.store(0); }
 
 CommandBlock* NewToolChangeBlock(ToolChangeJob* job) { return NewSequenceBlock(0, job, RunToolChange); }
 

@@ -28,9 +28,6 @@ struct ToolChangeJob;
 // The step function (engine, sequence block); with no engine it frees the job (the block is being freed).
 int RunToolChange(void* engine, BlockLink* item);
 
-// The soft-limit suspension of a change that a stop cut short ends with its run.
-void EndToolChangeSuspension();
-
 // A new sequence block carrying the job (null when the pool is empty; the job is then still the caller's).
 CommandBlock* NewToolChangeBlock(ToolChangeJob* job);
 

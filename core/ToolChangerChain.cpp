@@ -8,7 +8,6 @@
 #include "core/EngineErrors.h"
 #include "core/EngineRecord.h"
 #include "core/IOperator.h"
-#include "core/ToolChangeSequence.h"
 #include "core/ToolChanger.h"
 
 namespace {
@@ -64,7 +63,6 @@ int RunStart(MachineContext* c, int line)
 int EndRun(MachineContext* c)
 {
     const int result = g_previous.endRun ? g_previous.endRun(c) : 0;
-    EndToolChangeSuspension();
     if (!VerifyOrEstimate(c) && c->toolChanger) {
         for (int s = 0; s < kAtcStations; ++s)
             if (AccStationRaised(s)) c->toolChanger->unsafeSeen.store(1);

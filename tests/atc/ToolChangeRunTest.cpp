@@ -2,6 +2,8 @@
 // paths, the reference tool by hand, sensors that disagree, and changes that are refused.
 #include "AtcRunRig.h"
 
+#include "core/EngineErrors.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -173,6 +175,24 @@ TEST_F(ToolChangeRun, WhatWasDoneBeforeAStopStays)
     EXPECT_EQ(rig.State().spindleStation.load(), kAtcNoStation) << "tool 1 went back before the pick-up failed";
     EXPECT_EQ(rig.context.currentTool.load(), 0);
     EXPECT_TRUE(rig.Board().StationHoldsTool(0));
+}
+
+TEST_F(ToolChangeRun, TheTravelCheckRestsOnlyWhileAToolChanges)
+{
+    // Station 4 (X -4, and -3.5 to enter it) lies beyond the soft limit X -3.
+    rig.context.axes[0].softLimitNeg = -3;
+    rig.Fixture().machinePosition[0] = rig.context.axes[0].position = -2;
+    rig.Board().SetStationHoldsTool(3, true);
+    rig.State().stationTool[3] = 4;
+    EXPECT_EQ(rig.Run("M6 T4\nG0 X-2.5\n"), 1) << rig.ErrorText();
+    EXPECT_FALSE(rig.Started("rapid X-4").empty());
+    EXPECT_EQ(rig.context.toolChangeMark.load(), 0);
+    EXPECT_EQ(rig.Run("G0 X-4\n"), 28) << "a program move is checked";
+    EXPECT_EQ(rig.ErrorText(), InterpErrorText(ErrSoftLimits));
+
+    rig.Board().FailSensor(16 + 3, true);   // station 4 does not rise for tool 4: the change stops inside
+    EXPECT_EQ(rig.Run("M6 T2\n"), 28);
+    EXPECT_EQ(rig.context.toolChangeMark.load(), 0) << "the end of the run ends the suspension";
 }
 
 TEST(ToolChangeRunTable, ALongWaitForAirPausesAndChecksThePressureAgain)
