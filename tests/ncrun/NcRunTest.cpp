@@ -67,6 +67,7 @@ TEST(NcRun, EverySampleEndsWithNormalProgramStop)
         {{kSamples + "pocket.nc"}, "machine: X0.0000 Y0.0000 Z0.0000"},
         {{kSamples + "drill.nc"}, "machine: X0.0000 Y0.0000 Z0.0000"},
         {{"--ini", kSamples + "subprog.ini", kSamples + "subprog.nc"}, "machine: X0.0000 Y0.0000 Z0.0000"},
+        {{"--ini", kSamples + "island.ini", kSamples + "island.nc"}, "machine: X0.0000 Y0.0000 Z0.0000"},
     };
     for (const Sample& sample : samples) {
         const Result r = RunTool(sample.arguments);
@@ -83,14 +84,25 @@ TEST(NcRun, SubProgramsNeedTheirFlag)
     EXPECT_EQ(Lines(r.out, "stop:"), (std::vector<std::string>{"stop: 21 Error! Sub-Programs are not enabled!"}));
 }
 
-TEST(NcRun, TraceOfTheDrillingSampleMatchesItsGoldenFile)
+TEST(NcRun, TracesOfSamplesMatchTheirGoldenFiles)
 {
-    const Result r = RunTool({"--trace", kSamples + "drill.nc"});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    std::ifstream in(kGolden + "drill.trace");
-    std::stringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(r.out, golden.str());
+    struct Golden {
+        std::vector<std::string> arguments;
+        std::string file;
+    };
+    // The island sample runs cutter compensation: its trace pins the offset path the machine follows.
+    const std::vector<Golden> goldens = {
+        {{"--trace", kSamples + "drill.nc"}, "drill.trace"},
+        {{"--ini", kSamples + "island.ini", "--trace", kSamples + "island.nc"}, "island.trace"},
+    };
+    for (const Golden& g : goldens) {
+        const Result r = RunTool(g.arguments);
+        ASSERT_EQ(r.status, 0) << g.file << "\n" << r.out << r.err;
+        std::ifstream in(kGolden + g.file);
+        std::stringstream golden;
+        golden << in.rdbuf();
+        EXPECT_EQ(r.out, golden.str()) << g.file;
+    }
 }
 
 TEST(NcRun, UnknownCodeStopsWithTheBlocksErrorLineAndColumn)
