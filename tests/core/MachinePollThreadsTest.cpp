@@ -29,8 +29,14 @@ TEST(MachinePollThreads, PollOnTheClockCompletesMovesAndPublishesThem)
     MachinePoll poll(&context);
     poll.Start();
     EXPECT_TRUE(poll.Running());
+    // An axis may stand on its target a few milliseconds before its move is over (its time per unit is whole
+    // milliseconds): wait for the move's end, then for the pass that publishes it.
+    auto published = [&] {
+        const PositionServer::Values values = context.positionServer->GetValues();
+        return GetMovingAxes(&context, 0x7) == 0 && values.positions[0] == 2.0 && values.positions[1] == -1.0;
+    };
     const auto realLimit = std::chrono::steady_clock::now() + 20s;
-    while (context.positionServer->GetValues().positions[0] != 2.0 && std::chrono::steady_clock::now() < realLimit) {
+    while (!published() && std::chrono::steady_clock::now() < realLimit) {
         clock.advance(MachinePoll::kPeriod);
         std::this_thread::yield();
     }

@@ -247,8 +247,11 @@ TEST(RunControlThreads, VerifyRunPutsBackEveryFieldItSaved)
     c.ioCapabilities = 0x3;
     c.motionCapacity = 5;
     c.currentTool.store(1);
-    c.activeOffset = {0.5, 0.25, 0, 0};
+    // The active offset as the end of every run makes it again: coordinate system 1, G92 and tool 1 (none).
+    if (c.coordSystems.size() < 3) c.coordSystems.resize(3);
+    c.coordSystems[1] = {0.375, 0.25, 0, 0};
     c.g92Offset = {0.125, 0, 0, 0};
+    c.activeOffset = {0.5, 0.25, 0, 0};
     c.spindleSpeed = 1000;
     c.currentCoordSystem.store(1);
     c.blockCapacity = 5;
@@ -284,6 +287,7 @@ TEST(RunControlThreads, VerifyRunPutsBackEveryFieldItSaved)
     EXPECT_EQ(c.ioCapabilities, 0x3);
     EXPECT_EQ(c.motionCapacity, 5);
     EXPECT_EQ(c.currentTool.load(), 1);
+    EXPECT_EQ(c.activeOffset, (Vector4{0.5, 0.25, 0, 0}));
     EXPECT_EQ(c.g92Offset, (Vector4{0.125, 0, 0, 0}));
     EXPECT_EQ(c.spindleSpeed, 1000);
     EXPECT_EQ(c.currentCoordSystem.load(), 1);

@@ -66,6 +66,9 @@ struct SimRunRig {
         context.engine = nullptr;
         context.program = nullptr;
         FreeProgramText(text);
+        // A spare text handed to the context (line lists take it and give it back) belongs to the rig too.
+        FreeProgramText(context.spareProgram);
+        context.spareProgram = nullptr;
         ShutdownMachineContext(&context);
         SetMachineContext(nullptr);
         ResetRunListeners();

@@ -112,8 +112,8 @@ TEST(NcRun, UnknownCodeStopsWithTheBlocksErrorLineAndColumn)
     EXPECT_EQ(r.status, 1);
     const std::vector<std::string> stop = Lines(r.out, "stop:");
     ASSERT_EQ(stop.size(), 1u) << r.out;
-    EXPECT_EQ(stop[0].rfind("stop: 28 ", 0), 0u) << stop[0];
-    EXPECT_NE(stop[0].find(" at line 3 column 4"), std::string::npos) << stop[0];
+    EXPECT_EQ(stop[0], "stop: 28 Unknown Code at line 3 column 4");
+    EXPECT_EQ(Lines(r.out, "box:"), (std::vector<std::string>{"box: Unknown Code"}));
     EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{"machine: X2.0000 Y-1.0000 Z0.0000"}));
     fs::remove(program);
 }
