@@ -311,7 +311,7 @@ int LoadCellLayout(const std::string& path)
     const std::string file = logFileInLayoutFolder(path, name);
     std::ofstream out;
     if (!file.empty()) out.open(file, std::ios::trunc | std::ios::binary);
-    if (!out) {
+    if (!out.is_open() || !out) {
         ctx->logFlag = 0;
         ctx->logPath.clear();
         ShowEngineMessage(kLevelError, "Cannot append log file " + name);
