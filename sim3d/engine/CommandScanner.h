@@ -13,6 +13,8 @@ namespace sim3d {
 class CommandScanner {
 public:
     explicit CommandScanner(std::string_view text) : text_(text) {}
+    // The scanner keeps a view of the text: a temporary would be gone before it is read.
+    explicit CommandScanner(std::string&&) = delete;
 
     std::optional<std::string> word();       // "%s": at most 255 characters are kept
     std::optional<std::int32_t> integer();   // "%d", "%ld"

@@ -47,7 +47,8 @@ float profileReal(const plat::Profile& p, const char* section, const char* key, 
 
 gfx::Vec3 profileVector(const plat::Profile& p, const char* section, const char* key, const char* fallback)
 {
-    CommandScanner scan(p.GetString(section, key, fallback));
+    const std::string text = p.GetString(section, key, fallback);
+    CommandScanner scan(text);
     gfx::Vec3 v;
     v.x = scan.real().value_or(0.0f);
     v.y = scan.real().value_or(0.0f);

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,12 @@ public:
         return a;
     }
     void beep() override { ++beeps; }
-    void postToUiThread(std::function<void()> work) override { posted.push_back(std::move(work)); }
+    // Callable from any thread, as the real layer's is.
+    void postToUiThread(std::function<void()> work) override
+    {
+        std::lock_guard lock(postedMutex_);
+        posted.push_back(std::move(work));
+    }
     void drawView(WindowId window, gfx::Scene&, gfx::Camera& camera, const Overlay& overlay) override
     {
         draws.push_back({window, overlay, camera.position()});
@@ -99,9 +105,14 @@ public:
     // Runs the work posted from other threads (the pumping of render windows' receivers).
     void runPosted()
     {
-        while (!posted.empty()) {
-            auto work = std::move(posted.front());
-            posted.erase(posted.begin());
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::lock_guard lock(postedMutex_);
+                if (posted.empty()) return;
+                work = std::move(posted.front());
+                posted.erase(posted.begin());
+            }
             work();
         }
     }
@@ -124,6 +135,7 @@ public:
     bool failCreate = false;
 
 private:
+    std::mutex postedMutex_;
     WindowId next_ = 100;
 };
 
