@@ -6,6 +6,7 @@
 // through EngineGlobals::cellSimulationFactory.
 #include "sim3d/engine/Overlay.h"
 
+#include <cstdint>
 #include <string>
 
 namespace gfx {
@@ -76,6 +77,20 @@ public:
     virtual void registerIoLight(SimContext&, int /*controller*/, bool /*output*/, int /*channel*/,
                                  gfx::Clump& /*light*/) {}
     virtual bool initGauge(SimContext&, gfx::Clump&, const WyObjectData&) { return true; }
+
+    // Dispatch methods of the CIM, welding and process-control modes (records are the caller's,
+    // passed in the variant's value field); 0 without the cell simulation.
+    virtual int isStationCanConnected(SimContext&, int /*robotIntId*/, const void* /*connItem*/) { return 0; }
+    virtual int isObjectCanConnected(SimContext&, int /*robotIntId*/, int /*objectIntId*/) { return 0; }
+    virtual int set2DConnectionShow(SimContext&, int /*centreIntId*/, int /*count*/, const void* /*items*/) { return 0; }
+    virtual int remove2DConnectionShow(SimContext&) { return 0; }
+    virtual int get2DConnectionShow(SimContext&, int /*centreIntId*/) { return 0; }
+    virtual int createConveyorOnNextClick(SimContext&, const void* /*description*/) { return 0; }
+    virtual int drawProcessCtrlItem(SimContext&, const void* /*item*/) { return 0; }
+    // The five welding settings (voltage, wire diameter, wire speed, gas, reserved): read into the
+    // pointers when get is nonzero, else taken from them.
+    virtual int weldSetting(SimContext&, std::int16_t* /*values*/[5], int /*get*/) { return 0; }
+    virtual int weldCharacteristic(SimContext&, void* /*record*/, int /*get*/) { return 0; }
 };
 
 }  // namespace sim3d
