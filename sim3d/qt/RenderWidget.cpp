@@ -1,0 +1,91 @@
+#include "sim3d/qt/RenderWidget.h"
+
+#include "sim3d/engine/RenderWindow.h"
+#include "sim3d/qt/QtWindowSystem.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace sim3d {
+
+int mouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    int flags = 0;
+    if (buttons & Qt::LeftButton) flags |= 0x0001;
+    if (buttons & Qt::RightButton) flags |= 0x0002;
+    if (modifiers & Qt::ShiftModifier) flags |= kMkShift;
+    if (modifiers & Qt::ControlModifier) flags |= kMkControl;
+    if (buttons & Qt::MiddleButton) flags |= 0x0010;
+    return flags;
+}
+
+RenderWidget::RenderWidget(QtWindowSystem& windows, WindowId id, QWidget* parent)
+    : QWidget(parent), windows_(windows), id_(id)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    tick_.setInterval(kSimTickMs);
+    connect(&tick_, &QTimer::timeout, this, [this] {
+        if (RenderWindow* w = findRenderWindow(id_)) w->timer(kSimTimerId);
+    });
+    tick_.start();
+}
+
+RenderWidget::~RenderWidget()
+{
+    tick_.stop();
+    DestroyRenderWindow(id_);
+}
+
+void RenderWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QImage img = windows_.image(id_);
+    if (img.isNull())
+        p.fillRect(rect(), Qt::black);
+    else
+        p.drawImage(0, 0, img);
+}
+
+void RenderWidget::mouse(std::uint32_t message, QMouseEvent* e)
+{
+    if (windows_.discardingMouse(id_)) return;
+    RenderWindow* w = findRenderWindow(id_);
+    if (!w) return;
+    windows_.setCursorWidget(this);
+    const QPoint at = e->position().toPoint();
+    w->mouse(message, mouseKeyFlags(e->buttons(), e->modifiers()), at.x(), at.y());
+}
+
+void RenderWidget::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) mouse(kWmLButtonDown, e);
+    if (e->button() == Qt::RightButton) mouse(kWmRButtonDown, e);
+}
+
+void RenderWidget::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) mouse(kWmLButtonUp, e);
+    if (e->button() == Qt::RightButton) mouse(kWmRButtonUp, e);
+}
+
+void RenderWidget::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) mouse(kWmLButtonDblClk, e);
+}
+
+void RenderWidget::mouseMoveEvent(QMouseEvent* e)
+{
+    mouse(kWmMouseMove, e);
+}
+
+void RenderWidget::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape)
+        if (RenderWindow* w = findRenderWindow(id_)) w->keyDown(kVkEscape);
+    QWidget::keyPressEvent(e);
+}
+
+}  // namespace sim3d
