@@ -10,6 +10,7 @@
 #include "core/MachineContext.h"
 #include "core/MachineContextSetup.h"
 #include "core/MachineSettingsReader.h"
+#include "core/ManualToolChange.h"
 #include "core/StepPlanning.h"
 #include "core/StepperHandlers.h"
 #include "core/StepperSequences.h"
@@ -564,6 +565,10 @@ int SetupStepController(MachineContext* context)
     context->handlerTable = BuiltInBlockHandlers();
     context->filterTable = BuiltInBlockFilters();
     InstallStepHandlers(context);
+    // M6 is the manual tool change (a tool changer set up later takes the hook over).
+    bool hasM6 = false;
+    for (const CodeHook& hook : context->codeHooks) hasM6 |= hook.type == kM6HookType && hook.code == kM6HookBit;
+    if (!hasM6) AddCodeHook(context, kM6HookType, kM6HookBit, BuildToolChangeBlock);
 
     context->blockCapacity = 31;
     context->motionCapacity = MachineDefaults::kStepperMovesBuffered;

@@ -318,5 +318,6 @@ void InstallStepHandlers(MachineContext* context)
     SetBlockHandler(context, BlockSpindleSpeed, StepSpeedHandler);
     SetBlockHandler(context, 58, StepNothingHandler);
     SetBlockHandler(context, BlockSkipMove, StepSkipHandler);
+    SetBlockHandler(context, BlockToolChange, StepToolChange);
     SetBlockFilter(context, BlockReference, StepReferenceFilter);
 }

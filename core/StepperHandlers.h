@@ -28,8 +28,8 @@ int StepSkipHandler(void* context, BlockLink* item, int phase);
 // Kind 58: nothing to do.
 int StepNothingHandler(void* context, BlockLink* item, int phase);
 
-// Puts the handlers above into the context's handler table (kinds 3, 4, 8, 14, 15, 16, 18, 19, 21, 46, 58),
-// and the filter of the reference moves (kind 32) into its filter table.
+// Puts the handlers above into the context's handler table (kinds 3, 4, 8, 14, 15, 16, 18, 19, 21, 46, 58) with
+// the stepper's tool-change step (kind 57), and the filter of the reference moves (kind 32) into its filter table.
 void InstallStepHandlers(MachineContext* context);
 
 // The queue-time split (phase 6) of a move block at the head of the input queue: while an axis travels farther

@@ -1,6 +1,6 @@
-// The stepper controller's sequences, made at queue time by its filters: the spindle start that waits for the
-// spindle (the cycle delay after it was stopped, then the spin-up time), and the reference moves of G27 and G28,
-// which drive each axis to its reference point in the homing order. Each step function makes at most one block
+// The stepper controller's sequences, made at queue time: the spindle start that waits for the spindle (the
+// cycle delay after it was stopped, then the spin-up time), the reference moves of G27 and G28, which drive each
+// axis to its reference point in the homing order, and the manual tool change of M6. Each step function makes at most one block
 // per call; the waiting steps are callback blocks that run alone and show their text while they wait.
 #pragma once
 
@@ -17,6 +17,12 @@ int SpindleStartSequence(void* engine, BlockLink* item);
 // block asks for homing.
 CommandBlock* StepReferenceFilter(EngineRecord* engine, CommandBlock* block);
 int StepReferenceSequence(void* engine, BlockLink* item);
+
+// The step of the tool-change sequence (block kind 57) on the machine: the feed override and the tool-change
+// mark held for the change, the spindle off, Z up (a retract by "M6RetractDist" may end on the limit switch,
+// so it runs under the limit override and the positions are taken back from the machine afterwards), the
+// operator's prompt, the spindle on again, and the move to the line's X and Y. One block per call.
+int StepToolChange(void* engine, BlockLink* item, int phase);
 
 inline constexpr const char* kSpindleStartText = "Waiting for Spindle to Start...";
 inline constexpr const char* kSpinUpText = "Waiting for Spindle to be At Speed...";

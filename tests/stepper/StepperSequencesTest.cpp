@@ -21,10 +21,11 @@ struct Timeline : RecordingOperator {
     explicit Timeline(StepperMachine& machine) : m(machine)
     {
         g_timeline = this;
+        // Kind 57's entry is the tool-change sequence's step, not a block's handler: it stays.
         BlockHandler* table = m.context.handlerTable.data();
         for (int k = 0; k < kBlockKindCount; ++k) {
             original[k] = table[k];
-            if (table[k]) table[k] = Started;
+            if (table[k] && k != BlockToolChange) table[k] = Started;
         }
         m.Emu().SetAccessLog(true);
         start = m.clock.now();
@@ -64,6 +65,9 @@ struct Timeline : RecordingOperator {
             case BlockLine: t.Add("line " + std::to_string(block->line.line)); break;
             case BlockMessage: t.Add(std::string("message \"") + block->message.text + "\""); break;
             case BlockBarrier: t.Add("barrier"); break;
+            case BlockLimitOverride: t.Add("limit override " + std::to_string(block->onOff.on)); break;
+            case BlockFeedOverride: t.Add("feed override " + std::to_string(block->onOff.on)); break;
+            case BlockOutputSyncOn: t.Add("drives on"); break;
             default: t.Add("kind " + std::to_string(kind)); break;
             }
         }
@@ -242,6 +246,85 @@ TEST(StepperSequence, ReferenceRefusedOnAnUnhomedMachine)
         EXPECT_EQ(m.Emu().StepsEmitted(0) + m.Emu().StepsEmitted(1) + m.Emu().StepsEmitted(2), 0u);
         m.Finish();
     }
+}
+
+TEST(StepperSequence, ManualToolChangeWithTheSpindleOn)
+{
+    StepperMachine m(std::string(kMachineIni) + "Flags=0\nM6RetractDist=1\nM6RetractFeed=20\n"
+                     "[Spindle]\nCycleDelay=2000\nSpinUpTime=3000\n");
+    ASSERT_TRUE(m.started);
+    Timeline t(m);
+    ScopedOperator use(t);
+    m.Load("M3\nM6 T3 X0.25\nG1 Y-0.1 F20");
+    ASSERT_TRUE(m.Begin());
+    for (int ticks = 0; ticks < 4000; ++ticks) {
+        if (m.context.flags.load() & kFlagPaused) {
+            m.Idle(4);
+            t.Add("continue");
+            ResumeAfterWait(&m.context);
+        }
+        if (!m.Tick()) break;
+    }
+    m.Finish();
+    EXPECT_EQ(m.context.stopCode.load(), 1);
+    // Override and spindle off, Z up by "M6RetractDist" under the limit override, the positions taken back behind
+    // the barrier, a step back down, the prompt; then the spindle on again (waiting for it) and the move to X.
+    const std::vector<std::string> want = {
+        "0 line 0",
+        "25 spindle 1",
+        "25 outputs 0x08",
+        "50 shows \"Waiting for Spindle to be At Speed...\"",
+        "3050 clears",
+        "3050 line 1",
+        "3075 feed override 0",
+        "3075 spindle 0",
+        "3075 outputs 0x00",
+        "3100 limit override 1",
+        "3100 feed Z1",
+        "6725 barrier",
+        "6725 drives on",
+        "6750 limit override 0",
+        "6750 rapid Z0.875",
+        "7800 message \"\\bInsert Tool 3 now\"",
+        "7800 shows \"\\bInsert Tool 3 now\"",
+        "7800 prompt \"Program Paused\"",
+        "7925 continue",
+        "7925 spindle 1",
+        "7925 outputs 0x08",
+        "7950 shows \"Waiting for Spindle to be At Speed...\"",
+        "10950 clears",
+        "10950 feed override 1",
+        "10950 feed X0.25",
+        "12825 line 2",
+        "12825 feed Y-0.1",
+        "13800 clears",
+    };
+    EXPECT_EQ(t.Trace(), want);
+    EXPECT_EQ(m.Emu().StepPosition(2), 3500);
+    EXPECT_EQ(m.context.toolChangeMark.load(), 0);
+}
+
+// The retract runs onto the top limit switch: the switch stops Z, the run goes on, and the tool comes back down
+// from where it stopped.
+TEST(StepperSequence, ManualToolChangeRetractStoppedByTheLimitSwitch)
+{
+    StepperMachine m(std::string(kMachineIni) + "Flags=0\nM6RetractDist=1\nM6RetractFeed=20\n");
+    ASSERT_TRUE(m.started);
+    m.Emu().AddPositionSwitch(2, emu::EmulatedCard::kInPositiveLimit, 2000, false);
+    m.Load("M6 T3\nG1 Y-0.1 F20");
+    ASSERT_TRUE(m.Begin());
+    for (int ticks = 0; ticks < 4000; ++ticks) {
+        if (m.context.flags.load() & kFlagPaused) ResumeAfterWait(&m.context);
+        if (!m.Tick()) break;
+    }
+    m.Finish();
+    EXPECT_EQ(m.context.stopCode.load(), 1);
+    const std::int64_t z = m.Emu().StepPosition(2);
+    EXPECT_GT(z, 2000 - 500);
+    EXPECT_LT(z, 2200 - 500);
+    EXPECT_EQ(m.Card().CurrentSteps()[2], z);
+    EXPECT_EQ(m.Emu().StepPosition(1), -400);
+    EXPECT_EQ(m.context.limitOverride.load(), 0);
 }
 
 }  // namespace
