@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,6 +58,7 @@ std::string Scratch(const std::string& name, const std::string& text)
     return path.string();
 }
 
+// On both controllers: the simulated one, and the stepper controller driving an emulated card.
 TEST(NcRun, EverySampleEndsWithNormalProgramStop)
 {
     struct Sample {
@@ -69,12 +71,32 @@ TEST(NcRun, EverySampleEndsWithNormalProgramStop)
         {{"--ini", kSamples + "subprog.ini", kSamples + "subprog.nc"}, "machine: X0.0000 Y0.0000 Z0.0000"},
         {{"--ini", kSamples + "island.ini", kSamples + "island.nc"}, "machine: X0.0000 Y0.0000 Z0.0000"},
     };
-    for (const Sample& sample : samples) {
-        const Result r = RunTool(sample.arguments);
-        EXPECT_EQ(r.status, 0) << sample.arguments.back() << "\n" << r.out << r.err;
-        EXPECT_EQ(Lines(r.out, "stop:"), (std::vector<std::string>{"stop: 1 Normal Program Stop"}));
-        EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{sample.machine}));
+    for (const char* controller : {"simulated", "stepper"})
+        for (const Sample& sample : samples) {
+            SCOPED_TRACE(std::string(controller) + " " + sample.arguments.back());
+            std::vector<std::string> arguments = {"--controller", controller};
+            arguments.insert(arguments.end(), sample.arguments.begin(), sample.arguments.end());
+            const Result r = RunTool(arguments);
+            EXPECT_EQ(r.status, 0) << r.out << r.err;
+            EXPECT_EQ(Lines(r.out, "stop:"), (std::vector<std::string>{"stop: 1 Normal Program Stop"}));
+            EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{sample.machine}));
+        }
+}
+
+// The stepper controller's machine stands where the card's steps put it (4000 a inch): 1.23456 in is 4938 steps.
+TEST(NcRun, TheStepperMachineEndsOnItsStepGrid)
+{
+    const std::string program = Scratch("grid.nc", "G1 X1.23456 Y-0.5 F20\nG0 Z-0.1\nM30\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"simulated", "machine: X1.2346 Y-0.5000 Z-0.1000"},
+        {"stepper", "machine: X1.2345 Y-0.5000 Z-0.1000"},
+    };
+    for (const auto& [controller, machine] : cases) {
+        const Result r = RunTool({"--controller", controller, program});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{machine})) << controller;
     }
+    fs::remove(program);
 }
 
 TEST(NcRun, SubProgramsNeedTheirFlag)
@@ -164,6 +186,7 @@ TEST(NcRunOptions, BadCommandLinesAreRefusedWithAReason)
         {{"--start-line", "x3", "a.nc"}, "--start-line needs a line number, not 'x3'"},
         {{"--trace=1", "a.nc"}, "--trace takes no value"},
         {{"--config", "lathe9", "a.nc"}, "unknown configuration 'lathe9'"},
+        {{"--controller", "servo", "a.nc"}, "unknown controller 'servo'"},
         {{"a.nc", "b.nc"}, "more than one program: 'a.nc' and 'b.nc'"},
     };
     for (const Case& c : cases) {

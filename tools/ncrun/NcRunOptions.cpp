@@ -46,6 +46,18 @@ const std::vector<NcRunOption> kOptions = {
          error = "unknown configuration '" + v + "'";
          return false;
      }},
+    {"--controller", "NAME",
+     "controller that runs the program: simulated (default), or stepper (the real machine's controller over an "
+     "emulated motion card)",
+     [](NcRunOptions& o, const std::string& v, std::string& error) {
+         const std::string name = Lower(v);
+         if (name == "simulated" || name == "stepper") {
+             o.controller = name;
+             return true;
+         }
+         error = "unknown controller '" + v + "'";
+         return false;
+     }},
     {"--ini", "FILE", "program INI with the machine description (read only)",
      [](NcRunOptions& o, const std::string& v, std::string&) {
          o.ini = v;
@@ -143,7 +155,7 @@ std::string NcRunUsage()
 {
     std::ostringstream out;
     out << "usage: ncrun [options] program.nc\n"
-        << "Runs an NC program on the simulated machine (a virtual clock: no real waiting) and prints the stop\n"
+        << "Runs an NC program on a simulated or emulated machine (a virtual clock: no real waiting) and prints the stop\n"
         << "text and the final positions. Exit status 0 only for \"Normal Program Stop\".\n\noptions:\n";
     for (const NcRunOption& o : kOptions) {
         std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");

@@ -2,7 +2,8 @@
 // The options of ncrun. Each option is one row of the table in NcRunOptions.cpp (its name, the name of its
 // value, its help line and what it sets): a new option is a new row and, when it needs one, a new field here.
 //
-//   ncrun [--config NAME] [--ini FILE] [--verify|--estimate] [--trace] [--start-line N] program.nc
+//   ncrun [--config NAME] [--controller simulated|stepper] [--ini FILE] [--verify|--estimate] [--trace]
+//         [--start-line N] program.nc
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@ struct NcRunOptions {
     enum class Mode { Run, Verify, Estimate };
 
     std::string config = "zormill";   // the control program whose machine is simulated
+    std::string controller = "simulated";  // the controller that runs the program (see NcRunMachine.h)
     std::string ini;                  // the program INI with the machine description (none: the defaults)
     std::string data;                 // the folder of the code files (none: the one ncrun was built with)
     Mode mode = Mode::Run;

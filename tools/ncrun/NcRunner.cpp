@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 #include "core/BlockPipeline.h"
 #include "core/CRunThread.h"
@@ -25,10 +26,10 @@
 #include "core/RunControl.h"
 #include "core/RunListeners.h"
 #include "core/StopCodes.h"
-#include "core/TestController.h"
 #include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "tools/ncrun/ConsoleOperator.h"
+#include "tools/ncrun/NcRunMachine.h"
 
 #ifndef WKAV_RESOURCE_DIR
 #define WKAV_RESOURCE_DIR "resources"
@@ -36,24 +37,41 @@
 
 namespace {
 
-// The settings of the INI given, never written back: ncrun leaves the files it reads as they were.
+// The settings of the INI given, over the machine's own base INI (a key the first file lacks comes from the
+// next), never written back: ncrun leaves the files it reads as they were.
 class ReadOnlySettings final : public MachineSettingsReader {
 public:
-    explicit ReadOnlySettings(const std::filesystem::path& file) : profile_(file) {}
-    int GetInt(const std::string& s, const std::string& k, int fallback) override { return profile_.GetInt(s, k, fallback); }
+    explicit ReadOnlySettings(const std::vector<std::filesystem::path>& files)
+    {
+        for (const auto& file : files) layers_.push_back(std::make_unique<plat::Profile>(file));
+    }
+    int GetInt(const std::string& s, const std::string& k, int fallback) override
+    {
+        const plat::Profile* p = Holder(s, k);
+        return p ? p->GetInt(s, k, fallback) : fallback;
+    }
     double GetDouble(const std::string& s, const std::string& k, double fallback) override
     {
-        return profile_.GetDouble(s, k, fallback);
+        const plat::Profile* p = Holder(s, k);
+        return p ? p->GetDouble(s, k, fallback) : fallback;
     }
     std::string GetString(const std::string& s, const std::string& k, const std::string& fallback) override
     {
-        return profile_.GetString(s, k, fallback);
+        const plat::Profile* p = Holder(s, k);
+        return p ? p->GetString(s, k, fallback) : fallback;
     }
     bool WriteInt(const std::string&, const std::string&, int) override { return true; }
     bool WriteString(const std::string&, const std::string&, const std::string&) override { return true; }
 
 private:
-    plat::Profile profile_;
+    const plat::Profile* Holder(const std::string& section, const std::string& key) const
+    {
+        for (const auto& layer : layers_)
+            if (layer->HasKey(section, key)) return layer.get();
+        return nullptr;
+    }
+
+    std::vector<std::unique_ptr<plat::Profile>> layers_;
 };
 
 class ConsoleDocument final : public IRunDocument {
@@ -145,24 +163,27 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
         err << "ncrun: cannot read the program '" << options.program << "'\n";
         return 2;
     }
-    std::unique_ptr<ReadOnlySettings> settings;
+    plat::VirtualClock clock(plat::VirtualClock::Mode::AutoAdvance);
+    std::unique_ptr<NcRunMachine> rig = MakeNcRunMachine(options, clock);
+    std::vector<std::filesystem::path> iniFiles;
     if (!options.ini.empty()) {
         if (!std::filesystem::is_regular_file(options.ini)) {
             err << "ncrun: cannot read the INI '" << options.ini << "'\n";
             return 2;
         }
-        settings = std::make_unique<ReadOnlySettings>(options.ini);
+        iniFiles.emplace_back(options.ini);
     }
+    if (!rig->BaseIni().empty()) iniFiles.push_back(rig->BaseIni());
+    std::unique_ptr<ReadOnlySettings> settings;
+    if (!iniFiles.empty()) settings = std::make_unique<ReadOnlySettings>(iniFiles);
 
     ContextExtensions& extensions = GetContextExtensions();
     extensions.maxAxes = IsLathe(options.config) ? 3 : 4;
     SetCodeTableFolder(options.data.empty() ? WKAV_RESOURCE_DIR : options.data);
     RegisterMachineConfig();
     RegisterInterpreterExtensions();
-    RegisterTestController();
     RegisterRunControl();
 
-    plat::VirtualClock clock(plat::VirtualClock::Mode::AutoAdvance);
     auto context = std::make_unique<MachineContext>();
     context->clock = &clock;
     context->settings = settings.get();
@@ -177,8 +198,9 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
         return status;
     };
 
-    if (!InitMachineContext(context.get(), kControllerTest)) {
-        err << "ncrun: the simulated machine could not be set up (code file '" << context->codeFile << "')\n";
+    if (!InitMachineContext(context.get(), rig->ControllerType())) {
+        err << "ncrun: the " << options.controller << " machine could not be set up (code file '" << context->codeFile
+            << "')\n";
         ShutdownMachineContext(context.get());
         return finish(2);
     }

@@ -1,8 +1,9 @@
 #pragma once
-// The runner behind ncrun: sets up a machine context with the simulated controller on a virtual clock that jumps
-// over every wait (a simulated hour of machining takes well under a second), loads the program, runs, verifies or
-// estimates it on the real run thread with the core's machine poll, and prints what the operator would have seen
-// and where the machine ended:
+// The runner behind ncrun: sets up a machine context with the controller --controller names (the simulated one, or
+// the stepper controller over an emulated card: NcRunMachine.h) on a virtual clock that jumps over every wait (a
+// simulated hour of machining takes well under a second), loads the program, runs, verifies or estimates it on
+// the real run thread with the core's machine poll, and prints what the operator would have seen and where the
+// machine ended:
 //
 //   trace: line 3 kind 3 feed X1.0000 Y-2.0000       (--trace: one line per executed block)
 //   message: Setting Z-Axis Reference Position       (the message bar's texts)
