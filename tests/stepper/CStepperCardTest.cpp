@@ -37,22 +37,23 @@ TEST(CStepperCardStartup, EachFaultGivesItsBitAndText)
         std::vector<int> answers;
         std::string lines;
         std::vector<std::string> boxesBefore;
+        const char* bits;   // as the Ctrl+Alt override traces them
     };
     const Case cases[] = {
         {"step chip echo", [](auto& c) { c.BreakEcho(Chip::Step, true); }, {AnswerCancel},
-         "\n    Step register failed r/w", {}},
+         "\n    Step register failed r/w", {}, "errors 0x01"},
         {"rate chip echo", [](auto& c) { c.BreakEcho(Chip::Rate, true); }, {AnswerCancel},
-         "\n    Pulse register failed r/w", {}},
+         "\n    Pulse register failed r/w", {}, "errors 0x02"},
         {"both chips", [](auto& c) { c.BreakEcho(Chip::Rate, true); c.BreakEcho(Chip::Step, true); }, {AnswerCancel},
-         "\n    Step register failed r/w\n    Pulse register failed r/w", {}},
+         "\n    Step register failed r/w\n    Pulse register failed r/w", {}, "errors 0x03"},
         {"e-stop in, cancelled", [](auto& c) { c.SetEmergencyStop(true); }, {AnswerCancel, AnswerCancel},
-         "\n    User cancelled", {kEstopBox}},
+         "\n    User cancelled", {kEstopBox}, "errors 0x04"},
         {"clock too slow", [](auto& c) { c.SetOscillatorHz(2'500'000); }, {AnswerCancel},
-         "\n    Counter's counting too slow", {}},
+         "\n    Counter's counting too slow", {}, "errors 0x08"},
         {"clock too fast", [](auto& c) { c.SetOscillatorHz(20'000'000); }, {AnswerCancel},
-         "\n    Counter's counting too fast", {}},
+         "\n    Counter's counting too fast", {}, "errors 0x10"},
         {"failing device", [](auto& c) { c.SetFailing(true); }, {AnswerCancel},
-         "\n    Step register failed r/w\n    Pulse register failed r/w", {}},
+         "\n    Step register failed r/w\n    Pulse register failed r/w", {}, "errors 0x03"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,6 +68,13 @@ TEST(CStepperCardStartup, EachFaultGivesItsBitAndText)
         EXPECT_EQ(boxes.back().buttons, MsgButtons::RetryCancel);
         EXPECT_EQ(r.op.CallsOf("beep").size(), 1u);
         EXPECT_FALSE(r.card->IsOpen());
+
+        StepperRig overridden;
+        c.inject(overridden.Emu());
+        for (int a : c.answers) overridden.op.QueueAnswer(a);
+        overridden.op.SetKeyState(kKeyCtrl | kKeyAlt);
+        EXPECT_EQ(overridden.card->Init(), 1);
+        EXPECT_TRUE(overridden.trace->contains(c.bits));
     }
 }
 
