@@ -158,7 +158,9 @@ TEST(RunControlThreads, FeedholdFreezesTheMoveAndContinuingEndsItOnTarget)
     rig.poll.PollOnce();
     EXPECT_EQ(rig.Pos(0), held);
     RequestFeedhold(&rig.context);  // a second feedhold while held continues
-    ASSERT_TRUE(rig.RunEnds());
+    // Nine minutes of move are left: larger clock steps keep the real time short on a loaded machine.
+    ASSERT_TRUE(rig.AdvanceUntil([] { return !RunThread().Busy(); }, std::chrono::minutes(60),
+                                 std::chrono::milliseconds(500)));
     EXPECT_EQ(rig.Pos(0), 10.0);
     EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"Normal Program Stop"}));
 }

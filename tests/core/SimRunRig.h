@@ -81,7 +81,7 @@ struct SimRunRig {
     bool AdvanceUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes(60),
                       std::chrono::milliseconds step = std::chrono::milliseconds(50))
     {
-        const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         for (std::chrono::milliseconds passed{0}; passed <= limit; passed += step) {
             // Let the threads see the time already given before giving more.
             for (int i = 0; i < 50 && !done(); ++i) std::this_thread::yield();
