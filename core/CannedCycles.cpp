@@ -262,7 +262,8 @@ int CycleSequenceStep(void* engineArg, BlockLink* item)
             sequence->sequence.flags = -1;
             return 1;
         }
-        StartCycle(&r->stepper, r->stepper.params);
+        const CycleParams params = r->stepper.params;  // StartCycle clears the stepper it is given
+        StartCycle(&r->stepper, params);
         r->moveFirst = true;
     }
 }

@@ -1,0 +1,165 @@
+// A 100,000-line milling program run through the whole engine as the application sets it up: the program text,
+// the parser and the executor, the queues with their filters (arcs broken into segments, drilling cycles
+// expanded), the queue nodes, and a controller that completes every block the moment it starts. Reports lines
+// per second and heap allocations per line after start-up (expected: none). The program changes no tool: a
+// tool change waits for the operator.
+#include "core/BlockPipeline.h"
+#include "core/Interpreter.h"
+#include "core/MachineContext.h"
+#include "core/MachineContextSetup.h"
+#include "core/ProgramText.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+// Counting replacements of the global allocation functions: malloc and free behind them on purpose, which GCC's
+// pairing check cannot see through.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kProgramLines = 100000;
+
+// The instant controller: no hook at all, so every block completes when the engine first polls it; the pipeline
+// is as deep as the stepper's.
+ControllerHooks g_instantHooks{};
+int InstantSetUp(MachineContext* context)
+{
+    context->hooks = &g_instantHooks;
+    return 1;
+}
+int InstantSecondSetUp(MachineContext* context)
+{
+    context->codeFile = "stepctl.cod";
+    context->blockCapacity = 31;
+    context->motionCapacity = 64;
+    return 1;
+}
+const ControllerDriver g_instant{"instant", 3, InstantSetUp, InstantSecondSetUp};
+
+std::string MillingProgram(int* lineCount)
+{
+    std::string text;
+    int lines = 0;
+    char line[112];
+    unsigned seed = 12345;
+    auto rnd = [&](double lo, double hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * ((seed >> 8) & 0xFFFF) / 65535.0;
+    };
+    auto add = [&](const char* t) {
+        text += t;
+        text += '\n';
+        ++lines;
+    };
+    while (lines < kProgramLines - 1) {
+        add("G17 G20 G40 G49 G80 G90 G94");
+        add("G54 G0 X0 Y0 S1200 M3");
+        add("G43 H1 Z0.1 M8");
+        for (int pass = 0; pass < 8; ++pass) {
+            std::snprintf(line, sizeof line, "G1 Z%.4f F8.0", -0.05 * (pass + 1));
+            add(line);
+            std::snprintf(line, sizeof line, "G1 X%.4f Y%.4f F%.1f", rnd(0, 4), rnd(0, 3), rnd(10, 30));
+            add(line);
+            std::snprintf(line, sizeof line, "G3 X%.4f Y%.4f R5.0", rnd(0, 4), rnd(0, 3));
+            add(line);
+            std::snprintf(line, sizeof line, "G1 X%.4f Y%.4f ; contour", rnd(0, 4), rnd(0, 3));
+            add(line);
+        }
+        add("G0 Z0.1");
+        add("G81 X1.0 Y1.0 Z-0.25 R0.1 F6.0");
+        for (int hole = 0; hole < 6; ++hole) {
+            std::snprintf(line, sizeof line, "X%.4f Y%.4f", rnd(0, 4), rnd(0, 3));
+            add(line);
+        }
+        add("G83 X2.0 Y2.0 Z-0.75 R0.1 Q0.125 F5.0");
+        add("G80 G0 Z1.0 M9");
+        add("M5");
+    }
+    add("M30");
+    *lineCount = lines;
+    return text;
+}
+
+// Runs the program to its end; the stop code (1 for the end of the program).
+int RunProgram(MachineContext& context)
+{
+    if (!RunStart(&context)) return -1;
+    while (ExecuteRunStep(&context)) {
+    }
+    const int stop = context.stopCode.load();
+    EndRun(&context);
+    return stop;
+}
+
+void BM_RunMillingProgram(benchmark::State& state)
+{
+    RegisterController(kControllerTest, &g_instant);
+    RegisterInterpreterExtensions();
+    // The code file is found in the data folder, which the application makes the current directory.
+    if (chdir(WKAV_SOURCE_DIR "/resources") != 0) {
+        state.SkipWithError("no resources folder");
+        return;
+    }
+    static MachineContext context;
+    if (InitMachineContext(&context, kControllerTest) != 1) {
+        state.SkipWithError("the machine context could not be set up");
+        return;
+    }
+    context.codeHooks.clear();  // no tool changes: they wait for the operator
+    for (AxisRecord& axis : context.axes) {
+        axis.softLimitNeg = -100;
+        axis.softLimitPos = 100;
+    }
+    {
+        std::lock_guard<std::mutex> guard(context.ioLock);
+        for (int i = 0; i < 16; ++i) context.outputs.valid.SetBit(i, true);
+    }
+    int lines = 0;
+    const std::string program = MillingProgram(&lines);
+    SetProgramTextString(context.program, program.c_str());
+    // The program must run to its end, or the numbers would measure the error path.
+    if (int stop = RunProgram(context); stop != 1) {
+        state.SkipWithError(("the run stopped with " + std::to_string(stop)).c_str());
+        return;
+    }
+    std::int64_t linesRun = 0;
+    long long allocations = 0;
+    for (auto _ : state) {
+        const long long before = g_allocations.load();
+        benchmark::DoNotOptimize(RunProgram(context));
+        allocations += g_allocations.load() - before;
+        linesRun += lines;
+    }
+    state.counters["lines_per_second"] = benchmark::Counter(static_cast<double>(linesRun), benchmark::Counter::kIsRate);
+    state.counters["allocations_per_line"] = static_cast<double>(allocations) / static_cast<double>(linesRun);
+}
+BENCHMARK(BM_RunMillingProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
