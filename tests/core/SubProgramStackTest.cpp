@@ -49,6 +49,7 @@ struct FlowRunner {
             GetProgramLine(text, line, buffer);
             if (buffer[0] == 'N') trace += std::to_string(Word(buffer, 'N', 0)) + " ";
             CommandBlock* block = nullptr;
+            bool passEnded = false;
             if (std::strstr(buffer, "M98")) {
                 block = NewSubCallBlock(line, Word(buffer, 'P', -1), Word(buffer, 'L', 1));
                 CallSubProgram(&engine, block);
@@ -62,9 +63,10 @@ struct FlowRunner {
             } else if (std::strstr(buffer, "M47")) {
                 block = NewProgramEndBlock(line, Word(buffer, 'L', -1));
                 EndProgramPass(&engine, block);
-                if (n > 40) return trace + "...";
+                passEnded = true;
             }
             FreeBlock(block);
+            if (passEnded && n > 40) return trace + "...";
         }
         return trace + "stop " + std::to_string(context.stopCode.load());
     }
