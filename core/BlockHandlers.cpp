@@ -10,6 +10,7 @@
 #include "core/EngineErrors.h"
 #include "core/EngineRecord.h"
 #include "core/GeomLib.h"
+#include "core/ICellModel.h"
 #include "core/IOperator.h"
 #include "core/ManualToolChange.h"
 #include "core/MachineContext.h"
@@ -563,9 +564,14 @@ int ToolHandler(void* context, BlockLink* item, int phase)
     int tool = Node(item)->block->tool.tool;
     c->currentTool.store(tool);
     if (!c->toolChanger && !(c->flags.load() & kFlagVerify)) {
-        if (seams.render3D) seams.render3D(c, "SETRENDER", 0);
+        // The cell stops drawing while its tool model is rebuilt, so no frame shows half a tool.
+        auto render = [c](int on) {
+            if (seams.render3D) seams.render3D(c, "SETRENDER", on);
+            else if (ICellModel* cell = GetCellModel()) cell->SetRendering(on != 0);
+        };
+        render(0);
         if (seams.rebuildToolModel) seams.rebuildToolModel(c, tool);
-        if (seams.render3D) seams.render3D(c, "SETRENDER", 1);
+        render(1);
     }
     return 1;
 }

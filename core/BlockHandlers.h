@@ -41,7 +41,8 @@ struct HandlerSeams {
     BlockHandler reference = nullptr;    // kinds 32, 33 (beyond phase 4)
     BlockHandler chain = nullptr;        // kind 20 (null: ChainBlockHandler)
     BlockHandler sound = nullptr;        // kind 66 (null: SoundBlockHandler)
-    // The 3D channel: a text command with its value ("SETRENDER" 0/1), and the rebuild of the tool model.
+    // The 3D channel: a text command with its value ("SETRENDER" 0/1; null: the installed cell model's
+    // SetRendering), and the rebuild of the tool model.
     void (*render3D)(MachineContext* context, const char* command, int value) = nullptr;
     void (*rebuildToolModel)(MachineContext* context, int tool) = nullptr;
 };

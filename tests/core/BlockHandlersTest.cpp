@@ -4,6 +4,7 @@
 #include "core/BlockPool.h"
 #include "core/MachineContext.h"
 #include "core/ProgramText.h"
+#include "core/testing/RecordingCellModel.h"
 #include "core/testing/RecordingOperator.h"
 #include "platform/Clock.h"
 
@@ -180,6 +181,14 @@ TEST(BlockHandlers, ToolBlockGoesThroughThe3DChannel)
     GetBlockHandler(&f.engine, BlockTool)(&f.context, &node, 1);
     EXPECT_EQ(sent.size(), 3u);  // not during a verification
     Seams() = HandlerSeams{};
+    // Without a seam of its own the command goes to the cell model the 3D control installed.
+    RecordingCellModel cell;
+    {
+        ScopedCellModel installed(&cell);
+        f.context.flags.store(0);
+        GetBlockHandler(&f.engine, BlockTool)(&f.context, &node, 1);
+    }
+    EXPECT_EQ(cell.Calls(), (std::vector<std::string>{"SETRENDER 0", "SETRENDER 1"}));
     FreeBlock(node.block);
 }
 
