@@ -94,6 +94,9 @@ TEST(BlockExecutorTrace, GGroups)
       {"G80 cancels: the motion mode is feed", {"G81 X1 Z-1 R0.1", "G80", "X2"}, {"feed X2 F10"}},
       {"motion code cancels a cycle", {"G81 X1 Z-1 R0.1", "G0 X2"}, {"rapid X2"}},
       {"G81 L0 positions only", {"G81 X1 Z-1 R0.1 L0"}, {"rapid X1"}},
+      {"G94 feed mode recorded only", {"G94"}, {}},
+      {"G61 exact stop recorded only", {"G61"}, {}},
+      {"G64 continuous mode recorded only", {"G64"}, {}},
   });
 }
 
@@ -145,6 +148,12 @@ TEST(BlockExecutorTrace, MGroups)
       {"M102 sound", {"M102 ( ding.wav ,SL3)"}, {"sound 5 ding.wav 3 0"}},
       {"S spindle speed", {"S1200"}, {"speed 1200"}},
       {"D alone", {"D1"}, {"d 1"}},
+      {"O ends the reading of its line", {"O100 G0 X1"}, {}},
+      // From X1: I2 is the absolute centre X2 under G90.1, and X1 + I1 under G91.1.
+      {"G90.1 absolute arc centres", {"G0 X1", "G90.1 G2 X3 Y0 I2 J0"},
+       {"cw X3 Y0 centre X2 Y0 plane 0 seg 1 res 5 F10"}},
+      {"G91.1 incremental arc centres", {"G0 X1", "G90.1", "G91.1 G2 X3 Y0 I1 J0"},
+       {"cw X3 Y0 centre X2 Y0 plane 0 seg 1 res 5 F10"}},
   });
 }
 

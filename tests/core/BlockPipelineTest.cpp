@@ -268,12 +268,6 @@ TEST(BlockPipeline, StartAtLine)
     for (const Case& c : cases) {
         Harness h("G1 X1\nG1 X2\nG1 X3\nG1 X4\n");
         h.context.startLine = 3;
-        h.engine.startPosition = [](EngineRecord*, double out[4]) {
-            out[0] = 5;
-            out[1] = 6;
-            out[2] = active->engine.ownFlow.currentLine >= 0 ? active->trace.size() * 0 + out[2] : 0;
-            return 1;
-        };
         static double wantedZ;
         wantedZ = c.z;
         h.engine.startPosition = [](EngineRecord*, double out[4]) {

@@ -206,4 +206,31 @@ TEST_F(BlockPoolTest, ConstructorsCutTextsAndForceCoordinateKinds)
     EXPECT_EQ(NewArcBlock(BlockFeedMove, &v, &v, 0, 0, 0, nullptr, 0), nullptr);
 }
 
+// Every kind with a text field keeps the first 127 characters of a longer text, terminated.
+TEST_F(BlockPoolTest, TextFieldsOfEveryKindKeep127Characters)
+{
+    const std::string longText(300, 't');
+    const char* t = longText.c_str();
+    struct Case {
+        int kind;
+        CommandBlock* block;
+        const char* (*field)(const CommandBlock*);
+    };
+    const Case cases[] = {
+        {BlockRunLog, NewRunLogBlock(t, 0), [](const CommandBlock* b) { return b->runLog.text; }},
+        {BlockText, NewTextBlock(t), [](const CommandBlock* b) { return b->text.text; }},
+        {BlockMessage, NewMessageBlock(0, t, 1), [](const CommandBlock* b) { return b->message.text; }},
+        {BlockError, NewErrorBlock(nullptr, 1030, t), [](const CommandBlock* b) { return b->error.text; }},
+        {BlockLine, NewLineBlock(t, 3, 1), [](const CommandBlock* b) { return b->line.text; }},
+        {BlockErrorRecord, NewErrorRecordBlock(nullptr, 1030, t), [](const CommandBlock* b) { return b->errorRecord.text; }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.block, nullptr) << c.kind;
+        EXPECT_EQ(c.block->kind, c.kind);
+        EXPECT_EQ(std::string(c.field(c.block)), longText.substr(0, 127)) << c.kind;
+        FreeBlock(c.block);
+    }
+    EXPECT_EQ(GetFreeBlockCount(), kBlockPoolSize);
+}
+
 }  // namespace
