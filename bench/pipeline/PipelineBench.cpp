@@ -149,6 +149,9 @@ void BM_RunMillingProgram(benchmark::State& state)
         state.SkipWithError(("the run stopped with " + std::to_string(stop)).c_str());
         return;
     }
+    // Everything allocated up to here (the context, the code table, the label table, the first run) shows that
+    // the count is live.
+    const long long startUp = g_allocations.load();
     std::int64_t linesRun = 0;
     long long allocations = 0;
     for (auto _ : state) {
@@ -159,6 +162,7 @@ void BM_RunMillingProgram(benchmark::State& state)
     }
     state.counters["lines_per_second"] = benchmark::Counter(static_cast<double>(linesRun), benchmark::Counter::kIsRate);
     state.counters["allocations_per_line"] = static_cast<double>(allocations) / static_cast<double>(linesRun);
+    state.counters["start_up_allocations"] = static_cast<double>(startUp);
 }
 BENCHMARK(BM_RunMillingProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
 
