@@ -1,6 +1,7 @@
 #include "core/RunListeners.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -41,12 +42,20 @@ void AddRunListener(RunListener listener)
 
 void NotifyRunListeners(MachineContext* context, int event, const std::string* text)
 {
-    std::vector<RunListener> listeners;
+    // The run thread tells of every block it starts: the usual few listeners are copied onto the stack, so a
+    // run allocates nothing per block; a longer list is copied to the heap.
+    constexpr std::size_t kFew = 8;
+    std::array<RunListener, kFew> few{};
+    std::vector<RunListener> many;
+    std::size_t count = 0;
     {
         std::lock_guard<std::mutex> guard(State().lock);
-        listeners = State().list;
+        count = State().list.size();
+        if (count <= kFew) std::copy(State().list.begin(), State().list.end(), few.begin());
+        else many = State().list;
     }
-    for (RunListener listener : listeners) listener(context, event, text);
+    const RunListener* listeners = count <= kFew ? few.data() : many.data();
+    for (std::size_t i = 0; i < count; ++i) listeners[i](context, event, text);
 }
 
 void SetUpRunListeners(MachineContext* context)
