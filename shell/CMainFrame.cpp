@@ -10,10 +10,13 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/CControl.h"
 #include "core/MachineContext.h"
+#include "core/MachinePoll.h"
+#include "shell/CDlgMsg.h"
 #include "shell/CWKAV32App.h"
 #include "shell/CommandIds.h"
 #include "shell/EditorControl.h"
@@ -131,9 +134,21 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
 {
     setObjectName("tvcSTEPFRAME");
     setWindowTitle(QString::fromStdString(app_.Title()));
-    client_ = new QMdiArea(this);
+    // The message bar is a strip across the top of the client area.
+    auto* centre = new QWidget(this);
+    auto* column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    messageBar_ = new CDlgMsg([this] { return Context(app_); },
+                              {[this](bool on) { on ? app_.SetAppFlags(kAppPausePrompt) : app_.ClearAppFlags(kAppPausePrompt); },
+                               [this]() -> QWidget* { return this; }},
+                              centre);
+    messageBar_->openChainedFile = [this](const QString& name) { return OpenChainedFile(name); };
+    client_ = new QMdiArea(centre);
     client_->setBackground(QColor(0xDC, 0xDC, 0xDC));
-    setCentralWidget(client_);
+    column->addWidget(messageBar_);
+    column->addWidget(client_, 1);
+    setCentralWidget(centre);
     activeDocumentTarget = [this]() -> CommandTarget* {
         CMDIOwnerDrawChildWnd* frame = ActiveDocumentFrame();
         return frame ? &frame->Target() : nullptr;
@@ -145,6 +160,7 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
     BuildMenus();
     BuildBars();
     BuildFrameHandlers();
+    BuildRunHandlers();
     setDockOptions(QMainWindow::AllowTabbedDocks | QMainWindow::AnimatedDocks);
 
     timer_ = new QTimer(this);
@@ -157,7 +173,10 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
     commands_.UpdateAll();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    StopMachinePoll();
+}
 
 void CMainFrame::BuildCommands()
 {
@@ -414,6 +433,12 @@ CMDIOwnerDrawChildWnd* CMainFrame::NewDocument()
     frame->defaultExt = app_.Prefs().defaultExt;
     frame->Document()->New(QString("Untitled%1").arg(++untitledCount_));
     frame->setWindowTitle(frame->Document()->Title());
+    return AdoptDocumentFrame(frame);
+}
+
+CMDIOwnerDrawChildWnd* CMainFrame::AdoptDocumentFrame(CMDIOwnerDrawChildWnd* frame)
+{
+    frame->Document()->saveModifiedDocuments = [this] { return SaveModifiedDocuments(); };
     client_->addSubWindow(frame);
     frame->show();
     return frame;
@@ -460,8 +485,7 @@ CMDIOwnerDrawChildWnd* CMainFrame::OpenDocumentFile(const std::filesystem::path&
         return nullptr;
     }
     frame->setWindowTitle(frame->Document()->Title());
-    client_->addSubWindow(frame);
-    frame->show();
+    AdoptDocumentFrame(frame);
     // An untitled, unchanged document is put away once a real one is open beside it.
     QList<CMDIOwnerDrawChildWnd*> real, empty;
     for (CMDIOwnerDrawChildWnd* f : DocumentFrames()) {
@@ -516,7 +540,18 @@ void CMainFrame::ToggleAlwaysOnTop()
 
 bool CMainFrame::CreateDockWindows()
 {
+    // The machine poll keeps positions and switches current (the simulated moves complete through it).
+    if (MachineContext* context = Context(app_); context && !poll_) {
+        poll_ = std::make_unique<MachinePoll>(context);
+        poll_->Start();
+    }
     return true;
+}
+
+void CMainFrame::StopMachinePoll()
+{
+    if (poll_) poll_->Stop();
+    poll_.reset();
 }
 
 void CMainFrame::ShowAfterStart()
@@ -608,6 +643,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     timer_->stop();
+    StopMachinePoll();
     if (app_.Profile()) app_.Profile()->WriteProfileInt("Settings", "LastScreenPos", screenType_);
     event->accept();
     emit closed();

@@ -7,12 +7,16 @@
 #include <QPointer>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "core/BitSet256.h"
 #include "shell/CommandTable.h"
 
 class CWKAV32App;
+class CDlgMsg;
 class CMDIOwnerDrawChildWnd;
+class MachinePoll;
+struct RunStartChoice;
 class QMdiArea;
 class QMdiSubWindow;
 class QLabel;
@@ -32,8 +36,11 @@ public:
     QToolBar* StandardBar() const { return standardBar_; }
     QToolBar* AtcBar() const { return atcBar_; }
 
-    // The docking windows; true when all exist.
+    // The docking windows; true when all exist. The machine poll starts with them.
     bool CreateDockWindows();
+    // Ends the machine poll (waits at most 5 s); before the machine context goes.
+    void StopMachinePoll();
+    CDlgMsg* MessageBar() const { return messageBar_; }
     // Shows the frame after start (always on top as the command line asked).
     void ShowAfterStart();
     int ScreenType() const { return screenType_; }
@@ -56,6 +63,17 @@ public:
     CMDIOwnerDrawChildWnd* ActiveDocumentFrame() const;
     QList<CMDIOwnerDrawChildWnd*> DocumentFrames() const;
     void AutosaveDocuments();
+    // Before a run: the modified documents with a file are saved ("SaveBeforeRun"), the others get their
+    // automatic save copies ("AutoSave"). False when a save failed.
+    bool SaveModifiedDocuments();
+
+    // The run-start dialog over the open documents; false when cancelled. Tests answer it instead.
+    bool AskRunStart(RunStartChoice& choice);
+    std::function<bool(RunStartChoice&)> runStartAnswer;
+    // The chained program an M20 names, opened and attached to the run (the message bar's 1241).
+    bool OpenChainedFile(const QString& name);
+    // Asks where a chained program is that was not found; empty when the operator gives up. Tests answer.
+    std::function<std::filesystem::path(const std::filesystem::path& start)> locateChainedFile;
 
     // Enable rules of the commands.
     bool Running() const;
@@ -78,6 +96,8 @@ private:
     void BuildMenus();
     void BuildBars();
     void BuildFrameHandlers();
+    void BuildRunHandlers();
+    CMDIOwnerDrawChildWnd* AdoptDocumentFrame(CMDIOwnerDrawChildWnd* frame);
     void FollowControlInputs();
     void ToggleAlwaysOnTop();
     void ChangeFeedOverride(double step);
@@ -87,6 +107,8 @@ private:
     CommandTarget frameTarget_;
     CommandTarget appTarget_;
     QMdiArea* client_ = nullptr;
+    CDlgMsg* messageBar_ = nullptr;
+    std::unique_ptr<MachinePoll> poll_;
     QToolBar* standardBar_ = nullptr;
     QToolBar* atcBar_ = nullptr;
     QLabel* messagePane_ = nullptr;

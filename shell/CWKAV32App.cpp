@@ -20,6 +20,7 @@
 #include "core/MachineContext.h"
 #include "core/MachineContextSetup.h"
 #include "core/ProfileSettingsReader.h"
+#include "core/RunControl.h"
 #include "core/StepperController.h"
 #include "core/SupportRoutines.h"
 #include "core/TestController.h"
@@ -29,9 +30,12 @@
 #include "platform/StringTable.h"
 #include "platform/Trace.h"
 #include "shell/CDlgCtlInit.h"
+#include "shell/CDlgMsg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandIds.h"
 #include "shell/InstanceChannel.h"
+#include "shell/NCDocRun.h"
+#include "shell/NCDocument.h"
 #include "shell/ShellOperator.h"
 #include "shell/ShellStrings.h"
 
@@ -284,6 +288,11 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     RegisterToolChangerExtensions();
     RegisterTestController();
     RegisterStepController();
+    RegisterRunControl();
+    ext.attachDocument = [](MachineContext* context, void* document) {
+        return static_cast<CNCDoc*>(document)->AttachToEngine(context) ? 1 : 0;
+    };
+    InstallProgramViewListener(true);
     ext.isShuttingDown = IsShuttingDown;
     if (build_.lathe) ext.maxAxes = 3;
     settings_ = std::make_unique<ProfileSettingsReader>(ProgramIniPath());
@@ -300,6 +309,14 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     connect(operator_.get(), &ShellOperator::statusText, mainFrame_, &CMainFrame::SetStatusText);
     connect(operator_.get(), &ShellOperator::stopRequested, mainFrame_,
             [this] { mainFrame_->Commands().Execute(cmd::Stop); });
+    // The run's messages go to the message bar.
+    CDlgMsg* bar = mainFrame_->MessageBar();
+    connect(operator_.get(), &ShellOperator::runStatus, bar, &CDlgMsg::OnRunStatus);
+    connect(operator_.get(), &ShellOperator::runPrompt, bar, &CDlgMsg::OnRunPrompt);
+    connect(operator_.get(), &ShellOperator::runEnded, bar, &CDlgMsg::OnRunEnded);
+    connect(operator_.get(), &ShellOperator::chainOpen, bar, &CDlgMsg::OnChainOpen);
+    operator_->SetMessageBarPresent(true);
+    if (profile_) bar->MessageButton()->LoadColors(*profile_);
     CommandTarget& target = mainFrame_->AppTarget();
     target.On(cmd::OnLine, [this] { SetMachineMode(1); }, [this](CommandUi& ui) {
         ui.checkable = true;
@@ -423,6 +440,9 @@ int CWKAV32App::ExitInstance()
     savedDirectory_ = std::filesystem::current_path(error);
     exitEvent_->set();
     exitTrace.push_back("exit event");
+    if (mainFrame_) mainFrame_->StopMachinePoll();
+    InstallProgramViewListener(false);
+    if (operator_) operator_->SetMessageBarPresent(false);
     std::filesystem::current_path(dataFolder_, error);
     // Worker threads end before the context they work on is freed.
     workers_.WaitAll(std::chrono::milliseconds(10000));

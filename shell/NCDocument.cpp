@@ -7,6 +7,7 @@
 
 #include "platform/AtomicFile.h"
 #include "shell/EditorControl.h"
+#include "shell/NCDocRun.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ CNCDoc::CNCDoc(CTedraEdit* view, QObject* parent) : QObject(parent), view_(view)
 
 CNCDoc::~CNCDoc()
 {
+    ReleaseAttachedDocument(this);
     if (g_running == this) g_running = nullptr;
     DeleteAutoSaveFile();
 }

@@ -10,7 +10,10 @@
 #include <functional>
 #include <string>
 
+#include "core/IRunDocument.h"
+
 class CTedraEdit;
+struct MachineContext;
 
 // The file name a Save As proposes for an untitled document: the title's first 8 characters, cut before
 // a blank, "#", "%", ";", "/" or "\", then "." and the default extension.
@@ -30,7 +33,7 @@ struct ChainLookup {
 // "\" separate folders. Empty when not found (the caller may then ask the operator).
 std::filesystem::path ResolveChainedFile(const std::string& name, const ChainLookup& lookup);
 
-class CNCDoc final : public QObject {
+class CNCDoc final : public QObject, public IRunDocument {
     Q_OBJECT
 public:
     explicit CNCDoc(CTedraEdit* view, QObject* parent = nullptr);
@@ -63,6 +66,25 @@ public:
     bool InUse() const { return inUse_; }
     bool SavedModified() const { return savedModified_; }
     static CNCDoc* RunningDocument();
+
+    // The run of this document (F5, F6, the quick commands, the estimate). With the quick-run preference,
+    // or when the run-start dialog is confirmed, the document's text goes to the engine and the run begins.
+    void RunDocument(bool verify);
+    void QuickRun();
+    void QuickVerify();
+    void EstimateRuntime();
+    // The document's text becomes the engine's program (a snapshot), its title the program's name.
+    bool AttachToEngine(MachineContext* context);
+
+    // What the run control asks of the document being run. SetInUse and SelectErrorPosition may come
+    // from the run thread; they are carried over to the user-interface thread.
+    std::string Name() const override { return title_.toStdString(); }
+    bool SaveBeforeRun() override;
+    void SetInUse(bool inUse) override;
+    void SelectErrorPosition(int line, int column) override;
+
+    // The save of the modified documents before a run (the main frame sets it); true when nothing failed.
+    std::function<bool()> saveModifiedDocuments;
 
 signals:
     void modifiedChanged(bool modified);

@@ -41,6 +41,15 @@ void RegisterShellStrings()
             {2180, "Turns on and off the %s output.  It is currently %s"},
             {2181, "Indicates the state of the %s input.  It is currently %s."},
             {2199, "Application Already Running"},
+            {2201, "Program Paused"},
+            {2202, "Verifying '%s'"},
+            {2203, "Running '%s'"},
+            {2204, "Unable to locate specified file.\nWould you like to look for it?"},
+            {2205, "Locate Chained File"},
+            {2206, "The selected file is not the one specified by the M20.\nUse the selected file? (Choose NO to "
+                   "keep looking)"},
+            {2244, "Chain command has been cancelled because program has stopped"},
+            {2247, "You can't close a file while it is in use!"},
             {2236, "File %s on disk is newer.\nWould you like to load the new file?"},
             {2237, "File %s on disk is newer.\nIf you load the new file, you will lose any changes you made to this "
                    "copy.\n\nWould you like to load the new file?"},
@@ -55,6 +64,9 @@ void RegisterShellStrings()
                    "Reference Point?"},
             {2501, "Are you sure you want to reset the current position to ZERO on all axes?\n\n[To disable this "
                    "prompt, see the Misc. tab of the Setup, Preferences dialog]"},
+            {3001, "Unable to continue until the E-Stop is released."},
+            {3002, "Unable to continue until the Shield is closed."},
+            {3003, "Press F5 to Continue"},
             {8771, "Station must be down when its offset is set."},
             {57345, "Press CTRL-SPACE at any time to perform a keyboard Stop."},
             {61440, "Open"},

@@ -1,0 +1,313 @@
+#include "shell/CDlgMsg.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOption>
+#include <cstdio>
+
+#include "core/AppProfile.h"
+#include "core/BlockPipeline.h"
+#include "core/IOperator.h"
+#include "core/MachineContext.h"
+#include "core/RunControl.h"
+#include "shell/ShellStrings.h"
+
+namespace {
+
+// Colour values keep red in the low byte.
+QColor FromColorRef(long value)
+{
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                  static_cast<int>((value >> 16) & 0xFF));
+}
+
+void ReadColors(const AppProfile& profile, const char* key, std::array<QColor, 4>& colors)
+{
+    const std::string text = profile.GetProfileString("Display", key, "");
+    long v[4] = {};
+    if (std::sscanf(text.c_str(), "%li,%li,%li,%li", &v[0], &v[1], &v[2], &v[3]) != 4) return;
+    for (int i = 0; i < 4; ++i) colors[static_cast<std::size_t>(i)] = FromColorRef(v[i]);
+}
+
+constexpr uint32_t kPauseFlags = kFlagPaused | kFlagFeedhold | kFlagPauseRequested;
+
+}  // namespace
+
+CBtnMessage::CBtnMessage(QWidget* parent) : QPushButton(parent)
+{
+    fore_ = {QColor(Qt::black), QColor(Qt::black), QColor(Qt::black), QColor(Qt::yellow)};
+    back_ = {QColor(Qt::white), QColor(Qt::yellow), QColor(Qt::red), QColor(Qt::red)};
+    textColor_ = fore_[0];
+    backColor_ = back_[0];
+    setFocusPolicy(Qt::NoFocus);
+    setMinimumHeight(28);
+}
+
+void CBtnMessage::LoadColors(const AppProfile& profile)
+{
+    ReadColors(profile, "MsgForeColors", fore_);
+    ReadColors(profile, "MsgBackColors", back_);
+    if (!showingMessage_) {
+        textColor_ = fore_[0];
+        backColor_ = back_[0];
+        update();
+    }
+}
+
+void CBtnMessage::Show(const QString& text, int index)
+{
+    const auto i = static_cast<std::size_t>(std::clamp(index, 0, 3));
+    shown_ = text;
+    textColor_ = fore_[i];
+    backColor_ = back_[i];
+    setText(text);
+    update();
+}
+
+void CBtnMessage::SetMessage(const QString& text, int index)
+{
+    if (showingMessage_ && text == shown_) return;
+    Show(text, index);
+    showingMessage_ = true;
+}
+
+void CBtnMessage::RestoreText(bool force)
+{
+    if (!showingMessage_ && !force) return;
+    Show(idle_, 0);
+    showingMessage_ = false;
+}
+
+void CBtnMessage::SetIdleText(const QString& text)
+{
+    idle_ = text;
+    if (!showingMessage_) Show(idle_, 0);
+}
+
+void CBtnMessage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QRect r = rect();
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.rect = r;
+    frame.lineWidth = 2;
+    frame.state |= QStyle::State_Raised;
+    style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
+    r.adjust(2, 2, -2, -2);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(r.adjusted(0, 0, -1, -1));
+    r.adjust(1, 1, -1, -1);
+    painter.fillRect(r, backColor_);
+    QFont font = painter.font();
+    const int lines = TwoLines() ? 2 : 1;
+    const int height = lines == 2 ? (r.height() - 5) / 2 : r.height() - 12;
+    if (height > 4) font.setPixelSize(height);
+    font.setWeight(QFont::Normal);
+    font.setStyleHint(QFont::SansSerif, QFont::PreferDefault);
+    painter.setFont(font);
+    painter.setPen(textColor_);
+    painter.drawText(r, lines == 2 ? (Qt::AlignHCenter | Qt::AlignTop) : Qt::AlignCenter, shown_);
+}
+
+CDlgMsg::CDlgMsg(std::function<MachineContext*()> context, AppFlags app, QWidget* parent)
+    : QWidget(parent), contextOf_(std::move(context)), app_(std::move(app))
+{
+    setObjectName("153");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    continue_ = new QPushButton("Continue", this);
+    continue_->setObjectName("1160");
+    continue_->setToolTip("Continue Program");
+    stop_ = new QPushButton("Stop", this);
+    stop_->setObjectName("1161");
+    stop_->setToolTip("Stop Program");
+    message_ = new CBtnMessage(this);
+    message_->setObjectName("1162");
+    message_->setToolTip("Message Window");
+    message_->SetIdleText("Message Window");
+    layout->addWidget(continue_);
+    layout->addWidget(stop_);
+    layout->addWidget(message_, 1);
+    continue_->hide();
+    stop_->hide();
+    connect(continue_, &QPushButton::clicked, this, [this] { TryContinue(); });
+    connect(stop_, &QPushButton::clicked, this, [this] { EndPause(false); });
+    timer_.setInterval(250);
+    connect(&timer_, &QTimer::timeout, this, [this] { UpdateContinueState(); });
+}
+
+CDlgMsg::~CDlgMsg()
+{
+    if (timer_.isActive()) EndPause(false);
+}
+
+void CDlgMsg::ShowPauseMessage(const QString& given, bool useLast, bool continueAtOnce)
+{
+    continueAtOnce_ = continueAtOnce;
+    state_ = -1;
+    context_ = contextOf_();
+    if (!context_) return;
+    {
+        std::lock_guard guard(context_->ioLock);
+        savedOutputs_ = context_->outputs.state;
+    }
+    if (app_.setPause) app_.setPause(true);
+    SetMachineFlags(context_, kFlagPaused, 1);
+    QString text = useLast && message_->ShowingMessage() ? lastText_ : given;
+    if (text.isEmpty())
+        text += " - ";
+    else if (text.startsWith('\n'))
+        text += '\n';
+    else
+        text += " - ";
+    text += Str(3003);
+    const int index = message_->ShowingMessage() ? lastIndex_ : 0;
+    message_->SetMessage(text, index);
+    lastText_ = text;
+    lastIndex_ = index;
+    if (continueAtOnce && ContinueFromPause()) return;
+    timer_.start();
+    stop_->show();
+}
+
+bool CDlgMsg::ContinueFromPause()
+{
+    if (!context_ || !(context_->flags.load() & kFlagPaused)) return false;
+    TryContinue();
+    return !(context_->flags.load() & kFlagPaused);
+}
+
+void CDlgMsg::TryContinue()
+{
+    UpdateContinueState();
+    if (state_ == 0) EndPause(true);
+}
+
+void CDlgMsg::UpdateContinueState()
+{
+    if (!context_) return;
+    const uint8_t code = context_->stopCode.load();
+    if (code != 0 && code != 3 && code != 4 && code != 23) {
+        EndPause(false);
+        return;
+    }
+    ResetLimitState(context_);
+    const uint32_t switches = context_->switchState.load();
+    int state = 0;
+    if ((switches & 0x2) && !(context_->extraFlags.load() & 0x200)) state |= 0x1;
+    if (switches & 0x1) state |= 0x2;
+    if (context_->limitAxes.load() != 0) state |= 0x4;
+    if (state == 0) {
+        BitSet256 outputs;
+        bool input32 = false;
+        {
+            std::lock_guard guard(context_->ioLock);
+            outputs = context_->outputs.state;
+            input32 = context_->inputs.state.TestBit(32);
+        }
+        if (!(outputs == savedOutputs_)) SetOutputBits(context_, savedOutputs_);
+        if (input32 && timer_.isActive()) {
+            EndPause(true);
+            return;
+        }
+    }
+    if (state != state_) {
+        state_ = state;
+        continue_->setVisible(state == 0);
+        if (state != 0) {
+            QString text;
+            if (state & 0x2) text = Str(3001);
+            if (state & 0x1) text += (text.isEmpty() ? "" : "\n") + Str(3002);
+            message_->SetMessage(text, 3);
+        } else {
+            continue_->setFocus();
+            if (lastText_.isEmpty())
+                message_->RestoreText(true);
+            else
+                message_->SetMessage(lastText_, lastIndex_);
+        }
+    }
+    PublishChangedPositions(context_);
+}
+
+void CDlgMsg::EndPause(bool resume)
+{
+    timer_.stop();
+    if (app_.setPause) app_.setPause(false);
+    message_->RestoreText(true);
+    lastText_.clear();
+    continue_->hide();
+    stop_->hide();
+    if (app_.mainWindow && app_.mainWindow()) app_.mainWindow()->setFocus();
+    if (!context_) return;
+    if (resume) {
+        context_->stopCode.store(0);
+        if (SetOutputBits(context_, savedOutputs_) && ResumeAfterWait(context_)) return;
+    }
+    uint8_t none = 0;
+    context_->stopCode.compare_exchange_strong(none, 2);
+    SetMachineFlags(context_, kPauseFlags, 0);
+}
+
+void CDlgMsg::OnRunStatus(int flags, const QString& text, bool clear)
+{
+    if (clear) {
+        message_->RestoreText(false);
+        lastText_.clear();
+        return;
+    }
+    lastIndex_ = std::clamp(flags & 3, 0, 3);
+    lastText_ = text;
+    message_->SetMessage(text, lastIndex_);
+}
+
+void CDlgMsg::OnRunPrompt(const QString& text)
+{
+    // The prompt of a run that is only starting goes on at once when nothing holds the machine.
+    MachineContext* context = contextOf_();
+    const bool starting = context && !(context->flags.load() & kFlagRunning);
+    ShowPauseMessage(text, true, starting);
+}
+
+void CDlgMsg::OnRunEnded()
+{
+    MachineContext* context = context_ ? context_ : contextOf_();
+    if (timer_.isActive()) {
+        timer_.stop();
+        if (app_.setPause) app_.setPause(false);
+        continue_->hide();
+        stop_->hide();
+    }
+    if (context) EndProgramRun(context);
+}
+
+void CDlgMsg::OnChainOpen(const QString& name, std::atomic<int>* cell)
+{
+    MachineContext* context = contextOf_();
+    const auto running = [context] { return context && (context->flags.load() & kFlagRunning); };
+    if (!running()) {
+        Operator().MessageBox({StdStr(2244), {}, MsgButtons::Ok, MsgIcon::Warning, 0});
+        return;
+    }
+    const bool opened = openChainedFile && openChainedFile(name);
+    if (!running()) {
+        Operator().MessageBox({StdStr(2244), {}, MsgButtons::Ok, MsgIcon::Warning, 0});
+        return;
+    }
+    if (cell) cell->store(opened ? 1 : 2);
+}
+
+void CDlgMsg::keyPressEvent(QKeyEvent* event)
+{
+    if (timer_.isActive() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        TryContinue();
+        return;
+    }
+    if (timer_.isActive() && event->key() == Qt::Key_Escape) {
+        EndPause(false);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
