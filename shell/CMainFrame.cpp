@@ -10,13 +10,16 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QDockWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/CControl.h"
 #include "core/MachineContext.h"
 #include "core/MachinePoll.h"
+#include "shell/CCustomStatBar.h"
 #include "shell/CDlgMsg.h"
+#include "shell/CWndPosView.h"
 #include "shell/CWKAV32App.h"
 #include "shell/CommandIds.h"
 #include "shell/EditorControl.h"
@@ -168,7 +171,10 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
     timer_->start(500);
     // The update pass of the commands' states.
     updateTimer_ = new QTimer(this);
-    connect(updateTimer_, &QTimer::timeout, this, [this] { commands_.UpdateAll(); });
+    connect(updateTimer_, &QTimer::timeout, this, [this] {
+        commands_.UpdateAll();
+        UpdateStatusPanes();
+    });
     updateTimer_->start(250);
     commands_.UpdateAll();
 }
@@ -269,17 +275,36 @@ void CMainFrame::BuildBars()
     addToolBar(Qt::RightToolBarArea, atcBar_);
     atcBar_->hide();
 
-    QStatusBar* bar = statusBar();
-    bar->setObjectName("59393");
-    messagePane_ = new QLabel(Str(57345), bar);
-    messagePane_->setObjectName("0");
-    bar->addWidget(messagePane_, 1);
-    homedPane_ = new QLabel("Homed", bar);
-    homedPane_->setObjectName("1805");
-    bar->addPermanentWidget(homedPane_);
-    timePane_ = new QLabel(bar);
-    timePane_->setObjectName("1804");
-    bar->addPermanentWidget(timePane_);
+    statusBar_ = new CCustomStatBar(this);
+    statusBar_->setObjectName("59393");
+    statusBar_->SetIndicators(CCustomStatBar::kMainPanes);
+    statusBar_->SetMessageText(Str(57345));
+    statusBar_->sendCommand = [this](int id) { commands_.Execute(id); };
+    setStatusBar(statusBar_);
+}
+
+void CMainFrame::UpdateStatusPanes()
+{
+    CCustomStatBar& bar = *statusBar_;
+    MachineContext* context = Context(app_);
+    bar.EnablePane(bar.CommandToIndex(1805), context && (context->flags.load() & kFlagHomed));
+    bar.SetPaneText(bar.CommandToIndex(1804), QDateTime::currentDateTime().toString("h:mm AP"));
+    // The editor's panes: the caret line of the total, read-only, modified (the state before a run while
+    // the run holds the document).
+    CMDIOwnerDrawChildWnd* frame = qobject_cast<CMDIOwnerDrawChildWnd*>(client_->activeSubWindow());
+    const int line = bar.CommandToIndex(1801);
+    if (!frame) {
+        for (int id : {1801, 1803, 1806}) bar.EnablePane(bar.CommandToIndex(id), false);
+        return;
+    }
+    CNCDoc* doc = frame->Document();
+    int caret = 0, column = 0;
+    frame->Editor()->getCursorPosition(&caret, &column);
+    bar.SetPaneText(line, QString::asprintf("%6ld : %6ld", static_cast<long>(caret + 1),
+                                            static_cast<long>(frame->Editor()->GetLineCount())));
+    bar.EnablePane(line, true);
+    bar.EnablePane(bar.CommandToIndex(1803), frame->Editor()->isReadOnly());
+    bar.EnablePane(bar.CommandToIndex(1806), doc->InUse() ? doc->SavedModified() : doc->IsModified());
 }
 
 bool CMainFrame::Running() const
@@ -541,9 +566,27 @@ void CMainFrame::ToggleAlwaysOnTop()
 bool CMainFrame::CreateDockWindows()
 {
     // The machine poll keeps positions and switches current (the simulated moves complete through it).
-    if (MachineContext* context = Context(app_); context && !poll_) {
+    MachineContext* context = Context(app_);
+    if (context && !poll_) {
         poll_ = std::make_unique<MachinePoll>(context);
         poll_->Start();
+    }
+    if (!positionBar_) {
+        const int width = app_.Profile() ? app_.Profile()->GetProfileInt("Settings", "PosDispWidth", 12) : 12;
+        positionView_ = new CWndPosView(context, width);
+        positionView_->doubleClicked = [this](bool shift) {
+            commands_.Execute(shift ? cmd::SetPosition : cmd::GoToPosition);
+        };
+        positionBar_ = new QDockWidget("Position", this);
+        positionBar_->setObjectName("59400");
+        positionBar_->setWidget(positionView_);
+        positionView_->setMinimumSize(160, 60);
+        addDockWidget(Qt::RightDockWidgetArea, positionBar_);
+        frameTarget_.On(cmd::ViewPosition, [this] { positionBar_->setVisible(!positionBar_->isVisible()); },
+                        [this](CommandUi& ui) {
+                            ui.checkable = true;
+                            ui.checked = positionBar_->isVisible();
+                        });
     }
     return true;
 }
@@ -552,6 +595,8 @@ void CMainFrame::StopMachinePoll()
 {
     if (poll_) poll_->Stop();
     poll_.reset();
+    // The position server goes with the machine context: its client is given back first.
+    if (positionView_) positionView_->Detach();
 }
 
 void CMainFrame::ShowAfterStart()
@@ -562,21 +607,19 @@ void CMainFrame::ShowAfterStart()
 
 void CMainFrame::SetStatusText(const QString& text)
 {
-    if (messagePane_->text() != text) messagePane_->setText(text);
+    statusBar_->SetMessageText(text);
 }
 
 QString CMainFrame::StatusText() const
 {
-    return messagePane_->text();
+    return statusBar_->MessageText();
 }
 
 void CMainFrame::OnTimerTick(bool foreground)
 {
     if (app_.AppFlags() & (kAppStarting | kAppExiting)) return;
-    timePane_->setText(QDateTime::currentDateTime().toString("h:mm AP"));
     MachineContext* context = Context(app_);
     if (!context) return;
-    homedPane_->setEnabled((context->flags.load() & kFlagHomed) != 0);
     bool quickRunInput = false;
     {
         std::lock_guard guard(context->ioLock);

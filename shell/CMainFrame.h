@@ -14,6 +14,9 @@
 
 class CWKAV32App;
 class CDlgMsg;
+class CCustomStatBar;
+class CWndPosView;
+class QDockWidget;
 class CMDIOwnerDrawChildWnd;
 class MachinePoll;
 struct RunStartChoice;
@@ -41,6 +44,10 @@ public:
     // Ends the machine poll (waits at most 5 s); before the machine context goes.
     void StopMachinePoll();
     CDlgMsg* MessageBar() const { return messageBar_; }
+    CCustomStatBar* StatusBarPanes() const { return statusBar_; }
+    CWndPosView* PositionView() const { return positionView_; }
+    // The status bar's panes brought up to date (the update pass does it four times a second).
+    void UpdateStatusPanes();
     // Shows the frame after start (always on top as the command line asked).
     void ShowAfterStart();
     int ScreenType() const { return screenType_; }
@@ -111,9 +118,9 @@ private:
     std::unique_ptr<MachinePoll> poll_;
     QToolBar* standardBar_ = nullptr;
     QToolBar* atcBar_ = nullptr;
-    QLabel* messagePane_ = nullptr;
-    QLabel* homedPane_ = nullptr;
-    QLabel* timePane_ = nullptr;
+    CCustomStatBar* statusBar_ = nullptr;
+    QDockWidget* positionBar_ = nullptr;
+    CWndPosView* positionView_ = nullptr;
     QTimer* timer_ = nullptr;
     QTimer* updateTimer_ = nullptr;
     int screenType_ = -1;

@@ -1,0 +1,65 @@
+#pragma once
+// CWndPosView: the position window. One row per machine axis: the letter, the position in work
+// coordinates and the unit, in a bold fixed-pitch font; only the characters that changed are repainted.
+// It reads the machine through a position client of the context's position server, whose change word
+// says which rows to format again (every row after a change of units, coordinate system or offsets).
+//
+//   FormatPositionRow('X', 0, 1.0, 4, 1.0, true, 12)   // "X  1.0000 in"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <string>
+
+class CPosClient;
+struct MachineContext;
+
+// The characters per row: "Settings"/"PosDispWidth", held to 10..15.
+int PositionDisplayWidth(int setting);
+// One row of `width` characters: letter, blanks, the value (work position in inches times scale) with
+// `decimals` fraction digits rounded half up, a blank and "in", "mm" or, for slot 3, "deg". Integer
+// digits that do not fit are dropped from the front.
+std::string FormatPositionRow(char letter, int slot, double value, int decimals, double scale, bool inch, int width);
+
+class CWndPosView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSlots = 4;
+    static constexpr int kMaxWidth = 16;
+
+    CWndPosView(MachineContext* context, int width, QWidget* parent = nullptr);
+    ~CWndPosView() override;
+
+    // Takes the client's changes and formats the rows they touch; the changed characters are repainted.
+    void OnPositionsChanged();
+    // The position client is given back before the machine context goes.
+    void Detach();
+
+    std::string RowText(int slot) const { return std::string(rows_[slot].data(), static_cast<size_t>(width_)); }
+    // The characters of a slot repainted by the last change (for the painting of only what changed).
+    int ChangedCharacters(int slot) const { return lastChanged_[slot]; }
+    int Width() const { return width_; }
+
+    // Double-click: "Set Position..." with Shift, else "Go To Position...".
+    std::function<void(bool shift)> doubleClicked;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QRect CellRect(int slot, int column) const;
+
+    MachineContext* context_;
+    CPosClient* client_ = nullptr;  // owned by the position server
+    int width_;
+    std::array<std::array<char, kMaxWidth>, kSlots> rows_{};
+    std::array<int, kSlots> lastChanged_{};
+    QTimer timer_;
+    QFont font_;
+    int lineHeight_ = 16;
+    int charWidth_ = 8;
+};

@@ -1,0 +1,134 @@
+// The position window and the status bar.
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QTest>
+
+#include "QtTestMain.h"
+#include "ShellRig.h"
+#include "core/CControl.h"
+#include "core/MachineContext.h"
+#include "core/PositionServer.h"
+#include "shell/CCustomStatBar.h"
+#include "shell/CMainFrame.h"
+#include "shell/CWndPosView.h"
+#include "shell/EditorControl.h"
+#include "shell/NCDocFrame.h"
+#include "shell/NCDocument.h"
+
+namespace {
+
+TEST(PositionRow, Formatting)
+{
+    const struct {
+        char letter;
+        int slot;
+        double value;
+        int decimals;
+        double scale;
+        bool inch;
+        int width;
+        const char* row;
+    } cases[] = {
+        {'X', 0, 1.0, 4, 1.0, true, 12, "X  1.0000 in"},
+        {'X', 0, 1.0, 3, 25.4, false, 12, "X  25.400 mm"},
+        {'X', 0, 123.4567, 4, 1.0, true, 12, "X 23.4567 in"},  // the leading digit does not fit
+        {'Y', 1, -1.0, 4, 1.0, true, 12, "Y -1.0000 in"},
+        {'Z', 2, -12.5, 4, 1.0, true, 12, "Z-12.5000 in"},
+        {'X', 0, -0.0005, 3, 1.0, false, 12, "X   0.000 mm"},  // rounds half up, no "-0"
+        {'X', 0, 0.0005, 3, 1.0, false, 12, "X   0.001 mm"},
+        {'X', 0, -0.0006, 3, 1.0, false, 12, "X  -0.001 mm"},
+        {'A', 3, 90.0, 2, 1.0, true, 12, "A  90.00 deg"},
+        {'X', 0, 0.0, 4, 1.0, true, 15, "X     0.0000 in"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatPositionRow(c.letter, c.slot, c.value, c.decimals, c.scale, c.inch, c.width), c.row) << c.row;
+    EXPECT_EQ(PositionDisplayWidth(20), 15);
+    EXPECT_EQ(PositionDisplayWidth(5), 10);
+    EXPECT_EQ(PositionDisplayWidth(12), 12);
+}
+
+class DisplayFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app = rig.Started();
+        ASSERT_NE(app, nullptr);
+        frame = app->MainFrame();
+        context = app->Control()->Context();
+    }
+    void TearDown() override
+    {
+        if (app) app->ExitInstance();
+    }
+    ShellRig rig;
+    std::unique_ptr<CWKAV32App> app;
+    CMainFrame* frame = nullptr;
+    MachineContext* context = nullptr;
+};
+
+TEST_F(DisplayFixture, PositionWindowFollowsTheMachineAndRepaintsWhatChanged)
+{
+    CWndPosView* view = frame->PositionView();
+    ASSERT_NE(view, nullptr);
+    const double where[kMaxAxes] = {1.0, 0.0, 0.0, 0.0};
+    ASSERT_TRUE(SetAxisPositions(context, where));  // the work position, through the offsets
+    view->OnPositionsChanged();
+    EXPECT_EQ(view->RowText(0), "X  1.0000 in");
+    EXPECT_EQ(view->RowText(1), "Y  0.0000 in");
+    // Units change every row, and only the characters that differ are repainted.
+    app->Control()->SetInchMode(false, false);
+    view->OnPositionsChanged();
+    EXPECT_EQ(view->RowText(0), "X  25.400 mm");
+    EXPECT_EQ(view->ChangedCharacters(0), 6);
+    EXPECT_EQ(view->RowText(1), "Y   0.000 mm");
+    // Nothing changed: nothing formatted again.
+    view->OnPositionsChanged();
+    EXPECT_EQ(view->ChangedCharacters(0), 6);
+}
+
+TEST_F(DisplayFixture, StatusPanesFollowTheActiveEditor)
+{
+    CCustomStatBar* bar = frame->StatusBarPanes();
+    const auto enabled = [bar](int id) { return !(bar->GetPaneStyle(bar->CommandToIndex(id)) & CCustomStatBar::kDisabled); };
+    frame->UpdateStatusPanes();
+    EXPECT_FALSE(enabled(1801));  // no editor: the line pane is grey
+    EXPECT_FALSE(enabled(1805));  // not homed
+    EXPECT_EQ(bar->PaneText(bar->CommandToIndex(1805)), "Homed");  // its text stays
+    CMDIOwnerDrawChildWnd* window = frame->NewDocument();
+    window->Editor()->setText("G0 X1\nG0 X2\nM30\n");
+    window->Editor()->setCursorPosition(1, 0);
+    frame->Client()->setActiveSubWindow(window);
+    frame->UpdateStatusPanes();
+    EXPECT_TRUE(enabled(1801));
+    EXPECT_EQ(bar->PaneText(bar->CommandToIndex(1801)), "     2 :      4");
+    EXPECT_TRUE(enabled(1806));
+    EXPECT_FALSE(enabled(1803));
+    window->Editor()->SetReadOnlyState(true);
+    bar->TakeRepaintCount();
+    frame->UpdateStatusPanes();
+    EXPECT_TRUE(enabled(1803));
+    EXPECT_EQ(bar->TakeRepaintCount(), 1);  // the LOCK pane alone; equal texts repaint nothing
+    frame->SetStatusText("Ready");
+    EXPECT_EQ(frame->StatusText(), "Ready");
+}
+
+TEST(StatusBar, DoubleClicksSendTheirPanesCommands)
+{
+    TestApplication();
+    CCustomStatBar bar;
+    bar.SetIndicators(CCustomStatBar::kMainPanes);
+    bar.resize(1400, 24);
+    std::vector<int> sent;
+    bar.sendCommand = [&](int id) { sent.push_back(id); };
+    for (int id : {1805, 1804, 1801, 1803, 1806})
+        QTest::mouseDClick(&bar, Qt::LeftButton, {}, bar.GetItemRect(bar.CommandToIndex(id)).center());
+    EXPECT_EQ(sent, (std::vector<int>{32855, 32832, 32781}));
+    EXPECT_EQ(bar.TipOf(1801), "Current Line : Total Lines");
+    bar.SetIndicators(CCustomStatBar::kPreviewPanes);
+    sent.clear();
+    QTest::mouseDClick(&bar, Qt::LeftButton, {}, bar.GetItemRect(bar.CommandToIndex(1816)).center());
+    EXPECT_TRUE(sent.empty());
+}
+
+}  // namespace
