@@ -17,8 +17,11 @@
 #include "core/CControl.h"
 #include "core/MachineContext.h"
 #include "core/MachinePoll.h"
+#include "core/RunControl.h"
 #include "shell/CCustomStatBar.h"
 #include "shell/CDlgMsg.h"
+#include "shell/CInfoManager.h"
+#include "shell/CMachineInfoView.h"
 #include "shell/CWndPosView.h"
 #include "shell/CWKAV32App.h"
 #include "shell/CommandIds.h"
@@ -582,6 +585,21 @@ bool CMainFrame::CreateDockWindows()
         positionBar_->setWidget(positionView_);
         positionView_->setMinimumSize(160, 60);
         addDockWidget(Qt::RightDockWidgetArea, positionBar_);
+        infoManager_ = std::make_unique<CInfoManager>();
+        machineInfo_ = new CMachineInfoView(context, app_.Build().lathe);
+        machineInfoBar_ = new QDockWidget("Machine Info", this);
+        machineInfoBar_->setObjectName("59401");
+        machineInfoBar_->setWidget(machineInfo_);
+        addDockWidget(Qt::RightDockWidgetArea, machineInfoBar_);
+        infoManager_->AddDisplay(machineInfo_);
+        infoTimer_ = new QTimer(this);
+        connect(infoTimer_, &QTimer::timeout, this, &CMainFrame::PollInfoDisplays);
+        infoTimer_->start(100);
+        frameTarget_.On(cmd::ViewMachineInfo, [this] { machineInfoBar_->setVisible(!machineInfoBar_->isVisible()); },
+                        [this](CommandUi& ui) {
+                            ui.checkable = true;
+                            ui.checked = machineInfoBar_->isVisible();
+                        });
         frameTarget_.On(cmd::ViewPosition, [this] { positionBar_->setVisible(!positionBar_->isVisible()); },
                         [this](CommandUi& ui) {
                             ui.checkable = true;
@@ -591,8 +609,28 @@ bool CMainFrame::CreateDockWindows()
     return true;
 }
 
+void CMainFrame::PollInfoDisplays()
+{
+    MachineContext* context = Context(app_);
+    if (!infoManager_ || !context || !context->hooks) return;
+    const int mode = CurrentRunMode();
+    if (mode != infoManager_->RunMode()) {
+        if (mode == 0) ClearInfoBlock();
+        infoManager_->SetRunMode(mode);
+    }
+    const InfoSnapshot snapshot = TakeInfoSnapshot(context);
+    // A change of units hands every value out again (the feed in the new unit).
+    const int units = context->units.load();
+    if (units != infoUnits_) {
+        infoUnits_ = units;
+        infoManager_->UpdateInfoDisplays(snapshot, true);
+    }
+    infoManager_->Poll(snapshot);
+}
+
 void CMainFrame::StopMachinePoll()
 {
+    if (infoTimer_) infoTimer_->stop();
     if (poll_) poll_->Stop();
     poll_.reset();
     // The position server goes with the machine context: its client is given back first.

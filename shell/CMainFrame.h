@@ -16,6 +16,8 @@ class CWKAV32App;
 class CDlgMsg;
 class CCustomStatBar;
 class CWndPosView;
+class CMachineInfoView;
+class CInfoManager;
 class QDockWidget;
 class CMDIOwnerDrawChildWnd;
 class MachinePoll;
@@ -46,6 +48,9 @@ public:
     CDlgMsg* MessageBar() const { return messageBar_; }
     CCustomStatBar* StatusBarPanes() const { return statusBar_; }
     CWndPosView* PositionView() const { return positionView_; }
+    CMachineInfoView* MachineInfo() const { return machineInfo_; }
+    // One pass of the information displays: the run mode followed, the changed values handed out.
+    void PollInfoDisplays();
     // The status bar's panes brought up to date (the update pass does it four times a second).
     void UpdateStatusPanes();
     // Shows the frame after start (always on top as the command line asked).
@@ -121,6 +126,11 @@ private:
     CCustomStatBar* statusBar_ = nullptr;
     QDockWidget* positionBar_ = nullptr;
     CWndPosView* positionView_ = nullptr;
+    QDockWidget* machineInfoBar_ = nullptr;
+    CMachineInfoView* machineInfo_ = nullptr;
+    std::unique_ptr<CInfoManager> infoManager_;
+    QTimer* infoTimer_ = nullptr;
+    int infoUnits_ = -1;
     QTimer* timer_ = nullptr;
     QTimer* updateTimer_ = nullptr;
     int screenType_ = -1;

@@ -15,6 +15,7 @@
 #include "core/RunControl.h"
 #include "core/RunListeners.h"
 #include "shell/CDlgRunStart.h"
+#include "shell/CInfoManager.h"
 #include "shell/CMainFrame.h"
 #include "shell/CWKAV32App.h"
 #include "shell/EditorControl.h"
@@ -57,6 +58,7 @@ void ShowLine(CTedraEdit* editor, int line, int column)
 void ProgramViewListener(MachineContext* context, int event, const std::string*)
 {
     if (event != kRunNewBlock || !context || !qApp) return;
+    RecordInfoBlock(context);
     // One queued move at a time; the editor goes to the latest line when it gets there.
     if (g_pendingLine.exchange(context->currentLine.load()) != -1) return;
     QMetaObject::invokeMethod(qApp, [] {

@@ -19,6 +19,7 @@ void RegisterShellStrings()
             {2013, "Insert Tool %d?"},
             {2016, "You are not authorized to do this\nSelect OK to enter the administrator's password"},
             {2018, "Program Files (*.%1)"},
+            {2022, "Work"},
             {2031, "The location of Tool Station %d has been initialized!"},
             {2049, "Turret Control"},
             {2107, "NOTE: If you change backlash distances, you will have to set your reference point again.\n"
@@ -48,6 +49,7 @@ void RegisterShellStrings()
             {2205, "Locate Chained File"},
             {2206, "The selected file is not the one specified by the M20.\nUse the selected file? (Choose NO to "
                    "keep looking)"},
+            {2243, "Tool,TDiam,Feed,Spindle,Pass,Coord,Block,   of"},
             {2244, "Chain command has been cancelled because program has stopped"},
             {2247, "You can't close a file while it is in use!"},
             {2236, "File %s on disk is newer.\nWould you like to load the new file?"},

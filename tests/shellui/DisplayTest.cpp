@@ -9,7 +9,10 @@
 #include "core/CControl.h"
 #include "core/MachineContext.h"
 #include "core/PositionServer.h"
+#include "core/ProgramText.h"
 #include "shell/CCustomStatBar.h"
+#include "shell/CInfoManager.h"
+#include "shell/CMachineInfoView.h"
 #include "shell/CMainFrame.h"
 #include "shell/CWndPosView.h"
 #include "shell/EditorControl.h"
@@ -87,6 +90,37 @@ TEST_F(DisplayFixture, PositionWindowFollowsTheMachineAndRepaintsWhatChanged)
     EXPECT_EQ(view->ChangedCharacters(0), 6);
 }
 
+TEST_F(DisplayFixture, MachineInfoCellsAndRunningLines)
+{
+    CMachineInfoView* info = frame->MachineInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->CellName(7), "   of");
+    const struct {
+        int system;
+        const char* name;
+    } systems[] = {{0, "Work"}, {1, "G54"}, {6, "G59"}, {7, "U01"}};
+    for (const auto& c : systems) {
+        info->OnCoordSystem(c.system);
+        EXPECT_EQ(info->CellValue(5), c.name) << c.system;
+    }
+    info->OnPass(3, true);
+    EXPECT_EQ(info->CellValue(4), "*003");
+    info->OnFeed(12.5, false);
+    EXPECT_EQ(info->CellValue(2), "12.50  ");
+    info->OnFeed(12.5, true);
+    EXPECT_EQ(info->CellValue(2), "*RAPID*");
+    // The lines around the running one come from the engine's program text.
+    SetProgramTextString(context->program, "G0 X1\nG1\tX2 F5\nM30\n");
+    context->flags.fetch_or(kFlagRunning);
+    info->OnLine(1);
+    const auto lines = info->ProgramLines();
+    context->flags.fetch_and(~uint32_t(kFlagRunning));
+    EXPECT_EQ(lines[0], "    1 G0 X1");
+    EXPECT_EQ(lines[1], "    2 G1 X2 F5");
+    EXPECT_EQ(lines[2], "    3 M30");
+    EXPECT_EQ(info->CellValue(6), "     2");
+}
+
 TEST_F(DisplayFixture, StatusPanesFollowTheActiveEditor)
 {
     CCustomStatBar* bar = frame->StatusBarPanes();
@@ -129,6 +163,51 @@ TEST(StatusBar, DoubleClicksSendTheirPanesCommands)
     sent.clear();
     QTest::mouseDClick(&bar, Qt::LeftButton, {}, bar.GetItemRect(bar.CommandToIndex(1816)).center());
     EXPECT_TRUE(sent.empty());
+}
+
+// A display that writes down what it was told.
+class RecordingDisplay : public CInfoDisplay {
+public:
+    explicit RecordingDisplay(uint16_t mask) : CInfoDisplay(mask) {}
+    void OnFeed(double feed, bool rapid) override { feeds.push_back(rapid ? -1 : feed); }
+    void OnTool(int tool) override { tools.push_back(tool); }
+    std::vector<double> feeds;
+    std::vector<int> tools;
+};
+
+TEST(InfoManager, FeedsRapidsAndUnitsReachTheDisplaysOfTheMode)
+{
+    CInfoManager manager;
+    RecordingDisplay display(CMachineInfoView::kInterestMask);
+    manager.AddDisplay(&display);
+    InfoSnapshot s;
+    s.running = true;
+    s.maxFeed = 50;
+    s.block = InfoSnapshot::Block::Feed;
+    s.blockFeed = 10;
+    manager.Poll(s);  // the first poll hands out everything
+    s.block = InfoSnapshot::Block::Rapid;
+    manager.Poll(s);
+    manager.Poll(s);  // "*RAPID*" once
+    s.block = InfoSnapshot::Block::Feed;
+    manager.Poll(s);  // the same feed as before the rapid move is shown again
+    s.blockFeed = 80;
+    manager.Poll(s);  // held to the maximum feed
+    s.metric = true;
+    s.blockFeed = 10;
+    manager.Poll(s);
+    EXPECT_EQ(display.feeds, (std::vector<double>{10, -1, 10, 50, 254}));
+    EXPECT_EQ(display.tools, (std::vector<int>{0}));
+    // The estimate is no mode of the Machine Info window.
+    manager.SetRunMode(2);
+    s.tool = 4;
+    manager.Poll(s);
+    EXPECT_EQ(display.tools, (std::vector<int>{0}));
+    manager.SetRunMode(1);
+    manager.Poll(s);
+    EXPECT_EQ(display.tools, (std::vector<int>{0, 4}));
+    EXPECT_TRUE(manager.RemoveDisplay(&display));
+    EXPECT_FALSE(manager.RemoveDisplay(&display));
 }
 
 }  // namespace
