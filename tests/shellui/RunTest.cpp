@@ -140,6 +140,25 @@ TEST_F(RunFixture, StartLineAndErrorPositionReachTheEditor)
     EXPECT_FALSE(doc->InUse());
 }
 
+TEST_F(RunFixture, ChainedProgramOpensAndBothDocumentsAreReleased)
+{
+    Start(1);
+    std::ofstream(rig->root / "NEXT.NC", std::ios::binary) << "G90 G0 X0.2\nM30\n";
+    CNCDoc* main = Open("MAIN.NC", "G90 G0 X0.1\nM20\nNEXT\n");
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(frame->Commands().Execute(cmd::RunContinue));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_NEAR(X(), 0.2, 1e-6);
+    CNCDoc* next = nullptr;
+    for (CMDIOwnerDrawChildWnd* w : frame->DocumentFrames())
+        if (w->Document()->Title() == "NEXT.NC") next = w->Document();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->InUse());
+    EXPECT_FALSE(main->InUse());
+    EXPECT_EQ(CNCDoc::RunningDocument(), nullptr);
+    EXPECT_EQ(LastRunStopCode(), 1);
+}
+
 TEST_F(RunFixture, EditionWithoutMachineRunVerifiesInSimulation)
 {
     Start(0);
