@@ -6,6 +6,7 @@
 
 #include "core/IOperator.h"
 #include "shell/CDlgGotoLine.h"
+#include "shell/CDlgRenumber.h"
 #include "shell/CommandIds.h"
 #include "shell/EditorControl.h"
 #include "shell/NCDocument.h"
@@ -46,6 +47,7 @@ void CMDIOwnerDrawChildWnd::BuildCommands()
     target_.On(cmd::FileClose, [this] { close(); }, always);
     target_.On(cmd::GoToLine, [this] { GoToLine(); }, always);
     target_.On(cmd::DeleteLine, [this] { DeleteLine(); }, writable);
+    target_.On(cmd::Renumber, [this] { RenumberDocument(document_, askRenumber); }, writable);
     target_.On(cmd::Lock, [this] { editor_->SetReadOnlyState(!editor_->isReadOnly()); },
                [this](CommandUi& ui) {
                    ui.enabled = !document_->InUse();

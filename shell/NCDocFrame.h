@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "shell/CommandTable.h"
+#include "shell/Renumber.h"
 
 class CNCDoc;
 class CTedraEdit;
@@ -23,6 +24,7 @@ public:
     // Asks for a file name (Save As) and for the Go To Line value; tests replace them.
     std::function<std::string(const std::string& proposed)> askSaveName;
     std::function<int(int line, bool* ok)> askLine;
+    std::function<bool(RenumberOptions&)> askRenumber;
     std::string defaultExt = "NC";
 
     bool Save();

@@ -1,0 +1,144 @@
+#include "shell/CDlgRenumber.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <fstream>
+
+#include "core/BlockPipeline.h"
+#include "core/CControl.h"
+#include "core/EngineRecord.h"
+#include "core/IOperator.h"
+#include "core/MachineContext.h"
+#include "core/ProgramText.h"
+#include "core/StopCodes.h"
+#include "core/SubProgramStack.h"
+#include "shell/CWKAV32App.h"
+#include "shell/EditorControl.h"
+#include "shell/NCDocument.h"
+
+CDlgRenumber::CDlgRenumber(const RenumberOptions& o, QWidget* parent) : QDialog(parent)
+{
+    setObjectName("171");
+    setWindowTitle("Renumber / Format Program");
+    auto* layout = new QVBoxLayout(this);
+    nMode_ = new QButtonGroup(this);
+    blankMode_ = new QButtonGroup(this);
+    const char* nTexts[] = {"Renumber &N-Codes", "&Remove N-Codes", "I&gnore N-Codes"};
+    const char* blankTexts[] = {"Insert &Spaces", "Remove S&paces", "Ignore Sp&aces"};
+    for (int i = 0; i < 3; ++i) {
+        auto* n = new QRadioButton(nTexts[i], this);
+        nMode_->addButton(n, i);
+        layout->addWidget(n);
+    }
+    auto* form = new QFormLayout;
+    start_ = new QSpinBox(this);
+    start_->setRange(0, 10000);
+    start_->setValue(o.start);
+    increment_ = new QSpinBox(this);
+    increment_->setRange(1, 10000);
+    increment_->setValue(o.increment);
+    form->addRow("S&tart N-Code:", start_);
+    form->addRow("&Increment:", increment_);
+    layout->addLayout(form);
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QRadioButton(blankTexts[i], this);
+        blankMode_->addButton(b, i);
+        layout->addWidget(b);
+    }
+    strip_ = new QCheckBox("Remo&ve Comments", this);
+    strip_->setChecked(o.stripComments);
+    layout->addWidget(strip_);
+    nMode_->button(o.nMode)->setChecked(true);
+    blankMode_->button(o.blankMode)->setChecked(true);
+    const auto follow = [this] {
+        const bool numbering = nMode_->checkedId() == 0;
+        start_->setEnabled(numbering);
+        increment_->setEnabled(numbering);
+    };
+    follow();
+    connect(nMode_, &QButtonGroup::idClicked, this, follow);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton("D&o It", QDialogButtonBox::AcceptRole);
+    buttons->addButton("&Cancel", QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+RenumberOptions CDlgRenumber::Options() const
+{
+    RenumberOptions o;
+    o.nMode = nMode_->checkedId();
+    o.blankMode = blankMode_->checkedId();
+    o.start = start_->value();
+    o.increment = increment_->value();
+    o.stripComments = strip_->isChecked();
+    return o;
+}
+
+bool RenumberDocument(CNCDoc* document, const std::function<bool(RenumberOptions&)>& ask)
+{
+    CWKAV32App* app = CWKAV32App::Instance();
+    if (!app || !app->Profile() || !app->Control()) return false;
+    MachineContext* context = app->Control()->Context();
+    RenumberOptions options;
+    options.Load(*app->Profile());
+    if (ask) {
+        if (!ask(options)) return false;
+    } else {
+        CDlgRenumber dialog(options, document->View());
+        if (dialog.exec() != QDialog::Accepted) return false;
+        options = dialog.Options();
+    }
+    options.Save(*app->Profile());
+    if (!document->AttachToEngine(context)) return true;
+    EngineRecord* engine = EngineOf(context);
+    if (options.nMode == 0 && (context->flags.load() & kFlagSubPrograms) && engine) {
+        ResetProgramFlow(engine);
+        if (ScanSubPrograms(engine) != 0) {
+            QApplication::beep();
+            SendStatusText(StopReasonText(context->stopCode.load()).c_str());
+            // The scan's stop code is the renumbering's news, not a stop of the next run.
+            context->stopCode.store(0);
+            return true;
+        }
+    }
+    std::vector<std::string> lines;
+    const int count = GetProgramLineCount(context->program);
+    for (int i = 0; i < count; ++i) {
+        char buffer[kProgramLineSize] = {};
+        GetProgramLine(context->program, i, buffer);
+        lines.emplace_back(buffer);
+    }
+    const RenumberResult result = RenumberText(
+        lines, options, context->blockDelimiters,
+        [engine](int label) { return engine ? FindLabel(engine, label, 'N') : -1; },
+        [] {
+            MessageBoxRequest ask{"Encountered a sub-program return to a non-existent block.\nIf you continue, the "
+                                  "return code will not be modified.\n\nContinue to renumber?",
+                                  {}, MsgButtons::YesNo, MsgIcon::Question, 0};
+            return Operator().MessageBox(ask) == AnswerYes;
+        });
+    if (result.stopped) return true;
+    const std::filesystem::path temp = app->DataFolder() / "TEMP.000";
+    {
+        std::ofstream out(temp, std::ios::binary);
+        out << result.text;
+    }
+    if (result.changed) {
+        document->View()->SetWholeText(result.text);
+        document->SetModifiedFlag(true);
+        std::error_code error;
+        std::filesystem::remove(temp, error);
+    }
+    SendStatusText("Renumbering Successful");
+    return true;
+}
