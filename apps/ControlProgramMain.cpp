@@ -14,6 +14,7 @@
 int RunControlProgram(ProgramId program, int argc, char** argv)
 {
     QApplication qt(argc, argv);
+    qt.setApplicationVersion(WKAV_PROGRAM_VERSION);
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 

@@ -30,7 +30,9 @@
 #include "platform/StringTable.h"
 #include "platform/Trace.h"
 #include "shell/CDlgCtlInit.h"
+#include "shell/CDlgAbout.h"
 #include "shell/CDlgMsg.h"
+#include "shell/CTipDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandIds.h"
 #include "shell/InstanceChannel.h"
@@ -328,6 +330,11 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     });
 
     target.On(cmd::FileNew, [this] { mainFrame_->NewDocument(); }, [](CommandUi&) {});
+    target.On(cmd::TipOfTheDay, [this] { CTipDlg(env_.programFolder, *profile_, mainFrame_).exec(); },
+              [](CommandUi&) {});
+    target.On(cmd::About, [this] {
+        CDlgAbout(QString::fromStdString(title_), QCoreApplication::applicationVersion().toStdString(), mainFrame_).exec();
+    }, [](CommandUi&) {});
     target.On(cmd::FileOpen, [this] { OnFileOpen(); }, [](CommandUi&) {});
     autosave = [this] { mainFrame_->AutosaveDocuments(); };
 
@@ -369,6 +376,8 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     ClearAppFlags(kAppStarting);
     mainFrame_->activateWindow();
     splash_.reset();
+    // 28. The tip of the day (not in a scripted start, which nobody watches).
+    if (!connectionChoice && ShowTipsAtStartup(*profile_)) CTipDlg(env_.programFolder, *profile_, mainFrame_).exec();
     // 29. Last screen.
     mainFrame_->SetScreenType(profile_->GetProfileInt("Settings", "LastScreenPos", -1));
 

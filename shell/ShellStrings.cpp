@@ -10,8 +10,8 @@ void RegisterShellStrings()
     std::call_once(once, [] {
         plat::StringTable::global().addDefaults({
             {100, "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
-            {107, "Did you know..."},
-            {108, "Tips file does not exist in the prescribed directory"},
+            {107, "Tips file does not exist in the prescribed directory"},
+            {108, "Trouble reading the tips file"},
             {2000, "*RAPID*"},
             {2010, "Are you sure you want to set the location of Tool Station %d?"},
             {2011, "You must specify which tool is in the station before it can be inserted!"},
