@@ -47,3 +47,28 @@ void ConsoleOperator::SendRunPrompt(const std::string& text)
     Print("pause", text);
     ContinueAfterPause(context_);
 }
+
+void ConsoleOperator::SetAtcConfiguration(const AtcConfiguration& configuration)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    atc_ = configuration;
+}
+
+bool ConsoleOperator::RunAtcConfiguration(AtcConfiguration& configuration)
+{
+    std::optional<AtcConfiguration> answer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        answer = atc_;
+    }
+    if (!answer) {
+        Print("atc", "Configure ATC cancelled");
+        return false;
+    }
+    configuration = *answer;
+    std::string text = "Configure ATC: stations";
+    for (int tool : configuration.stationTools) text += " " + std::to_string(tool);
+    text += configuration.inUse < 0 ? ", spindle empty" : ", spindle from station " + std::to_string(configuration.inUse + 1);
+    Print("atc", text);
+    return true;
+}

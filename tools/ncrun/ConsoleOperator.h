@@ -1,9 +1,12 @@
 #pragma once
 // ConsoleOperator: the operator of ncrun. Message boxes and the message bar's texts are printed ("box:",
 // "message:"); a pause is printed ("pause:") and continued at once, as an operator who always presses Continue.
-// Every other call is answered as if no window were there. Thread-safe.
+// "Configure ATC" is printed ("atc:") and answered with the configuration the runner gave (what the emulated tool
+// changer holds), or cancelled when it gave none. Every other call is answered as if no window were there.
+// Thread-safe.
 
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -18,6 +21,8 @@ public:
     std::string LastBox() const;
     // Prints a line of the report in turn with what the operator prints.
     void Print(const std::string& label, const std::string& text);
+    // The operator's answer to "Configure ATC".
+    void SetAtcConfiguration(const AtcConfiguration& configuration);
 
     int MessageBox(const MessageBoxRequest& request) override;
     void Beep() override {}
@@ -34,10 +39,12 @@ public:
     bool ProgressStopRequested(int) override { return false; }
     void DestroyProgressDialog(int) override {}
     void PumpMessages() override {}
+    bool RunAtcConfiguration(AtcConfiguration& configuration) override;
 
 private:
     std::ostream& out_;
     MachineContext* context_;
     mutable std::mutex mutex_;
     std::string lastBox_;
+    std::optional<AtcConfiguration> atc_;
 };
