@@ -127,6 +127,25 @@ TEST(NcRun, TracesOfSamplesMatchTheirGoldenFiles)
     }
 }
 
+// Three tool changes on the stepper controller with the tool changer on an emulated board: tool 1 into an empty
+// spindle, tool 1 back for tool 2 with the spindle stopped and started again, tool 2 back with no new tool.
+TEST(NcRun, ToolChangesOnTheStepperMatchTheirGoldenFile)
+{
+    const Result r = RunTool({"--controller", "stepper", "--homed", "--trace", "--ini", kSamples + "toolchange.ini",
+                              kSamples + "toolchange.nc"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::ifstream in(kGolden + "toolchange.trace");
+    std::stringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(r.out, golden.str());
+
+    // The tool changer refuses to run on a machine that was not homed.
+    const Result unhomed = RunTool({"--controller", "stepper", "--ini", kSamples + "toolchange.ini",
+                                    kSamples + "toolchange.nc"});
+    EXPECT_EQ(unhomed.status, 1);
+    EXPECT_EQ(Lines(unhomed.out, "box:"), (std::vector<std::string>{"box: The Machine must be homed first."}));
+}
+
 TEST(NcRun, UnknownCodeStopsWithTheBlocksErrorLineAndColumn)
 {
     const std::string program = Scratch("unknown.nc", "G0 X1 Y-1\nG1 X2 F10\nG1 G77 Y-2\nG0 X0\n");

@@ -4,7 +4,9 @@
 #include "core/MachineContextSetup.h"
 #include "core/StepperController.h"
 #include "core/TestController.h"
+#include "driver/emulated/EmulatedAccessoryBoard.h"
 #include "driver/emulated/EmulatedAxiscard.h"
+#include "driver/emulated/EmulatedParallelPort.h"
 
 #ifndef WKAV_RESOURCE_DIR
 #define WKAV_RESOURCE_DIR "resources"
@@ -20,7 +22,7 @@ public:
 
 class StepperMachine final : public NcRunMachine {
 public:
-    explicit StepperMachine(plat::Clock& clock) : card_(clock)
+    explicit StepperMachine(plat::Clock& clock) : card_(clock), port_(0), board_(port_, clock)
     {
         RegisterStepController();
         SetStepCardDevice(card_.Name());
@@ -32,9 +34,12 @@ public:
     {
         return std::filesystem::path(WKAV_RESOURCE_DIR) / "samples" / "stepper.ini";
     }
+    emu::EmulatedAccessoryBoard* AccessoryBoard() override { return &board_; }
 
 private:
     emu::EmulatedAxiscard card_;
+    emu::EmulatedParallelPort port_;
+    emu::EmulatedAccessoryBoard board_;
 };
 
 }  // namespace

@@ -89,6 +89,11 @@ const std::vector<NcRunOption> kOptions = {
          error = "--start-line needs a line number, not '" + v + "'";
          return false;
      }},
+    {"--homed", nullptr, "the machine counts as homed where it stands (the tool changer runs only on a homed machine)",
+     [](NcRunOptions& o, const std::string&, std::string&) {
+         o.homed = true;
+         return true;
+     }},
     {"--timeout", "SECONDS", "real time a run may take before it is stopped (default 60)",
      [](NcRunOptions& o, const std::string& v, std::string& error) {
          if (ParseSeconds(v, o.timeoutSeconds)) return true;

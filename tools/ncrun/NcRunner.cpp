@@ -11,8 +11,10 @@
 #include <sstream>
 #include <vector>
 
+#include "core/AtcState.h"
 #include "core/BlockPipeline.h"
 #include "core/CRunThread.h"
+#include "core/CToolLibrary.h"
 #include "core/CodeTable.h"
 #include "core/EngineRecord.h"
 #include "core/Interpreter.h"
@@ -26,6 +28,9 @@
 #include "core/RunControl.h"
 #include "core/RunListeners.h"
 #include "core/StopCodes.h"
+#include "core/ToolChangeSequence.h"
+#include "core/ToolChanger.h"
+#include "driver/emulated/EmulatedAccessoryBoard.h"
 #include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "tools/ncrun/ConsoleOperator.h"
@@ -136,6 +141,7 @@ void TraceListener(MachineContext* context, int event, const std::string*)
     if (kind == BlockTool) line << " T" << block->tool.tool;
     if (kind == BlockOutputOn || kind == BlockOutputOff) line << " " << block->output.output;
     if (kind == BlockMessage) line << " \"" << block->message.text << "\"";
+    if (const std::string step = DescribeToolChangeBlock(block); !step.empty()) line << " (" << step << ")";
     if (const AxisVector* end = GetBlockEndPoint(block)) line << Axes(context, end->values, end->mask);
     std::string text = line.str();
     for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos;) text.replace(at, 1, "\\n");
@@ -150,6 +156,34 @@ bool ReadFile(const std::string& path, std::string& text)
     s << in.rdbuf();
     text = s.str();
     return !in.bad();
+}
+
+// The operator's "Configure ATC" on a machine whose tool changer was just set up: each station holds the
+// first library tool assigned to it, the spindle is empty, and the emulated board holds the same.
+AtcConfiguration LoadToolChanger(emu::EmulatedAccessoryBoard& board)
+{
+    AtcConfiguration configuration;
+    for (int tool = GetMaxToolNumber(); tool >= 1; --tool) {
+        const int station = GetToolStation(tool);
+        if (IsToolDefined(tool) && IsAtcStation(station))
+            configuration.stationTools[static_cast<size_t>(station)] = tool;
+    }
+    board.SetToolInSpindle(false);
+    for (int station = 0; station < kAtcStations; ++station)
+        board.SetStationHoldsTool(station, configuration.stationTools[static_cast<size_t>(station)] != 0);
+    return configuration;
+}
+
+void PrintToolChanger(ConsoleOperator& console, MachineContext* context)
+{
+    const AtcState* state = context->toolChanger;
+    if (!state || !IsAtcActive()) return;
+    std::string text = "stations";
+    for (const auto& tool : state->stationTool) text += " " + std::to_string(tool.load());
+    const int spindle = state->spindleStation.load();
+    text += ", spindle " + (IsAtcStation(spindle) ? "from station " + std::to_string(spindle + 1) : std::string("empty"));
+    text += ", tool " + std::to_string(context->currentTool.load());
+    console.Print("atc", text);
 }
 
 bool IsLathe(const std::string& config) { return config == "zorlathe" || config == "kavlathe"; }
@@ -182,7 +216,14 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
     SetCodeTableFolder(options.data.empty() ? WKAV_RESOURCE_DIR : options.data);
     RegisterMachineConfig();
     RegisterInterpreterExtensions();
+    RegisterToolChangerExtensions();
     RegisterRunControl();
+    // The tool library lives in the program INI, as the control programs keep it.
+    CToolLibrary tools;
+    if (!options.ini.empty()) {
+        LoadToolLibrary(&tools, options.ini);
+        SetActiveToolLibrary(&tools);
+    }
 
     auto context = std::make_unique<MachineContext>();
     context->clock = &clock;
@@ -195,6 +236,7 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
         g_console = nullptr;
         SetOperator(nullptr);
         SetMachineContext(nullptr);
+        SetActiveToolLibrary(nullptr);
         return status;
     };
 
@@ -210,6 +252,8 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
     std::snprintf(context->program->name, sizeof context->program->name, "%s", options.program.c_str());
     if (options.trace) SetProgramViewListener(TraceListener);
     if (options.startLine > 0) context->startLine = options.startLine - 1;
+    if (options.homed) SetHomed(context.get(), 1);
+    if (IsAtcActive() && rig->AccessoryBoard()) console.SetAtcConfiguration(LoadToolChanger(*rig->AccessoryBoard()));
 
     MachinePoll poll(context.get());
     poll.Start();
@@ -251,6 +295,7 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
     const unsigned all = (1u << context->axisCount) - 1;
     console.Print("machine", Axes(context.get(), machine, all).substr(1));
     console.Print("program", Axes(context.get(), programPosition, all).substr(1));
+    PrintToolChanger(console, context.get());
     if (options.mode == NcRunOptions::Mode::Estimate && status == 0) console.Print("estimate", console.LastBox());
 
     if (ownText) {
