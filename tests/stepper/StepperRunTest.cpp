@@ -208,6 +208,11 @@ TEST(StepperRun, StopsAndFaultsDuringARun)
             // cannot be switched off: a real one then needs its controller box switched off.)
             EXPECT_EQ(m.Card().CurrentSteps()[0], m.Emu().StepPosition(0));
             EXPECT_EQ(m.Emu().PortC() & 0x08, 0);
+            // What the controller reports is where those pulses put the machine (4000 steps an inch).
+            UpdateMachinePosition(&m.context);
+            double at[kMaxAxes] = {};
+            GetMachinePosition(&m.context, at);
+            for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(at[i], m.Emu().StepPosition(i) / 4000.0) << "axis " << i;
         }
         m.Emu().SetFailing(false);
         PollSwitches(&m.context);
