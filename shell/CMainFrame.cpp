@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QDockWidget>
+#include <QFontDialog>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -26,6 +27,7 @@
 #include "shell/CWKAV32App.h"
 #include "shell/CommandIds.h"
 #include "shell/EditorControl.h"
+#include "shell/EditorFont.h"
 #include "shell/NCDocFrame.h"
 #include "shell/NCDocument.h"
 #include "shell/ShellOperator.h"
@@ -389,6 +391,8 @@ void CMainFrame::BuildFrameHandlers()
             ::Operator().Beep();
         },
         idle(cmd::ZeroPosition));
+    frameTarget_.On(cmd::SelectFont, [this] { SelectEditorFont(); },
+                    [this](CommandUi& ui) { ui.enabled = SecurityAllows(cmd::SelectFont) && hasProgramDocument(); });
     frameTarget_.On(cmd::TileHorizontally, [this] { client_->tileSubWindows(); }, always);
     frameTarget_.On(cmd::TileVertically, [this] { client_->tileSubWindows(); }, always);
     frameTarget_.On(cmd::Cascade, [this] { client_->cascadeSubWindows(); }, always);
@@ -466,6 +470,7 @@ CMDIOwnerDrawChildWnd* CMainFrame::NewDocument()
 
 CMDIOwnerDrawChildWnd* CMainFrame::AdoptDocumentFrame(CMDIOwnerDrawChildWnd* frame)
 {
+    if (app_.Profile()) frame->Editor()->setFont(ToQFont(LoadEditorFont(*app_.Profile())));
     frame->Document()->saveModifiedDocuments = [this] { return SaveModifiedDocuments(); };
     client_->addSubWindow(frame);
     frame->show();
@@ -555,6 +560,25 @@ void CMainFrame::AutosaveDocuments()
             ::Operator().MessageBox({FormatStr(2262, {target.string()}), {}, MsgButtons::Ok, MsgIcon::Error, 0});
     }
     if (saved) SetStatusText(Str(2111));
+}
+
+void CMainFrame::SelectEditorFont()
+{
+    if (!app_.Profile()) return;
+    QFont font = ToQFont(LoadEditorFont(*app_.Profile()));
+    if (askFont) {
+        if (!askFont(font)) return;
+    } else {
+        bool ok = false;
+        font = QFontDialog::getFont(&ok, font, this, QString(), QFontDialog::MonospacedFonts);
+        if (!ok) return;
+    }
+    // The font belongs to the NC views: without one open nothing is kept.
+    const auto frames = DocumentFrames();
+    if (frames.isEmpty()) return;
+    SaveEditorFont(*app_.Profile(), FromQFont(font));
+    const QFont shared = ToQFont(LoadEditorFont(*app_.Profile()));
+    for (CMDIOwnerDrawChildWnd* frame : frames) frame->Editor()->setFont(shared);
 }
 
 void CMainFrame::ToggleAlwaysOnTop()

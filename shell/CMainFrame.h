@@ -84,6 +84,8 @@ public:
     std::function<bool(RunStartChoice&)> runStartAnswer;
     // The chained program an M20 names, opened and attached to the run (the message bar's 1241).
     bool OpenChainedFile(const QString& name);
+    // The font dialog of Select Font; tests answer it (false: cancelled).
+    std::function<bool(QFont& font)> askFont;
     // Asks where a chained program is that was not found; empty when the operator gives up. Tests answer.
     std::function<std::filesystem::path(const std::filesystem::path& start)> locateChainedFile;
 
@@ -110,6 +112,7 @@ private:
     void BuildFrameHandlers();
     void BuildRunHandlers();
     CMDIOwnerDrawChildWnd* AdoptDocumentFrame(CMDIOwnerDrawChildWnd* frame);
+    void SelectEditorFont();
     void FollowControlInputs();
     void ToggleAlwaysOnTop();
     void ChangeFeedOverride(double step);
