@@ -1,0 +1,32 @@
+#include "shell/CDIBButton.h"
+
+#include <QPainter>
+
+CDIBButton::CDIBButton(QWidget* parent) : QAbstractButton(parent) {}
+
+bool CDIBButton::SetBitmap(const QPixmap& picture)
+{
+    if (picture.isNull()) return false;
+    picture_ = picture;
+    updateGeometry();
+    update();
+    return true;
+}
+
+bool CDIBButton::SetBitmap(const QString& file)
+{
+    return SetBitmap(QPixmap(file));
+}
+
+QSize CDIBButton::sizeHint() const
+{
+    return picture_.isNull() ? QSize(16, 16) : picture_.deviceIndependentSize().toSize();
+}
+
+void CDIBButton::paintEvent(QPaintEvent*)
+{
+    if (picture_.isNull()) return;
+    QPainter painter(this);
+    const QSize size = picture_.deviceIndependentSize().toSize();
+    painter.drawPixmap((width() - size.width()) / 2, (height() - size.height()) / 2, picture_);
+}
