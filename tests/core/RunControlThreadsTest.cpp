@@ -235,8 +235,6 @@ TEST(RunControlThreads, LineListHomesQuietlyAndPutsTheProgramBack)
                               kFlagEstimate;
     EXPECT_EQ(rig.context.flags.load() & restored, before & restored);
     EXPECT_EQ(LastRunStopCode(), kStopNormal);
-    rig.context.spareProgram = nullptr;
-    FreeProgramText(spare);
 }
 
 TEST(RunControlThreads, VerifyRunPutsBackEveryFieldItSaved)
