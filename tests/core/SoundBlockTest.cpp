@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "core/BlockExecutor.h"
 #include "core/BlockPool.h"
@@ -94,6 +95,9 @@ TEST(SoundBlockThreads, EndOfRunStopsAPlayingSound)
     SoundRun run("(long.wav)\nS100\n");
     ASSERT_TRUE(run.rig.Start());
     ASSERT_TRUE(run.rig.RunToEnd());
+    // The sound thread takes the request in its own time: the run may have ended before it starts playing.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!run.player.Playing() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(run.player.Playing()) << "the sound outlasts a run that does not wait for it";
     StopRunSounds();
     EXPECT_FALSE(run.player.Playing());
