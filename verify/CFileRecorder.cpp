@@ -1,5 +1,7 @@
 #include "verify/CFileRecorder.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <utility>
 
@@ -17,6 +19,7 @@ int CFileRecorder::Reset() {
     std::fclose(file_);
     file_ = nullptr;
   }
+  length_ = 0;
   deleteOnDestroy_ = true;
   if (IsRecording()) {
     file_ = std::fopen(fileName_.c_str(), "w+b");
@@ -25,25 +28,28 @@ int CFileRecorder::Reset() {
   return 1;
 }
 
-long CFileRecorder::FileLength() const {
-  if (!file_) return 0;
-  const long at = std::ftell(file_);
-  return at < 0 ? 0 : at;
+bool CFileRecorder::FlushFile() { return file_ && std::fflush(file_) == 0; }
+
+bool CFileRecorder::AppendToFile(const void* bytes, std::size_t count) {
+  if (!file_) return false;
+  const std::size_t written = std::fwrite(bytes, 1, count, file_);
+  length_ += static_cast<long>(written);
+  return written == count;
 }
 
 long CFileRecorder::GetLength() { return FileLength(); }
 
 int CFileRecorder::Write(const void* bytes, std::uint16_t count) {
   if (!file_) return 0;
-  if (count == 0) return 1;
-  return std::fwrite(bytes, 1, count, file_) == count ? 1 : 0;
+  return AppendToFile(bytes, count) ? 1 : 0;
 }
 
+// Reads at the position without moving the file from its end: the bytes still
+// in the program's file buffer go out first, then one positioned read.
 int CFileRecorder::Read(long& position, void* buffer, std::uint16_t count) {
-  if (!file_ || position < 0 || position >= FileLength()) return 0;
-  bool ok = std::fseek(file_, position, SEEK_SET) == 0;
-  ok = ok && std::fread(buffer, 1, count, file_) == count;
-  ok = (std::fseek(file_, 0, SEEK_END) == 0) && ok;
+  if (!file_ || position < 0 || position >= length_) return 0;
+  bool ok = std::fflush(file_) == 0;
+  ok = ok && ::pread(::fileno(file_), buffer, count, position) == static_cast<ssize_t>(count);
   position += count;
   return ok ? 1 : 0;
 }

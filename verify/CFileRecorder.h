@@ -19,6 +19,11 @@ class CFileRecorder : public CVerifyRecorder {
   void KeepFile(bool keep) { keepFile_ = keep; }
   bool KeepsFile() const { return keepFile_; }
 
+  // Hands the bytes written so far from the program's file buffer to the
+  // file (not those a derived recorder holds back); false when that failed,
+  // as on a full disk, or no file is open.
+  bool FlushFile();
+
   int Reset() override;
   long StartPosition() const override { return 0; }
   long GetLength() override;
@@ -27,10 +32,15 @@ class CFileRecorder : public CVerifyRecorder {
 
  protected:
   // The stream length in the file (the file stays positioned at its end).
-  long FileLength() const;
+  long FileLength() const { return file_ ? length_ : 0; }
+  // Appends bytes at the file's end; false unless every byte was taken.
+  bool AppendToFile(const void* bytes, std::size_t count);
 
   std::string fileName_;
   std::FILE* file_ = nullptr;
+  // Bytes appended since the reset. Kept here so that reading, which looks
+  // at the length once or twice a record, asks the system nothing.
+  long length_ = 0;
   bool deleteOnDestroy_ = true;
   bool keepFile_ = false;
 };

@@ -74,7 +74,7 @@ bool CFileRecorderTS::FlushLocked() {
   bool ok = true;
   if (file_ && used_ > 0) {
     std::lock_guard<std::mutex> f(fileLock_);
-    ok = std::fwrite(buffer_.get(), 1, used_, file_) == used_;
+    ok = AppendToFile(buffer_.get(), used_);
     // The bytes count as flushed only once they left the stdio buffer, so a
     // full disk shows here and not later.
     ok = std::fflush(file_) == 0 && ok;

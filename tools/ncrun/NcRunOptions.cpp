@@ -94,6 +94,15 @@ const std::vector<NcRunOption> kOptions = {
          o.homed = true;
          return true;
      }},
+    {"--record", "FILE", "keep the moves the run executes in FILE, as the verification window records them",
+     [](NcRunOptions& o, const std::string& v, std::string& error) {
+         if (v.empty()) {
+             error = "--record needs a file name";
+             return false;
+         }
+         o.record = v;
+         return true;
+     }},
     {"--timeout", "SECONDS", "real time a run may take before it is stopped (default 60)",
      [](NcRunOptions& o, const std::string& v, std::string& error) {
          if (ParseSeconds(v, o.timeoutSeconds)) return true;

@@ -3,7 +3,7 @@
 // value, its help line and what it sets): a new option is a new row and, when it needs one, a new field here.
 //
 //   ncrun [--config NAME] [--controller simulated|stepper] [--ini FILE] [--verify|--estimate] [--trace]
-//         [--start-line N] [--homed] program.nc
+//         [--start-line N] [--homed] [--record FILE] program.nc
 
 #include <string>
 #include <vector>
@@ -20,6 +20,7 @@ struct NcRunOptions {
     int startLine = 0;                // 1-based program line to start at (0: the first)
     bool homed = false;               // the operator homed the machine where it stands before the run
     double timeoutSeconds = 60;       // real seconds a run may take before ncrun stops it
+    std::string record;               // file that keeps the run's recorded moves ("VERIFY.NCP" stream), none: none
     std::string program;
 };
 

@@ -35,6 +35,7 @@
 #include "platform/Profile.h"
 #include "tools/ncrun/ConsoleOperator.h"
 #include "tools/ncrun/NcRunMachine.h"
+#include "verify/RunRecording.h"
 
 #ifndef WKAV_RESOURCE_DIR
 #define WKAV_RESOURCE_DIR "resources"
@@ -246,6 +247,18 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
         ShutdownMachineContext(context.get());
         return finish(2);
     }
+    // --record: the moves are recorded as the verification window records them, with its "Verify" settings.
+    std::unique_ptr<RunRecording> recording;
+    if (!options.record.empty()) {
+        VerifySettings view;
+        if (!options.ini.empty()) view.Read(plat::Profile(options.ini));
+        recording = std::make_unique<RunRecording>(options.record, view);
+        if (!recording->Attach(context.get())) {
+            err << "ncrun: cannot write the recording '" << options.record << "'\n";
+            ShutdownMachineContext(context.get());
+            return finish(2);
+        }
+    }
     ProgramText* ownText = nullptr;
     if (!context->program) context->program = ownText = CreateProgramText();
     SetProgramTextString(context->program, program.c_str());
@@ -298,6 +311,13 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
     PrintToolChanger(console, context.get());
     if (options.mode == NcRunOptions::Mode::Estimate && status == 0) console.Print("estimate", console.LastBox());
 
+    if (recording) {
+        recording->Detach();
+        if (!recording->Flush()) {
+            err << "ncrun: the recording '" << options.record << "' could not be written\n";
+            if (status == 0) status = 1;
+        }
+    }
     if (ownText) {
         context->program = nullptr;
         FreeProgramText(ownText);
