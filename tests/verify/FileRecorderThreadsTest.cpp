@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -39,6 +43,19 @@ class CheckingPlayer : public RecordingPlayer {
   int mismatches = 0;
 };
 
+// Record i of the sequence both threads agree on: every axis mask 1..7,
+// every fifth a rapid.
+int Record(CVerifyRecorder& rec, int i) {
+  const double p[3] = {(i % 1000) * 0.001, (i % 7) * 1.5, -(i % 13) * 0.25};
+  const int mask = 1 + i % 7;
+  return (i % 5 == 4) ? rec.RecordRapidMove(p, mask) : rec.RecordFeedMove(p, mask);
+}
+
+std::vector<unsigned char> FileBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 fs::path TempFile(const char* name) {
   return fs::temp_directory_path() / (std::string("wkav_verify_threads_") + std::to_string(::getpid()) + name);
 }
@@ -55,12 +72,8 @@ void RunLive(bool pausing) {
   std::atomic<bool> writerDone{false};
   std::atomic<int> failedWrites{0};
   std::thread writer([&] {
-    for (int i = 0; i < kRecords; ++i) {
-      const double p[3] = {(i % 1000) * 0.001, (i % 7) * 1.5, -(i % 13) * 0.25};
-      const int mask = 1 + i % 7;
-      const int r = (i % 5 == 4) ? rec.RecordRapidMove(p, mask) : rec.RecordFeedMove(p, mask);
-      if (!r) ++failedWrites;
-    }
+    for (int i = 0; i < kRecords; ++i)
+      if (!Record(rec, i)) ++failedWrites;
     writerDone = true;
   });
   long pos = 0;
@@ -73,7 +86,11 @@ void RunLive(bool pausing) {
       ++readFailures;
       break;
     }
-    if (pos == 0 && before != 0) pos = before;  // caught up: try again from here
+    if (pos == 0) {
+      // Caught up: try again from here, as the playback does when woken.
+      pos = before;
+      std::this_thread::yield();
+    }
     if (pausing && ++spins % 50000 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (readFailures) rec.RequestStop();  // lets a waiting writer finish
@@ -86,6 +103,10 @@ void RunLive(bool pausing) {
   // Nothing more behind the last record.
   EXPECT_EQ(rec.ReadVerifyRecord(pos, point), 1);
   EXPECT_EQ(pos, 0);
+  // The file holds the very bytes a recorder without a buffer writes.
+  MemoryRecorder reference;
+  for (int i = 0; i < kRecords; ++i) Record(reference, i);
+  EXPECT_TRUE(FileBytes(path) == reference.bytes) << "the recording differs from the records written";
 }
 
 TEST(VerifyRecorderThreads, CaughtUpReaderGetsEveryRecord) { RunLive(false); }
@@ -97,12 +118,23 @@ TEST(VerifyRecorderThreads, StopEndsAWriteWaitingForRoom) {
   ASSERT_EQ(rec.Reset(), 1);
   std::vector<unsigned char> chunk(1024, 0xAB);
   for (int i = 0; i < 4; ++i) ASSERT_EQ(rec.Write(chunk.data(), 1024), 1);
-  std::atomic<int> result{-1};
-  std::thread writer([&] { result = rec.Write(chunk.data(), 1); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::promise<int> result;
+  std::future<int> written = result.get_future();
+  std::thread writer([&] { result.set_value(rec.Write(chunk.data(), 1)); });
+  // Nobody reads: the write waits for room.
+  EXPECT_EQ(written.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
   rec.RequestStop();
+  // Ends within 100 ms; the bound leaves room for a loaded machine.
+  const bool ended = written.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  if (!ended) {
+    // Let the test fail rather than hang: a reader's flush frees the writer.
+    long pos = 0;
+    unsigned char b;
+    rec.Read(pos, &b, 1);
+  }
   writer.join();
-  EXPECT_EQ(result, 0);
+  ASSERT_TRUE(ended) << "a stop request did not end the waiting write";
+  EXPECT_EQ(written.get(), 0);
   EXPECT_EQ(rec.Write(chunk.data(), 1), 0);
   // Nothing was lost from what went in before.
   EXPECT_EQ(rec.GetLength(), 4096);
