@@ -52,6 +52,8 @@ CPropGeneral::CPropGeneral(QWidget* parent) : CPropertyPageBase(188, QStringLite
     grid->setRowStretch(row, 1);
     connect(defaults_, &QPushButton::clicked, this, &CPropGeneral::OnDefaults);
 
+    for (QLineEdit* edit : {lfactor_, feed_})
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-0000000.00000000")));
     AddField(kLFactorId, lfactor_, kExpression, -1.0);
     AddField(kRunFeedId, feed_, kExpression | kLength, 10.0);
     SetUnits(false);
