@@ -1,6 +1,7 @@
 #include "shell/CSmartEditSite.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,7 @@ public:
     explicit FocusWatch(CSmartEditSite& site) : site_(site) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusOut && !site_.failing_) {
+        if (event->type() == QEvent::FocusOut && !site_.failing_ && !ToOtherWindow(event)) {
             for (auto& [id, field] : site_.fields_) {
                 if (field.edit == watched && site_.IsChanged(id)) {
                     site_.Validate(id, field);
@@ -30,6 +31,12 @@ public:
     }
 
 private:
+    // Another program's window or a menu taking the focus is no leaving of the field.
+    static bool ToOtherWindow(QEvent* event)
+    {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    }
     CSmartEditSite& site_;
 };
 

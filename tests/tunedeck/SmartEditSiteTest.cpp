@@ -28,10 +28,10 @@ struct SmartEditSite : ::testing::Test {
         site.AddField(kFeed, &edit, CSmartEditSite::kExpression | CSmartEditSite::kLength, 10.0);
     }
     // Types the text and moves the focus away.
-    void Leave(const QString& text)
+    void Leave(const QString& text, Qt::FocusReason reason = Qt::TabFocusReason)
     {
         edit.setText(text);
-        QFocusEvent out(QEvent::FocusOut);
+        QFocusEvent out(QEvent::FocusOut, reason);
         QApplication::sendEvent(&edit, &out);
     }
 
@@ -46,6 +46,7 @@ struct SmartEditSite : ::testing::Test {
 TEST_F(SmartEditSite, ChangedFieldIsCheckedOnLeavingInItsUnits)
 {
     Leave(edit.text());  // untouched: nothing to check
+    Leave("5+", Qt::ActiveWindowFocusReason);  // another window took the focus: not left yet
     EXPECT_TRUE(op.Boxes().empty());
 
     Leave("2*3");
