@@ -4,7 +4,7 @@
 
 namespace {
 
-// A small bench mill: base, column, head with its spindle, table with a work piece.
+// A small bench mill: base, column, head with its spindle, table with a workpiece.
 void DrawMill(QPainter& p, const QRectF& r)
 {
     const auto at = [&](double x, double y, double w, double h) {
@@ -21,7 +21,7 @@ void DrawMill(QPainter& p, const QRectF& r)
     p.setBrush(QColor(150, 150, 150));
     p.drawRect(at(0.20, 0.70, 0.50, 0.06));  // table
     p.setBrush(QColor(210, 170, 90));
-    p.drawRect(at(0.34, 0.60, 0.22, 0.10));  // work piece
+    p.drawRect(at(0.34, 0.60, 0.22, 0.10));  // workpiece
 }
 
 }  // namespace
