@@ -58,19 +58,19 @@ std::string formatText(std::string_view fmt, std::initializer_list<FormatArg> ar
             ++i;
             continue;
         }
-        // Flags, width and precision are copied into a spec of our own (widths held to 3 digits).
-        std::string spec = "%";
-        while (i < fmt.size() && isFlag(fmt[i])) spec += fmt[i++];
+        // Flags, width and precision are copied into a directive of our own (widths held to 3 digits).
+        std::string directive = "%";
+        while (i < fmt.size() && isFlag(fmt[i])) directive += fmt[i++];
         std::size_t digits = 0;
         while (i < fmt.size() && isDigit(fmt[i])) {
-            if (digits++ < 3) spec += fmt[i];
+            if (digits++ < 3) directive += fmt[i];
             ++i;
         }
         if (i < fmt.size() && fmt[i] == '.') {
-            spec += fmt[i++];
+            directive += fmt[i++];
             digits = 0;
             while (i < fmt.size() && isDigit(fmt[i])) {
-                if (digits++ < 3) spec += fmt[i];
+                if (digits++ < 3) directive += fmt[i];
                 ++i;
             }
         }
@@ -96,7 +96,7 @@ std::string formatText(std::string_view fmt, std::initializer_list<FormatArg> ar
             long long v = 0;
             if (!arg || std::holds_alternative<std::string_view>(*arg)) break;
             v = std::holds_alternative<long long>(*arg) ? std::get<long long>(*arg) : (long long)std::get<double>(*arg);
-            std::string s = spec + (conv == 'c' ? "c" : std::string("ll") + conv);
+            std::string s = directive + (conv == 'c' ? "c" : std::string("ll") + conv);
             if (conv == 'c')
                 std::snprintf(buf, sizeof buf, s.c_str(), int(v));
             else
@@ -111,7 +111,7 @@ std::string formatText(std::string_view fmt, std::initializer_list<FormatArg> ar
         case 'G': {
             if (!arg || std::holds_alternative<std::string_view>(*arg)) break;
             double v = std::holds_alternative<double>(*arg) ? std::get<double>(*arg) : double(std::get<long long>(*arg));
-            std::snprintf(buf, sizeof buf, (spec + conv).c_str(), v);
+            std::snprintf(buf, sizeof buf, (directive + conv).c_str(), v);
             break;
         }
         case 's': {
@@ -124,10 +124,10 @@ std::string formatText(std::string_view fmt, std::initializer_list<FormatArg> ar
             else
                 text = format("%f", std::get<double>(*arg));
             // Width and precision apply to the text; the text itself is never cut by the buffer.
-            int n = std::snprintf(nullptr, 0, (spec + 's').c_str(), text.c_str());
+            int n = std::snprintf(nullptr, 0, (directive + 's').c_str(), text.c_str());
             if (n > 0) {
                 std::vector<char> big(std::size_t(n) + 1);
-                std::snprintf(big.data(), big.size(), (spec + 's').c_str(), text.c_str());
+                std::snprintf(big.data(), big.size(), (directive + 's').c_str(), text.c_str());
                 out.append(big.data(), std::size_t(n));
             }
             continue;
