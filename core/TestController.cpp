@@ -558,6 +558,9 @@ int SetupTestController(MachineContext* context)
     SetBlockHandler(context, BlockFeedMove, SimMoveHandler);
     SetBlockHandler(context, BlockRapidMove, SimMoveHandler);
 
+    // The simulated machine moves along straight lines only: arcs must reach it broken into segments, whatever
+    // the settings say a controller can take whole (a whole arc would be skipped and the run end off its path).
+    context->capabilities &= ~uint32_t{kCapModeBit};
     context->blockCapacity = 1;
     sim.clock.Reset(context->clock);
     sim.clock.Start();
