@@ -570,6 +570,9 @@ int SetupStepController(MachineContext* context)
     for (const CodeHook& hook : context->codeHooks) hasM6 |= hook.type == kM6HookType && hook.code == kM6HookBit;
     if (!hasM6) AddCodeHook(context, kM6HookType, kM6HookBit, BuildToolChangeBlock);
 
+    // The card steps straight segments only: arcs must reach it broken up, whatever the settings say a
+    // controller can take whole (a whole arc would be skipped and the run end off its path).
+    context->capabilities &= ~uint32_t{kCapModeBit};
     context->blockCapacity = 31;
     context->motionCapacity = MachineDefaults::kStepperMovesBuffered;
     card->SetServicePeriodMs(CStepper::kServicePeriodMs);
