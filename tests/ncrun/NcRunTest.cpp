@@ -159,14 +159,17 @@ TEST(NcRun, UnknownCodeStopsWithTheBlocksErrorLineAndColumn)
     fs::remove(program);
 }
 
-TEST(NcRun, TheSimulatedMachineFollowsArcsWhateverTheSettingsClaim)
+TEST(NcRun, BothMachinesFollowArcsWhateverTheSettingsClaim)
 {
-    // Settings that say the controller takes arcs whole: the simulated machine still gets them as segments.
+    // Settings that say the controller takes arcs whole: the machines still get them as segments.
     const std::string ini = Scratch("whole-arcs.ini", "[Settings]\nCapabilities=7\n");
     const std::string program = Scratch("arc.nc", "G20 G90 G17\nG0 X1 Y-2\nG2 X2 Y-1 I1 J0 F10\nM30\n");
-    const Result r = RunTool({"--ini", ini, program});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{"machine: X2.0000 Y-1.0000 Z0.0000"}));
+    for (const char* controller : {"simulated", "stepper"}) {
+        const Result r = RunTool({"--controller", controller, "--ini", ini, program});
+        EXPECT_EQ(r.status, 0) << controller << "\n" << r.out << r.err;
+        EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{"machine: X2.0000 Y-1.0000 Z0.0000"}))
+            << controller;
+    }
     fs::remove(ini);
     fs::remove(program);
 }
