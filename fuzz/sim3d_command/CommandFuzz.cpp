@@ -1,6 +1,7 @@
 // Arbitrary bytes as host commands and as a serial line's bytes, in the cell simulation: never a
 // crash, never a write outside a buffer, replies within their limits.
 #include "sim3d/engine/CellCommands.h"
+#include "fuzz/sim3d_common/SimFuzzEngine.h"
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/HostIntake.h"
 #include "sim3d/engine/LayoutFiles.h"
@@ -9,13 +10,7 @@
 #include "sim3d/engine/testing/FakeWindowSystem.h"
 #include "sim3d/engine/testing/RecordingSimHost.h"
 
-#include "gfx/Modeller.h"
-#include "gfx/ShapeFile.h"
-
 #include "platform/Clock.h"
-#include "platform/MessageChannel.h"
-
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -28,60 +23,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Check(bool ok)
-{
-    if (!ok) std::abort();
-}
+using sim3d::fuzzing::Check;
 
-struct Engine {
-    sim3d::testing::FakeWindowSystem ui;
-    sim3d::testing::RecordingSimHost host;
-    plat::VirtualClock clock;
-    plat::MessageChannel channel;
-    fs::path folder;
-    sim3d::RenderWindow* window = nullptr;
-
-    Engine()
+struct Engine : sim3d::fuzzing::SimFuzzEngine {
+    Engine() : SimFuzzEngine("command", {"ANALOG.RWX", "PIECE.RWX", "KAVMILL.RWX"})
     {
-        // Shared memory when there is some: saving a layout flushes it to disk every time.
-        fs::path base = fs::temp_directory_path();
-        if (::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
-        std::string pattern = (base / "wkav-sim3d-command-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        if (!made) std::abort();
-        folder = made;
-        fs::create_directories(folder / "RESOURCE");
-        gfx::Modeller m;
-        m.beginClump();
-        m.block({0.1f, 0.1f, 0.1f});
-        gfx::ClumpPtr box = m.endClump();
-        for (const char* name : {"ANALOG.RWX", "PIECE.RWX", "KAVMILL.RWX"})
-            gfx::writeShape((folder / "RESOURCE" / name).string(), *box);
-        sim3d::EngineGlobals& g = sim3d::globals();
-        g.windows = &ui;
-        g.host = &host;
-        g.clock = &clock;
-        g.channel = &channel;
-        g.programFolder = folder.string() + "/";
         // The cell simulation's commands are taken by handlers that look at every value.
         for (const char* word : {"CNCSETPOS", "JOINT", "GRIPPER", "INPUT_DIGITAL", "OUTPUT_DIGITAL", "PROCESSCTRL",
                                  "SETAXISTOZERO", "STARTMOTIONA", "ENDMOTIONA"})
-            g.cellCommands.set(word, [](sim3d::SimContext&, const sim3d::CellCommand& c) {
+            sim3d::globals().cellCommands.set(word, [](sim3d::SimContext&, const sim3d::CellCommand& c) {
                 long long sum = 0;
                 for (std::int32_t v : c.values) sum += v;
                 Check(c.fields >= 1 && c.fields <= 18);
                 return int(sum & 1);
             });
-        window = sim3d::CreateRenderWindow(ui.addHostWindow(), sim3d::kModeCellSimulation, "", 0);
-        if (!window) std::abort();
     }
-    ~Engine()
-    {
-        sim3d::resetGlobals();
-        sim3d::globals().cellCommands.clear();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
+    ~Engine() { sim3d::globals().cellCommands.clear(); }
 };
 
 Engine& engine()

@@ -1,5 +1,6 @@
 // Arbitrary bytes as a demo script run tick by tick in the cell simulation: never a crash, replies
 // within their limits, and a script that is still open after its ticks is one that loops or waits.
+#include "fuzz/sim3d_common/SimFuzzEngine.h"
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/FileLoader.h"
 #include "sim3d/engine/HostIntake.h"
@@ -9,13 +10,7 @@
 #include "sim3d/engine/testing/FakeWindowSystem.h"
 #include "sim3d/engine/testing/RecordingSimHost.h"
 
-#include "gfx/Modeller.h"
-#include "gfx/ShapeFile.h"
-
 #include "platform/Clock.h"
-#include "platform/MessageChannel.h"
-
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -28,50 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Check(bool ok)
-{
-    if (!ok) std::abort();
-}
+using sim3d::fuzzing::Check;
 
-struct Engine {
-    sim3d::testing::FakeWindowSystem ui;
-    sim3d::testing::RecordingSimHost host;
-    plat::VirtualClock clock;
-    plat::MessageChannel channel;
-    fs::path folder;
-    sim3d::RenderWindow* window = nullptr;
-
-    Engine()
+struct Engine : sim3d::fuzzing::SimFuzzEngine {
+    Engine() : SimFuzzEngine("demo", {"ANALOG.RWX", "PIECE.RWX"})
     {
-        fs::path base = fs::temp_directory_path();
-        if (::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
-        std::string pattern = (base / "wkav-sim3d-demo-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        if (!made) std::abort();
-        folder = made;
-        fs::create_directories(folder / "RESOURCE");
-        gfx::Modeller m;
-        m.beginClump();
-        m.block({0.1f, 0.1f, 0.1f});
-        gfx::ClumpPtr box = m.endClump();
-        for (const char* name : {"ANALOG.RWX", "PIECE.RWX"}) gfx::writeShape((folder / "RESOURCE" / name).string(), *box);
         std::ofstream(folder / "CELL.3DC") << "[General]\nFloorSize=2.0 2.0\n";
-        sim3d::EngineGlobals& g = sim3d::globals();
-        g.windows = &ui;
-        g.host = &host;
-        g.clock = &clock;
-        g.channel = &channel;
-        g.programFolder = folder.string() + "/";
-        window = sim3d::CreateRenderWindow(ui.addHostWindow(), sim3d::kModeCellSimulation, "", 0);
-        if (!window) std::abort();
     }
-    ~Engine()
-    {
-        sim3d::CloseDemoScript();
-        sim3d::resetGlobals();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
+    ~Engine() { sim3d::CloseDemoScript(); }
 };
 
 Engine& engine()

@@ -1,5 +1,6 @@
 // Arbitrary bytes as a cell layout file: loading builds what it can and refuses the rest, saving
 // writes lines that read back, and every object record keeps its texts inside their fields.
+#include "fuzz/sim3d_common/SimFuzzEngine.h"
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/FileLoader.h"
 #include "sim3d/engine/LayoutFiles.h"
@@ -9,14 +10,8 @@
 #include "sim3d/engine/testing/FakeWindowSystem.h"
 #include "sim3d/engine/testing/RecordingSimHost.h"
 
-#include "gfx/Modeller.h"
-#include "gfx/ShapeFile.h"
-
 #include "platform/Clock.h"
-#include "platform/MessageChannel.h"
 #include "platform/Profile.h"
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -29,50 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Check(bool ok)
-{
-    if (!ok) std::abort();
-}
+using sim3d::fuzzing::Check;
 
-struct Engine {
-    sim3d::testing::FakeWindowSystem ui;
-    sim3d::testing::RecordingSimHost host;
-    plat::VirtualClock clock;
-    plat::MessageChannel channel;
-    fs::path folder;
-    sim3d::RenderWindow* window = nullptr;
-
+struct Engine : sim3d::fuzzing::SimFuzzEngine {
     Engine()
+        : SimFuzzEngine("layout", {"ANALOG.RWX", "TRASH.RWX", "JIG.RWX", "LSB.RWX", "WY9.RWX", "CNC.RWX", "DRIVER.RWX"})
     {
-        // Shared memory when there is some: saving a layout flushes it to disk every time.
-        fs::path base = fs::temp_directory_path();
-        if (::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
-        std::string pattern = (base / "wkav-sim3d-layout-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        if (!made) std::abort();
-        folder = made;
-        fs::create_directories(folder / "RESOURCE");
-        // A few shapes, so that objects of their types are built.
-        gfx::Modeller m;
-        m.beginClump();
-        m.block({0.1f, 0.1f, 0.1f});
-        gfx::ClumpPtr box = m.endClump();
-        for (const char* name : {"ANALOG.RWX", "TRASH.RWX", "JIG.RWX", "LSB.RWX", "WY9.RWX", "CNC.RWX", "DRIVER.RWX"})
-            gfx::writeShape((folder / "RESOURCE" / name).string(), *box);
-        sim3d::EngineGlobals& g = sim3d::globals();
-        g.windows = &ui;
-        g.host = &host;
-        g.clock = &clock;
-        g.channel = &channel;
-        g.programFolder = folder.string() + "/";
-        window = sim3d::CreateRenderWindow(ui.addHostWindow(), sim3d::kModeCellSimulation, "", 0);
-        if (!window) std::abort();
-    }
-    ~Engine()
-    {
-        sim3d::resetGlobals();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
     }
 };
 
@@ -124,15 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plat::Profile::Forget(saved);
     fs::remove(saved);
     if (sim3d::SaveLayout(saved) == 1) {
-        int stations = 0;
-        ctx.scene->forEachClump([&](gfx::Clump& c) {
-            const sim3d::WyObjectData* r = sim3d::recordOf(&c);
-            stations += r && (r->isType("CNV") || r->isType("STATION"));
-        });
         Check(sim3d::LoadByFileType(saved) == 1);
         int again = 0;
         ctx.scene->forEachClump([&](gfx::Clump& c) { again += sim3d::recordOf(&c) != nullptr; });
-        (void)stations;
         Check(again <= objects);
     }
     return 0;
