@@ -9,39 +9,14 @@
 #include "core/CodeTable.h"
 #include "core/InterpreterState.h"
 #include "core/ParseState.h"
+#include "bench/common/HeapCount.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// Counting replacements of the global allocation functions: malloc and free
-// behind them on purpose, which GCC's pairing check cannot see through.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size)
-{
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -156,9 +131,9 @@ void BM_ExecuteMillingProgram(benchmark::State& state)
   std::int64_t lines = 0;
   long long allocations = 0;
   for (auto _ : state) {
-    const long long before = g_allocations.load();
+    const long long before = HeapAllocations();
     benchmark::DoNotOptimize(runProgram());
-    allocations += g_allocations.load() - before;
+    allocations += HeapAllocations() - before;
     lines += static_cast<std::int64_t>(program.size());
   }
   state.counters["lines_per_second"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);

@@ -8,39 +8,14 @@
 #include "core/MachineContext.h"
 #include "core/MachineContextSetup.h"
 #include "core/ProgramText.h"
+#include "bench/common/HeapCount.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// Counting replacements of the global allocation functions: malloc and free behind them on purpose, which GCC's
-// pairing check cannot see through.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -151,13 +126,13 @@ void BM_RunMillingProgram(benchmark::State& state)
     }
     // Everything allocated up to here (the context, the code table, the label table, the first run) shows that
     // the count is live.
-    const long long startUp = g_allocations.load();
+    const long long startUp = HeapAllocations();
     std::int64_t linesRun = 0;
     long long allocations = 0;
     for (auto _ : state) {
-        const long long before = g_allocations.load();
+        const long long before = HeapAllocations();
         benchmark::DoNotOptimize(RunProgram(context));
-        allocations += g_allocations.load() - before;
+        allocations += HeapAllocations() - before;
         linesRun += lines;
     }
     state.counters["lines_per_second"] = benchmark::Counter(static_cast<double>(linesRun), benchmark::Counter::kIsRate);
