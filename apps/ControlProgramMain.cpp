@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/CSoundThread.h"
-#include "core/SoundBlockHandler.h"
-#include "core/exports/ExtensionModules.h"
+#include "core/engine/SoundBlockHandler.h"
+#include "core/extensions/CSoundThread.h"
+#include "core/extensions/ExtensionModules.h"
 #include "shell/CMainFrame.h"
 #include "shell/CWKAV32App.h"
 #include "shell/QtSoundPlayer.h"

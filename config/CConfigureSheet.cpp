@@ -13,7 +13,7 @@
 #include "config/CPropGeneral.h"
 #include "config/CPropOpening.h"
 #include "config/TunedeckPictures.h"
-#include "core/IOperator.h"
+#include "core/base/IOperator.h"
 #include "platform/KeyStore.h"
 #include "platform/Profile.h"
 

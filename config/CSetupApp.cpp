@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "config/CConfigureSheet.h"
-#include "core/IOperator.h"
+#include "core/base/IOperator.h"
 #include "platform/Profile.h"
 #include "shell/ProgramBuild.h"
 

@@ -6,11 +6,11 @@
 #include <QStyleOption>
 #include <cstdio>
 
-#include "core/AppProfile.h"
-#include "core/BlockPipeline.h"
-#include "core/IOperator.h"
-#include "core/MachineContext.h"
-#include "core/RunControl.h"
+#include "core/base/AppProfile.h"
+#include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
+#include "core/engine/BlockPipeline.h"
+#include "core/run/RunControl.h"
 #include "shell/ShellStrings.h"
 
 namespace {

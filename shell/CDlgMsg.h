@@ -20,7 +20,7 @@
 #include <atomic>
 #include <functional>
 
-#include "core/BitSet256.h"
+#include "core/base/BitSet256.h"
 
 struct MachineContext;
 class AppProfile;

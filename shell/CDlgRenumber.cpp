@@ -12,14 +12,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/BlockPipeline.h"
-#include "core/CControl.h"
-#include "core/EngineRecord.h"
-#include "core/IOperator.h"
-#include "core/MachineContext.h"
-#include "core/ProgramText.h"
-#include "core/StopCodes.h"
-#include "core/SubProgramStack.h"
+#include "core/base/IOperator.h"
+#include "core/base/StopCodes.h"
+#include "core/context/MachineContext.h"
+#include "core/engine/BlockPipeline.h"
+#include "core/engine/EngineRecord.h"
+#include "core/engine/SubProgramStack.h"
+#include "core/language/ProgramText.h"
+#include "core/machine/CControl.h"
 #include "shell/CWKAV32App.h"
 #include "shell/EditorControl.h"
 #include "shell/NCDocument.h"

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/MachineContext.h"
+#include "core/context/MachineContext.h"
 #include "shell/NCDocument.h"
 
 const RunSetOption kRunSetOptions[8] = {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 
-#include "core/CommandBlock.h"
-#include "core/MotionNodePool.h"
-#include "core/MachineContext.h"
-#include "core/ProgramText.h"
+#include "core/base/CommandBlock.h"
+#include "core/context/MachineContext.h"
+#include "core/engine/MotionNodePool.h"
+#include "core/language/ProgramText.h"
 
 namespace {
 

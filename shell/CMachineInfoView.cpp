@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <QStyleOptionFrame>
 
-#include "core/IOperator.h"
-#include "core/MachineContext.h"
-#include "core/ProgramText.h"
+#include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
+#include "core/language/ProgramText.h"
 #include "shell/ShellStrings.h"
 
 namespace {

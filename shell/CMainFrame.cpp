@@ -15,16 +15,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/CControl.h"
-#include "core/MachineContext.h"
-#include "core/MachinePoll.h"
-#include "core/RunControl.h"
+#include "core/context/MachineContext.h"
+#include "core/machine/CControl.h"
+#include "core/run/MachinePoll.h"
+#include "core/run/RunControl.h"
 #include "shell/CCustomStatBar.h"
 #include "shell/CDlgMsg.h"
 #include "shell/CInfoManager.h"
 #include "shell/CMachineInfoView.h"
-#include "shell/CWndPosView.h"
 #include "shell/CWKAV32App.h"
+#include "shell/CWndPosView.h"
 #include "shell/CommandIds.h"
 #include "shell/EditorControl.h"
 #include "shell/EditorFont.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/BitSet256.h"
+#include "core/base/BitSet256.h"
 #include "shell/CommandTable.h"
 
 class CWKAV32App;

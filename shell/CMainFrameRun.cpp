@@ -3,10 +3,10 @@
 #include <QFileDialog>
 #include <QMdiArea>
 
-#include "core/CControl.h"
-#include "core/IOperator.h"
-#include "core/MachineContext.h"
-#include "core/RunControl.h"
+#include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
+#include "core/machine/CControl.h"
+#include "core/run/RunControl.h"
 #include "shell/CDlgMsg.h"
 #include "shell/CDlgRunStart.h"
 #include "shell/CMainFrame.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/ExpressionEvaluator.h"
-#include "core/IOperator.h"
+#include "core/base/IOperator.h"
+#include "core/language/ExpressionEvaluator.h"
 
 namespace {
 constexpr double kMmPerInch = 25.4;

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <ctime>
 
-#include "core/AppProfile.h"
-#include "core/IOperator.h"
+#include "core/base/AppProfile.h"
+#include "core/base/IOperator.h"
 #include "shell/ShellStrings.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "core/AppProfile.h"
-#include "core/SecurityTable.h"
+#include "core/base/AppProfile.h"
+#include "core/machine/SecurityTable.h"
 #include "platform/AppMutex.h"
 #include "platform/Clock.h"
 #include "platform/DataFolders.h"

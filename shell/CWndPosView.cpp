@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/CPosClient.h"
-#include "core/MachineContext.h"
-#include "core/PositionServer.h"
+#include "core/context/CPosClient.h"
+#include "core/context/MachineContext.h"
+#include "core/context/PositionServer.h"
 
 namespace {
 

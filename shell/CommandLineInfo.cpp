@@ -3,7 +3,7 @@
 #include <cctype>
 #include <system_error>
 
-#include "core/SupportRoutines.h"
+#include "core/base/SupportRoutines.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QFontDatabase>
 #include <cstdio>
 
-#include "core/AppProfile.h"
+#include "core/base/AppProfile.h"
 
 void SaveEditorFont(AppProfile& profile, const EditorFontInfo& f)
 {

@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "core/IOperator.h"
+#include "core/base/IOperator.h"
 #include "shell/CDlgGotoLine.h"
 #include "shell/CDlgRenumber.h"
 #include "shell/CommandIds.h"

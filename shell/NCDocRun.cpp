@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/CControl.h"
-#include "core/MachineContext.h"
-#include "core/ProgramText.h"
-#include "core/RunControl.h"
-#include "core/RunListeners.h"
+#include "core/context/MachineContext.h"
+#include "core/engine/RunListeners.h"
+#include "core/language/ProgramText.h"
+#include "core/machine/CControl.h"
+#include "core/run/RunControl.h"
 #include "shell/CDlgRunStart.h"
 #include "shell/CInfoManager.h"
 #include "shell/CMainFrame.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "core/IRunDocument.h"
+#include "core/base/IRunDocument.h"
 
 class CTedraEdit;
 struct MachineContext;

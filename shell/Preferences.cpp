@@ -1,6 +1,6 @@
 #include "shell/Preferences.h"
 
-#include "core/AppProfile.h"
+#include "core/base/AppProfile.h"
 #include "shell/ProgramBuild.h"
 
 namespace {

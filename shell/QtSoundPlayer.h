@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "core/ISoundPlayer.h"
+#include "core/base/ISoundPlayer.h"
 
 class QThread;
 class QObject;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/AppProfile.h"
+#include "core/base/AppProfile.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <map>
 #include <memory>
 
-#include "core/IOperator.h"
+#include "core/base/IOperator.h"
 
 class QWidget;
 class CDlgStatus;

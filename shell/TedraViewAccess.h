@@ -7,7 +7,7 @@
 //   SetProgramTextView(context->program, &access);   // the snapshot is taken here
 //   CTSTedra(&access).SelectLine(line);              // whole line, with its line end
 
-#include "core/CTSTedra.h"
+#include "core/language/CTSTedra.h"
 
 class CTedraEdit;
 

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "core/MachineContext.h"
+#include "core/context/MachineContext.h"
 
 int VerifySpeedDelayMs(int speedIndex) {
   static constexpr int kDelays[13] = {2000, 1024, 512, 256, 128, 64, 32, 16, 8, 4, 2, 1, 0};

@@ -4,12 +4,12 @@
 #include <array>
 #include <mutex>
 
-#include "core/BlockHandlers.h"
-#include "core/CToolLibrary.h"
-#include "core/CommandBlock.h"
-#include "core/EngineRecord.h"
-#include "core/InterpreterState.h"
-#include "core/MachineContext.h"
+#include "core/base/CommandBlock.h"
+#include "core/context/MachineContext.h"
+#include "core/engine/BlockHandlers.h"
+#include "core/engine/EngineRecord.h"
+#include "core/language/InterpreterState.h"
+#include "core/machine/CToolLibrary.h"
 #include "verify/CVerifyRecorder.h"
 #include "verify/CVerifyWindow.h"
 

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <utility>
 
-#include "core/MachineContext.h"
-#include "core/RunListeners.h"
+#include "core/context/MachineContext.h"
+#include "core/engine/RunListeners.h"
 #include "verify/MotionRecordingHooks.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/ProfileRoutines.h"
+#include "core/base/ProfileRoutines.h"
 #include "platform/Profile.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Block pool and block geometry: the run thread takes and gives back a block for every program line and
 // measures every move for the runtime estimate.
-#include "core/BlockList.h"
-#include "core/BlockPool.h"
+#include "core/base/BlockList.h"
+#include "core/base/BlockPool.h"
 
 #include <benchmark/benchmark.h>
 

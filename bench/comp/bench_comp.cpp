@@ -1,9 +1,9 @@
 // Cutter compensation: every move of a contour passes through it, so it must keep up with the engine's read-ahead.
 // A zigzag of lines and arcs (inside and outside corners, chamfers) is offset and released, block by block.
-#include "core/BlockPool.h"
-#include "core/CutterCompensation.h"
-#include "core/EngineRecord.h"
-#include "core/InterpreterState.h"
+#include "core/base/BlockPool.h"
+#include "core/engine/CutterCompensation.h"
+#include "core/engine/EngineRecord.h"
+#include "core/language/InterpreterState.h"
 
 #include <benchmark/benchmark.h>
 

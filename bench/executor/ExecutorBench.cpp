@@ -3,13 +3,13 @@
 // controller would. Reports lines per second and heap allocations per line
 // after start-up (expected: none). The run pipeline joins this loop once it
 // is in place.
-#include "core/BlockExecutor.h"
-#include "core/BlockList.h"
-#include "core/BlockParser.h"
-#include "core/CodeTable.h"
-#include "core/InterpreterState.h"
-#include "core/ParseState.h"
 #include "bench/common/HeapCount.h"
+#include "core/base/BlockList.h"
+#include "core/engine/BlockExecutor.h"
+#include "core/language/BlockParser.h"
+#include "core/language/CodeTable.h"
+#include "core/language/InterpreterState.h"
+#include "core/language/ParseState.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 // Parsing speed of typical milling code: a 100,000-line program (pockets,
 // contours with arcs, drilling cycles, tool changes, comments) parsed line by
 // line against "stepctl.cod". Reports lines per second.
-#include "core/BlockParser.h"
-#include "core/CodeTable.h"
-#include "core/InterpreterState.h"
-#include "core/ParseState.h"
-#include "core/PtrList.h"
+#include "core/base/PtrList.h"
+#include "core/language/BlockParser.h"
+#include "core/language/CodeTable.h"
+#include "core/language/InterpreterState.h"
+#include "core/language/ParseState.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,12 +3,12 @@
 // expanded), the queue nodes, and a controller that completes every block the moment it starts. Reports lines
 // per second and heap allocations per line after start-up (expected: none). The program changes no tool: a
 // tool change waits for the operator.
-#include "core/BlockPipeline.h"
-#include "core/Interpreter.h"
-#include "core/MachineContext.h"
-#include "core/MachineContextSetup.h"
-#include "core/ProgramText.h"
 #include "bench/common/HeapCount.h"
+#include "core/context/MachineContext.h"
+#include "core/context/MachineContextSetup.h"
+#include "core/engine/BlockPipeline.h"
+#include "core/engine/Interpreter.h"
+#include "core/language/ProgramText.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -1,16 +1,16 @@
 // A 100,000-line milling program run through the real run thread on the simulated machine, as a runtime estimate
 // and as a verification, with the code file "testctl.cod". Reports program lines per second.
-#include "core/CRunThread.h"
-#include "core/CodeTable.h"
-#include "core/IRunDocument.h"
-#include "core/Interpreter.h"
-#include "core/MachineConfig.h"
-#include "core/MachineContext.h"
-#include "core/MachineContextSetup.h"
-#include "core/MachinePoll.h"
-#include "core/ProgramText.h"
-#include "core/RunControl.h"
-#include "core/TestController.h"
+#include "core/base/IRunDocument.h"
+#include "core/context/MachineContext.h"
+#include "core/context/MachineContextSetup.h"
+#include "core/controllers/TestController.h"
+#include "core/engine/Interpreter.h"
+#include "core/language/CodeTable.h"
+#include "core/language/ProgramText.h"
+#include "core/machine/MachineConfig.h"
+#include "core/run/CRunThread.h"
+#include "core/run/MachinePoll.h"
+#include "core/run/RunControl.h"
 #include "platform/Clock.h"
 
 #include <benchmark/benchmark.h>

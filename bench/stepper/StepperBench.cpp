@@ -1,7 +1,7 @@
 // The step generator's service step over the emulated card: how many service steps a second it manages while a
 // segment runs (each reads the counters and inputs and may load a ramp level), and what the service thread costs
 // in CPU time while the machine stands idle.
-#include "core/CStepperCard.h"
+#include "core/controllers/CStepperCard.h"
 #include "driver/emulated/EmulatedAxiscard.h"
 #include "platform/Clock.h"
 #include "platform/Event.h"

@@ -4,7 +4,7 @@
 // see them where the core put them. Thread-safe; OnCall (when set) runs at every call, outside the
 // model's lock, on the caller's thread. Install it with ScopedCellModel.
 
-#include "core/ICellModel.h"
+#include "core/base/ICellModel.h"
 
 #include <cstdio>
 #include <functional>

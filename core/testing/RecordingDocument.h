@@ -2,7 +2,7 @@
 // RecordingDocument: the run document of tests. It records what the run control did to it (thread-safe) and
 // lets a test make the save before a run fail.
 
-#include "core/IRunDocument.h"
+#include "core/base/IRunDocument.h"
 
 #include <mutex>
 #include <string>

@@ -3,7 +3,7 @@
 // script (else with the default button), and lets a test set the key state, the progress dialog's stop
 // button and whether the dialog can be created. Install it with ScopedOperator.
 
-#include "core/IOperator.h"
+#include "core/base/IOperator.h"
 
 #include <deque>
 #include <functional>

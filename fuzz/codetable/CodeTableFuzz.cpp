@@ -1,10 +1,10 @@
 // Code-definition files as the loader meets them in the data folder. A table
 // that loads is looked up for every character and a few keys, and a few lines
 // are parsed with it.
-#include "core/BlockParser.h"
-#include "core/CodeTable.h"
-#include "core/ParseState.h"
-#include "core/PtrList.h"
+#include "core/base/PtrList.h"
+#include "core/language/BlockParser.h"
+#include "core/language/CodeTable.h"
+#include "core/language/ParseState.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The command line and program-line texts are outside input: split, look up and copy them every way the
 // program does, into bounded buffers.
-#include "core/SupportRoutines.h"
+#include "core/base/SupportRoutines.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "core/CToolLibrary.h"
-#include "core/MachineConfig.h"
-#include "core/MachineContext.h"
-#include "core/ProfileSettingsReader.h"
+#include "core/context/MachineContext.h"
+#include "core/context/ProfileSettingsReader.h"
+#include "core/machine/CToolLibrary.h"
+#include "core/machine/MachineConfig.h"
 
 namespace {
 

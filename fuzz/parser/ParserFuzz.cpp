@@ -3,12 +3,12 @@
 // stop (bit 3) and whether errors are collected (bit 4); byte 1 is the pass
 // count (signed); the rest is the line. The line is also evaluated as an
 // expression, as the edit fields do.
-#include "core/BlockParser.h"
-#include "core/CodeTable.h"
-#include "core/ExpressionEvaluator.h"
-#include "core/InterpreterState.h"
-#include "core/ParseState.h"
-#include "core/PtrList.h"
+#include "core/base/PtrList.h"
+#include "core/language/BlockParser.h"
+#include "core/language/CodeTable.h"
+#include "core/language/ExpressionEvaluator.h"
+#include "core/language/InterpreterState.h"
+#include "core/language/ParseState.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/SecurityTable.h"
+#include "core/machine/SecurityTable.h"
 
 namespace {
 

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CSoundThread.h"
+#include "core/engine/SoundBlockHandler.h"
+#include "core/extensions/CSoundThread.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "QtTestMain.h"
 #include "ShellRig.h"
-#include "core/CControl.h"
-#include "core/GeomLib.h"
-#include "core/MachineContext.h"
+#include "core/base/GeomLib.h"
+#include "core/context/MachineContext.h"
+#include "core/machine/CControl.h"
 #include "platform/AppMutex.h"
 #include "platform/DataFolders.h"
 #include "shell/CMainFrame.h"

@@ -7,7 +7,7 @@
 
 #include "QtTestMain.h"
 #include "ShellRig.h"
-#include "core/AppProfile.h"
+#include "core/base/AppProfile.h"
 #include "shell/CDlgAbout.h"
 #include "shell/CTipDlg.h"
 

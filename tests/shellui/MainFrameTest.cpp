@@ -5,8 +5,8 @@
 
 #include "QtTestMain.h"
 #include "ShellRig.h"
-#include "core/CControl.h"
-#include "core/MachineContext.h"
+#include "core/context/MachineContext.h"
+#include "core/machine/CControl.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandIds.h"
 

@@ -10,9 +10,9 @@
 
 #include "QtTestMain.h"
 #include "ShellRig.h"
-#include "core/CControl.h"
-#include "core/MachineContext.h"
-#include "core/RunControl.h"
+#include "core/context/MachineContext.h"
+#include "core/machine/CControl.h"
+#include "core/run/RunControl.h"
 #include "shell/CDlgMsg.h"
 #include "shell/CDlgRunStart.h"
 #include "shell/CMainFrame.h"

@@ -9,11 +9,11 @@
 #include <unistd.h>
 
 #include "RecordingPlayer.h"
-#include "core/BlockHandlers.h"
-#include "core/BlockPipeline.h"
-#include "core/BlockPool.h"
-#include "core/EngineRecord.h"
-#include "core/MachineContext.h"
+#include "core/base/BlockPool.h"
+#include "core/context/MachineContext.h"
+#include "core/engine/BlockHandlers.h"
+#include "core/engine/BlockPipeline.h"
+#include "core/engine/EngineRecord.h"
 #include "platform/Clock.h"
 #include "verify/CFileRecorderTS.h"
 #include "verify/CVerifyWindow.h"

@@ -1,7 +1,7 @@
 #include "tools/ncrun/ConsoleOperator.h"
 
-#include "core/MachineContext.h"
-#include "core/RunControl.h"
+#include "core/context/MachineContext.h"
+#include "core/run/RunControl.h"
 
 std::string ConsoleOperator::LastBox() const
 {

@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/IOperator.h"
+#include "core/base/IOperator.h"
 
 struct MachineContext;
 

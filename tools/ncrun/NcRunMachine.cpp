@@ -1,9 +1,9 @@
 #include "tools/ncrun/NcRunMachine.h"
 
-#include "core/CStepperCard.h"
-#include "core/MachineContextSetup.h"
-#include "core/StepperController.h"
-#include "core/TestController.h"
+#include "core/context/MachineContextSetup.h"
+#include "core/controllers/CStepperCard.h"
+#include "core/controllers/StepperController.h"
+#include "core/controllers/TestController.h"
 #include "driver/emulated/EmulatedAccessoryBoard.h"
 #include "driver/emulated/EmulatedAxiscard.h"
 #include "driver/emulated/EmulatedParallelPort.h"

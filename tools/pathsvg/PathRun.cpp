@@ -5,16 +5,16 @@
 #include <cmath>
 #include <memory>
 
-#include "core/BlockHandlers.h"
-#include "core/BlockPipeline.h"
-#include "core/CutterCompensation.h"
-#include "core/Interpreter.h"
-#include "core/MachineContext.h"
-#include "core/MachineConfig.h"
-#include "core/MachineContextSetup.h"
-#include "core/MachineSettingsReader.h"
-#include "core/ProgramText.h"
-#include "core/TestController.h"
+#include "core/context/MachineContext.h"
+#include "core/context/MachineContextSetup.h"
+#include "core/context/MachineSettingsReader.h"
+#include "core/controllers/TestController.h"
+#include "core/engine/BlockHandlers.h"
+#include "core/engine/BlockPipeline.h"
+#include "core/engine/CutterCompensation.h"
+#include "core/engine/Interpreter.h"
+#include "core/language/ProgramText.h"
+#include "core/machine/MachineConfig.h"
 #include "platform/Clock.h"
 #include "platform/Profile.h"
 

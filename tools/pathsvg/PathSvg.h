@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CommandBlock.h"
+#include "core/base/CommandBlock.h"
 
 struct PathMove {
     enum Kind { Feed, Rapid, ArcCw, ArcCcw };

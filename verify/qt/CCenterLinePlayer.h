@@ -19,7 +19,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/GeomLib.h"
+#include "core/base/GeomLib.h"
 #include "verify/CVerifyPlayer.h"
 #include "verify/CVerifyWindow.h"
 #include "verify/VerifySetupPlayer.h"

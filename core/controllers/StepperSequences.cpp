@@ -1,0 +1,515 @@
+#include "core/controllers/StepperSequences.h"
+
+#include "core/base/BlockPool.h"
+#include "core/base/EngineErrors.h"
+#include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
+#include "core/controllers/StepperController.h"
+#include "core/engine/BlockPipeline.h"
+#include "core/engine/EngineRecord.h"
+#include "core/engine/ManualToolChange.h"
+#include "core/language/InterpreterState.h"
+#include "platform/Clock.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+QueueNode* Node(BlockLink* item) { return static_cast<QueueNode*>(item); }
+MachineContext* Ctx(void* context) { return static_cast<MachineContext*>(context); }
+
+std::int64_t NowNs(MachineContext* c)
+{
+    plat::Clock& clock = c->clock ? *c->clock : plat::SystemClock::instance();
+    return clock.now().time_since_epoch().count();
+}
+
+void Show(const char* text)
+{
+    const std::string shown(text);
+    Operator().PostRunStatus(0, &shown);
+}
+
+void Clear()
+{
+    Operator().PostRunStatus(0, nullptr);
+}
+
+// Queues a block a sequence made; a block the pool could not give ends the sequence with the error.
+bool Emit(EngineRecord* engine, CommandBlock* sequence, CommandBlock* block)
+{
+    if (block) {
+        QueueBlock(engine, block);
+        return true;
+    }
+    sequence->sequence.flags = -1;
+    if (CommandBlock* error = NewErrorBlock(nullptr, ErrBlockOutOfMemory, InterpErrorText(ErrBlockOutOfMemory).c_str()))
+        QueueBlock(engine, error);
+    return false;
+}
+
+// --- spindle start ----------------------------------------------------------------------------------------
+
+// The sequence's data, shared with the two callbacks that time the spin-up; each holder gives up its share
+// when it is freed, whatever order that comes in.
+struct SpindleStartData {
+    std::int32_t value = 0;
+    std::int64_t startNs = 0;   // when the spin-up began
+    int holders = 1;
+};
+
+void Drop(SpindleStartData* data)
+{
+    if (data && --data->holders == 0) delete data;
+}
+
+// The common shape of a waiting step: runs alone, shows its text while the time has not come, clears it.
+int WaitUntil(MachineContext* c, QueueNode* node, int phase, std::int64_t readyNs, const char* text)
+{
+    switch (phase) {
+    case 4:
+        node->flags |= kNodePause | kNodeExclusive;
+        return 1;
+    case 1:
+    case 2:
+        if (NowNs(c) >= readyNs) return 1;
+        if (node->shown != 1) {
+            node->shown = 1;
+            Show(text);
+        }
+        return phase == 1 ? 1 : 0;
+    case 3:
+        if (node->shown == 1) Clear();
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+int WaitSpindleReady(void* context, BlockLink* item, int phase)
+{
+    if (phase == 6 || phase == 7) return 1;
+    MachineContext* c = Ctx(context);
+    return WaitUntil(c, Node(item), phase, c->spindleReadyNs.load(), kSpindleStartText);
+}
+
+int MarkSpinUpStart(void* context, BlockLink* item, int phase)
+{
+    if (phase == 6) return 1;
+    if (phase == 7) {
+        Drop(static_cast<SpindleStartData*>(AsBlock(item)->callback.argument));
+        return 1;
+    }
+    QueueNode* node = Node(item);
+    if (phase == 4) node->flags |= kNodePause | kNodeExclusive;
+    if (phase == 1) static_cast<SpindleStartData*>(node->block->callback.argument)->startNs = NowNs(Ctx(context));
+    return 1;
+}
+
+int WaitSpinUp(void* context, BlockLink* item, int phase)
+{
+    if (phase == 6) return 1;
+    if (phase == 7) {
+        Drop(static_cast<SpindleStartData*>(AsBlock(item)->callback.argument));
+        return 1;
+    }
+    MachineContext* c = Ctx(context);
+    QueueNode* node = Node(item);
+    const auto* data = static_cast<const SpindleStartData*>(node->block->callback.argument);
+    return WaitUntil(c, node, phase, data->startNs + std::int64_t{c->spinUpTimeMs} * 1000000, kSpinUpText);
+}
+
+CommandBlock* SharedCallback(BlockHandler function, SpindleStartData* data)
+{
+    CommandBlock* block = NewCallbackBlock(function, data);
+    if (block) ++data->holders;
+    return block;
+}
+
+// --- reference moves --------------------------------------------------------------------------------------
+
+struct ReferenceMoveData {
+    std::uint8_t axisMask = 0;
+    bool mustBeHomed = false;
+    int axisCount = 3;
+    std::size_t orderPosition = 0;
+    int axis = -1;
+    char text[128] = {};
+    bool setMark = false;
+};
+
+}  // namespace
+
+CommandBlock* SpindleStartFilter(EngineRecord*, CommandBlock* block)
+{
+    const int value = block->spindleWait.on;
+    if (value <= 0) {
+        block->spindleWait.on = -value;
+        return block;
+    }
+    auto* data = new SpindleStartData;
+    data->value = value;
+    CommandBlock* sequence = NewSequenceBlock(0, data, SpindleStartSequence);
+    if (!sequence) {
+        delete data;
+        return block;   // no block for the sequence: the spindle starts without waiting
+    }
+    FreeBlock(block);
+    return sequence;
+}
+
+int SpindleStartSequence(void* engineArg, BlockLink* item)
+{
+    CommandBlock* sequence = AsBlock(item);
+    auto* data = static_cast<SpindleStartData*>(sequence->sequence.data);
+    if (!engineArg) {
+        Drop(data);
+        sequence->sequence.data = nullptr;
+        return 1;
+    }
+    auto* engine = static_cast<EngineRecord*>(engineArg);
+    MachineContext* c = engine->context;
+    switch (sequence->sequence.flags++) {
+    case 0:
+        Emit(engine, sequence, NewCallbackBlock(WaitSpindleReady, nullptr));
+        return 1;
+    case 1:
+        Emit(engine, sequence, NewSpindleWaitBlock(-data->value));
+        if (c->spinUpTimeMs <= 0) sequence->sequence.flags = -1;
+        return 1;
+    case 2:
+        Emit(engine, sequence, SharedCallback(MarkSpinUpStart, data));
+        return 1;
+    default:
+        Emit(engine, sequence, SharedCallback(WaitSpinUp, data));
+        sequence->sequence.flags = -1;
+        return 1;
+    }
+}
+
+CommandBlock* StepReferenceFilter(EngineRecord* engine, CommandBlock* block)
+{
+    auto* data = new ReferenceMoveData;
+    data->axisMask = static_cast<std::uint8_t>(block->reference.flag & 0x7);
+    data->mustBeHomed = block->reference.mode == 1;
+    data->axisCount = std::min<int>(3, engine->context->axisCount);
+    CommandBlock* sequence = NewSequenceBlock(0, data, StepReferenceSequence);
+    FreeBlock(block);
+    if (!sequence) {
+        delete data;
+        return NewErrorBlock(nullptr, ErrBlockOutOfMemory, InterpErrorText(ErrBlockOutOfMemory).c_str());
+    }
+    return sequence;
+}
+
+int StepReferenceSequence(void* engineArg, BlockLink* item)
+{
+    CommandBlock* sequence = AsBlock(item);
+    auto* data = static_cast<ReferenceMoveData*>(sequence->sequence.data);
+    if (!engineArg) {
+        delete data;
+        sequence->sequence.data = nullptr;
+        return 1;
+    }
+    auto* engine = static_cast<EngineRecord*>(engineArg);
+    MachineContext* c = engine->context;
+    IoMap* map = StepIoMap(c);
+    std::int32_t& step = sequence->sequence.flags;
+    if (data->mustBeHomed && !(c->flags.load() & kFlagHomed)) {
+        step = -1;
+        Emit(engine, sequence, NewMessageBlock(kMessageStopOnWarning | kMessageWait, kReferenceUnhomedText, 0));
+        return 1;
+    }
+    for (;;) {
+        switch (step) {
+        case 0:
+            if (map && map->referenceMark.load() == 0) {
+                map->referenceMark.store(1);
+                data->setMark = true;
+            }
+            step = 2;
+            continue;
+        case 2: {
+            data->axis = -1;
+            while (data->orderPosition < c->homingOrder.size()) {
+                const int axis = c->homingOrder[data->orderPosition++];
+                if (axis >= 0 && axis < data->axisCount && (data->axisMask & (1u << axis))) {
+                    data->axis = axis;
+                    break;
+                }
+            }
+            if (data->axis < 0) {
+                step = 14;
+                continue;
+            }
+            std::snprintf(data->text, sizeof data->text, "Moving to %c Axis Reference Point...",
+                          static_cast<char>(c->axes[static_cast<std::size_t>(data->axis)].letter));
+            step = 4;
+            Emit(engine, sequence, NewMessageBlock(kMessageKeep, data->text, 0));
+            return 1;
+        }
+        case 4: {
+            double from[kMaxAxes] = {};
+            if (engine->interpreter) {
+                InterpGetPosition(*engine->interpreter, from);
+            } else {
+                GetMachinePosition(c, from);
+            }
+            double to[kMaxAxes] = {from[0], from[1], from[2], from[3]};
+            to[data->axis] = 0;
+            AxisVector v{};
+            SetAxisVector(&v, to, 1u << data->axis, CoordMachine);
+            if (engine->interpreter) InterpUpdatePosition(*engine->interpreter, v);
+            step = 2;
+            Emit(engine, sequence, NewRapidMoveBlock(&v, from));
+            return 1;
+        }
+        case 14:
+            step = 15;
+            Emit(engine, sequence, AllocBlock(BlockBarrier));
+            return 1;
+        case 15:
+            step = 16;
+            Emit(engine, sequence, NewMessageBlock(0, "", 0));
+            return 1;
+        default:
+            if (data->setMark && map) map->referenceMark.store(0);
+            data->setMark = false;
+            step = -1;
+            return 1;
+        }
+    }
+}
+
+namespace {
+
+// The states of the tool change, in the order they run.
+enum ToolChangeState : std::int32_t {
+    kOverrideOff,
+    kMarkStart,
+    kSpindleOff,
+    kRetract,
+    kRetractUp,
+    kBarrier,
+    kDriveOn,
+    kLimitOverrideOff,
+    kStepDown,
+    kEarlyOverrideOn,   // a change by hand that ends at its prompt puts the override and the mark back first
+    kEarlyMarkEnd,
+    kPrompt,
+    kSpindleOn,
+    kOverrideOn,
+    kMarkEnd,
+    kReturn,
+};
+
+// ToolChangeData::runFlags of the stepper's own step.
+constexpr std::uint32_t kRunMovedDirectly = 0x1;   // the retract needs no limit override and no step down
+constexpr std::uint32_t kRunOverrideOff = 0x2;     // the feed override was on and is off for the change
+constexpr std::uint32_t kRunMarked = 0x4;          // this change set the tool-change mark
+
+constexpr int kZ = 2;
+constexpr double kStepBackDown = 0.125;
+
+CommandBlock* FeedOverrideBlock(int on)
+{
+    CommandBlock* block = AllocBlock(BlockFeedOverride);
+    if (block) block->onOff.on = on;
+    return block;
+}
+
+CommandBlock* ZMove(bool rapid, const double from[kMaxAxes], double z, double feed, double out[kMaxAxes])
+{
+    for (int i = 0; i < kMaxAxes; ++i) out[i] = from[i];
+    out[kZ] = z;
+    AxisVector v{};
+    SetAxisVector(&v, out, 1u << kZ, CoordMachine);
+    return rapid ? NewRapidMoveBlock(&v, from) : NewFeedMoveBlock(&v, feed, from);
+}
+
+}  // namespace
+
+int StepToolChange(void* engineArg, BlockLink* item, int)
+{
+    auto* engine = static_cast<EngineRecord*>(engineArg);
+    if (!engine) return 1;   // the data lives in the block
+    CommandBlock* sequence = AsBlock(item);
+    ToolChangeData* d = ToolChangeDataOf(sequence);
+    MachineContext* c = engine->context;
+    InterpreterState* state = engine->interpreter;
+    std::int32_t& step = sequence->sequence.flags;
+    if (!d || !c || !state) {
+        step = -1;
+        return 1;
+    }
+    const bool byHandOnly = (d->promptFlags & kToolPromptByQ) != 0;
+    while (step >= 0) {
+        const std::int32_t now = step;
+        CommandBlock* block = nullptr;
+        bool wanted = true;   // the state makes a block (false: it has nothing to do)
+        switch (now) {
+        case kOverrideOff:
+            step = kMarkStart;
+            wanted = (c->flags.load() & kFlagFeedOverride) != 0;
+            if (wanted) {
+                block = FeedOverrideBlock(0);
+                d->runFlags |= kRunOverrideOff;
+            }
+            break;
+        case kMarkStart:
+            step = kSpindleOff;
+            wanted = c->toolChangeMark.load() == 0;
+            if (wanted) {
+                block = NewCallbackBlock(ToolChangeMarkCallback, nullptr);
+                d->runFlags |= kRunMarked;
+            }
+            break;
+        case kSpindleOff:
+            step = kRetract;
+            wanted = d->spindleState != 0;
+            if (wanted) block = NewSpindleWaitBlock(0);
+            break;
+        case kRetract: {
+            const double feed = d->useProgramFeed ? InterpGetFeed(*state) : c->m6Retract[1];
+            double to[kMaxAxes];
+            if (d->lineMask & (1u << kZ)) {
+                // The line gave Z: straight there.
+                block = ZMove(false, d->startPosition, d->target.values[kZ], feed, to);
+                d->runFlags |= kRunMovedDirectly;
+                step = kStepDown;
+            } else if (state->optionFlags & kInterpReferenceSet) {
+                // The reference point is set: machine Z 0 is the top, reached at the rapid feed.
+                block = ZMove(true, d->startPosition, 0, feed, to);
+                d->runFlags |= kRunMovedDirectly;
+                step = kStepDown;
+            } else {
+                // Up by the retract distance, which may well end on the limit switch: the limit override goes on
+                // first, so that the switch stops the move without ending the run.
+                block = NewLimitOverrideBlock(1);
+                step = kRetractUp;
+                break;
+            }
+            if (block) {
+                for (int i = 0; i < kMaxAxes; ++i) d->moveBuffer[i] = to[i];
+                AxisVector z{};
+                SetAxisVector(&z, to, 1u << kZ, CoordMachine);
+                InterpUpdatePosition(*state, z);
+            }
+            break;
+        }
+        case kRetractUp: {
+            step = kBarrier;
+            const double feed = d->useProgramFeed ? InterpGetFeed(*state) : c->m6Retract[1];
+            double to[kMaxAxes];
+            block = ZMove(false, d->startPosition, d->startPosition[kZ] + c->m6Retract[0], feed, to);
+            if (block) {
+                for (int i = 0; i < kMaxAxes; ++i) d->moveBuffer[i] = to[i];
+                AxisVector z{};
+                SetAxisVector(&z, to, 1u << kZ, CoordMachine);
+                InterpUpdatePosition(*state, z);
+            }
+            break;
+        }
+        case kBarrier:
+            step = kDriveOn;
+            block = AllocBlock(BlockBarrier);
+            break;
+        case kDriveOn:
+            // Behind the barrier: the retract is done, wherever it stopped. A limit switch it ran into halted the
+            // machine (drives off), and the run went on under the limit override; the positions are the machine's.
+            step = kLimitOverrideOff;
+            block = NewOutputSyncBlock(1);
+            SyncInterpreterPosition(c);
+            if (CStepperCard* card = StepCard(c)) card->SyncPlannedSteps();
+            InterpGetPosition(*state, d->moveBuffer);
+            break;
+        case kLimitOverrideOff:
+            step = kStepDown;
+            block = NewLimitOverrideBlock(0);
+            break;
+        case kStepDown:
+            step = byHandOnly ? kEarlyOverrideOn : kPrompt;
+            wanted = (d->runFlags & kRunMovedDirectly) == 0;
+            if (wanted) {
+                double to[kMaxAxes];
+                block = ZMove(true, d->moveBuffer, d->moveBuffer[kZ] - kStepBackDown, 0, to);
+                if (block) {
+                    for (int i = 0; i < kMaxAxes; ++i) d->moveBuffer[i] = to[i];
+                    AxisVector z{};
+                    SetAxisVector(&z, to, 1u << kZ, CoordMachine);
+                    InterpUpdatePosition(*state, z);
+                }
+            }
+            break;
+        case kEarlyOverrideOn:
+            step = kEarlyMarkEnd;
+            wanted = (d->runFlags & kRunOverrideOff) != 0;
+            if (wanted) block = FeedOverrideBlock(1);
+            break;
+        case kEarlyMarkEnd:
+            step = kPrompt;
+            wanted = (d->runFlags & kRunMarked) != 0;
+            if (wanted) block = NewCallbackBlock(ToolChangeMarkCallback, reinterpret_cast<void*>(1));
+            break;
+        case kPrompt: {
+            char text[kBlockTextSize];
+            if (byHandOnly) {
+                if (d->promptFlags & kToolPromptRemove)
+                    std::snprintf(text, sizeof text, "\\bRemove the Tool from the spindle now");
+                else if (d->tool == 0)
+                    std::snprintf(text, sizeof text, "\\bInsert the Reference Tool now");
+                else
+                    std::snprintf(text, sizeof text, "\\bInsert Tool %d now", d->tool);
+            } else if (d->promptFlags & kToolPromptNumbered) {
+                std::snprintf(text, sizeof text, "\\bInsert Tool %d now", d->tool);
+            } else {
+                std::snprintf(text, sizeof text, "\\bInsert the correct Tool now");
+            }
+            block = NewMessageBlock(kMessageWait, text, 1);
+            step = byHandOnly ? -1 : kSpindleOn;
+            break;
+        }
+        case kSpindleOn:
+            step = kOverrideOn;
+            wanted = d->spindleState != 0;
+            if (wanted) block = NewSpindleWaitBlock(d->spindleState);
+            break;
+        case kOverrideOn:
+            step = kMarkEnd;
+            wanted = (d->runFlags & kRunOverrideOff) != 0;
+            if (wanted) block = FeedOverrideBlock(1);
+            break;
+        case kMarkEnd:
+            step = kReturn;
+            wanted = (d->runFlags & kRunMarked) != 0;
+            if (wanted) block = NewCallbackBlock(ToolChangeMarkCallback, reinterpret_cast<void*>(1));
+            break;
+        case kReturn: {
+            step = -1;
+            wanted = (d->target.mask & 0x3u) != 0;
+            if (!wanted) break;
+            AxisVector to = d->target;
+            to.mask = static_cast<std::uint8_t>(to.mask & 0x3u);
+            to.values[kZ] = d->moveBuffer[kZ];
+            block = NewFeedMoveBlock(&to, InterpGetFeed(*state), d->moveBuffer);
+            if (block) InterpUpdatePosition(*state, to);
+            break;
+        }
+        default:
+            step = -1;
+            wanted = false;
+            break;
+        }
+        if (block) {
+            QueueBlock(engine, block);
+            return 1;
+        }
+        if (wanted) {
+            // The pool gave no block: the same state tries again at the engine's next step.
+            step = now;
+            return 1;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Preparing arc blocks for the controller (radius check, end-point correction, step and sweep angles, full
+// circles) and breaking an arc into straight segments.
+
+#include "core/base/BlockList.h"
+#include "core/base/CommandBlock.h"
+#include "core/language/ArcSettings.h"
+
+#include <cstdint>
+
+// Appends the arc, or what replaces it, to out: an error block (block error 6) for a radius within the
+// tolerance or, with warnings as errors, radii that differ by more than maxRadiiDif; otherwise a warning
+// message first when they differ, the arc (two halves for a full circle while compensation is active) and a
+// straight correction move when the radii differ by more than 0.001. Returns 0, or 8 when the second half could
+// not be made. The arc's centre must be absolute or relative to its start; it leaves relative to its start
+// unless the arc is broken into segments.
+int PrepareArcBlock(BlockList* out, CommandBlock* arc, int compActive, const ArcSettings& settings);
+
+// Step, sweep and segment flag of an arc whose points were moved (cutter compensation): the rules of
+// PrepareArcBlock without radius checks, correction or splitting.
+void RecomputeArcAngles(CommandBlock* arc, const ArcSettings& settings);
+
+// One arc being broken into segments. The segment count is a 64-bit number: arcs of any length are made
+// whole and end on their end point.
+struct ArcExpansion {
+    double end[4] = {};            // the arc's end point: the last segment goes exactly there
+    double feed = 0;
+    int64_t remaining = 0;
+    int first = 0, second = 0;
+    unsigned segmentMask = 0;
+    unsigned outOfPlane = 0;       // out-of-plane axes that move
+    double increment[4] = {};      // per segment, for the out-of-plane axes
+    double cosine = 1, sine = 0;
+    double radius[2] = {};         // current radius vector in the plane
+    double centre[2] = {};
+    double last[4] = {};           // the last point reached
+    bool firstSegment = true;
+};
+
+int64_t ArcSegmentCount(double sweep, double step);
+// Readies the expansion of a prepared arc (its centre absolute or relative to its start).
+void StartArcExpansion(ArcExpansion* expansion, const CommandBlock* arc, double minDist);
+// The next segment's end (machine coordinates, naming the segment axes); false once the arc is done. The last
+// segment ends exactly on the arc's end point.
+bool NextArcSegment(ArcExpansion* expansion, AxisVector* target);
+
+// The block filter of kinds 5 and 6: an arc without the segment flag passes unchanged; one with it becomes a
+// sequence block that ArcExpansionStep turns into straight feed moves (marked as arc segments), one per call,
+// between two run-option blocks (G10 L5 H2) that set and then clear machine flag 0x1000000.
+CommandBlock* ArcExpansionFilter(EngineRecord* engine, CommandBlock* arc);
+int ArcExpansionStep(void* engine, BlockLink* sequence);

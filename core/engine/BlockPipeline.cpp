@@ -1,0 +1,651 @@
+#include "core/engine/BlockPipeline.h"
+
+#include "core/base/BlockPool.h"
+#include "core/base/EngineErrors.h"
+#include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
+#include "core/engine/BlockHandlers.h"
+#include "core/engine/CutterCompensation.h"
+#include "core/engine/Interpreter.h"
+#include "core/engine/RunListeners.h"
+#include "core/engine/RunLog.h"
+#include "core/engine/SubProgramStack.h"
+#include "core/engine/VerifySwap.h"
+#include "core/language/ProgramText.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+RunCheckFn toolChangerRunCheck = nullptr;
+
+QueueNode* NodeOf(BlockLink* link) { return static_cast<QueueNode*>(link); }
+
+BlockHandler HandlerOf(EngineRecord* engine, int kind) { return GetBlockHandler(engine, kind); }
+
+void SetStopIfNone(MachineContext* context, uint8_t code)
+{
+    uint8_t none = 0;
+    context->stopCode.compare_exchange_strong(none, code);
+}
+
+// Phase 8, then the node and its block go back to their pools.
+void FreeNode(MachineContext* context, QueueNode* node)
+{
+    if (!node) return;
+    if (node->handler) node->handler(context, node, 8);
+    FreeMotionNode(node);
+}
+
+// Kinds kept from the controller while a run from a line has not reached it: motion and waits.
+constexpr int kDroppedBeforeStart[] = {BlockFeedMove, BlockRapidMove, BlockArcCw, BlockArcCcw, BlockDwell,
+                                       BlockProgramStop, BlockSkipMove, BlockMachineRapid, BlockInputWaitOn,
+                                       BlockInputWaitOff, BlockMessage, BlockCycle, BlockMoveTo, BlockInputBranch,
+                                       BlockPausePoint, BlockCompMove, BlockCompLead};
+
+CommandBlock* FilterBlock(EngineRecord* engine, CommandBlock* block)
+{
+    BlockFilter filter = engine->filters ? engine->filters[block->kind] : nullptr;
+    return filter ? filter(engine, block) : block;
+}
+
+// A run on a machine whose spindle may not be switched on drops the spindle blocks.
+CommandBlock* DropSpindleBlock(EngineRecord*, CommandBlock* block)
+{
+    FreeBlock(block);
+    return nullptr;
+}
+
+CommandBlock* ErrorBlock(int code)
+{
+    return NewErrorBlock(nullptr, code, InterpErrorText(code).c_str());
+}
+
+}  // namespace
+
+void SetToolChangerRunCheck(RunCheckFn check) { toolChangerRunCheck = check; }
+
+EngineRecord* EngineOf(MachineContext* context) { return static_cast<EngineRecord*>(context->engine); }
+
+void AttachEngine(EngineRecord* engine, MachineContext* context)
+{
+    engine->context = context;
+    context->engine = engine;
+    // A context whose controller installed no tables of its own runs with the built-in ones.
+    bool noHandlers = true, noFilters = true;
+    for (BlockHandler h : context->handlerTable) noHandlers = noHandlers && !h;
+    for (BlockFilter f : context->filterTable) noFilters = noFilters && !f;
+    if (noHandlers) context->handlerTable = BuiltInBlockHandlers();
+    if (noFilters) context->filterTable = BuiltInBlockFilters();
+    engine->handlers = context->handlerTable.data();
+    engine->filters = context->filterTable.data();
+    engine->dropWhileStarting.reset();
+    if (!engine->compensation) engine->compensation = CompPipelineStep;
+    for (int kind : kDroppedBeforeStart) engine->dropWhileStarting.set(static_cast<size_t>(kind));
+    ResetProgramFlow(engine);
+}
+
+void SetEngineFilter(EngineRecord* engine, int kind, BlockFilter filter)
+{
+    if (engine->filters && kind >= 0 && kind < kBlockKindCount) engine->filters[kind] = filter;
+}
+
+int QueueBlock(EngineRecord* engine, CommandBlock* block)
+{
+    if (!engine || !block) return 0;
+    BlockLink* before = engine->input.head;
+    BlockListPushFront(&engine->input, block);
+    ++engine->queueing;
+    while (engine->input.head && engine->input.head != before) {
+        CommandBlock* head = AsBlock(engine->input.head);
+        if (BlockHandler handler = HandlerOf(engine, head->kind)) handler(engine, head, 6);
+        if (engine->input.head != head) continue;
+        BlockListPopFront(&engine->input);
+        CommandBlock* result = FilterBlock(engine, head);
+        if (result == head)
+            BlockListPushFront(&engine->filtered, head);
+        else if (result)
+            BlockListPushFront(&engine->input, result);
+    }
+    --engine->queueing;
+    return 1;
+}
+
+void InsertBlockFirst(EngineRecord* engine, CommandBlock* block, int first)
+{
+    if (first || !engine->input.head)
+        BlockListPushFront(&engine->input, block);
+    else
+        BlockListInsertBefore(&engine->input, engine->input.head->next, block);
+}
+
+namespace {
+
+void MoveToOutput(EngineRecord* engine)
+{
+    CommandBlock* head = AsBlock(engine->filtered.head);
+    if (!head) {
+        engine->flags |= kEngineFilteredDry;
+        if (CommandBlock* error = ErrorBlock(4)) BlockListAppend(&engine->output, error);
+        return;
+    }
+    if (head->kind == BlockSequence) {
+        if (engine->context->flags.load() & kFlagWaiting) return;
+        while (engine->filtered.head == head && head->sequence.flags != -1 && head->sequence.step) {
+            int before = engine->filtered.count;
+            head->sequence.step(engine, head);
+            if (engine->filtered.head == head && engine->filtered.count == before && head->sequence.flags != -1)
+                break;  // a step that made nothing waits for the next engine step
+        }
+        if (head->sequence.flags == -1 && BlockListContains(&engine->filtered, head)) {
+            BlockListRemove(&engine->filtered, head);
+            FreeBlock(head);
+        }
+        return;
+    }
+    BlockListPopFront(&engine->filtered);
+    bool dropped = (engine->flags & kEngineBeforeStartLine) &&
+                   engine->dropWhileStarting.test(static_cast<size_t>(head->kind));
+    if (HandlerOf(engine, head->kind) && !dropped) {
+        if (head->kind == BlockError || head->kind == BlockErrorRecord) engine->flags |= kEngineFilteredDry;
+        BlockListAppend(&engine->output, head);
+    } else {
+        FreeBlock(head);
+    }
+}
+
+void PullCompOutput(EngineRecord* engine)
+{
+    CommandBlock* head = AsBlock(BlockListPopFront(&engine->compOutput));
+    if (!head) {
+        engine->flags |= kEngineCompOutputDry;
+        head = ErrorBlock(7);
+        if (!head) return;
+    }
+    if (head->kind == BlockError || head->kind == BlockErrorRecord) engine->flags |= kEngineCompOutputDry;
+    if (CommandBlock* result = FilterBlock(engine, head)) BlockListAppend(&engine->filtered, result);
+}
+
+void ProcessInput(EngineRecord* engine)
+{
+    CommandBlock* head = nullptr;
+    while ((head = AsBlock(engine->input.head)) != nullptr) {
+        if (BlockHandler handler = HandlerOf(engine, head->kind)) handler(engine, head, 6);
+        if (engine->input.head == head) break;
+    }
+    if (!head) return;
+    BlockListPopFront(&engine->input);
+    if (!engine->compensation) {
+        BlockListAppend(&engine->compOutput, head);
+        return;
+    }
+    if (int code = engine->compensation(engine, head); code != 0)
+        if (CommandBlock* error = ErrorBlock(code)) BlockListAppend(&engine->compOutput, error);
+}
+
+bool LowPoolGuard(EngineRecord* engine)
+{
+    if (GetFreeBlockCount() > 9) {
+        engine->lowPoolSkips = 0;
+        engine->lowPoolWarned = 0;
+        return false;
+    }
+    if (++engine->lowPoolSkips <= 16) return true;
+    engine->lowPoolSkips = 0;
+    MachineContext* context = engine->context;
+    // Nothing downstream of compensation will give blocks back: what is left is held by compensation (the
+    // holding queue and its segments), so it is suspended once to release them, with its warning in front.
+    const int mode = CompPipelineMode(engine);
+    if (mode >= kCompLeft && mode <= kCompCancelling && !engine->compOutput.head && !engine->filtered.head &&
+        !engine->output.head && !context->readyQueue.head &&
+        !context->pendingQueue.head && !engine->lowPoolWarned) {
+        engine->lowPoolWarned = 1;
+        if (CommandBlock* m = NewMessageBlock(kMessageWait | kMessageStopOnWarning,
+                                              "Cutter Comp Warning: Too many Non-Motion events.", 2))
+            CompSetPendingBlock(engine, m);
+        if (CommandBlock* flush = AllocBlock(BlockCompFlush)) BlockListAppend(&engine->input, flush);
+        if (CommandBlock* resume = NewCompModeBlock(mode)) BlockListAppend(&engine->input, resume);
+    }
+    (void)context;
+    return false;
+}
+
+}  // namespace
+
+int EngineStep(EngineRecord* engine)
+{
+    MachineContext* context = engine->context;
+    if (LowPoolGuard(engine)) return 0;
+    if (engine->filtered.head && !(engine->flags & kEngineFilteredDry)) {
+        MoveToOutput(engine);
+        return 0;
+    }
+    if (engine->compOutput.head) {
+        PullCompOutput(engine);
+        return 0;
+    }
+    if (engine->input.head) {
+        ProcessInput(engine);
+        return 0;
+    }
+    if ((engine->flags & kEngineTextFinished) || (context->flags.load() & kFlagWaiting)) return 0;
+    // Read ahead only while the pools keep room for what a line makes: a line read into an exhausted pool
+    // would be lost (and the end of the text with it).
+    if (GetFreeBlockCount() < kReadAheadMinBlocks || MotionNodesFree() < kReadAheadMinNodes) return 0;
+
+    ProgramFlowRecord& flow = *engine->flow;
+    const int line = TakeNextLine(engine);
+    flow.currentLine = line;
+    if (line >= GetProgramLineCount(context->program)) {
+        engine->flags |= kEngineTextFinished;
+        CommandBlock* end = AllocBlock(BlockEndOfText);
+        if (!end) return ErrOutOfMemory;
+        // Behind everything the program made, through cutter compensation, which may still hold moves.
+        BlockListAppend(&engine->input, end);
+        return 0;
+    }
+    char text[kProgramLineSize];
+    GetProgramLine(context->program, line, text);
+    CommandBlock* lineBlock = NewLineBlock(text, line, flow.pass, flow.inSubProgram);
+    if (!lineBlock) return ErrOutOfMemory;
+    QueueBlock(engine, lineBlock);
+    if ((engine->flags & kEngineBeforeStartLine) && line == context->startLine && !engine->startLineSetUp) {
+        StartAtLine(engine);
+        SetNextLine(engine, line);
+        return 0;
+    }
+    if (!engine->executor) return 0;
+    int code = engine->executor(engine, text, line, engine->executorArgument);
+    if (code == kLineRefused) {
+        engine->flags |= kEngineTextFinished;
+    } else if (code == kLineDeleted) {
+        if (BlockListContains(&engine->filtered, lineBlock)) {
+            BlockListRemove(&engine->filtered, lineBlock);
+            FreeBlock(lineBlock);
+        }
+    } else if (code != 0) {
+        engine->flags |= kEngineTextFinished;
+        CommandBlock* error = ErrorBlock(code);
+        if (!error) return ErrOutOfMemory;
+        BlockListAppend(&engine->input, error);
+    }
+    return 0;
+}
+
+int InterpretStep(MachineContext* context)
+{
+    EngineRecord* engine = EngineOf(context);
+    if (context->flags.load() & kFlagSetupHold) return 1;
+    CommandBlock* next = AsBlock(engine->output.head);
+    if (next && HandlerOf(engine, next->kind) && MotionNodesFree() > 7) {
+        QueueNode* node = AllocMotionNode();
+        if (!node) return 0;
+        if (context->hooks && context->hooks->nodeCreated) context->hooks->nodeCreated(context, context->lastNode, node);
+        BlockListPopFront(&engine->output);
+        node->block = next;
+        node->handler = HandlerOf(engine, next->kind);
+        int result = node->handler ? node->handler(context, node, 4) : 1;
+        context->lastNode = node;
+        BlockListAppend(&context->readyQueue, node);
+        return result;
+    }
+    return EngineStep(engine) == 0 ? 1 : 0;
+}
+
+int CanDispatch(MachineContext* context)
+{
+    if (context->motionsInFlight.load() >= context->motionCapacity ||
+        context->blocksInFlight.load() >= context->blockCapacity)
+        return 0;
+    QueueNode* head = NodeOf(context->readyQueue.head);
+    if (head && (head->flags & kNodePause)) {
+        head->flags &= ~kNodePause;
+        context->pausePending.store(1);
+    }
+    const bool draining = context->flags.load() & kFlagDraining;
+    if (context->pausePending.load()) {
+        if (draining) {
+            context->pausePending.store(0);
+        } else {
+            // The barrier: the controller says when the blocks ahead of the pause are done; without a hook of
+            // its own, when nothing is in flight. The pause stays pending until it passes.
+            int passed = context->hooks && context->hooks->mayDispatchPause
+                             ? context->hooks->mayDispatchPause(context)
+                             : context->blocksInFlight.load() == 0;
+            if (passed != 1) return 0;
+            context->pausePending.store(0);
+        }
+    }
+    return !draining && head != nullptr;
+}
+
+int DispatchBlock(MachineContext* context)
+{
+    QueueNode* node = NodeOf(context->readyQueue.head);
+    if (!node) return 0;
+    if (!node->stopCode) {
+        int result = 1;
+        if (node->handler)
+            result = node->handler(context, node, 5);
+        else if (context->hooks && context->hooks->dispatchUnhandled)
+            result = context->hooks->dispatchUnhandled(context, node->block);
+        if (!result) return 0;
+    }
+    if (node->flags & kNodeMotion) context->motionsInFlight.fetch_add(1);
+    if (node->flags & kNodeExclusive) SetMachineFlags(context, kFlagDraining, 1);
+    context->blocksInFlight.fetch_add(1);
+    BlockListPopFront(&context->readyQueue);
+    BlockListAppend(&context->pendingQueue, node);
+    return 1;
+}
+
+int StartNextBlock(MachineContext* context)
+{
+    EngineRecord* engine = EngineOf(context);
+    QueueNode* node = NodeOf(BlockListPopFront(&context->pendingQueue));
+    if (!node) return 1;
+    context->currentNode = node;
+    if (!node->stopCode) {
+        int result = node->handler ? node->handler(context, node, 1) : 1;
+        SetExtraFlags(context, kExtraNewBlock, 1);
+        return result;
+    }
+    CommandBlock* block = node->block;
+    if (block && block->kind == BlockErrorRecord && block->errorRecord.record) {
+        // The parser's record, with its own line and column, becomes the context's: the block no longer owns it.
+        engine->lastError.reset(static_cast<RunErrorRecord*>(block->errorRecord.record));
+        block->errorRecord.record = nullptr;
+        block->errorRecord.release = nullptr;
+        context->errorRecord = engine->lastError.get();
+        context->stopCode.store(28);
+    } else if (block && (block->kind == BlockError || block->kind == BlockErrorRecord)) {
+        auto record = std::make_unique<RunErrorRecord>();
+        record->code = block->kind == BlockError ? block->error.code : block->errorRecord.code;
+        record->text = block->kind == BlockError ? block->error.text : block->errorRecord.text;
+        record->line = engine->flow->currentLine;  // the line being read when the error came
+        record->column = context->errorColumn > 0 ? context->errorColumn : 1;
+        engine->lastError = std::move(record);
+        context->errorRecord = engine->lastError.get();
+        context->stopCode.store(28);
+    } else {
+        SetStopIfNone(context, static_cast<uint8_t>(node->stopCode));
+    }
+    return 0;
+}
+
+int CompleteCurrentBlock(MachineContext* context)
+{
+    QueueNode* node = context->currentNode;
+    if (!node) return 1;
+    if (context->motionDoneByHook.exchange(0)) {
+        if (context->hooks && context->hooks->currentBlockDone) context->hooks->currentBlockDone(context, node->block);
+    } else {
+        int done = 1;
+        if (node->handler)
+            done = node->handler(context, node, 2);
+        else if (context->hooks && context->hooks->unhandledBlockDone)
+            done = context->hooks->unhandledBlockDone(context, node->block);
+        if (!done) return 0;
+    }
+    if (node->block) StoreMotionTarget(context, GetBlockEndPoint(node->block), node->block->kind);
+    if (node->handler) node->handler(context, node, 3);
+    if (node->flags & kNodeMotion) context->motionsInFlight.fetch_sub(1);
+    context->blocksInFlight.fetch_sub(1);
+    context->currentNode = nullptr;
+    if (context->lastNode == node) context->lastNode = nullptr;
+    FreeNode(context, node);
+    if ((context->flags.load() & kFlagDraining) && context->blocksInFlight.load() <= 0)
+        SetMachineFlags(context, kFlagDraining, 0);
+    return 1;
+}
+
+int ReadAheadAllowed(MachineContext* context)
+{
+    EngineRecord* engine = EngineOf(context);
+    const uint32_t flags = context->flags.load();
+    if (flags & kFlagDraining) return 1;
+    if (context->readyQueue.head) return 0;
+    if (flags & kFlagSetupHold) return 1;
+    if (engine->output.head) return 0;
+    return (flags & kFlagWaiting) || (engine->flags & 0xF) ? 1 : 0;
+}
+
+int ExecuteRunStep(MachineContext* context)
+{
+    int result = 1;
+    if (context->stopCode.load() == 0) {
+        if (context->flags.load() & kFlagPauseRequested) PauseRun(context);
+        if (!(context->flags.load() & kFlagPaused)) {
+            if (CanDispatch(context)) {
+                if (!DispatchBlock(context)) {
+                    SetStopIfNone(context, 10);
+                    result = 0;
+                }
+                SetExtraFlags(context, kExtraReadAhead, 0);
+            } else {
+                if (ReadAheadAllowed(context)) SetExtraFlags(context, kExtraReadAhead, 1);
+                InterpretStep(context);
+                InterpretStep(context);
+            }
+            if (!ResetLimitState(context)) {
+                SetStopIfNone(context, 10);
+            } else {
+                if (context->stopCode.load() == 0 && CompleteCurrentBlock(context) && context->pendingQueue.head &&
+                    !(context->flags.load() & kFlagPaused)) {
+                    if (!StartNextBlock(context)) SetStopIfNone(context, 10);
+                }
+                if (context->extraFlags.load() & kExtraNewBlock) {
+                    if (!(context->flags.load() & kFlagEstimate)) NotifyRunListeners(context, kRunNewBlock);
+                    SetExtraFlags(context, kExtraNewBlock, 0);
+                }
+                PublishChangedPositions(context);
+                if (context->stopCode.load() == 11) {
+                    char text[256] = {};
+                    ControllerErrorText(context, text, sizeof text);
+                }
+            }
+        }
+        if (context->stopCode.load() == 0) return result;
+    }
+    return CheckStopCode(context) ? result : 0;
+}
+
+int PauseRun(MachineContext* context)
+{
+    if (context->hooks && context->hooks->pauseRequest) return context->hooks->pauseRequest(context);
+    return QueuePausePoint(context);
+}
+
+int QueuePausePoint(MachineContext* context)
+{
+    if (context->flags.load() & kFlagFeedhold) return 1;
+    EngineRecord* engine = EngineOf(context);
+    SetMachineFlags(context, kFlagAtPausePoint, 1);
+    SetMachineFlags(context, kFlagPauseRequested, 0);
+    QueueNode* node = AllocMotionNode();
+    CommandBlock* block = node ? AllocBlock(BlockPausePoint) : nullptr;
+    if (!node || !block) {
+        FreeMotionNode(node);
+        return 0;
+    }
+    node->block = block;
+    node->flags = kNodePause;
+    node->handler = HandlerOf(engine, BlockPausePoint);
+    BlockListAppend(&context->readyQueue, node);
+    return 1;
+}
+
+int WaitForOperator(MachineContext* context, const char* text)
+{
+    if (!(context->capabilities & kCapOperatorPrompts)) return 0;
+    while (context->limitAxes.load() != 0) {
+        if (context->stopCode.load() != 0) return 0;
+        ResetLimitState(context);
+        PublishChangedPositions(context);
+        if (context->limitAxes.load() != 0) SleepMilliseconds(1);
+    }
+    if (text) SendRunMessage(context, text);
+    SetMachineFlags(context, kFlagPaused, 1);
+    ShowProgramPaused(context);
+    return 1;
+}
+
+int ResumeAfterWait(MachineContext* context)
+{
+    if (context->hooks && context->hooks->resumeAfterWait) return context->hooks->resumeAfterWait(context);
+    SetMachineFlags(context, 0x4028001, 0);
+    return 1;
+}
+
+int PipelineHasRoom(MachineContext* context)
+{
+    if (context->flags.load() & 0x48000000) return 0;
+    if (GetFreeBlockCount() < kReadAheadMinBlocks) return 0;
+    if (MotionNodesFree() < kReadAheadMinNodes) return 0;
+    return 1;
+}
+
+int StartAtLine(EngineRecord* engine)
+{
+    MachineContext* context = engine->context;
+    engine->startLineSetUp = 1;
+    double current[4] = {};
+    GetMachinePosition(context, current);
+    double target[4] = {current[0], current[1], current[2], current[3]};
+    // Where the lines before the start line leave the interpreter, taken before the machine position replaces it.
+    const bool interpreterTarget = engine->startPosition && engine->startPosition(engine, target);
+    SyncInterpreterPosition(context);
+    GetMachinePosition(context, current);
+    if (!interpreterTarget)
+        for (int i = 0; i < 4; ++i) target[i] = current[i];
+    // A controller (the tool changer) may take the start over: it then makes whatever moves are needed.
+    int stored = 0;
+    if (RunStartHook(context, context->startLine, &stored)) return stored;
+
+    bool differs = false;
+    for (int i = 0; i < context->axisCount && i < 4; ++i) differs |= std::fabs(target[i] - current[i]) > 0.0001;
+    // Queued last one first: the filtered queue hands them out in the reverse order of these calls.
+    auto rapid = [&](unsigned mask, const double* from) {
+        AxisVector v{};
+        SetAxisVector(&v, target, mask, CoordMachine);
+        if (CommandBlock* b = NewRapidMoveBlock(&v, from)) QueueBlock(engine, b);
+    };
+    const unsigned all = (1u << std::min<int>(context->axisCount, 4)) - 1;
+    const unsigned others = all & ~0x4u;
+    if (differs) {
+        double afterOthers[4] = {target[0], target[1], current[2], target[3]};
+        double afterZ[4] = {current[0], current[1], target[2], current[3]};
+        if (target[2] > current[2] + 0.0001) {        // rise first: Z, then the others
+            rapid(others, afterZ);
+            rapid(0x4, current);
+        } else if (target[2] < current[2] - 0.0001) { // fall last: the others, then Z
+            rapid(0x4, afterOthers);
+            rapid(others, current);
+        } else {
+            rapid(all, current);
+        }
+        if (CommandBlock* m = NewMessageBlock(kMessageWait,
+                                              "The machine is in wrong position to start at this line.\nThe "
+                                              "machine will make a linear move to the correct position if you "
+                                              "continue.",
+                                              0))
+            QueueBlock(engine, m);
+    }
+    if (CommandBlock* reached = AllocBlock(BlockStartLineReached)) QueueBlock(engine, reached);
+    if (engine->interpreter) InterpSetPosition(*engine->interpreter, target);
+    return 1;
+}
+
+void ResetQueues(EngineRecord* engine)
+{
+    if (engine->interpreter) CompReset(*engine->interpreter);
+    for (BlockList* list : {&engine->input, &engine->compHolding, &engine->compOutput, &engine->filtered,
+                            &engine->output})
+        FreeBlockList(list);
+    if (engine->context) ResetQueueNodes(engine->context);
+}
+
+namespace {
+
+int PrepareRun(MachineContext* context, EngineRecord* engine)
+{
+    SetExtraFlags(context, kExtraReadAhead, 0);
+    context->stopCode.store(0);
+    context->motionsInFlight.store(0);
+    context->blocksInFlight.store(0);
+    context->errorColumn = 1;
+    SetMachineFlags(context, 0x19008100, 0);
+    context->pausePending.store(0);
+    SetExtraFlags(context, kExtraRunMetric, context->units.load() == 1);
+    context->runTiming = {};
+    SetMachineFlags(context, kFlagSetupHold, 1);
+    ResetLimitState(context);
+    if (context->limitAxes.load() != 0) {
+        MessageBoxRequest box;
+        box.text = "LIMIT HIT!  Move away before running.";
+        Operator().MessageBox(box);
+        return 0;
+    }
+    if (!IsSpindleAllowed(context)) SetBlockFilter(context, BlockSpindleWait, DropSpindleBlock);
+    ResetQueues(engine);
+    SetExtraFlags(context, kExtraRunArcMode, (context->flags.load() & kFlagArcCentersAbsolute) != 0);
+    context->linearFeed = context->defaultRunFeed;
+    SetExtraFlags(context, kExtraRunCapability4, (context->capabilities & kCapModeBit) != 0);
+    ClearMotionTarget(context);
+    if (context->hooks && context->hooks->runStart && context->hooks->runStart(context, context->startLine) != 1)
+        return 0;
+    ResetInterpreter(*engine);
+    SetMachineFlags(context, kFlagSetupHold, 0);
+    return 1;
+}
+
+}  // namespace
+
+int RunStart(MachineContext* context)
+{
+    EngineRecord* engine = EngineOf(context);
+    if (!engine) return 0;
+    const bool verifying = context->flags.load() & kFlagVerify;
+    if (verifying) {
+        if (!BeginVerifySwap(context)) return 0;
+    } else if (!context->tableOverride && toolChangerRunCheck && !toolChangerRunCheck(context)) {
+        return 0;
+    }
+    const int started = PrepareRun(context, engine);
+    if (!started && verifying) EndVerifySwap(context);  // a refused verification leaves nothing swapped
+    return started;
+}
+
+void EndRun(MachineContext* context)
+{
+    EngineRecord* engine = EngineOf(context);
+    if (!engine) return;
+    if (QueueNode* current = context->currentNode) {
+        context->currentNode = nullptr;
+        FreeNode(context, current);
+    }
+    CloseRunLogFiles(context);
+    SetMachineFlags(context, 0x21024101, 0);
+    context->pausePending.store(0);
+    context->limitOverride.store(0);
+    context->toolChangeMark.store(0);   // a change cut short by a stop leaves no suspended travel check
+    if (context->flags.load() & (kFlagVerify | kFlagRestoreUnits))
+        SetUnits(context, (context->extraFlags.load() & kExtraRunMetric) != 0);
+    SetMachineFlags(context, kFlagArcCentersAbsolute, (context->extraFlags.load() & kExtraRunArcMode) != 0);
+    ResetQueues(engine);
+    if (context->filterTable[BlockSpindleWait] == DropSpindleBlock) SetBlockFilter(context, BlockSpindleWait, nullptr);
+    if (context->hooks && context->hooks->endRun && context->hooks->endRun(context)) {
+        ResetLimitState(context);
+        PublishChangedPositions(context);
+    }
+    EndVerifySwap(context);
+    ClearMotionTarget(context);
+    context->activeLengthRegister.store(-1);
+    ApplyActiveOffsets(context);
+    SetExtraFlags(context, kExtraReadAhead, 0);
+    context->startLine = 0;
+    SendRunMessage(context, "");
+    EnableFeedOverride(context, 1);
+}

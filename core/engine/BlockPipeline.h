@@ -1,0 +1,63 @@
+#pragma once
+// The block pipeline: how a block travels from its producer through the engine's queues to the controller, one
+// engine step at a time, and the start and end of the engine around a run.
+//
+// Blocks that one producer queues one after another leave the filtered queue in the reverse order of the
+// QueueBlock calls (the filtered queue is read from its front, where QueueBlock puts them). Producers that
+// make several blocks in one go therefore queue them last one first.
+
+#include "core/engine/EngineRecord.h"
+
+#include <string>
+
+struct MachineContext;
+
+// The run error behind the context's error record (stop code 28): code, line, column and text. A kind-49 block
+// carries one made by the parser (it owns it until the block starts and hands it over to the context).
+struct RunErrorRecord {
+    int code = 0;
+    int line = 0;
+    int column = 1;
+    std::string text;
+};
+
+// The line seam returns these for a line whose block-delete mark is set (its line block is dropped), and for a
+// line it refused with its own error block already queued (nothing more is read).
+constexpr int kLineDeleted = -1;
+constexpr int kLineRefused = -2;
+
+constexpr int kReadAheadMinBlocks = 10;
+constexpr int kReadAheadMinNodes = 8;
+
+// Sets the engine up for a context: the context's engine pointer, the context's handler and filter tables (the
+// built-in ones when the controller installed none), the drop set and the program flow.
+void AttachEngine(EngineRecord* engine, MachineContext* context);
+EngineRecord* EngineOf(MachineContext* context);
+
+int QueueBlock(EngineRecord* engine, CommandBlock* block);
+void InsertBlockFirst(EngineRecord* engine, CommandBlock* block, int first);
+void SetEngineFilter(EngineRecord* engine, int kind, BlockFilter filter);
+int EngineStep(EngineRecord* engine);
+int InterpretStep(MachineContext* context);
+int CanDispatch(MachineContext* context);
+int DispatchBlock(MachineContext* context);
+int StartNextBlock(MachineContext* context);
+int CompleteCurrentBlock(MachineContext* context);
+int ReadAheadAllowed(MachineContext* context);
+int ExecuteRunStep(MachineContext* context);
+int PauseRun(MachineContext* context);
+// The engine's own pause (what PauseRun does without a controller's pause hook): a pause node at the end of the
+// ready queue; nothing during a feedhold.
+int QueuePausePoint(MachineContext* context);
+int WaitForOperator(MachineContext* context, const char* text);
+int ResumeAfterWait(MachineContext* context);
+int PipelineHasRoom(MachineContext* context);
+int StartAtLine(EngineRecord* engine);
+int RunStart(MachineContext* context);
+void EndRun(MachineContext* context);
+// Returns every node and block of the engine's queues to their pools.
+void ResetQueues(EngineRecord* engine);
+
+// The tool changer's check before a run (null: none fitted). 0 refuses the run.
+using RunCheckFn = int (*)(MachineContext* context);
+void SetToolChangerRunCheck(RunCheckFn check);

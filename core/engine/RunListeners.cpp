@@ -1,0 +1,166 @@
+#include "core/engine/RunListeners.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
+
+namespace {
+
+struct ListenerState {
+    std::mutex lock;
+    std::vector<RunListener> list{MessageBarListener};
+    bool firstTimeGiven = false;
+    RunListener verifyWindow = nullptr;
+    RunListener programView = nullptr;
+};
+
+ListenerState& State()
+{
+    static ListenerState state;
+    return state;
+}
+
+// The message bar's side: a message is on show; the next new block arms its clear.
+std::atomic<bool> g_messageShown{false};
+std::atomic<bool> g_clearArmed{false};
+
+void NoListener(MachineContext*, int, const std::string*) {}
+
+}  // namespace
+
+void AddRunListener(RunListener listener)
+{
+    if (!listener) return;
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().list.push_back(listener);
+}
+
+void NotifyRunListeners(MachineContext* context, int event, const std::string* text)
+{
+    // The run thread tells of every block it starts: the usual few listeners are copied onto the stack, so a
+    // run allocates nothing per block; a longer list is copied to the heap.
+    constexpr std::size_t kFew = 8;
+    std::array<RunListener, kFew> few{};
+    std::vector<RunListener> many;
+    std::size_t count = 0;
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        count = State().list.size();
+        if (count <= kFew) std::copy(State().list.begin(), State().list.end(), few.begin());
+        else many = State().list;
+    }
+    const RunListener* listeners = count <= kFew ? few.data() : many.data();
+    for (std::size_t i = 0; i < count; ++i) listeners[i](context, event, text);
+}
+
+void SetUpRunListeners(MachineContext* context)
+{
+    ListenerState& state = State();
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.list.clear();
+        state.list.push_back(MessageBarListener);
+        if ((context->flags.load() & (kFlagVerify | kFlagVerifyWhileRunning)) && state.verifyWindow)
+            state.list.push_back(state.verifyWindow);
+        state.list.push_back(state.programView ? state.programView : NoListener);
+        first = !state.firstTimeGiven;
+        state.firstTimeGiven = true;
+    }
+    if (first) NotifyRunListeners(context, kRunFirstTime);
+    NotifyRunListeners(context, kRunBegins);
+}
+
+void SetVerifyWindowListener(RunListener listener)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().verifyWindow = listener;
+}
+
+void SetProgramViewListener(RunListener listener)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().programView = listener;
+}
+
+void ResetRunListeners()
+{
+    ListenerState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.list = {MessageBarListener};
+    state.firstTimeGiven = false;
+    state.verifyWindow = nullptr;
+    state.programView = nullptr;
+    g_messageShown.store(false);
+    g_clearArmed.store(false);
+}
+
+void MessageBarListener(MachineContext* context, int event, const std::string* text)
+{
+    switch (event & 0xFF) {
+    case kRunBegins:
+        g_messageShown.store(false);
+        g_clearArmed.store(false);
+        break;
+    case kRunMessage: {
+        if (!text || text->empty()) {
+            PostStatusText(nullptr, event >> 8);
+            g_messageShown.store(false);
+            g_clearArmed.store(false);
+            break;
+        }
+        std::string shown;
+        shown.reserve(text->size());
+        int beeps = 0;
+        for (size_t i = 0; i < text->size(); ++i) {
+            const char c = (*text)[i];
+            if (c == '~') {
+                shown += '\n';
+            } else if (c == '\\' && i + 1 < text->size() && (*text)[i + 1] == 'b') {
+                ++beeps;
+                ++i;
+            } else {
+                shown += c;
+            }
+        }
+        PostStatusText(shown.c_str(), event >> 8);
+        for (int i = 0; i < beeps; ++i) Operator().Beep();
+        g_messageShown.store(true);
+        g_clearArmed.store(false);
+        break;
+    }
+    case kRunNewBlock:
+        if (!g_messageShown.load()) break;
+        if (!g_clearArmed.exchange(true)) break;
+        if (context && (context->flags.load() & kFlagMessageShown)) break;  // the message is to stay
+        PostStatusText(nullptr, 0);
+        g_messageShown.store(false);
+        g_clearArmed.store(false);
+        break;
+    default: break;
+    }
+}
+
+void SendRunMessage(MachineContext* context, const std::string& text, int flags)
+{
+    NotifyRunListeners(context, kRunMessage | (flags << 8), &text);
+}
+
+void PostStatusText(const char* text, int flags)
+{
+    if (!text) {
+        Operator().PostRunStatus(flags, nullptr);
+        return;
+    }
+    const std::string copy(text);
+    Operator().PostRunStatus(flags, &copy);
+}
+
+void SendPromptText(const std::string& text) { Operator().SendRunPrompt(text); }
+
+void ShowPausedPrompt() { SendPromptText("Program Paused"); }

@@ -1,0 +1,108 @@
+#include "core/language/CTSTedra.h"
+
+#include "core/language/EditText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+CTSTedra::CTSTedra(ITedraView* view) : view_(view)
+{
+    if (!view_) return;
+    lineCount_ = std::max(view_->LineCount(), 0);
+    std::string text;
+    if (view_->GetText(text) != 0) return;
+    TakeSnapshot(text);
+}
+
+CTSTedra::CTSTedra(std::string_view text)
+{
+    EditText normalised(text);
+    lineCount_ = normalised.LineCount();
+    TakeSnapshot(normalised.Text());
+}
+
+void CTSTedra::TakeSnapshot(const std::string& text)
+{
+    if (text.size() > 0x7FFFFFF0u) return;
+    int length = static_cast<int>(text.size());
+    textArea_ = (length + 4) & ~3;
+    size_t size = static_cast<size_t>(textArea_) + 4u * static_cast<size_t>(lineCount_);
+    section_.reset(new (std::nothrow) char[size]);
+    if (!section_) return;
+    std::memset(section_.get(), 0, size);
+    std::memcpy(section_.get(), text.data(), text.size());
+    table_ = reinterpret_cast<uint32_t*>(section_.get() + textArea_);
+    if (lineCount_ > 0) table_[0] = 0;
+    highestKnown_ = 0;
+}
+
+const char* CTSTedra::StartOfLine(int line)
+{
+    const char* text = section_.get();
+    if (line <= highestKnown_) return text + table_[line];
+    const char* p = text + table_[highestKnown_];
+    while (highestKnown_ < line) {
+        while (*p != '\r' && *p != '\0') ++p;
+        if (*p == '\0') return nullptr;  // the text ends before the line
+        p += 2;                          // over the CR and its LF
+        table_[++highestKnown_] = static_cast<uint32_t>(p - text);
+    }
+    return p;
+}
+
+int CTSTedra::GetLine(int line, char* buffer, int length)
+{
+    if (!buffer || length < 0) return 0;
+    if (line < 0 || line >= lineCount_) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    if (!table_) {
+        if (!view_) {
+            buffer[0] = '\0';
+            return 0;
+        }
+        char answer[1024] = {};
+        int answered = view_->GetLine(line + 1, answer);
+        int count = std::clamp(std::min(answered, length), 0, static_cast<int>(sizeof answer) - 1);
+        std::memcpy(buffer, answer, static_cast<size_t>(count));
+        buffer[count] = '\0';
+        return count;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    const char* p = StartOfLine(line);
+    if (!p) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    int count = 0;
+    while (count < length && p[count] != '\r' && p[count] != '\0') {
+        buffer[count] = p[count];
+        ++count;
+    }
+    buffer[count] = '\0';
+    if (count < length && p[count] == '\r' && line == highestKnown_ && line + 1 < lineCount_) {
+        table_[++highestKnown_] = static_cast<uint32_t>(p + count + 2 - section_.get());
+    }
+    return count;
+}
+
+int CTSTedra::LineLength(int line) { return view_ ? view_->LineLength(line + 1) : 0; }
+
+int CTSTedra::SetSel(int, int, int)
+{
+    // The only selection asked of this server is the whole text.
+    if (view_) view_->SelectAll();
+    return 1;
+}
+
+int CTSTedra::SelectLine(int line)
+{
+    if (!view_) return 0;
+    if (line + 1 < lineCount_)
+        view_->SetSelection(line + 1, 0, line + 2, 0);
+    else
+        view_->SetSelection(line + 1, 0, line + 1, 1024);
+    return 1;
+}

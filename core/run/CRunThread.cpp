@@ -1,0 +1,108 @@
+#include "core/run/CRunThread.h"
+
+#include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
+#include "core/engine/BlockPipeline.h"
+#include "core/run/RunControl.h"
+#include "platform/Clock.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+plat::Clock& ClockOf(MachineContext* context)
+{
+    return context->clock ? *context->clock : plat::SystemClock::instance();
+}
+
+}  // namespace
+
+CRunThread& RunThread()
+{
+    static CRunThread thread;
+    return thread;
+}
+
+CRunThread::~CRunThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        exit_ = true;
+        if (current_) current_->stopCode.store(2);
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void CRunThread::Start(MachineContext* context)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_ = context;
+        if (!thread_.joinable()) thread_ = std::thread([this] { Body(); });
+    }
+    changed_.notify_all();
+}
+
+MachineContext* CRunThread::Context() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return current_ ? current_ : pending_;
+}
+
+bool CRunThread::Busy() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return current_ || pending_;
+}
+
+bool CRunThread::WaitIdle(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [this] { return !current_ && !pending_; });
+}
+
+void CRunThread::Body()
+{
+    for (;;) {
+        MachineContext* context = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return exit_ || pending_; });
+            if (!pending_) return;
+            current_ = context = pending_;
+            pending_ = nullptr;
+        }
+        RunLoop(context);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            current_ = nullptr;
+        }
+        changed_.notify_all();
+    }
+}
+
+void CRunThread::RunLoop(MachineContext* context)
+{
+    plat::Clock& clock = ClockOf(context);
+    const uint64_t run = OpenRunNumber();
+    for (;;) {
+        if (context->flags.load() & kFlagPaused) {
+            clock.sleepFor(250ms);
+            continue;
+        }
+        if (!ExecuteRunStep(context)) break;
+        if (!PipelineHasRoom(context))
+            clock.sleepFor(10ms);
+        else if (context->flags.load() & kFlagVerify)
+            std::this_thread::yield();
+        if ((Operator().KeyState() & kKeyCtrlSpace) && context->stopCode.load() == 0) {
+            context->stopCode.store(2);
+            HaltMachine(context);
+        }
+    }
+    // The message bar ends the run on the user-interface thread; where nothing did, the end happens here.
+    Operator().SendRunEnded();
+    if (!RunEndStarted(run)) EndProgramRun(context);
+    while (!RunEnded(run)) clock.sleepFor(100ms);
+}

@@ -1,0 +1,160 @@
+#include "EngineRunRig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/base/BlockPool.h"
+#include "core/engine/BlockPipeline.h"
+#include "core/engine/MotionNodePool.h"
+#include "core/language/InterpreterState.h"
+
+namespace {
+
+std::vector<std::string> Without(const std::vector<std::string>& trace, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const std::string& t : trace)
+        if (t.compare(0, prefix.size(), prefix) != 0) out.push_back(t);
+    return out;
+}
+
+}  // namespace
+
+// A program runs end to end through the set-up path: lines are parsed and executed, arcs broken into segments
+// between the run-option marks, the drilling cycle expanded, every block started in program order, and all blocks
+// and nodes are back in their pools afterwards.
+TEST(EngineRun, ProgramRunsEndToEndThroughTheSetUpPath)
+{
+    EngineRunRig rig;
+    ASSERT_TRUE(rig.ready);
+    const int stop = rig.Run(
+        "G20 G90 G17\n"
+        "G0 X1 Y1 Z0.5\n"
+        "G1 Z-0.1 F20\n"
+        "G2 X2 Y1 R0.5\n"
+        "G81 X3 Y3 Z-0.25 R0.1 F6\n"
+        "X4\n"
+        "G80 G0 Z1\n"
+        "M30\n");
+    EXPECT_EQ(stop, 1);
+
+    std::vector<std::string> motion = Without(Without(rig.trace, "line"), "segment");
+    EXPECT_EQ(motion, (std::vector<std::string>{
+                          "rapid X1 Y1 Z0.5",
+                          "feed Z-0.1 F20",
+                          "option H2 P1 R16777216",
+                          "option H2 P0 R16777216",
+                          "rapid X3 Y3",
+                          "rapid Z0.1",
+                          "feed Z-0.25 F6",
+                          "rapid Z-0.1",  // back to the initial level: where Z stood when the cycle began
+                          "rapid X4",
+                          "rapid Z0.1",
+                          "feed Z-0.25 F6",
+                          "rapid Z-0.1",
+                          "rapid Z1",
+                      }));
+    // The half circle of radius 0.5 at the default resolution (segments of constant length): 2 degrees a
+    // segment, the last one exactly on the end point, each line block before the blocks of its line.
+    const std::vector<std::string> segments = rig.Started("segment");
+    ASSERT_EQ(segments.size(), 90u);
+    EXPECT_EQ(segments.back(), "segment X2 Y1 F20");
+    EXPECT_EQ(rig.Started("line"), (std::vector<std::string>{"line 0", "line 1", "line 2", "line 3", "line 4",
+                                                            "line 5", "line 6", "line 7"}));
+    EXPECT_EQ(GetFreeBlockCount(), kBlockPoolSize);
+    EXPECT_EQ(MotionNodesFree(), kQueueNodeCount);
+}
+
+// A word the parser refuses ends the run with stop 28; the record names the line and the word's column.
+TEST(EngineRun, ParseErrorStopsWithItsLineAndColumn)
+{
+    EngineRunRig rig;
+    ASSERT_TRUE(rig.ready);
+    EXPECT_EQ(rig.Run("G0 X1\nG1 X2 G999 F5\nG0 X3\n"), 28);
+    auto* record = static_cast<RunErrorRecord*>(rig.context.errorRecord);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->code, 1027);
+    EXPECT_EQ(record->line, 1);
+    EXPECT_EQ(record->column, 7);
+    EXPECT_EQ(rig.Started("rapid"), (std::vector<std::string>{"rapid X1"}));
+    EXPECT_EQ(GetFreeBlockCount(), kBlockPoolSize);
+}
+
+// The executor's services at work: the transforms take lengths once in inches, polar angles stay degrees, and
+// scaling, rotation and the G92 shift act on the machine coordinates.
+TEST(EngineRun, TransformsThroughTheSetUpPath)
+{
+    struct Case {
+        const char* name;
+        const char* program;
+        std::vector<std::string> moves;
+    };
+    const Case cases[] = {
+        {"millimetres", "G21 G1 X25.4 F254\n", {"feed X1 F10"}},
+        {"rotation by 90 degrees", "G68 R90\nG1 X1 F10\n", {"feed Y1 F10"}},
+        {"scaling by 2", "G51 P2\nG1 X1 F10\n", {"feed X2 F10"}},
+        {"a negative Z factor", "G51 I1 J1 K-1\nG1 Z1 F10\n",
+         {"message Negative Z Scale Factor Commanded", "feed Z-1 F10"}},
+        {"polar coordinates", "G16\nG1 X2 Y90 F10\n", {"feed Y2 F10"}},
+        {"polar coordinates in millimetres", "G21 G16\nG1 X50.8 Y90 F254\n", {"feed Y2 F10"}},
+        {"G92 shift", "G0 X5\nG92 X0\nG0 X1\n", {"rapid X5", "rapid X6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRunRig rig;
+        ASSERT_TRUE(rig.ready);
+        EXPECT_EQ(rig.Run(std::string(c.program) + "M30\n"), 1);
+        EXPECT_EQ(Without(Without(rig.trace, "line"), "kind"), c.moves);
+    }
+}
+
+// Rapids split by machine flag 0x40000 come out of the input queue with Z first when it rises and last when it
+// falls; a change below "MinDist" stays one move.
+TEST(EngineRun, SplitRapidsKeepZFirstRisingAndLastFalling)
+{
+    EngineRunRig rig;
+    ASSERT_TRUE(rig.ready);
+    SetMachineFlags(&rig.context, kFlagSplitRapids, 1);
+    EXPECT_EQ(rig.Run("G0 X1 Y1 Z1\nG0 X2 Y2 Z0\nG0 X3 Z0.00001\nM30\n"), 1);
+    EXPECT_EQ(rig.Started("rapid"), (std::vector<std::string>{"rapid Z1", "rapid X1 Y1", "rapid X2 Y2", "rapid Z0",
+                                                              "rapid X3 Z0"}));
+}
+
+// The drilling cycles as the engine runs them: the peck sequence with its clearance below each previous peck,
+// incremental holes repeated, and the words a cycle lacks ending the run.
+TEST(EngineRun, CannedCycles)
+{
+    struct Case {
+        const char* name;
+        const char* program;
+        int stop;
+        std::vector<std::string> moves;
+    };
+    const Case cases[] = {
+        {"peck drilling", "G0 Z1\nG83 X1 Y1 Z-0.5 R0.1 Q0.25 F5\nG80\n", 1,
+         {"rapid Z1", "rapid X1 Y1", "rapid Z0.1", "feed Z-0.15 F5", "rapid Z0.1", "rapid Z-0.1505", "feed Z-0.4 F5",
+          "rapid Z0.1", "rapid Z-0.4005", "feed Z-0.5 F5", "rapid Z1"}},
+        {"incremental holes repeated", "G0 Z1\nG91 G99 G81 X1 Z-0.5 R-0.9 L3 F5\nG80\n", 1,
+         // Returning to R, the later holes start at R already: their rapid to R has nothing to move.
+         {"rapid Z1", "rapid X1", "rapid Z0.1", "feed Z-0.4 F5", "rapid Z0.1", "rapid X2", "feed Z-0.4 F5",
+          "rapid Z0.1", "rapid X3", "feed Z-0.4 F5", "rapid Z0.1"}},
+        {"boring with a dwell", "G0 Z1\nG89 X1 Z-0.5 R0.1 P0 F5\nG80\n", 1,
+         {"rapid Z1", "rapid X1", "rapid Z0.1", "feed Z-0.5 F5", "dwell 0", "feed Z0.1 F5", "rapid Z1"}},
+        {"spot drilling without P", "G0 Z1\nG82 X1 Z-0.5 R0.1 F5\n", 28, {"rapid Z1", "rapid X1"}},
+        {"peck of 0.0005", "G0 Z1\nG83 X1 Z-0.5 R0.1 Q0.0005 F5\n", 28, {"rapid Z1", "rapid X1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRunRig rig;
+        ASSERT_TRUE(rig.ready);
+        EXPECT_EQ(rig.Run(std::string(c.program) + "M30\n"), c.stop);
+        EXPECT_EQ(Without(Without(rig.trace, "line"), "kind"), c.moves);
+        if (c.stop == 28) {
+            auto* record = static_cast<RunErrorRecord*>(rig.context.errorRecord);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->code, std::string(c.name) == "spot drilling without P" ? 17 : 19);
+        }
+    }
+}

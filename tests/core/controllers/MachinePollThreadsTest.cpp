@@ -1,0 +1,54 @@
+#include "core/run/MachinePoll.h"
+
+#include "core/context/MachineContext.h"
+#include "core/context/MachineContextSetup.h"
+#include "core/context/PositionServer.h"
+#include "core/controllers/TestController.h"
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A simulated move completes only when the poll reads the positions after its end; the poll publishes them.
+TEST(MachinePollThreads, PollOnTheClockCompletesMovesAndPublishesThem)
+{
+    RegisterTestController();
+    plat::VirtualClock clock;
+    MachineContext context;
+    context.clock = &clock;
+    ASSERT_EQ(InitMachineContext(&context, kControllerTest), 1);
+    const double target[3] = {2, -1, 0};
+    context.hooks->rapidTo(&context, target);
+
+    MachinePoll poll(&context);
+    poll.Start();
+    EXPECT_TRUE(poll.Running());
+    // An axis may stand on its target a few milliseconds before its move is over (its time per unit is whole
+    // milliseconds): wait for the move's end, then for the pass that publishes it.
+    auto published = [&] {
+        const PositionServer::Values values = context.positionServer->GetValues();
+        return GetMovingAxes(&context, 0x7) == 0 && values.positions[0] == 2.0 && values.positions[1] == -1.0;
+    };
+    const auto realLimit = std::chrono::steady_clock::now() + 20s;
+    while (!published() && std::chrono::steady_clock::now() < realLimit) {
+        clock.advance(MachinePoll::kPeriod);
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(context.positionServer->GetValues().positions[0], 2.0);
+    EXPECT_EQ(context.positionServer->GetValues().positions[1], -1.0);
+    EXPECT_EQ(GetMovingAxes(&context, 0x7), 0);
+
+    // The poll waits on a clock nobody moves any more: a stop still ends it at once.
+    EXPECT_TRUE(poll.Stop(5s));
+    EXPECT_FALSE(poll.Running());
+    ShutdownMachineContext(&context);
+    SetMachineContext(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include "core/engine/ArcExpansion.h"
+
+#include "core/base/BlockPool.h"
+#include "core/base/EngineErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// An XY arc from start to end about centre (absolute), Z moving from startZ to endZ.
+CommandBlock* Arc(int kind, double sx, double sy, double ex, double ey, double cx, double cy, double resolution,
+                  int segmentFlag = 0, double startZ = 0, double endZ = 0)
+{
+    AxisVector target{}, centre{};
+    const double t[kMaxAxes] = {ex, ey, endZ, 0};
+    const double c[kMaxAxes] = {cx, cy, 0, 0};
+    SetAxisVector(&target, t, 7, CoordMachine);
+    SetAxisVector(&centre, c, 3, CoordAbsolute);
+    const double start[kMaxAxes] = {sx, sy, startZ, 0};
+    return NewArcBlock(kind, &target, &centre, 0, resolution, 10, start, segmentFlag);
+}
+
+std::vector<CommandBlock*> Drain(BlockList* list)
+{
+    std::vector<CommandBlock*> out;
+    while (BlockLink* l = BlockListPopFront(list)) out.push_back(AsBlock(l));
+    return out;
+}
+
+struct ArcPrep : ::testing::Test {
+    void TearDown() override
+    {
+        for (CommandBlock* b : Drain(&list)) FreeBlock(b);
+    }
+    BlockList list{};
+};
+
+TEST_F(ArcPrep, RadiusChecksWarningAndCorrectionMove)
+{
+    struct Case {
+        double endRadius;
+        bool warningsAreErrors;
+        std::vector<int> kinds;  // what the list holds, in order
+        double correction;       // length of the correction move, when there is one
+    } cases[] = {
+        {1.0015, false, {BlockArcCcw, BlockFeedMove}, 0.0015},
+        {1.0008, false, {BlockArcCcw}, 0},
+        {1.003, false, {BlockMessage, BlockArcCcw, BlockFeedMove}, 0.003},
+        {1.003, true, {BlockError}, 0},
+        {0.0, false, {BlockError}, 0},
+    };
+    ArcSettings settings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endRadius);
+        settings.warningsAreErrors = c.warningsAreErrors;
+        // A quarter circle of radius 1 about the origin, its end pushed out to endRadius.
+        CommandBlock* arc = Arc(BlockArcCcw, 1, 0, 0, c.endRadius, 0, 0, 5);
+        ASSERT_EQ(PrepareArcBlock(&list, arc, 0, settings), 0);
+        std::vector<CommandBlock*> got = Drain(&list);
+        std::vector<int> kinds;
+        for (CommandBlock* b : got) kinds.push_back(b->kind);
+        EXPECT_EQ(kinds, c.kinds);
+        for (CommandBlock* b : got) {
+            if (b->kind == BlockError) {
+                EXPECT_EQ(b->error.code, ErrBadArc);
+            }
+            if (b->kind == BlockMessage) {
+                EXPECT_STREQ(b->message.text, "Warning... Bad Arc.");
+            }
+            if (b->kind == BlockFeedMove) {
+                EXPECT_NEAR(b->feedMove.start[1], 1.0, 1e-12);  // the arc's end on its own circle
+                EXPECT_NEAR(b->feedMove.target.values[1] - b->feedMove.start[1], c.correction, 1e-12);
+                EXPECT_EQ(b->feedMove.target.mask & 0xF, 3);
+            }
+            if (b->kind == BlockArcCcw) {
+                EXPECT_NEAR(b->arc.sweep, std::numbers::pi / 2, 1e-9);
+                EXPECT_NEAR(b->arc.target.values[1], c.correction > 0 ? 1.0 : c.endRadius, 1e-12);
+            }
+            FreeBlock(b);
+        }
+    }
+}
+
+TEST_F(ArcPrep, FullCircleSplitsInTwoOnlyUnderCompensation)
+{
+    for (int comp : {0, 1}) {
+        CommandBlock* arc = Arc(BlockArcCw, 1, 0, 1, 0, 0, 0, 5, 0, 0, 1);  // a full helix turn
+        arc->arc.segmentFlag = 0;
+        ASSERT_EQ(PrepareArcBlock(&list, arc, comp, ArcSettings{}), 0);
+        std::vector<CommandBlock*> got = Drain(&list);
+        ASSERT_EQ(got.size(), comp ? 2u : 1u);
+        if (!comp) {
+            EXPECT_NEAR(got[0]->arc.sweep, 2 * std::numbers::pi, 1e-12);
+        } else {
+            const ArcData& a = got[0]->arc;
+            const ArcData& b = got[1]->arc;
+            EXPECT_NEAR(a.sweep, std::numbers::pi, 1e-12);
+            EXPECT_NEAR(b.sweep, std::numbers::pi, 1e-12);
+            EXPECT_NEAR(a.target.values[0], -1, 1e-12);  // opposite the start
+            EXPECT_NEAR(a.target.values[2], 0.5, 1e-12);  // Z halfway
+            EXPECT_NEAR(b.start[0], -1, 1e-12);
+            EXPECT_NEAR(b.target.values[0], 1, 1e-12);
+            EXPECT_NEAR(b.target.values[2], 1, 1e-12);
+        }
+        for (CommandBlock* b : got) FreeBlock(b);
+    }
+}
+
+// Runs the whole expansion; returns the segment ends.
+std::vector<AxisVector> Expand(CommandBlock* arc)
+{
+    ArcExpansion e;
+    StartArcExpansion(&e, arc, 0.0001);
+    std::vector<AxisVector> out;
+    AxisVector t{};
+    while (NextArcSegment(&e, &t)) out.push_back(t);
+    return out;
+}
+
+TEST_F(ArcPrep, ExpandedArcsEndExactlyOnTheirEndPoint)
+{
+    struct Case {
+        int kind;
+        double resolution, sx, sy, ex, ey, endZ;
+        int64_t segments;
+    } cases[] = {
+        {BlockArcCcw, -1, 0.5, 0, 0, 0.5, 0, 45},          // 2 degrees at radius 0.5
+        {BlockArcCw, 7, 0, 1, 1, 0, -0.3, 13},               // 90 / 7 rounds up
+        {BlockArcCcw, 0.001, 1, 0, 0, 1, 2, 90000},          // more segments than a 16-bit counter holds
+        {BlockArcCcw, 0.003, 1, 0, 1, 0, 0, 120000},         // full circle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.segments);
+        CommandBlock* arc = Arc(c.kind, c.sx, c.sy, c.ex, c.ey, 0, 0, c.resolution, 1, 0, c.endZ);
+        ASSERT_EQ(PrepareArcBlock(&list, arc, 0, ArcSettings{}), 0);
+        std::vector<CommandBlock*> got = Drain(&list);
+        ASSERT_EQ(got.size(), 1u);
+        std::vector<AxisVector> segs = Expand(arc);
+        ASSERT_EQ(static_cast<int64_t>(segs.size()), c.segments);
+        const AxisVector& last = segs.back();
+        EXPECT_EQ(last.values[0], c.ex);
+        EXPECT_EQ(last.values[1], c.ey);
+        EXPECT_EQ(last.values[2], c.endZ);
+        EXPECT_EQ(last.mask & 0xF, c.endZ != 0 ? 7 : 3);
+        // Every segment end lies on the circle and Z climbs steadily.
+        const double r = std::hypot(c.sx, c.sy);
+        double z = 0;
+        for (const AxisVector& s : segs) {
+            ASSERT_NEAR(std::hypot(s.values[0], s.values[1]), r, 1e-9);
+            if (c.endZ != 0) {
+                ASSERT_GE(s.values[2] * (c.endZ > 0 ? 1 : -1), z * (c.endZ > 0 ? 1 : -1));
+            }
+            z = s.values[2];
+        }
+        FreeBlock(arc);
+    }
+}
+
+TEST_F(ArcPrep, RecomputedAnglesFollowMovedPoints)
+{
+    CommandBlock* arc = Arc(BlockArcCw, 0, 2, 2, 0, 0, 0, 10);
+    ArcSettings settings;
+    ASSERT_EQ(PrepareArcBlock(&list, arc, 0, settings), 0);
+    Drain(&list);
+    EXPECT_NEAR(arc->arc.sweep, std::numbers::pi / 2, 1e-12);
+    EXPECT_NEAR(arc->arc.stepAngle, -10 * std::numbers::pi / 180, 1e-12);
+    EXPECT_EQ(arc->arc.centre.kind & 0xF, CoordIncremental);
+    // Compensation moves the end to the far side: three quarters clockwise.
+    arc->arc.target.values[0] = -2;
+    RecomputeArcAngles(arc, settings);
+    EXPECT_NEAR(arc->arc.sweep, 3 * std::numbers::pi / 2, 1e-12);
+    EXPECT_NEAR(arc->arc.centre.values[1], -2, 1e-12);  // still relative to the start
+    FreeBlock(arc);
+}
+
+}  // namespace
