@@ -24,7 +24,13 @@ CMDIOwnerDrawChildWnd::CMDIOwnerDrawChildWnd(QWidget* parent) : QMdiSubWindow(pa
     BuildCommands();
 }
 
-CMDIOwnerDrawChildWnd::~CMDIOwnerDrawChildWnd() = default;
+CMDIOwnerDrawChildWnd::~CMDIOwnerDrawChildWnd()
+{
+    // The document goes first: while it closes (autosave copy, the engine's hold on its text) its editor
+    // still exists; the window's children, the editor among them, go after this body.
+    delete document_;
+    document_ = nullptr;
+}
 
 void CMDIOwnerDrawChildWnd::BuildCommands()
 {

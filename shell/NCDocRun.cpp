@@ -50,6 +50,7 @@ MachineContext* AppContext()
 
 void ShowLine(CTedraEdit* editor, int line, int column)
 {
+    if (!editor) return;
     line = std::clamp(line, 0, std::max(editor->GetLineCount() - 1, 0));
     editor->setCursorPosition(line, std::clamp(column, 0, editor->LineLength(line)));
     editor->ensureLineVisible(line);
@@ -77,13 +78,10 @@ void InstallProgramViewListener(bool install)
 void ReleaseAttachedDocument(CNCDoc* document)
 {
     if (g_attached != document) return;
-    // The engine keeps a plain copy of the text: its server must not reach a closed editor.
-    if (MachineContext* context = AppContext(); context && context->program) {
-        const std::string text = document->View()->GetWholeText();
-        SetProgramTextString(context->program, text.c_str());
-    }
+    // The engine keeps the snapshot it was handed; its server no longer reaches the editor, which may
+    // already be gone (the window, the main window or the program closing in any order).
+    if (g_attachedAccess) g_attachedAccess->Detach();
     g_attached = nullptr;
-    g_attachedAccess.reset();
 }
 
 bool CNCDoc::AttachToEngine(MachineContext* context)

@@ -6,5 +6,6 @@ class CNCDoc;
 
 // Adds (or removes) the listener that moves the running program's caret to the running line.
 void InstallProgramViewListener(bool install);
-// The engine keeps a copy of the text of a document that closes while its text is the engine's program.
+// A document that closes while its text is the engine's program: the engine keeps the snapshot it has
+// and lets go of the editor.
 void ReleaseAttachedDocument(CNCDoc* document);

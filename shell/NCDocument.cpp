@@ -166,7 +166,7 @@ bool CNCDoc::DeleteAutoSaveFile()
 
 bool CNCDoc::IsModified() const
 {
-    return inUse_ || view_->GetModify();
+    return inUse_ || (view_ && view_->GetModify());
 }
 
 void CNCDoc::SetModifiedFlag(bool modified)

@@ -4,6 +4,7 @@
 // a save writes a new file and renames it over the old one, so a failed save never cuts the file short.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <filesystem>
@@ -11,8 +12,8 @@
 #include <string>
 
 #include "core/base/IRunDocument.h"
+#include "shell/EditorControl.h"
 
-class CTedraEdit;
 struct MachineContext;
 
 // The file name a Save As proposes for an untitled document: the title's first 8 characters, cut before
@@ -39,7 +40,8 @@ public:
     explicit CNCDoc(CTedraEdit* view, QObject* parent = nullptr);
     ~CNCDoc() override;
 
-    CTedraEdit* View() const { return view_; }
+    // The editor; null once it is gone (a closing window deletes its document first).
+    CTedraEdit* View() const { return view_.data(); }
     const std::filesystem::path& Path() const { return path_; }
     QString Title() const { return title_; }
     void SetTitle(const QString& title) { title_ = title; }
@@ -90,7 +92,7 @@ signals:
     void modifiedChanged(bool modified);
 
 private:
-    CTedraEdit* view_;
+    QPointer<CTedraEdit> view_;
     std::filesystem::path path_;
     QString title_;
     bool inUse_ = false;

@@ -1,18 +1,26 @@
 #include "shell/TedraViewAccess.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
 #include <cstring>
 
-#include "shell/EditorControl.h"
-
+// The editor lives on the user-interface thread: the question is asked there, and only there is it
+// known whether the editor still exists.
 template <typename F>
 void TedraViewAccess::OnEditorThread(F&& call)
 {
-    if (QThread::currentThread() == editor_->thread())
-        call();
-    else
-        QMetaObject::invokeMethod(editor_, std::forward<F>(call), Qt::BlockingQueuedConnection);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        if (editor_) call();
+        return;
+    }
+    QMetaObject::invokeMethod(app, [this, &call] { if (editor_) call(); }, Qt::BlockingQueuedConnection);
+}
+
+void TedraViewAccess::Detach()
+{
+    editor_.clear();
 }
 
 int TedraViewAccess::LineCount()
@@ -24,8 +32,12 @@ int TedraViewAccess::LineCount()
 
 int TedraViewAccess::GetText(std::string& text)
 {
-    OnEditorThread([&] { text = editor_->GetWholeText(); });
-    return 0;
+    int result = 1;
+    OnEditorThread([&] {
+        text = editor_->GetWholeText();
+        result = 0;
+    });
+    return result;
 }
 
 int TedraViewAccess::LineLength(int line1)
