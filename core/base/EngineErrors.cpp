@@ -17,11 +17,11 @@ constexpr std::array<int, kLastBlockError + 1> kBlockErrorStrings = {
     8531, 8532, 8532, 8533, 8534, 8535, 8536, 8537, 8544, 8593, 8594, 8595, 8801,
 };
 
-// String numbers of the NC-language errors 1024 .. 1057.
+// String numbers of the NC-language errors 1024 .. 1058.
 constexpr std::array<int, kLastNcError - kFirstNcError + 1> kNcErrorStrings = {
     8546, 8547, 8548, 8549, 8550, 8551, 8552, 8578, 8553, 8560, 8561, 8562,
     8563, 8565, 8485, 8567, 8568, 8569, 8576, 8577, 8581, 8582, 8579, 8580,
-    8583, 8584, 8585, 8600, 8754, 8755, 8756, 8761, 8797, 8800,
+    8583, 8584, 8585, 8600, 8754, 8755, 8756, 8761, 8797, 8800, 8802,
 };
 
 // The block table a build can extend; filled from kBlockErrorStrings on first use.
@@ -103,6 +103,7 @@ constexpr DefaultText kDefaultTexts[] = {
     {8797, "Bad Play Sound command format"},
     {8800, "Error: You must set the height of all tools in your library to zero before using G43 or G44."},
     {8801, "Motion Exceeds Soft Limits!\nCorrect program, or change or disable Soft Limits."},
+    {8802, "Invalid character in line: NUL (code 0)"},
 };
 
 // Registers the engine's default texts with the program's string table once, before the first lookup.

@@ -85,6 +85,7 @@ enum EngineError : int {
     ErrM6NeedsT = 1055,
     ErrPlaySoundFormat = 1056,
     ErrToolHeightsNotZero = 1057,
+    ErrNulInLine = 1058,           // a program line holds a NUL byte
 
     WarningFirst = 1536,
     WarningLast = 2046,
@@ -93,7 +94,7 @@ enum EngineError : int {
 };
 
 constexpr int kFirstNcError = 1024;
-constexpr int kLastNcError = 1057;
+constexpr int kLastNcError = 1058;
 constexpr int kLastBlockError = 25;      // the mill's table: entries 0 .. 25
 constexpr int kMaxBlockErrorSlots = 64;  // room for codes that a build adds (the lathe's 26 .. 28)
 

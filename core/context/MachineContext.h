@@ -178,6 +178,9 @@ struct MachineContext {
     char axisLetters[5] = {0, 0, 0, 0, 0};
     uint8_t jogMode = 0;                      // nonzero: fixed jog step
     uint32_t capabilities = 3;                // "Settings"/"Capabilities"
+    // The controller in force runs whole arcs (kinds 5 and 6) itself. Neither the simulated nor the stepper
+    // controller does: with them M50 keeps arcs broken into straight segments.
+    bool runsWholeArcs = false;
     std::atomic<uint32_t> flags{0};
     std::atomic<uint8_t> units{0};            // 0 inch, 1 millimetre
     uint8_t ioCapabilities = 255;             // bit 0: the spindle speed can be set

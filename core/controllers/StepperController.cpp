@@ -573,6 +573,7 @@ int SetupStepController(MachineContext* context)
     // The card steps straight segments only: arcs must reach it broken up, whatever the settings say a
     // controller can take whole (a whole arc would be skipped and the run end off its path).
     context->capabilities &= ~uint32_t{kCapModeBit};
+    context->runsWholeArcs = false;
     context->blockCapacity = 31;
     context->motionCapacity = MachineDefaults::kStepperMovesBuffered;
     card->SetServicePeriodMs(CStepper::kServicePeriodMs);

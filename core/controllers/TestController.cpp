@@ -562,6 +562,7 @@ int SetupTestController(MachineContext* context)
     // The simulated machine moves along straight lines only: arcs must reach it broken into segments, whatever
     // the settings say a controller can take whole (a whole arc would be skipped and the run end off its path).
     context->capabilities &= ~uint32_t{kCapModeBit};
+    context->runsWholeArcs = false;
     context->blockCapacity = 1;
     sim.clock.Reset(context->clock);
     sim.clock.Start();

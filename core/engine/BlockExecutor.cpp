@@ -979,7 +979,8 @@ int ExecuteBlock(InterpreterState& state, BlockList* output)
     if (int e = Append(output, NewSpindleSpeedBlock(state.spindleSpeed))) return e;
   }
   if (MGiven(ps, 4) && (ps.mCodes[4] == 0 || ps.mCodes[4] == 1)) {
-    InterpSetArcModeFlag(state, 1 - ps.mCodes[4]);
+    // A controller that cannot run whole arcs keeps receiving them in segments.
+    InterpSetArcModeFlag(state, ps.mCodes[4] == 0 && state.wholeArcsAllowed ? 1 : 0);
     if (int e = Append(output, NewCapabilityBlock(InterpGetArcModeFlag(state)))) return e;
   }
   if (int e = RunHooks(l, 1)) return e;

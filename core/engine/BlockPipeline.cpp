@@ -247,7 +247,7 @@ int EngineStep(EngineRecord* engine)
         return 0;
     }
     char text[kProgramLineSize];
-    GetProgramLine(context->program, line, text);
+    const int length = GetProgramLine(context->program, line, text);
     CommandBlock* lineBlock = NewLineBlock(text, line, flow.pass, flow.inSubProgram);
     if (!lineBlock) return ErrOutOfMemory;
     QueueBlock(engine, lineBlock);
@@ -257,7 +257,14 @@ int EngineStep(EngineRecord* engine)
         return 0;
     }
     if (!engine->executor) return 0;
-    int code = engine->executor(engine, text, line, engine->executorArgument);
+    int code = 0;
+    if (const void* nul = std::memchr(text, '\0', static_cast<size_t>(length))) {
+        // Everything behind the NUL would be lost without a word: the line is refused instead.
+        context->errorColumn = static_cast<int32_t>(static_cast<const char*>(nul) - text) + 1;
+        code = ErrNulInLine;
+    } else {
+        code = engine->executor(engine, text, line, engine->executorArgument);
+    }
     if (code == kLineRefused) {
         engine->flags |= kEngineTextFinished;
     } else if (code == kLineDeleted) {
@@ -462,14 +469,16 @@ int QueuePausePoint(MachineContext* context)
 {
     if (context->flags.load() & kFlagFeedhold) return 1;
     EngineRecord* engine = EngineOf(context);
-    SetMachineFlags(context, kFlagAtPausePoint, 1);
-    SetMachineFlags(context, kFlagPauseRequested, 0);
+    // The flags change only once the pause node exists: without one the request stays and the next step tries
+    // again (a pause point marked without its node would leave the operator's Pause dead for the run).
     QueueNode* node = AllocMotionNode();
     CommandBlock* block = node ? AllocBlock(BlockPausePoint) : nullptr;
     if (!node || !block) {
         FreeMotionNode(node);
         return 0;
     }
+    SetMachineFlags(context, kFlagAtPausePoint, 1);
+    SetMachineFlags(context, kFlagPauseRequested, 0);
     node->block = block;
     node->flags = kNodePause;
     node->handler = HandlerOf(engine, BlockPausePoint);
@@ -634,6 +643,11 @@ void EndRun(MachineContext* context)
     if (context->flags.load() & (kFlagVerify | kFlagRestoreUnits))
         SetUnits(context, (context->extraFlags.load() & kExtraRunMetric) != 0);
     SetMachineFlags(context, kFlagArcCentersAbsolute, (context->extraFlags.load() & kExtraRunArcMode) != 0);
+    // M50 and M51 change the capability for their run only.
+    if (context->extraFlags.load() & kExtraRunCapability4)
+        context->capabilities |= kCapModeBit;
+    else
+        context->capabilities &= ~uint32_t{kCapModeBit};
     ResetQueues(engine);
     if (context->filterTable[BlockSpindleWait] == DropSpindleBlock) SetBlockFilter(context, BlockSpindleWait, nullptr);
     if (context->hooks && context->hooks->endRun && context->hooks->endRun(context)) {

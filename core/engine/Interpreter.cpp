@@ -244,7 +244,8 @@ void ResetInterpreter(EngineRecord& engine)
   InterpSetPosition(*state, position);
   InterpSetBlockStart(*state, position);
 
-  InterpSetArcModeFlag(*state, (context->capabilities & kCapModeBit) ? 1 : 0);
+  state->wholeArcsAllowed = context->runsWholeArcs ? 1 : 0;
+  InterpSetArcModeFlag(*state, (context->capabilities & kCapModeBit) && context->runsWholeArcs ? 1 : 0);
 
   state->offsetRegisters = &context->lengthOffsets;
 

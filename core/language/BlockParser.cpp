@@ -9,6 +9,7 @@
 #include "core/language/ParseState.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -89,7 +90,12 @@ int ParseBlockLine(const CodeTable& table, ParseState& state, std::string_view l
     std::int32_t key = CodeKey(value);
     std::size_t next = pos + used;
     int wordResult = 0;
-    if (used == 0) {
+    if (used != 0 && !std::isfinite(value)) {
+      // A number too large for a double (1e400) is no number: refused like a failed expression.
+      wordResult = ErrMissingNumbers;
+      value = 0.0;
+      key = 0;
+    } else if (used == 0) {
       wordResult = ErrMissingNumbers;
       if (pos < text.size() && text[pos] == '[') {
         std::size_t const close = text.find(']', pos + 1);
@@ -118,7 +124,7 @@ int ParseBlockLine(const CodeTable& table, ParseState& state, std::string_view l
       if (!leaveMacro()) break;
       continue;
     }
-    if (wordResult == ErrMissingNumbers && ((flags & kCodeNoNumber) || (key == 1 && type < 65)))
+    if (wordResult == ErrMissingNumbers && used == 0 && ((flags & kCodeNoNumber) || (key == 1 && type < 65)))
       wordResult = 0;
     pos = next;
 

@@ -26,6 +26,7 @@ void CTSTedra::TakeSnapshot(const std::string& text)
 {
     if (text.size() > 0x7FFFFFF0u) return;
     int length = static_cast<int>(text.size());
+    textLength_ = length;
     textArea_ = (length + 4) & ~3;
     size_t size = static_cast<size_t>(textArea_) + 4u * static_cast<size_t>(lineCount_);
     section_.reset(new (std::nothrow) char[size]);
@@ -42,10 +43,11 @@ const char* CTSTedra::StartOfLine(int line)
     const char* text = section_.get();
     if (line <= highestKnown_) return text + table_[line];
     const char* p = text + table_[highestKnown_];
+    const char* end = text + textLength_;
     while (highestKnown_ < line) {
-        while (*p != '\r' && *p != '\0') ++p;
-        if (*p == '\0') return nullptr;  // the text ends before the line
-        p += 2;                          // over the CR and its LF
+        p = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+        if (!p) return nullptr;  // the text ends before the line
+        p += 2;                  // over the CR and its LF
         table_[++highestKnown_] = static_cast<uint32_t>(p - text);
     }
     return p;
@@ -76,11 +78,10 @@ int CTSTedra::GetLine(int line, char* buffer, int length)
         buffer[0] = '\0';
         return 0;
     }
-    int count = 0;
-    while (count < length && p[count] != '\r' && p[count] != '\0') {
-        buffer[count] = p[count];
-        ++count;
-    }
+    const size_t left = static_cast<size_t>(section_.get() + textLength_ - p);
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::min(left, static_cast<size_t>(length))));
+    const int count = cr ? static_cast<int>(cr - p) : static_cast<int>(std::min(left, static_cast<size_t>(length)));
+    std::memcpy(buffer, p, static_cast<size_t>(count));
     buffer[count] = '\0';
     if (count < length && p[count] == '\r' && line == highestKnown_ && line + 1 < lineCount_) {
         table_[++highestKnown_] = static_cast<uint32_t>(p + count + 2 - section_.get());

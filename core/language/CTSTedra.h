@@ -2,7 +2,8 @@
 // CTSTedra: a text server over an NC editor view. It takes a snapshot of the whole text when made, so the run
 // thread reads lines from memory and never waits on the editor, which belongs to the user-interface thread.
 // The snapshot is one block: the text (lines ended by CR LF, the last by NUL) padded to a multiple of 4 bytes,
-// then a table of one 32-bit start offset per line, filled lazily as lines are reached.
+// then a table of one 32-bit start offset per line, filled lazily as lines are reached. Lines are cut by the
+// text's length, not by the NUL: a NUL byte inside a line reaches the reader, which refuses the line.
 
 #include "core/language/CTextServer.h"
 
@@ -58,6 +59,7 @@ private:
     int lineCount_ = 0;
     std::unique_ptr<char[]> section_;
     int textArea_ = 0;
+    int textLength_ = 0;                // the text's own bytes, before the NUL and the padding
     uint32_t* table_ = nullptr;
     int highestKnown_ = 0;
 };

@@ -87,6 +87,7 @@ struct InterpreterState {
   std::uint32_t cycleFlags = 0;
 
   std::int32_t arcModeFlag = 0;  // 1: arcs to the controller whole; 0: broken into segments
+  std::int32_t wholeArcsAllowed = 0;  // 1: the controller runs whole arcs, so M50 may send them so
   double arcResolution = 1;      // never 0
   std::array<double, kMaxAxes> arcCentre{};
 

@@ -50,7 +50,12 @@ void SetProgramTextView(ProgramText* text, ITedraView* view)
 
 void SetProgramTextString(ProgramText* text, const char* content)
 {
-    SetTextServer(text, new (std::nothrow) CTSTedra(std::string_view(content ? content : "")));
+    SetProgramTextString(text, std::string_view(content ? content : ""));
+}
+
+void SetProgramTextString(ProgramText* text, std::string_view content)
+{
+    SetTextServer(text, new (std::nothrow) CTSTedra(content));
 }
 
 int GetProgramLineCount(const ProgramText* text) { return text && text->server ? text->lineCount : 1; }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 class CTextServer;
 class ITedraView;
@@ -29,11 +30,13 @@ void FreeProgramText(ProgramText* text);
 void SetTextServer(ProgramText* text, CTextServer* server);
 // A snapshot server over the view's text, or none for a null view.
 void SetProgramTextView(ProgramText* text, ITedraView* view);
-// A snapshot server over a text handed over as a string.
+// A snapshot server over a text handed over as a string; the string_view form keeps NUL bytes, which the
+// engine then refuses with the line that holds them.
 void SetProgramTextString(ProgramText* text, const char* content);
+void SetProgramTextString(ProgramText* text, std::string_view content);
 int GetProgramLineCount(const ProgramText* text);
 // At most 127 characters of the line, terminated, into a buffer of kProgramLineSize; a line outside the text, or
-// a text without a server, reads as empty. Returns the number of characters.
+// a text without a server, reads as empty. Returns the number of characters (a NUL among them included).
 int GetProgramLine(ProgramText* text, int line, char* buffer);
 void SelectAllProgramText(ProgramText* text);
 void DeleteProgramSelection(ProgramText* text);

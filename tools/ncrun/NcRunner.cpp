@@ -261,7 +261,7 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
     }
     ProgramText* ownText = nullptr;
     if (!context->program) context->program = ownText = CreateProgramText();
-    SetProgramTextString(context->program, program.c_str());
+    SetProgramTextString(context->program, std::string_view(program));
     std::snprintf(context->program->name, sizeof context->program->name, "%s", options.program.c_str());
     if (options.trace) SetProgramViewListener(TraceListener);
     if (options.startLine > 0) context->startLine = options.startLine - 1;

@@ -117,6 +117,7 @@ PathRunResult RunProgramPath(const std::string& programText, const std::string& 
         result.error = "the simulated machine could not be set up";
     } else {
         context.capabilities |= kCapModeBit;   // arcs reach the controller whole
+        context.runsWholeArcs = true;
         for (int kind = BlockFeedMove; kind <= BlockArcCcw; ++kind)
             recorder.original[kind] = SetBlockHandler(&context, kind, RecordMove);
         if (!compensation) EngineOf(&context)->compensation = nullptr;

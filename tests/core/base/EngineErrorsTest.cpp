@@ -33,6 +33,7 @@ TEST(EngineErrors, EveryListedCodeHasItsText)
         {1038, 8485, "M22 Command Format Error"},
         {1052, 8754, "Invalid Message.  Enclose message in ()'s"},
         {1057, 8800, "Error: You must set the height of all tools in your library to zero before using G43 or G44."},
+        {1058, 8802, "Invalid character in line: NUL (code 0)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -52,7 +53,7 @@ TEST(EngineErrors, EveryCodeOfBothRangesHasAText)
 TEST(EngineErrors, ZeroIsEmptyAndUnlistedCodesAreUnknown)
 {
     EXPECT_EQ(InterpErrorText(0), "");
-    for (int code : {-1, 29, 63, 64, 1023, 1058, int(WarningFirst), int(GroupHandled), int(HookDone), 1 << 30})
+    for (int code : {-1, 29, 63, 64, 1023, 1059, int(WarningFirst), int(GroupHandled), int(HookDone), 1 << 30})
         EXPECT_EQ(InterpErrorText(code), "Unknown Error!") << code;
 }
 

@@ -117,7 +117,7 @@ int EngineRunRig::Record(void* context, BlockLink* item, int phase)
 int EngineRunRig::Run(const std::string& program, int steps)
 {
     trace.clear();
-    SetProgramTextString(context.program, program.c_str());
+    SetProgramTextString(context.program, std::string_view(program));
     if (!RunStart(&context)) return -1;
     // As the run control does: with sub-programs on, the labels are found before the first line runs.
     if ((context.flags.load() & kFlagSubPrograms) && ScanSubPrograms(EngineOf(&context)) != 0) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base/BlockPool.h"
+#include "core/base/EngineErrors.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/MotionNodePool.h"
 #include "core/language/InterpreterState.h"
@@ -82,6 +83,22 @@ TEST(EngineRun, ParseErrorStopsWithItsLineAndColumn)
     EXPECT_EQ(GetFreeBlockCount(), kBlockPoolSize);
 }
 
+// A NUL inside a line would hide the rest of it: the line is refused with an error that names it, at its column.
+TEST(EngineRun, NulInsideALineIsRefused)
+{
+    EngineRunRig rig;
+    ASSERT_TRUE(rig.ready);
+    EXPECT_EQ(rig.Run(std::string("G0 X1\nG1 X2\0Y2 F5\nG0 X3\n", 22)), 28);
+    auto* record = static_cast<RunErrorRecord*>(rig.context.errorRecord);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->code, ErrNulInLine);
+    EXPECT_EQ(record->text, "Invalid character in line: NUL (code 0)");
+    EXPECT_EQ(record->line, 1);
+    EXPECT_EQ(record->column, 6);
+    EXPECT_EQ(rig.Started("rapid"), (std::vector<std::string>{"rapid X1"}));
+    EXPECT_TRUE(rig.Started("feed").empty());
+}
+
 // The executor's services at work: the transforms take lengths once in inches, polar angles stay degrees, and
 // scaling, rotation and the G92 shift act on the machine coordinates.
 TEST(EngineRun, TransformsThroughTheSetUpPath)
@@ -108,6 +125,31 @@ TEST(EngineRun, TransformsThroughTheSetUpPath)
         EXPECT_EQ(rig.Run(std::string(c.program) + "M30\n"), 1);
         EXPECT_EQ(Without(Without(rig.trace, "line"), "kind"), c.moves);
     }
+}
+
+// M50 asks for whole arcs. A controller that cannot run them (ours) keeps receiving segments; one that can gets
+// the arc whole, and the end of that run puts the capability back, so the next run without M50 makes segments.
+TEST(EngineRun, WholeArcsOnlyWhereTheControllerRunsThemAndOnlyForTheirRun)
+{
+    const std::string withM50 = "G0 X1 Y-3\nM50\nG2 X3 Y-3 R1 F10\nG1 X4\nM30\n";
+    const std::string without = "G0 X1 Y-3\nG2 X3 Y-3 R1 F10\nG1 X4\nM30\n";
+    EngineRunRig rig;
+    ASSERT_TRUE(rig.ready);
+    const uint32_t capabilities = rig.context.capabilities;
+    EXPECT_EQ(rig.Run(withM50), 1);
+    EXPECT_TRUE(rig.Started("cw").empty());
+    ASSERT_FALSE(rig.Started("segment").empty());
+    EXPECT_EQ(rig.Started("segment").back(), "segment X3 Y-3 F10");
+    EXPECT_EQ(rig.Started("feed"), (std::vector<std::string>{"feed X4 F10"}));
+
+    rig.context.runsWholeArcs = true;
+    EXPECT_EQ(rig.Run(withM50), 1);
+    EXPECT_EQ(rig.Started("cw"), (std::vector<std::string>{"cw X3 Y-3"}));
+    EXPECT_TRUE(rig.Started("segment").empty());
+    EXPECT_EQ(rig.context.capabilities, capabilities);
+    EXPECT_EQ(rig.Run(without), 1);
+    EXPECT_TRUE(rig.Started("cw").empty());
+    EXPECT_FALSE(rig.Started("segment").empty());
 }
 
 // Rapids split by machine flag 0x40000 come out of the input queue with Z first when it rises and last when it

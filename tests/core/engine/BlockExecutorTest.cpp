@@ -140,8 +140,7 @@ TEST(BlockExecutorTrace, MGroups)
       {"M22 run log", {"M22 (log.txt,X,Y)"}, {"runlog 0 (log.txt,X,Y)"}},
       {"M23 run log append", {"M23(a.log)"}, {"runlog 1 (a.log)"}},
       {"text line", {"$  hello there"}, {"text hello there"}},
-      {"M50 arcs whole", {"M50"}, {"arc mode 1"}},
-      {"M51 arcs in segments", {"M50", "M51"}, {"arc mode 0"}},
+      {"M50 on a controller without whole arcs keeps segments", {"M50"}, {"arc mode 0"}},
       {"M100 message", {"M100 (Check the vice)"}, {"message 0 1 Check the vice"}},
       {"M100 stop message", {"M100 (~^Tool broken)"}, {"message 3 2 Tool broken"}},
       {"M101 part radius", {"M101 R2"}, {}},
@@ -155,6 +154,15 @@ TEST(BlockExecutorTrace, MGroups)
       {"G91.1 incremental arc centres", {"G0 X1", "G90.1", "G91.1 G2 X3 Y0 I1 J0"},
        {"cw X3 Y0 centre X2 Y0 plane 0 seg 1 res 5 F10"}},
   });
+}
+
+// On a controller that runs whole arcs M50 sends them so, and M51 breaks them up again.
+TEST(BlockExecutorTrace, ArcModeOnAControllerWithWholeArcs)
+{
+  CheckTraces({{"M50 arcs whole", {"M50"}, {"arc mode 1"}},
+               {"M51 arcs in segments", {"M50", "M51"}, {"arc mode 0"}},
+               {"an arc after M50", {"M50", "G2 X2 Y0 I1 J0"}, {"cw X2 Y0 centre X1 Y0 plane 0 seg 0 res 5 F10"}}},
+              [](ExecutorRig& rig) { rig.state->wholeArcsAllowed = 1; });
 }
 
 TEST(BlockExecutorTrace, ProgramEndUnderCompensation)

@@ -3,6 +3,7 @@
 #include "core/base/BlockPool.h"
 #include "core/context/MachineContext.h"
 #include "core/engine/BlockHandlers.h"
+#include "core/engine/MotionNodePool.h"
 #include "core/engine/SubProgramStack.h"
 #include "core/language/ProgramText.h"
 #include "core/testing/RecordingOperator.h"
@@ -254,6 +255,26 @@ TEST(BlockPipeline, PendingPauseDroppedWhileDraining)
     EXPECT_EQ(CanDispatch(&h.context), 0);
     EXPECT_EQ(h.context.pausePending.load(), 0);
     EXPECT_EQ(h.barrierCalls, 0);
+}
+
+// The operator's Pause with every queue node taken: nothing is marked until the pause node exists, so the request
+// stays and the first step with a free node pauses the run.
+TEST(BlockPipeline, PauseWithAFullNodePoolWaitsForANode)
+{
+    Harness h("S1\n");
+    ASSERT_TRUE(RunStart(&h.context));
+    std::vector<QueueNode*> taken;
+    while (QueueNode* node = AllocMotionNode()) taken.push_back(node);
+    SetMachineFlags(&h.context, kFlagPauseRequested, 1);
+    EXPECT_EQ(QueuePausePoint(&h.context), 0);
+    EXPECT_EQ(h.context.flags.load() & (kFlagPauseRequested | kFlagAtPausePoint), kFlagPauseRequested);
+    FreeMotionNode(taken.back());
+    taken.pop_back();
+    ExecuteRunStep(&h.context);
+    EXPECT_EQ(h.context.flags.load() & (kFlagPauseRequested | kFlagAtPausePoint), kFlagAtPausePoint);
+    for (int i = 0; i < 20 && !(h.context.flags.load() & kFlagPaused); ++i) ExecuteRunStep(&h.context);
+    EXPECT_TRUE(h.context.flags.load() & kFlagPaused);
+    for (QueueNode* node : taken) FreeMotionNode(node);
 }
 
 TEST(BlockPipeline, StartAtLine)

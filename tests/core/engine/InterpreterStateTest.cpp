@@ -101,7 +101,7 @@ TEST_F(InterpreterFixture, ResetFollowsMachineSettings)
       {"metric machine run", 1, 0, 0, 1, -0.3, 0, 0, 0},
       {"verify", 0, kFlagVerify, 0, 0, 0.0, 0, 0, kInterpVerifying},
       {"absolute arc centres", 0, kFlagArcCentersAbsolute, 0, 0, -0.3, 1, 0, 0},
-      {"controller runs arcs", 0, 0, kCapModeBit, 0, -0.3, 0, 1, 0},
+      {"arcs whole asked of a controller that cannot", 0, 0, kCapModeBit, 0, -0.3, 0, 0, 0},
       {"homed, optional skip and stop", 0, kFlagHomed | kFlagOptionalSkip | kFlagOptionalStop, 0, 0, -0.3, 0, 0,
        kInterpReferenceSet | kInterpOptionalSkip | kInterpOptionalStop},
   };
@@ -123,6 +123,12 @@ TEST_F(InterpreterFixture, ResetFollowsMachineSettings)
     EXPECT_EQ(state->lengthOffsetMode, kLengthOffsetByTool);
     EXPECT_DOUBLE_EQ(InterpGetFeed(*state), 12.0);  // feed stays in inches per minute
   }
+  // A controller that runs whole arcs gets them when the capability asks for it.
+  context.flags = 0;
+  context.capabilities = kCapModeBit;
+  context.runsWholeArcs = true;
+  ResetInterpreter(*interp);
+  EXPECT_EQ(InterpGetArcModeFlag(*state), 1);
 }
 
 TEST_F(InterpreterFixture, ResetCopiesMachineState)

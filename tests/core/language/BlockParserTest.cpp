@@ -224,6 +224,9 @@ TEST_F(BlockParserTest, LinesWithTheirStatesAndErrors)
       {"X[1+] Y1", 0, 1, 1030, V{{1030, 1}}, "X=0 Y=1 e1=1"},
       {"X[1E-3]", 0, 1, 0, V{}, "X=0.001 e0=0.001"},
       {"X[SQRT(-1)] Y1", 0, 1, 1030, V{{1030, 1}}, "X=0 Y=1 e1=1"},  // no NaN reaches a coordinate
+      // Numbers beyond a double are refused as a failed expression is: no infinity reaches a coordinate.
+      {"X1e400 Y-1e400 Z2", 0, 1, 1030, V{{1030, 1}, {1030, 8}}, "X=0 Y=0 Z=2 e2=2"},
+      {"X1e308", 0, 1, 0, V{}, "X=1e+308 e0=1e+308"},
       {"X[2 Y1", 0, 1, 1030, V{{1030, 1}, {1028, 2}}, "X=0 Y=1 e1=1"},
       {"X[" + std::string(64, '1') + "]", 0, 1, 1030, V{{1030, 1}}, "X=0"},
       {"X[" + std::string(63, '1') + "]", 0, 1, 0, V{}, "X=1.11111e+62 e0=1.11111e+62"},
