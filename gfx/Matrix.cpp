@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace gfx {
 
@@ -54,13 +55,12 @@ Matrix rotationCosSin(Vec3 axis, double c, double s)
     return m;
 }
 
-constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
 Matrix Matrix::rotation(Vec3 axis, Real degrees)
 {
-    double rad = double(degrees) * kPi / 180.0;
+    double rad = double(degrees) * std::numbers::pi / 180.0;
     return rotationCosSin(axis, std::cos(rad), std::sin(rad));
 }
 
@@ -113,7 +113,7 @@ std::optional<RotationParts> Matrix::decompose() const
         return out;
     }
     out.axis = {Real(ax / len), Real(ay / len), Real(az / len)};
-    out.degrees = Real(angle * 180.0 / kPi);
+    out.degrees = Real(angle * 180.0 / std::numbers::pi);
     return out;
 }
 

@@ -3,16 +3,16 @@
 #include "gfx/Engine.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace gfx {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 
 // Point on a ring: angle 0 on +x, turning towards -z (right-handed about +y).
 Vec3 ringPoint(Real radius, Real y, int i, int sides)
 {
-    double a = 2 * kPi * i / sides;
+    double a = 2 * std::numbers::pi * i / sides;
     return {Real(radius * std::cos(a)), y, Real(-radius * std::sin(a))};
 }
 }  // namespace
@@ -181,7 +181,7 @@ bool Modeller::sphere(Real radius, int subdivision)
     int stacks = subdivision / 2 < 2 ? 2 : subdivision / 2;
     int top = vertex({0, radius, 0});
     for (int j = 1; j < stacks; ++j) {
-        double phi = kPi * j / stacks;
+        double phi = std::numbers::pi * j / stacks;
         for (int i = 0; i < slices; ++i)
             vertex(ringPoint(Real(radius * std::sin(phi)), Real(radius * std::cos(phi)), i, slices));
     }

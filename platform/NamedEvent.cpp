@@ -7,21 +7,21 @@
 namespace plat {
 
 namespace {
-struct Registry {
+struct EventRegistry {
     std::mutex mutex;
     std::map<std::string, std::weak_ptr<Event>, std::less<>> events;
 };
 
-Registry& registry()
+EventRegistry& registry()
 {
-    static Registry r;
+    static EventRegistry r;
     return r;
 }
 }  // namespace
 
 std::shared_ptr<Event> createNamedEvent(std::string_view name, Event::Reset reset, bool initiallySet)
 {
-    Registry& r = registry();
+    EventRegistry& r = registry();
     std::lock_guard g(r.mutex);
     auto it = r.events.find(name);
     if (it != r.events.end()) {
@@ -37,7 +37,7 @@ std::shared_ptr<Event> createNamedEvent(std::string_view name, Event::Reset rese
 
 std::shared_ptr<Event> openNamedEvent(std::string_view name)
 {
-    Registry& r = registry();
+    EventRegistry& r = registry();
     std::lock_guard g(r.mutex);
     auto it = r.events.find(name);
     return it == r.events.end() ? nullptr : it->second.lock();

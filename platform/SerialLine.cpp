@@ -68,18 +68,18 @@ int speedBaud(speed_t code) {
   return 0;
 }
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // Milliseconds left until the deadline for poll(): -1 without a deadline, never below 0.
-int remainingMs(std::optional<Clock::time_point> deadline) {
+int remainingMs(std::optional<SteadyClock::time_point> deadline) {
   if (!deadline) return -1;
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - SteadyClock::now()).count();
   return left < 0 ? 0 : int(left);
 }
 
-std::optional<Clock::time_point> deadlineAfter(int ms) {
+std::optional<SteadyClock::time_point> deadlineAfter(int ms) {
   if (ms < 0) return std::nullopt;
-  return Clock::now() + std::chrono::milliseconds(ms);
+  return SteadyClock::now() + std::chrono::milliseconds(ms);
 }
 
 }  // namespace
@@ -286,7 +286,7 @@ LineIoResult SerialLine::read(std::span<std::uint8_t> buffer) {
 
 LineIoResult SerialLine::write(std::span<const std::uint8_t> bytes) {
   if (fd_ < 0) return {0, EBADF};
-  std::optional<Clock::time_point> deadline = deadlineAfter(timeouts_.writeMs);
+  std::optional<SteadyClock::time_point> deadline = deadlineAfter(timeouts_.writeMs);
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -308,7 +308,7 @@ LineIoResult SerialLine::write(std::span<const std::uint8_t> bytes) {
 
 WaitResult SerialLine::waitReadable(int timeoutMs) {
   if (fd_ < 0) return WaitResult::Failed;
-  std::optional<Clock::time_point> deadline = deadlineAfter(timeoutMs);
+  std::optional<SteadyClock::time_point> deadline = deadlineAfter(timeoutMs);
   for (;;) {
     pollfd p[2] = {{wakeFd_, POLLIN, 0}, {fd_, POLLIN, 0}};
     int r = ::poll(p, 2, remainingMs(deadline));

@@ -116,7 +116,7 @@ int MoveHook(void* context, BlockLink* item, int phase) {
 void CentreOffset(const ArcData& arc, double offset[3]) {
   const bool incremental = (arc.centre.kind & 0xF) == CoordIncremental;
   for (int i = 0; i < 3; ++i) offset[i] = incremental ? arc.centre.values[i] : arc.centre.values[i] - arc.start[i];
-  const int planeMask = PlaneAxisMask(arc.plane);
+  const int planeMask = verify_stream::PlaneAxisMask(arc.plane);
   for (int i = 0; i < 3; ++i)
     if (!(planeMask & (1 << i))) offset[i] = 0;
 }

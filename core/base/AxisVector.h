@@ -4,6 +4,8 @@
 #include <cstdint>
 
 constexpr int kMaxAxes = 4;
+constexpr int kAxisZ = 2;                 // the tool axis of a mill
+constexpr uint32_t kAxisZMask = 1u << kAxisZ;
 
 // Coordinate kind, in the low 4 bits of AxisVector::kind.
 enum CoordKind : int32_t {

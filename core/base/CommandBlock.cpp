@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
 
 void CopyPosition(double dst[kMaxAxes], const double src[kMaxAxes])
 {
@@ -92,11 +91,11 @@ double ArcLength(const ArcData& arc, int kind)
     double radius = Vec2Length(&s);
     double sweep;
     if (Vec2Distance(&s, &e) <= GetTolerance()) {
-        sweep = kTwoPi;  // start and end coincide: a full circle either way
+        sweep = (2 * std::numbers::pi);  // start and end coincide: a full circle either way
     } else {
         double ccw = std::atan2(s.x * e.y - s.y * e.x, s.x * e.x + s.y * e.y);
-        if (ccw < 0) ccw += kTwoPi;
-        sweep = (kind == BlockArcCw && ccw > 0) ? kTwoPi - ccw : ccw;
+        if (ccw < 0) ccw += (2 * std::numbers::pi);
+        sweep = (kind == BlockArcCw && ccw > 0) ? (2 * std::numbers::pi) - ccw : ccw;
     }
     return std::fabs(radius * sweep);
 }

@@ -11,7 +11,6 @@ namespace {
 std::atomic<double> gTolerance{kInitialTolerance};
 std::atomic<double> gNearZero{kInitialNearZero};
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
 
 }  // namespace
 
@@ -102,7 +101,7 @@ double VectorAngle(double y, double x)
     if (xZero) return y > 0 ? std::numbers::pi / 2 : 3 * std::numbers::pi / 2;
     if (yZero) return x > 0 ? 0 : std::numbers::pi;
     double angle = std::atan2(y, x);
-    if (angle < -GetTolerance()) angle += kTwoPi;
+    if (angle < -GetTolerance()) angle += (2 * std::numbers::pi);
     return angle;
 }
 

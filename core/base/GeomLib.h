@@ -3,6 +3,8 @@
 // affine matrices. Plain functions over caller-owned records; every Vec2 routine reads its inputs before it
 // writes its output, so the output may be one of the inputs.
 
+constexpr double kInchPerMm = 1.0 / 25.4;
+
 struct Vec2 {
     double x, y;
 };

@@ -55,3 +55,11 @@ int DefaultAnswer(const MessageBoxRequest& request)
 IOperator& Operator() { return *gOperator.load(std::memory_order_acquire); }
 
 void SetOperator(IOperator* op) { gOperator.store(op ? op : &gNullOperator, std::memory_order_release); }
+
+int ShowOperatorMessage(const char* text, MsgButtons buttons)
+{
+    MessageBoxRequest request;
+    request.text = text;
+    request.buttons = buttons;
+    return Operator().MessageBox(request);
+}

@@ -106,6 +106,9 @@ public:
 // The answer of a box's default button (what a box without an operator answers).
 int DefaultAnswer(const MessageBoxRequest& request);
 
+// A box with the text and the buttons (OK alone by default); the operator\'s answer.
+int ShowOperatorMessage(const char* text, MsgButtons buttons = MsgButtons::Ok);
+
 // The installed operator (never null); SetOperator(nullptr) puts the null operator back.
 IOperator& Operator();
 void SetOperator(IOperator* op);

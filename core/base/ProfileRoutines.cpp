@@ -103,3 +103,10 @@ int GetProfilePlacement(const plat::Profile& file, WindowPlacement& placement, s
   placement = p;
   return 1;
 }
+
+std::string NumberedName(const char* format, int n)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, n);
+    return text;
+}

@@ -24,6 +24,9 @@ struct WindowPlacement {
 
 using ProfileVector = std::array<double, 3>;
 
+// A section or key name with a number in it: NumberedName("Tool%02d", 3) is "Tool03".
+std::string NumberedName(const char* format, int n);
+
 bool WriteProfileDouble(plat::Profile& file, std::string_view section, std::string_view key, double value);
 // The default when the key is missing or empty; 0 when its text is not a number.
 double GetProfileDouble(const plat::Profile& file, std::string_view section, std::string_view key, double fallback);

@@ -24,11 +24,6 @@ const ControllerHooks& Hooks(MachineContext* context) {
 
 bool BitOf(const BitSet256& set, int n) { return set.TestBit(n); }
 
-int64_t NowNs(MachineContext* context) {
-    plat::Clock& clock = context->clock ? *context->clock : plat::SystemClock::instance();
-    return clock.now().time_since_epoch().count();
-}
-
 }  // namespace
 
 MachineContext::MachineContext() {
@@ -162,8 +157,20 @@ int SwitchOutputsOff(MachineContext* context) {
 
 void RestartSpindleDelay(MachineContext* context) {
     if (TestOutputBit(context, kSpindleOutput)) {
-        context->spindleReadyNs.store(NowNs(context) + int64_t{context->cycleDelayMs} * 1000000);
+        context->spindleReadyNs.store(ContextNowNs(context) + int64_t{context->cycleDelayMs} * 1000000);
     }
+}
+
+plat::Clock& ContextClock(MachineContext* context)
+{
+    return context->clock ? *context->clock : plat::SystemClock::instance();
+}
+
+int64_t ContextNowNs(MachineContext* context) { return ContextClock(context).now().time_since_epoch().count(); }
+
+int64_t ContextNowMs(MachineContext* context)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(ContextClock(context).now().time_since_epoch()).count();
 }
 
 uint32_t AllowedJogAxes(MachineContext* context, uint32_t mask, uint32_t directions) {

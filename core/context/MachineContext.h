@@ -398,6 +398,18 @@ void GetMachinePosition(MachineContext* context, double* out);
 // "in" or "mm" by the context's units.
 const char* UnitAbbrevText(MachineContext* context);
 
+// The block handlers' view of their untyped context argument.
+inline MachineContext* AsContext(void* context) { return static_cast<MachineContext*>(context); }
+// A verification or a runtime estimate is running: nothing may reach the machine.
+inline bool IsVerifyOrEstimate(const MachineContext* context)
+{
+    return (context->flags.load() & (kFlagVerify | kFlagEstimate)) != 0;
+}
+// The context's clock (the system clock when none is set) and its time since the clock's epoch.
+plat::Clock& ContextClock(MachineContext* context);
+int64_t ContextNowNs(MachineContext* context);
+int64_t ContextNowMs(MachineContext* context);
+
 // Set-up and shut-down (core/context/MachineContextSetup.cpp).
 int InitMachineContext(MachineContext* context, int type);
 int ShutdownMachineContext(MachineContext* context);

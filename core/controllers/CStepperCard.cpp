@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint8_t kGateBit = 0x01;
 constexpr std::array<std::uint8_t, 3> kDirectionBit{0x20, 0x10, 0x08};
-constexpr std::uint8_t kSpindleOn = 0x08;
+constexpr std::uint8_t kSpindleOnBit = 0x08;
 
 std::uint8_t SelectBits(std::uint8_t mask)
 {
@@ -127,11 +127,11 @@ void CStepperCard::WriteRegisters_cardlocked()
 {
     if (portA_ != lastA_ && WriteReg(kRegPortA, portA_)) lastA_ = portA_;
     if (portC_ != lastC_) {
-        const bool spindleChanged = ((portC_ ^ lastC_) & kSpindleOn) != 0;
+        const bool spindleChanged = ((portC_ ^ lastC_) & kSpindleOnBit) != 0;
         if (WriteReg(kRegPortC, portC_)) {
             lastC_ = portC_;
             if (spindleChanged) {
-                const std::uint8_t speed = (portC_ & kSpindleOn) ? spindleValue_ : 0;
+                const std::uint8_t speed = (portC_ & kSpindleOnBit) ? spindleValue_ : 0;
                 if (WriteReg(kRegSpindle, speed)) lastSpindle_ = speed;
             }
         }
@@ -202,7 +202,7 @@ int CStepperCard::SetSpindleCommand(int value)
     const auto speed = static_cast<std::uint8_t>(value > 255 ? 255 : value < 0 ? 0 : value);
     std::lock_guard lock(cardMutex_);
     spindleValue_ = speed;
-    if ((portC_ & kSpindleOn) && speed != lastSpindle_ && WriteReg(kRegSpindle, speed)) lastSpindle_ = speed;
+    if ((portC_ & kSpindleOnBit) && speed != lastSpindle_ && WriteReg(kRegSpindle, speed)) lastSpindle_ = speed;
     return 1;
 }
 

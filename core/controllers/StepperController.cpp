@@ -36,11 +36,6 @@ std::string DeviceName()
     return g_deviceName;
 }
 
-plat::Clock& ClockOf(MachineContext* c)
-{
-    return c->clock ? *c->clock : plat::SystemClock::instance();
-}
-
 bool LogicalInputOn(MachineContext* c, int n)
 {
     if (n < 0 || n > 255) return false;
@@ -401,7 +396,7 @@ int BlockOne(MachineContext*, CommandBlock*)
     return 1;
 }
 
-ControllerHooks MakeHooks()
+ControllerHooks MakeStepperHooks()
 {
     ControllerHooks h;
     h.shutdown = HookShutdown;
@@ -458,7 +453,7 @@ ControllerHooks MakeHooks()
     return h;
 }
 
-const ControllerHooks g_hooks = MakeHooks();
+const ControllerHooks g_hooks = MakeStepperHooks();
 
 const ControllerDriver g_driver{"stepper", 1, InstallStepController, SetupStepController};
 
@@ -516,7 +511,7 @@ int InstallStepController(MachineContext* context)
     context->controllerType = 1;
     context->codeFile = MaxAxes() <= 3 ? "Lathe.cod" : "stepctl.cod";
     auto map = std::make_unique<IoMap>();
-    map->card = std::make_unique<CStepperCard>(ReadStepperSettings(context), ClockOf(context), DeviceName());
+    map->card = std::make_unique<CStepperCard>(ReadStepperSettings(context), ContextClock(context), DeviceName());
     if (!map->card->Init()) {
         context->card = nullptr;
         return 0;

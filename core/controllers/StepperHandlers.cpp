@@ -21,14 +21,6 @@ constexpr std::int32_t kNothingQueued = -1;    // completes at its first poll
 constexpr std::int32_t kEntryQueued = 1;       // completes when the step generator finished its entry
 constexpr std::int32_t kStartedDirectly = 2;   // a move started outside the queue: done when it stops running
 
-QueueNode* Node(BlockLink* item) { return static_cast<QueueNode*>(item); }
-MachineContext* Ctx(void* context) { return static_cast<MachineContext*>(context); }
-
-std::int64_t NowNs(MachineContext* c)
-{
-    plat::Clock& clock = c->clock ? *c->clock : plat::SystemClock::instance();
-    return clock.now().time_since_epoch().count();
-}
 
 // Phase 2 of a block that queued one entry: one completed entry of the step generator is its own, since
 // blocks and entries complete in the same order.
@@ -93,8 +85,8 @@ int StepMoveHandler(void* context, BlockLink* item, int phase)
             SplitLongMove(engine, block);
         return 1;
     }
-    QueueNode* node = Node(item);
-    MachineContext* c = Ctx(context);
+    QueueNode* node = AsNode(item);
+    MachineContext* c = AsContext(context);
     CStepperCard* card = StepCard(c);
     auto* segment = static_cast<StepSegment*>(node->controllerData);
     switch (phase) {
@@ -189,8 +181,8 @@ void SplitLongMove(EngineRecord* engine, CommandBlock* block)
 int StepOutputHandler(void* context, BlockLink* item, int phase)
 {
     if (phase == 6) return CallDefaultBlockHandler(context, item, 6);
-    QueueNode* node = Node(item);
-    MachineContext* c = Ctx(context);
+    QueueNode* node = AsNode(item);
+    MachineContext* c = AsContext(context);
     const int kind = node->block->kind;
     switch (phase) {
     case 5: {
@@ -217,12 +209,12 @@ int StepOutputHandler(void* context, BlockLink* item, int phase)
 int StepSpindleHandler(void* context, BlockLink* item, int phase)
 {
     if (phase == 6) return 1;
-    QueueNode* node = Node(item);
-    MachineContext* c = Ctx(context);
+    QueueNode* node = AsNode(item);
+    MachineContext* c = AsContext(context);
     const int value = node->block->spindleWait.on;
     switch (phase) {
     case 1:
-        if (value == 0) c->spindleReadyNs.store(NowNs(c) + std::int64_t{c->cycleDelayMs} * 1000000);
+        if (value == 0) c->spindleReadyNs.store(ContextNowNs(c) + std::int64_t{c->cycleDelayMs} * 1000000);
         return 1;
     case 5: {
         CStepperCard* card = StepCard(c);
@@ -245,8 +237,8 @@ int StepSpindleHandler(void* context, BlockLink* item, int phase)
 int StepSpeedHandler(void* context, BlockLink* item, int phase)
 {
     if (phase == 6) return 1;
-    QueueNode* node = Node(item);
-    MachineContext* c = Ctx(context);
+    QueueNode* node = AsNode(item);
+    MachineContext* c = AsContext(context);
     const double speed = node->block->spindleSpeed.speed;
     switch (phase) {
     case 1:
@@ -269,8 +261,8 @@ int StepSpeedHandler(void* context, BlockLink* item, int phase)
 int StepLineHandler(void* context, BlockLink* item, int phase)
 {
     if (phase == 6) return 1;
-    QueueNode* node = Node(item);
-    MachineContext* c = Ctx(context);
+    QueueNode* node = AsNode(item);
+    MachineContext* c = AsContext(context);
     const LineData& line = node->block->line;
     switch (phase) {
     case 1:
@@ -295,8 +287,8 @@ int StepLineHandler(void* context, BlockLink* item, int phase)
 
 int StepSkipHandler(void* context, BlockLink* item, int phase)
 {
-    if (phase == 3 && (Node(item)->block->skipMove.target.mask & 0xF)) {
-        MachineContext* c = Ctx(context);
+    if (phase == 3 && (AsNode(item)->block->skipMove.target.mask & 0xF)) {
+        MachineContext* c = AsContext(context);
         SyncInterpreterPosition(c);
         if (CStepperCard* card = StepCard(c)) card->SyncPlannedSteps();
     }

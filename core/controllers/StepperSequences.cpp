@@ -16,14 +16,6 @@
 
 namespace {
 
-QueueNode* Node(BlockLink* item) { return static_cast<QueueNode*>(item); }
-MachineContext* Ctx(void* context) { return static_cast<MachineContext*>(context); }
-
-std::int64_t NowNs(MachineContext* c)
-{
-    plat::Clock& clock = c->clock ? *c->clock : plat::SystemClock::instance();
-    return clock.now().time_since_epoch().count();
-}
 
 void Show(const char* text)
 {
@@ -73,7 +65,7 @@ int WaitUntil(MachineContext* c, QueueNode* node, int phase, std::int64_t readyN
         return 1;
     case 1:
     case 2:
-        if (NowNs(c) >= readyNs) return 1;
+        if (ContextNowNs(c) >= readyNs) return 1;
         if (node->shown != 1) {
             node->shown = 1;
             Show(text);
@@ -90,8 +82,8 @@ int WaitUntil(MachineContext* c, QueueNode* node, int phase, std::int64_t readyN
 int WaitSpindleReady(void* context, BlockLink* item, int phase)
 {
     if (phase == 6 || phase == 7) return 1;
-    MachineContext* c = Ctx(context);
-    return WaitUntil(c, Node(item), phase, c->spindleReadyNs.load(), kSpindleStartText);
+    MachineContext* c = AsContext(context);
+    return WaitUntil(c, AsNode(item), phase, c->spindleReadyNs.load(), kSpindleStartText);
 }
 
 int MarkSpinUpStart(void* context, BlockLink* item, int phase)
@@ -101,9 +93,9 @@ int MarkSpinUpStart(void* context, BlockLink* item, int phase)
         Drop(static_cast<SpindleStartData*>(AsBlock(item)->callback.argument));
         return 1;
     }
-    QueueNode* node = Node(item);
+    QueueNode* node = AsNode(item);
     if (phase == 4) node->flags |= kNodePause | kNodeExclusive;
-    if (phase == 1) static_cast<SpindleStartData*>(node->block->callback.argument)->startNs = NowNs(Ctx(context));
+    if (phase == 1) static_cast<SpindleStartData*>(node->block->callback.argument)->startNs = ContextNowNs(AsContext(context));
     return 1;
 }
 
@@ -114,8 +106,8 @@ int WaitSpinUp(void* context, BlockLink* item, int phase)
         Drop(static_cast<SpindleStartData*>(AsBlock(item)->callback.argument));
         return 1;
     }
-    MachineContext* c = Ctx(context);
-    QueueNode* node = Node(item);
+    MachineContext* c = AsContext(context);
+    QueueNode* node = AsNode(item);
     const auto* data = static_cast<const SpindleStartData*>(node->block->callback.argument);
     return WaitUntil(c, node, phase, data->startNs + std::int64_t{c->spinUpTimeMs} * 1000000, kSpinUpText);
 }
@@ -309,7 +301,6 @@ constexpr std::uint32_t kRunMovedDirectly = 0x1;   // the retract needs no limit
 constexpr std::uint32_t kRunOverrideOff = 0x2;     // the feed override was on and is off for the change
 constexpr std::uint32_t kRunMarked = 0x4;          // this change set the tool-change mark
 
-constexpr int kZ = 2;
 constexpr double kStepBackDown = 0.125;
 
 CommandBlock* FeedOverrideBlock(int on)
@@ -322,9 +313,9 @@ CommandBlock* FeedOverrideBlock(int on)
 CommandBlock* ZMove(bool rapid, const double from[kMaxAxes], double z, double feed, double out[kMaxAxes])
 {
     for (int i = 0; i < kMaxAxes; ++i) out[i] = from[i];
-    out[kZ] = z;
+    out[kAxisZ] = z;
     AxisVector v{};
-    SetAxisVector(&v, out, 1u << kZ, CoordMachine);
+    SetAxisVector(&v, out, 1u << kAxisZ, CoordMachine);
     return rapid ? NewRapidMoveBlock(&v, from) : NewFeedMoveBlock(&v, feed, from);
 }
 
@@ -373,9 +364,9 @@ int StepToolChange(void* engineArg, BlockLink* item, int)
         case kRetract: {
             const double feed = d->useProgramFeed ? InterpGetFeed(*state) : c->m6Retract[1];
             double to[kMaxAxes];
-            if (d->lineMask & (1u << kZ)) {
+            if (d->lineMask & (1u << kAxisZ)) {
                 // The line gave Z: straight there.
-                block = ZMove(false, d->startPosition, d->target.values[kZ], feed, to);
+                block = ZMove(false, d->startPosition, d->target.values[kAxisZ], feed, to);
                 d->runFlags |= kRunMovedDirectly;
                 step = kStepDown;
             } else if (state->optionFlags & kInterpReferenceSet) {
@@ -393,7 +384,7 @@ int StepToolChange(void* engineArg, BlockLink* item, int)
             if (block) {
                 for (int i = 0; i < kMaxAxes; ++i) d->moveBuffer[i] = to[i];
                 AxisVector z{};
-                SetAxisVector(&z, to, 1u << kZ, CoordMachine);
+                SetAxisVector(&z, to, 1u << kAxisZ, CoordMachine);
                 InterpUpdatePosition(*state, z);
             }
             break;
@@ -402,11 +393,11 @@ int StepToolChange(void* engineArg, BlockLink* item, int)
             step = kBarrier;
             const double feed = d->useProgramFeed ? InterpGetFeed(*state) : c->m6Retract[1];
             double to[kMaxAxes];
-            block = ZMove(false, d->startPosition, d->startPosition[kZ] + c->m6Retract[0], feed, to);
+            block = ZMove(false, d->startPosition, d->startPosition[kAxisZ] + c->m6Retract[0], feed, to);
             if (block) {
                 for (int i = 0; i < kMaxAxes; ++i) d->moveBuffer[i] = to[i];
                 AxisVector z{};
-                SetAxisVector(&z, to, 1u << kZ, CoordMachine);
+                SetAxisVector(&z, to, 1u << kAxisZ, CoordMachine);
                 InterpUpdatePosition(*state, z);
             }
             break;
@@ -433,11 +424,11 @@ int StepToolChange(void* engineArg, BlockLink* item, int)
             wanted = (d->runFlags & kRunMovedDirectly) == 0;
             if (wanted) {
                 double to[kMaxAxes];
-                block = ZMove(true, d->moveBuffer, d->moveBuffer[kZ] - kStepBackDown, 0, to);
+                block = ZMove(true, d->moveBuffer, d->moveBuffer[kAxisZ] - kStepBackDown, 0, to);
                 if (block) {
                     for (int i = 0; i < kMaxAxes; ++i) d->moveBuffer[i] = to[i];
                     AxisVector z{};
-                    SetAxisVector(&z, to, 1u << kZ, CoordMachine);
+                    SetAxisVector(&z, to, 1u << kAxisZ, CoordMachine);
                     InterpUpdatePosition(*state, z);
                 }
             }
@@ -491,7 +482,7 @@ int StepToolChange(void* engineArg, BlockLink* item, int)
             if (!wanted) break;
             AxisVector to = d->target;
             to.mask = static_cast<std::uint8_t>(to.mask & 0x3u);
-            to.values[kZ] = d->moveBuffer[kZ];
+            to.values[kAxisZ] = d->moveBuffer[kAxisZ];
             block = NewFeedMoveBlock(&to, InterpGetFeed(*state), d->moveBuffer);
             if (block) InterpUpdatePosition(*state, to);
             break;

@@ -44,7 +44,6 @@ SimMachine& Sim()
 }
 
 QueueNode* NodeOf(BlockLink* item) { return static_cast<QueueNode*>(item); }
-MachineContext* Ctx(void* context) { return static_cast<MachineContext*>(context); }
 
 int AxisBits() { return (1 << Sim().axisCount) - 1; }
 
@@ -405,7 +404,7 @@ int SetFeedOverrideHook(MachineContext*, double factor)
     return 1;
 }
 
-ControllerHooks MakeHooks()
+ControllerHooks MakeSimHooks()
 {
     ControllerHooks h;
     h.shutdown = HookReturnOne;
@@ -465,7 +464,7 @@ ControllerHooks MakeHooks()
     return h;
 }
 
-const ControllerHooks kHooks = MakeHooks();
+const ControllerHooks kHooks = MakeSimHooks();
 
 SimMoveData* TakeMoveData()
 {
@@ -628,7 +627,7 @@ void PrepareSimMove(MachineContext* context, CommandBlock* block, SimMoveData* d
 int SimMoveHandler(void* context, BlockLink* item, int phase)
 {
     if (phase == 6) return CallDefaultBlockHandler(context, item, phase);
-    MachineContext* c = Ctx(context);
+    MachineContext* c = AsContext(context);
     QueueNode* node = NodeOf(item);
     if ((c->flags.load() & kFlagRunning) && c->limitAxes.load() != 0 && phase != 8 && phase != 3) {
         c->stopCode.store(2);

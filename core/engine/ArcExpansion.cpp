@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kCorrectionLimit = 0.001;
 constexpr int32_t kWarningFlags = kMessageStopOnWarning | kMessageWait;
 
@@ -51,10 +50,10 @@ bool Angles(CommandBlock* arc, const ArcGeometry& g, const ArcSettings& s)
     const double from = VectorAngle(g.start[1] - g.centre[1], g.start[0] - g.centre[0]);
     const double to = VectorAngle(g.end[1] - g.centre[1], g.end[0] - g.centre[0]);
     double sweep = arc->kind == BlockArcCw ? from - to : to - from;
-    if (sweep < 0) sweep += kTwoPi;
+    if (sweep < 0) sweep += (2 * std::numbers::pi);
     bool full = false;
-    if (sweep * g.r1 < s.minDist || std::fabs(sweep - kTwoPi) <= GetTolerance()) {
-        sweep = kTwoPi;
+    if (sweep * g.r1 < s.minDist || std::fabs(sweep - (2 * std::numbers::pi)) <= GetTolerance()) {
+        sweep = (2 * std::numbers::pi);
         full = true;
     }
     a.sweep = sweep;

@@ -17,10 +17,7 @@
 
 namespace {
 
-constexpr double kInchPerMm = 0.03937007874015748;
 constexpr int kOutputCount = 256;
-constexpr int kZ = 2;
-constexpr std::uint32_t kZMask = 1u << kZ;
 
 ExecutorServices g_services;
 
@@ -493,11 +490,11 @@ int PositionSet(Line& l)
 int Digitize(Line& l)
 {
   InterpreterState& s = l.state;
-  if (!(l.ps.endPointMask & kZMask)) return ErrDigitizeNeedsZ;
+  if (!(l.ps.endPointMask & kAxisZMask)) return ErrDigitizeNeedsZ;
   AxisVector point{};
   if (int e = TakeConvertedEndPoint(l, point)) return e;
   AxisVector above = point;
-  above.values[kZ] = s.position[kZ];
+  above.values[kAxisZ] = s.position[kAxisZ];
   above.kind = CoordMachine;
   if (int e = Append(l.out, NewFeedMoveBlock(&above, InterpGetFeed(s), s.position.data()))) return e;
   InterpUpdatePosition(s, above);
@@ -851,7 +848,7 @@ int ExecuteToolLengthGroup(InterpreterState& s, BlockList* out, int code)
   int number = 0;
   if (code == 0) {
     if (g_services.setToolLengthOffset)
-      if (int e = g_services.setToolLengthOffset(s, kLengthOffsetNone, 0.0, kZ)) return e;
+      if (int e = g_services.setToolLengthOffset(s, kLengthOffsetNone, 0.0, kAxisZ)) return e;
     return Append(out, NewLengthOffsetVectorBlock(s.totalOffset.data()));
   }
   if (code == 1 || code == 2) {
@@ -876,9 +873,9 @@ int ExecuteToolLengthGroup(InterpreterState& s, BlockList* out, int code)
   }
   const double value = (s.optionFlags & kInterpVerifying) ? 0.0 : InterpLengthOffsetValue(s, number);
   if (!g_services.setToolLengthOffset) return ErrUnknown;
-  if (int e = g_services.setToolLengthOffset(s, code, value, kZ)) return e;
+  if (int e = g_services.setToolLengthOffset(s, code, value, kAxisZ)) return e;
   return Append(out, NewLengthOffsetBlock(code == 1 ? BlockLengthOffsetPlus : BlockLengthOffsetMinus, code, number,
-                                          kZMask, s.totalOffset.data()));
+                                          kAxisZMask, s.totalOffset.data()));
 }
 
 int ExecuteCycleGroup(InterpreterState& s, BlockList* out)
@@ -900,21 +897,21 @@ int ExecuteCycleGroup(InterpreterState& s, BlockList* out)
   int repeat = 1;
   if (Given(ps, 'L')) {
     repeat = Whole(Take(ps, 'L'));
-  } else if (ps.centreMask & kZMask) {
-    repeat = Whole(ps.centre[kZ]);
-    ps.centreMask &= static_cast<std::uint8_t>(~kZMask);
+  } else if (ps.centreMask & kAxisZMask) {
+    repeat = Whole(ps.centre[kAxisZ]);
+    ps.centreMask &= static_cast<std::uint8_t>(~kAxisZMask);
   }
   if (Given(ps, 'Q')) InterpSetCyclePeck(s, Value(ps, 'Q') * unit);
   const bool first = s.cycleCode == 0;
-  if (first) InterpSetCycleInitial(s, s.position[kZ]);
+  if (first) InterpSetCycleInitial(s, s.position[kAxisZ]);
   s.cycleCode = code;
   if (Given(ps, 'R')) {
     double values[kMaxAxes] = {};
-    values[kZ] = Value(ps, 'R') * unit;
+    values[kAxisZ] = Value(ps, 'R') * unit;
     AxisVector r{};
-    SetAxisVector(&r, values, kZMask, ps.gCodes[3] == 0 ? CoordIncremental : CoordAbsolute);
+    SetAxisVector(&r, values, kAxisZMask, ps.gCodes[3] == 0 ? CoordIncremental : CoordAbsolute);
     if (int e = Convert(s, r)) return e;
-    InterpSetCycleR(s, r.values[kZ]);
+    InterpSetCycleR(s, r.values[kAxisZ]);
   } else if (!(s.cycleFlags & kCycleRSet)) {
     return ErrCycleNeedsR;
   }
@@ -922,24 +919,24 @@ int ExecuteCycleGroup(InterpreterState& s, BlockList* out)
   TakeEndPoint(ps, point);
   for (int i = 0; i < 3; ++i)
     if (point.mask & (1u << i)) point.values[i] *= unit;
-  if (point.mask & kZMask) {
+  if (point.mask & kAxisZMask) {
     if ((point.kind & 0xF) == CoordIncremental) {
-      double dz = point.values[kZ];
-      if (s.transformFlags & kTransformScaling) dz *= s.transforms.scaleFactors[kZ];
+      double dz = point.values[kAxisZ];
+      if (s.transformFlags & kTransformScaling) dz *= s.transforms.scaleFactors[kAxisZ];
       InterpSetCycleDepth(s, s.cycleR + dz);
     } else {
       double values[kMaxAxes] = {};
-      values[kZ] = point.values[kZ];
+      values[kAxisZ] = point.values[kAxisZ];
       AxisVector z{};
-      SetAxisVector(&z, values, kZMask, CoordAbsolute);
+      SetAxisVector(&z, values, kAxisZMask, CoordAbsolute);
       if (int e = Convert(s, z)) return e;
-      InterpSetCycleDepth(s, z.values[kZ]);
+      InterpSetCycleDepth(s, z.values[kAxisZ]);
     }
   } else if (!(s.cycleFlags & kCycleDepthSet)) {
     return ErrCycleNeedsZ;
   }
   AxisVector plan = point;
-  plan.mask = static_cast<std::uint8_t>(plan.mask & ~kZMask);
+  plan.mask = static_cast<std::uint8_t>(plan.mask & ~kAxisZMask);
   // An incremental hole position repeats: the cycle block keeps the increment, converted per repetition.
   const AxisVector increment = plan;
   const bool incremental = (point.kind & 0xF) == CoordIncremental;

@@ -36,8 +36,6 @@ namespace {
 HandlerSeams seams;
 
 
-QueueNode* Node(BlockLink* item) { return static_cast<QueueNode*>(item); }
-MachineContext* Ctx(void* context) { return static_cast<MachineContext*>(context); }
 EngineRecord* Eng(void* engine) { return static_cast<EngineRecord*>(engine); }
 
 void RemoveAndFree(EngineRecord* engine, CommandBlock* block)
@@ -50,14 +48,6 @@ void RemoveAndFree(EngineRecord* engine, CommandBlock* block)
 void ShowText(const std::string& text, int flags = 0) { SendRunMessage(GetMachineContext(), text, flags); }
 void ClearText() { SendRunMessage(GetMachineContext(), ""); }
 
-int64_t NowNs(MachineContext* context)
-{
-    plat::Clock& clock = context->clock ? *context->clock : plat::SystemClock::instance();
-    return clock.now().time_since_epoch().count();
-}
-
-int64_t NowMs(MachineContext* context) { return NowNs(context) / 1000000; }
-
 int EndHandler(void* context, BlockLink* item, int phase)
 {
     if (phase == 6) {
@@ -66,7 +56,7 @@ int EndHandler(void* context, BlockLink* item, int phase)
     }
     if (phase == 8) {
         // A parse error that never reached the start of its block still owns its record.
-        CommandBlock* block = Node(item)->block;
+        CommandBlock* block = AsNode(item)->block;
         if (block && block->kind == BlockErrorRecord) {
             if (block->errorRecord.release && block->errorRecord.record) block->errorRecord.release(block->errorRecord.record);
             block->errorRecord.record = nullptr;
@@ -75,8 +65,8 @@ int EndHandler(void* context, BlockLink* item, int phase)
         return 1;
     }
     if (phase != 4) return 1;
-    MachineContext* c = Ctx(context);
-    QueueNode* node = Node(item);
+    MachineContext* c = AsContext(context);
+    QueueNode* node = AsNode(item);
     SetMachineFlags(c, kFlagWaiting | kFlagSetupHold, 1);
     node->flags |= kNodePause;
     if (EngineRecord* e = EngineOf(c)) e->flags |= kEngineStopHandingOut | kEngineTextFinished;
@@ -88,8 +78,8 @@ int EndHandler(void* context, BlockLink* item, int phase)
 int OffsetHandler(void* context, BlockLink* item, int phase)
 {
     if (phase != 1) return 1;
-    MachineContext* c = Ctx(context);
-    const OffsetData& d = Node(item)->block->offset;
+    MachineContext* c = AsContext(context);
+    const OffsetData& d = AsNode(item)->block->offset;
     for (int i = 0; i < 4; ++i) {
         if (!(d.target.mask & (1u << i))) continue;
         c->g92Offset[static_cast<size_t>(i)] = d.target.values[i];
@@ -179,7 +169,7 @@ int MoveHandler(void* engineArg, BlockLink* item, int phase)
 
 int DwellHandler(void* context, BlockLink* item, int phase)
 {
-    QueueNode* node = Node(item);
+    QueueNode* node = AsNode(item);
     if (phase == 4) {
         node->flags |= kNodePause | kNodeExclusive;
         return 1;
@@ -189,8 +179,8 @@ int DwellHandler(void* context, BlockLink* item, int phase)
         return 1;
     }
     if (phase != 1 && phase != 2) return 1;
-    MachineContext* c = Ctx(context);
-    int64_t now = NowMs(c);
+    MachineContext* c = AsContext(context);
+    int64_t now = ContextNowMs(c);
     if (phase == 1) node->deadline = now + node->block->dwell.milliseconds;
     int64_t tenths = (node->deadline - now + 99) / 100;
     if (tenths <= 0) return phase == 2 ? 1 : 1;
@@ -205,17 +195,17 @@ int DwellHandler(void* context, BlockLink* item, int phase)
 
 int SpindleSpeedHandler(void* context, BlockLink* item, int phase)
 {
-    if (phase == 1) return SetSpindleSpeed(Ctx(context), Node(item)->block->spindleSpeed.speed) ? 1 : 1;
+    if (phase == 1) return SetSpindleSpeed(AsContext(context), AsNode(item)->block->spindleSpeed.speed) ? 1 : 1;
     return 1;
 }
 
 int FlowHandler(void* engineArg, BlockLink* item, int phase)
 {
     if (phase == 3) {
-        QueueNode* node = Node(item);
+        QueueNode* node = AsNode(item);
         if (node->block->kind == BlockProgramEnd) {
-            MachineContext* c = Ctx(engineArg);
-            int32_t now = static_cast<int32_t>(NowMs(c) / 1000);
+            MachineContext* c = AsContext(engineArg);
+            int32_t now = static_cast<int32_t>(ContextNowMs(c) / 1000);
             c->runTiming[0] = now;
             c->runTiming[1] += 1;
             c->runTiming[2] = now - c->runTiming[3];
@@ -237,17 +227,17 @@ int FlowHandler(void* engineArg, BlockLink* item, int phase)
 
 int StopHandler(void* context, BlockLink* item, int phase)
 {
-    QueueNode* node = Node(item);
+    QueueNode* node = AsNode(item);
     switch (phase) {
     case 1: {
-        MachineContext* c = Ctx(context);
+        MachineContext* c = AsContext(context);
         ShowText("Pause at Line " + std::to_string(c->currentLine.load() + 1));
         WaitForOperator(c, nullptr);
         return 1;
     }
-    case 2: return (Ctx(context)->flags.load() & kFlagPaused) ? 0 : 1;
+    case 2: return (AsContext(context)->flags.load() & kFlagPaused) ? 0 : 1;
     case 3: {
-        MachineContext* c = Ctx(context);
+        MachineContext* c = AsContext(context);
         SetMachineFlags(c, kFlagAtPausePoint, 0);
         if (node->block->programStop.sync) {
             SyncInterpreterPosition(c);
@@ -272,9 +262,9 @@ int OutputHandler(void* context, BlockLink* item, int phase)
         return 1;
     }
     if (phase == 1) {
-        QueueNode* node = Node(item);
+        QueueNode* node = AsNode(item);
         node->handler = nullptr;
-        return SetOutputBit(Ctx(context), node->block->output.output, node->block->kind == BlockOutputOn);
+        return SetOutputBit(AsContext(context), node->block->output.output, node->block->kind == BlockOutputOn);
     }
     return 1;
 }
@@ -283,8 +273,8 @@ int OutputHandler(void* context, BlockLink* item, int phase)
 int SpindleWaitHandler(void* context, BlockLink* item, int phase)
 {
     if (phase == 6) return 1;   // queue time passes the block, not a node
-    QueueNode* node = Node(item);
-    MachineContext* c = Ctx(context);
+    QueueNode* node = AsNode(item);
+    MachineContext* c = AsContext(context);
     const bool on = node->block->spindleWait.on != 0;
     switch (phase) {
     case 1:
@@ -298,7 +288,7 @@ int SpindleWaitHandler(void* context, BlockLink* item, int phase)
         node->handler = nullptr;
         return SetOutputBit(c, kSpindleOutput, on);
     case 2:
-        if (NowNs(c) < c->spindleReadyNs.load()) return 0;
+        if (ContextNowNs(c) < c->spindleReadyNs.load()) return 0;
         ClearText();
         SetOutputBit(c, kSpindleOutput, 1);
         return 1;
@@ -312,16 +302,16 @@ int SpindleWaitHandler(void* context, BlockLink* item, int phase)
 int StartReachedHandler(void* context, BlockLink* item, int phase)
 {
     if (phase != 4) return 1;
-    if (EngineRecord* e = EngineOf(Ctx(context))) e->flags &= static_cast<uint8_t>(~kEngineBeforeStartLine);
-    Node(item)->handler = nullptr;
+    if (EngineRecord* e = EngineOf(AsContext(context))) e->flags &= static_cast<uint8_t>(~kEngineBeforeStartLine);
+    AsNode(item)->handler = nullptr;
     return 1;
 }
 
 int CoordSystemHandler(void* context, BlockLink* item, int phase)
 {
     if (phase != 1) return 1;
-    MachineContext* c = Ctx(context);
-    const CoordSystemData& d = Node(item)->block->coordSystem;
+    MachineContext* c = AsContext(context);
+    const CoordSystemData& d = AsNode(item)->block->coordSystem;
     for (int i = 0; i < 4; ++i) c->activeOffset[static_cast<size_t>(i)] = d.activeOffset[i];
     c->currentCoordSystem.store(d.system);
     PublishOffsets(c, c->activeOffset.data());
@@ -336,7 +326,7 @@ int InputWaitHandler(void* context, BlockLink* item, int phase)
         if (!IsInputValid(engine->context, block->inputWait.input)) RemoveAndFree(engine, block);
         return 1;
     }
-    QueueNode* node = Node(item);
+    QueueNode* node = AsNode(item);
     const int input = node->block->inputWait.input;
     const bool on = node->block->kind == BlockInputWaitOn;
     switch (phase) {
@@ -347,7 +337,7 @@ int InputWaitHandler(void* context, BlockLink* item, int phase)
         ShowText(text);
         return 1;
     }
-    case 2: return (TestInputBit(Ctx(context), input) != 0) == on;
+    case 2: return (TestInputBit(AsContext(context), input) != 0) == on;
     case 3: ClearText(); return 1;
     case 4: node->flags |= kNodePause | kNodeExclusive; return 1;
     default: return 1;
@@ -356,15 +346,15 @@ int InputWaitHandler(void* context, BlockLink* item, int phase)
 
 int UnitsHandler(void* context, BlockLink* item, int phase)
 {
-    if (phase == 1) SetUnits(Ctx(context), Node(item)->block->units.metric != 0);
+    if (phase == 1) SetUnits(AsContext(context), AsNode(item)->block->units.metric != 0);
     return 1;
 }
 
 int LengthOffsetHandler(void* context, BlockLink* item, int phase)
 {
     if (phase != 1) return 1;
-    MachineContext* c = Ctx(context);
-    CommandBlock* b = Node(item)->block;
+    MachineContext* c = AsContext(context);
+    CommandBlock* b = AsNode(item)->block;
     const double* offset = b->kind == BlockLengthOffsetVector ? b->lengthOffsetVector.offset : b->lengthOffset.offset;
     if (b->kind == BlockLengthOffsetVector)
         c->activeLengthRegister.store(0);
@@ -384,13 +374,13 @@ int SeamOr(BlockHandler seam, void* context, BlockLink* item, int phase)
 
 int RunLogHandler(void* context, BlockLink* item, int phase)
 {
-    if (phase == 4) Node(item)->flags |= kNodePause | kNodeExclusive;
+    if (phase == 4) AsNode(item)->flags |= kNodePause | kNodeExclusive;
     return seams.runLog ? seams.runLog(context, item, phase) : RunLogBlockHandler(context, item, phase);
 }
 
 int ReferenceHandler(void* context, BlockLink* item, int phase)
 {
-    if (phase == 4) SetMachineFlags(Ctx(context), kFlagWaiting, 1);
+    if (phase == 4) SetMachineFlags(AsContext(context), kFlagWaiting, 1);
     return SeamOr(seams.reference, context, item, phase);
 }
 
@@ -409,7 +399,7 @@ int CallNested(void* context, QueueNode* node, int phase)
 {
     CommandBlock* skip = node->block;
     CommandBlock* nested = skip->skipMove.nested;
-    EngineRecord* engine = EngineOf(Ctx(context));
+    EngineRecord* engine = EngineOf(AsContext(context));
     BlockHandler move = GetBlockHandler(engine, BlockFeedMove);
     if (!nested || !move) return 1;
     // The move handler sees a node of its own kind; the node is the skip's again afterwards.
@@ -432,13 +422,13 @@ int SkipMoveHandler(void* context, BlockLink* item, int phase)
         }
         return 1;
     }
-    QueueNode* node = Node(item);
-    MachineContext* c = Ctx(context);
+    QueueNode* node = AsNode(item);
+    MachineContext* c = AsContext(context);
     const SkipMoveData& d = node->block->skipMove;
     switch (phase) {
     case 2: {
         if ((TestInputBit(c, d.input) != 0) != (d.state != 0)) {
-            const int64_t now = NowMs(c);
+            const int64_t now = ContextNowMs(c);
             if (now >= node->deadline) {
                 plat::trace("Waiting for input...\n");
                 node->deadline = now + 1000;
@@ -473,18 +463,18 @@ int SkipMoveHandler(void* context, BlockLink* item, int phase)
 
 int CallbackHandler(void* context, BlockLink* item, int phase)
 {
-    CommandBlock* block = phase == 6 ? static_cast<CommandBlock*>(item) : Node(item)->block;
+    CommandBlock* block = phase == 6 ? static_cast<CommandBlock*>(item) : AsNode(item)->block;
     BlockHandler function = block->callback.function;
     if (!function) return 1;
-    if (phase != 6) Node(item)->handler = function;
+    if (phase != 6) AsNode(item)->handler = function;
     return function(context, item, phase);
 }
 
 int MessageHandler(void* context, BlockLink* item, int phase)
 {
     if (phase == 6) return 1;
-    QueueNode* node = Node(item);
-    MachineContext* c = Ctx(context);
+    QueueNode* node = AsNode(item);
+    MachineContext* c = AsContext(context);
     const MessageData& m = node->block->message;
     const bool warningsAreErrors = c->flags.load() & kFlagWarningsAreErrors;
     switch (phase) {
@@ -510,8 +500,8 @@ int MessageHandler(void* context, BlockLink* item, int phase)
 int LineHandler(void* context, BlockLink* item, int phase)
 {
     if (phase == 6) return 1;
-    QueueNode* node = Node(item);
-    MachineContext* c = Ctx(context);
+    QueueNode* node = AsNode(item);
+    MachineContext* c = AsContext(context);
     const bool single = c->flags.load() & kFlagSingleStep;
     if (phase == 1) {
         if (single) SetMachineFlags(c, kFlagPauseRequested, 1);
@@ -526,21 +516,21 @@ int LineHandler(void* context, BlockLink* item, int phase)
 
 int DrainHandler(void* context, BlockLink*, int phase)
 {
-    if (phase == 5) SetMachineFlags(Ctx(context), kFlagDraining, 1);
+    if (phase == 5) SetMachineFlags(AsContext(context), kFlagDraining, 1);
     return 1;
 }
 
 int BarrierHandler(void* context, BlockLink*, int phase)
 {
-    if (phase == 1) SetMachineFlags(Ctx(context), kFlagWaiting, 0);
+    if (phase == 1) SetMachineFlags(AsContext(context), kFlagWaiting, 0);
     if (phase == 6) SetMachineFlags(Eng(context)->context, kFlagWaiting, 1);
     return 1;
 }
 
 int LimitOverrideHandler(void* context, BlockLink* item, int phase)
 {
-    if (phase == 1) Ctx(context)->limitOverride.store(Node(item)->block->onOff.on);
-    if (phase == 4) Node(item)->flags |= kNodePause;
+    if (phase == 1) AsContext(context)->limitOverride.store(AsNode(item)->block->onOff.on);
+    if (phase == 4) AsNode(item)->flags |= kNodePause;
     return 1;
 }
 
@@ -560,8 +550,8 @@ int AlwaysDone(void*, BlockLink*, int) { return 1; }
 int ToolHandler(void* context, BlockLink* item, int phase)
 {
     if (phase != 1) return 1;
-    MachineContext* c = Ctx(context);
-    int tool = Node(item)->block->tool.tool;
+    MachineContext* c = AsContext(context);
+    int tool = AsNode(item)->block->tool.tool;
     c->currentTool.store(tool);
     if (!c->toolChanger && !(c->flags.load() & kFlagVerify)) {
         // The cell stops drawing while its tool model is rebuilt, so no frame shows half a tool.
@@ -582,10 +572,10 @@ int InputBranchHandler(void* context, BlockLink* item, int phase)
         SetMachineFlags(Eng(context)->context, kFlagWaiting, 1);
         return 1;
     }
-    QueueNode* node = Node(item);
+    QueueNode* node = AsNode(item);
     if (phase == 4) node->flags |= kNodePause;
     if (phase != 1) return 1;
-    MachineContext* c = Ctx(context);
+    MachineContext* c = AsContext(context);
     const InputBranchData& d = node->block->inputBranch;
     bool on = TestInputBit(c, d.input) != 0;
     if (d.invert) on = !on;
@@ -619,14 +609,14 @@ int OptionHandler(void* context, BlockLink* item, int phase)
         }
         return 1;
     }
-    QueueNode* node = Node(item);
+    QueueNode* node = AsNode(item);
     const OptionData& o = node->block->option;
     if (phase == 4) {
         if (!(o.h == 2 && (static_cast<uint32_t>(o.r) & 0x20))) node->flags |= kNodePause;
         return 1;
     }
     if (phase != 1) return 1;
-    MachineContext* c = Ctx(context);
+    MachineContext* c = AsContext(context);
     node->handler = nullptr;
     if (!OptionValid(o)) return 1;
     if (o.h == 1) SetMachineFlags(c, kFlagAtPausePoint, o.p != 0);
@@ -637,10 +627,10 @@ int OptionHandler(void* context, BlockLink* item, int phase)
 
 int FeedOverrideHandler(void* context, BlockLink* item, int phase)
 {
-    QueueNode* node = Node(item);
+    QueueNode* node = AsNode(item);
     if (phase == 4) node->flags |= kNodeExclusive;
     if (phase == 1) {
-        EnableFeedOverride(Ctx(context), node->block->onOff.on);
+        EnableFeedOverride(AsContext(context), node->block->onOff.on);
         node->handler = nullptr;
     }
     return 1;
@@ -764,7 +754,7 @@ BlockFilter SetBlockFilter(MachineContext* context, int kind, BlockFilter filter
 
 int CallDefaultBlockHandler(void* context, BlockLink* node, int phase)
 {
-    CommandBlock* block = phase == 6 ? static_cast<CommandBlock*>(node) : Node(node)->block;
+    CommandBlock* block = phase == 6 ? static_cast<CommandBlock*>(node) : AsNode(node)->block;
     if (!block || block->kind < 0 || block->kind >= kBlockKindCount) return 1;
     BlockHandler handler = BuiltInTable()[static_cast<size_t>(block->kind)];
     return handler ? handler(context, node, phase) : 1;

@@ -37,16 +37,6 @@ void Stop(MachineContext* context, uint8_t code)
 void ShowWaiting(const std::string& text) { Operator().PostRunStatus(0, &text); }
 void ClearWaiting() { Operator().PostRunStatus(0, nullptr); }
 
-plat::Clock& ClockOf(MachineContext* context)
-{
-    return context->clock ? *context->clock : plat::SystemClock::instance();
-}
-
-int64_t NowMs(MachineContext* context)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(ClockOf(context).now().time_since_epoch()).count();
-}
-
 std::string_view Trim(std::string_view text)
 {
     const char* blanks = " \t\r\n\f\v";
@@ -145,7 +135,7 @@ void PollFile(MachineContext* context, QueueNode* node, ChainData& d)
     }
     if (end == count) {
         // No line break yet: taken only once the file has stopped growing.
-        const int64_t now = NowMs(context);
+        const int64_t now = ContextNowMs(context);
         if (static_cast<int32_t>(count) != SeenLength(d)) {
             SeenLength(d) = static_cast<int32_t>(count);
             node->deadline = now;
@@ -153,7 +143,7 @@ void PollFile(MachineContext* context, QueueNode* node, ChainData& d)
         }
         if (count == 0 || now - node->deadline < kChainFileQuietMs) return;
     }
-    ClockOf(context).sleepFor(std::chrono::milliseconds(kFileDeleteDelayMs));
+    ContextClock(context).sleepFor(std::chrono::milliseconds(kFileDeleteDelayMs));
     std::remove(d.watchPath);
     d.watchPath[0] = '\0';
     ClearWaiting();

@@ -5,17 +5,12 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-constexpr double kPi = std::numbers::pi;
-
-bool Near(double value, double target) { return std::fabs(value - target) <= GetTolerance(); }
-
-}  // namespace
+bool WithinTolerance(double value, double target) { return std::fabs(value - target) <= GetTolerance(); }
 
 int LineIntersection(const Vec2& a, const Vec2& b, const Vec2& p, double angle, const Vec2& d, Vec2* out)
 {
-    const bool parallel = Near(angle, 0) || Near(angle, kPi) || Near(angle, 2 * kPi);
+    const bool parallel = WithinTolerance(angle, 0) || WithinTolerance(angle, std::numbers::pi) ||
+                          WithinTolerance(angle, 2 * std::numbers::pi);
     Vec2 foot;
     PointLineParameter(&a, &b, &p, &foot);
     const double distance = Vec2Distance(&p, &foot);
@@ -25,11 +20,11 @@ int LineIntersection(const Vec2& a, const Vec2& b, const Vec2& p, double angle, 
     }
     if (parallel) return 0;
     // |sin angle|, written so that it is exact at right angles.
-    double s = distance / std::cos(std::fabs(std::fabs(angle - kPi) - kPi / 2));
+    double s = distance / std::cos(std::fabs(std::fabs(angle - std::numbers::pi) - std::numbers::pi / 2));
     Vec2 toFoot;
     Vec2Sub(&foot, &p, &toFoot);
     const double towards = Vec2AngleBetween(&d, &toFoot);
-    if (towards > kPi / 2 && towards < 3 * kPi / 2) s = -s;
+    if (towards > std::numbers::pi / 2 && towards < 3 * std::numbers::pi / 2) s = -s;
     Vec2AddScaled(&p, &d, s, out);
     return 1;
 }

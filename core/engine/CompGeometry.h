@@ -5,6 +5,9 @@
 
 #include "core/base/GeomLib.h"
 
+// The two values differ by no more than the geometry tolerance.
+bool WithinTolerance(double value, double target);
+
 // Where the line through p with unit direction d meets the line through a and b; angle is the angle between
 // the two lines (radians). Lines within the tolerance of parallel give 0, unless p lies on line ab: then
 // out = p and the result is 2 (1 when they are not parallel).

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2 * kPi;
 constexpr double kThroughPointLow = 0.0873;    // 5 degrees
 constexpr double kThroughPointHigh = 6.1959;   // 355 degrees
 constexpr double kReversal = 0.01745;          // 1 degree
@@ -24,7 +22,6 @@ constexpr int32_t kWarning = kMessageStopOnWarning | kMessageWait;
 constexpr const char* kEndWarning = "Warning! Cutter Comp should be cancelled before Program End";
 constexpr const char* kErrorWarning = "Warning!  Error occured with motion in Cutter Comp Buffer";
 
-bool Near(double value, double target) { return std::fabs(value - target) <= GetTolerance(); }
 bool IsMotion(int kind) { return kind >= BlockFeedMove && kind <= BlockArcCcw; }
 bool IsArc(int kind) { return kind == BlockArcCw || kind == BlockArcCcw; }
 
@@ -373,13 +370,13 @@ int Compensator::ResolveCorner(CompSegment* p, CompSegment* c)
         return 0;
     }
     s_.cornerAngle = AngleFromTo(p->exit, c->entry);
-    s_.turn = (c->left || Near(s_.cornerAngle, 0)) ? s_.cornerAngle : kTwoPi - s_.cornerAngle;
+    s_.turn = (c->left || WithinTolerance(s_.cornerAngle, 0)) ? s_.cornerAngle : (2 * std::numbers::pi) - s_.cornerAngle;
     const double turn = s_.turn;
     if ((c->flags & kSegAfterDropped) && (turn < kThroughPointLow || turn > kThroughPointHigh))
         return CornerThroughPoint(p, c);
-    if (std::fabs(turn - kPi) < kReversal) return CornerReverse(p, c);
-    if (turn >= 0 && turn < kPi) return CornerIntersect(p, c);
-    if (turn > kPi && turn <= 1.5 * kPi) return CornerChamfer(p, c);
+    if (std::fabs(turn - std::numbers::pi) < kReversal) return CornerReverse(p, c);
+    if (turn >= 0 && turn < std::numbers::pi) return CornerIntersect(p, c);
+    if (turn > std::numbers::pi && turn <= 1.5 * std::numbers::pi) return CornerChamfer(p, c);
     return CornerExtend(p, c);
 }
 
@@ -437,7 +434,7 @@ int Compensator::CrossAt(CompSegment* p, CompSegment* c, Vec2 m, Vec2 n)
 
 int Compensator::CornerChamfer(CompSegment* p, CompSegment* c)
 {
-    if (p->line && c->line && Near(s_.turn, 1.5 * kPi)) return CornerIntersect(p, c);
+    if (p->line && c->line && WithinTolerance(s_.turn, 1.5 * std::numbers::pi)) return CornerIntersect(p, c);
     // Perpendicular to the corner's bisector at the offset from the programmed corner. The offset's size, so
     // that a negative D register value does not put the cut inside the corner.
     const double e = std::max(std::fabs(p->endOffsetValue), std::fabs(c->startOffsetValue));
@@ -574,7 +571,7 @@ int Compensator::CornerArc(CommandBlock* block)
     CompOffsetVector(s_, vector, p->endOffsetValue);
     const Vec2 radial = Plane(vector);
     const double angle = AngleFromTo(p->endOffset, radial);
-    if (Near(angle, 0) || Near(angle, kTwoPi)) return 0;
+    if (WithinTolerance(angle, 0) || WithinTolerance(angle, (2 * std::numbers::pi))) return 0;
 
     double values[kMaxAxes];
     std::copy(s_.position, s_.position + kMaxAxes, values);
@@ -625,14 +622,14 @@ bool Compensator::CheckOvercut(CompSegment* seg) const
         const Vec2 d = Sub(Plane(GetBlockEndPoint(block)->values), Plane(GetBlockStartPoint(block)));
         if (Vec2ManhattanLength(&d) <= GetTolerance()) return true;
         // The compensated move runs 90 degrees or more against the programmed one.
-        return std::fabs(AngleFromTo(seg->programmedExit, d) - kPi) <= kPi / 2;
+        return std::fabs(AngleFromTo(seg->programmedExit, d) - std::numbers::pi) <= std::numbers::pi / 2;
     }
     double entry[kMaxAxes] = {}, exit[kMaxAxes] = {};
     GetBlockStartTangent(block, entry, s_.firstAxis, s_.secondAxis);
     GetBlockEndTangent(block, exit, s_.firstAxis, s_.secondAxis);
     const double now = AngleFromTo(Plane(entry), Plane(exit));
     const double programmed = AngleFromTo(seg->programmedEntry, seg->programmedExit);
-    return Near(now, 0) || std::fabs(now - programmed) >= kPi;
+    return WithinTolerance(now, 0) || std::fabs(now - programmed) >= std::numbers::pi;
 }
 
 void Compensator::HoldSegment(CompSegment* seg)

@@ -1,5 +1,6 @@
 #include "core/engine/ExecutorServices.h"
 
+#include "core/base/GeomLib.h"
 #include "core/base/BlockList.h"
 #include "core/base/BlockPool.h"
 #include "core/base/CommandBlock.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double kInchPerMm = 0.03937007874015748;
 
 // The executor takes every length in inches as it reads a word; the transforms must not convert it again.
 class LengthsInInches {

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kZ = 2;
-constexpr unsigned kZMask = 1u << kZ;
 constexpr double kStepBackDown = 0.125;  // after a relative retract the tool comes back down this far
 constexpr int kQInsert = 1234;
 constexpr int kQRemove = 4321;
@@ -94,15 +92,15 @@ int BuildToolChangeBlock(int phase, InterpreterState* state, BlockList* output)
             d.lengthOffsetAfter[i] = state->lengthOffset[static_cast<size_t>(i)];
             d.startPosition[i] = state->blockStart[static_cast<size_t>(i)];
         }
-        d.startPosition[kZ] -= d.lengthOffsetAfter[kZ] - d.lengthOffsetBefore[kZ];
+        d.startPosition[kAxisZ] -= d.lengthOffsetAfter[kAxisZ] - d.lengthOffsetBefore[kAxisZ];
         // The line's end point is the sequence's: the line itself makes no move.
         TakeEndPoint(ps, d.target);
         AxisVector start{};
         SetAxisVector(&start, d.startPosition, InterpGetAxisMask(*state), CoordMachine);
         ToMachineCoords(*state, &d.target, &start);
-        if (!(d.lineMask & kZMask)) d.target.values[kZ] = 0;
+        if (!(d.lineMask & kAxisZMask)) d.target.values[kAxisZ] = 0;
         AxisVector position = d.target;
-        position.mask = static_cast<uint8_t>(position.mask | kZMask);
+        position.mask = static_cast<uint8_t>(position.mask | kAxisZMask);
         InterpUpdatePosition(*state, position);
         if (!AddBlockToList(output, sequence)) {
             FreeBlock(sequence);
@@ -127,7 +125,7 @@ int ManualToolChangeStep(void* engineArg, BlockLink* item, int)
     InterpreterState* state = engine->interpreter;
     if (!d || !context || !state || GetFreeBlockCount() == 0) return 1;
     int32_t& counter = sequence->sequence.flags;
-    const bool gaveZ = (d->lineMask & kZMask) != 0;
+    const bool gaveZ = (d->lineMask & kAxisZMask) != 0;
     const bool referenced = (state->optionFlags & kInterpReferenceSet) != 0;
     while (counter >= 0) {
         const int s = counter++;
@@ -142,15 +140,15 @@ int ManualToolChangeStep(void* engineArg, BlockLink* item, int)
             for (int i = 0; i < kMaxAxes; ++i) to[i] = d->startPosition[i];
             bool rapid = false;
             if (gaveZ) {
-                to[kZ] = d->target.values[kZ];
+                to[kAxisZ] = d->target.values[kAxisZ];
             } else if (referenced) {
-                to[kZ] = 0;
+                to[kAxisZ] = 0;
                 rapid = true;
             } else {
-                to[kZ] = d->startPosition[kZ] + context->m6Retract[0];
+                to[kAxisZ] = d->startPosition[kAxisZ] + context->m6Retract[0];
             }
             AxisVector v{};
-            SetAxisVector(&v, to, kZMask, CoordMachine);
+            SetAxisVector(&v, to, kAxisZMask, CoordMachine);
             const double feed = d->useProgramFeed ? InterpGetFeed(*state) : context->m6Retract[1];
             block = rapid ? NewRapidMoveBlock(&v, d->startPosition) : NewFeedMoveBlock(&v, feed, d->startPosition);
             if (block) {
@@ -163,9 +161,9 @@ int ManualToolChangeStep(void* engineArg, BlockLink* item, int)
             if (!gaveZ && !referenced) {
                 double to[kMaxAxes];
                 for (int i = 0; i < kMaxAxes; ++i) to[i] = d->moveBuffer[i];
-                to[kZ] -= kStepBackDown;
+                to[kAxisZ] -= kStepBackDown;
                 AxisVector v{};
-                SetAxisVector(&v, to, kZMask, CoordMachine);
+                SetAxisVector(&v, to, kAxisZMask, CoordMachine);
                 block = NewRapidMoveBlock(&v, d->moveBuffer);
                 if (block)
                     for (int i = 0; i < kMaxAxes; ++i) d->moveBuffer[i] = to[i];
@@ -199,8 +197,8 @@ int ManualToolChangeStep(void* engineArg, BlockLink* item, int)
             break;
         case 6: {
             AxisVector to = d->target;
-            to.mask = static_cast<uint8_t>(to.mask & ~kZMask);
-            to.values[kZ] = d->moveBuffer[kZ];
+            to.mask = static_cast<uint8_t>(to.mask & ~kAxisZMask);
+            to.values[kAxisZ] = d->moveBuffer[kAxisZ];
             block = NewFeedMoveBlock(&to, InterpGetFeed(*state), d->moveBuffer);
             if (block) counter = -1;
             break;

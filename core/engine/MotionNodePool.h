@@ -26,6 +26,9 @@ struct QueueNode : BlockLink {
     int32_t shown = -1;               // the handlers' last shown count
 };
 
+// A handler\'s view of its queue item.
+inline QueueNode* AsNode(BlockLink* item) { return static_cast<QueueNode*>(item); }
+
 constexpr int kQueueNodeCount = 64;
 
 // Gives every node its controller data (hook 29) once; a second call does nothing. 1.

@@ -29,14 +29,14 @@ bool IsOperator(char c)
   return c == '^' || c == '*' || c == '/' || c == '%' || c == '-' || c == '+' || IsFunctionCode(c);
 }
 
-struct Operator {
+struct PendingOperator {
   char op;
   int level;  // 128 per parenthesis depth
 };
 
 struct Terms {
   std::array<double, kMaxExpressionTerms> numbers{};
-  std::array<Operator, kMaxExpressionTerms> ops{};
+  std::array<PendingOperator, kMaxExpressionTerms> ops{};
   int numberCount = 0;
   int opCount = 0;
 };
@@ -94,7 +94,7 @@ int Evaluate(Terms& t, int deepest, double& result)
     for (int group = 0; group < 4; ++group) {
       int k = 0;
       while (k < t.opCount) {
-        Operator const o = t.ops[k];
+        PendingOperator const o = t.ops[k];
         if (o.level != level * 128 || !InGroup(o.op, group)) {
           ++k;
           continue;
@@ -168,7 +168,7 @@ double EvaluateExpression(std::string_view text, int* status)
   };
   auto addOperator = [&](char op) {
     if (t.opCount == kMaxExpressionTerms) return false;
-    t.ops[t.opCount++] = Operator{op, depth * 128};
+    t.ops[t.opCount++] = PendingOperator{op, depth * 128};
     return true;
   };
   // A sign stands for itself when a digit follows; before a parenthesis or a

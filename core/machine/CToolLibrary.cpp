@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <strings.h>
 
+#include "core/base/ProfileRoutines.h"
 #include "core/context/MachineContextSetup.h"
 #include "platform/Profile.h"
 
@@ -20,12 +21,6 @@ const char* const kStartingToolLibrary =
     "Height=0.5\r\nStation=1\r\nTeeth=4\r\nExtra1=0\r\nExtra2=0\r\n";
 
 namespace {
-
-std::string Numbered(const char* format, int n) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
 
 template <typename T>
 T& At(const std::vector<std::unique_ptr<T>>& items, int i) {
@@ -131,7 +126,7 @@ int LoadToolLibrary(CToolLibrary* library, const std::filesystem::path& path) {
     const int count = std::max(0, file.GetInt("ToolMaterials", "ToolMaterialCount", 0));
     // Far more materials than any shop keeps is a damaged count; read the sections that exist.
     for (int k = 1; k <= count; ++k) {
-        const std::string section = Numbered("Material%02d", k);
+        const std::string section = NumberedName("Material%02d", k);
         if (k > 99 && !file.HasKey(section, "Name")) break;
         auto material = std::make_unique<ToolMaterial>();
         material->name = file.GetString(section, "Name");
@@ -142,7 +137,7 @@ int LoadToolLibrary(CToolLibrary* library, const std::filesystem::path& path) {
     }
     library->shaftHeight_ = file.GetDouble("Tools", "ShaftHeight", 1);
     library->SetToolCount(kLibraryTools);
-    for (int i = 0; i < kLibraryTools; ++i) library->tools_[static_cast<std::size_t>(i)]->Load(file, Numbered("Tool%02d", i));
+    for (int i = 0; i < kLibraryTools; ++i) library->tools_[static_cast<std::size_t>(i)]->Load(file, NumberedName("Tool%02d", i));
     library->FixReferenceTool();
     library->UpdateShaftHeight();
     return 1;
@@ -154,11 +149,11 @@ int SaveToolLibrary(const CToolLibrary* library, const std::filesystem::path& pa
     batch.WriteDouble("Tools", "ShaftHeight", library->ShaftHeight());
     for (int k = 0; k < library->MaterialCount(); ++k) {
         const ToolMaterial& m = library->GetMaterial(k);
-        const std::string section = Numbered("Material%02d", k + 1);
+        const std::string section = NumberedName("Material%02d", k + 1);
         batch.WriteString(section, "Name", m.name).WriteInt(section, "Category", m.category).WriteDouble(section, "Factor", m.factor);
     }
     batch.WriteInt("Tools", "ToolCount", library->ToolCount());
-    for (int i = 0; i < library->ToolCount(); ++i) library->GetTool(i).Save(batch, Numbered("Tool%02d", i));
+    for (int i = 0; i < library->ToolCount(); ++i) library->GetTool(i).Save(batch, NumberedName("Tool%02d", i));
     plat::Profile file(path);
     return file.Apply(batch) ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core/base/ProfileRoutines.h"
 #include "core/base/GeomLib.h"
 #include "core/context/MachineContext.h"
 #include "core/context/MachineContextSetup.h"
@@ -22,12 +23,6 @@ namespace {
 constexpr const char* kSettings = "Settings";
 // A coordinate-system table far beyond any machine's is a damaged file, not a request for memory.
 constexpr int kMaxCoordSystems = 255;
-
-std::string Numbered(const char* format, int n) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, n);
-    return text;
-}
 
 int GetInt(MachineContext* c, const char* section, const char* key, int fallback) {
     return ReadSettingInt(c, section, key, fallback);
@@ -126,7 +121,7 @@ void ReadSettingsSection(MachineContext* c, int mode, int counts[3]) {
 
 void ReadAxes(MachineContext* c) {
     for (int d = 0; d < c->axisCount; ++d) {
-        const std::string name = Numbered("Axis%d", d);
+        const std::string name = NumberedName("Axis%d", d);
         const char* section = name.c_str();
         AxisRecord& axis = c->axes[d];
         axis.index = static_cast<uint8_t>(d);
@@ -147,7 +142,7 @@ void ReadInputsAndOutputs(MachineContext* c, int inputs, int outputs) {
     IoTexts inputTexts, outputTexts;
     BitSet256 validIn, validOut;
     for (int d = 0; d < inputs; ++d) {
-        const std::string name = Numbered("INPUT%d", d);
+        const std::string name = NumberedName("INPUT%d", d);
         if (GetInt(c, name.c_str(), "Ignore", 0)) continue;
         InputEntry entry;
         entry.number = GetInt(c, name.c_str(), "MapTo", d);
@@ -157,7 +152,7 @@ void ReadInputsAndOutputs(MachineContext* c, int inputs, int outputs) {
         inputEntries.push_back(entry);
     }
     for (int d = 0; d < outputs; ++d) {
-        const std::string name = Numbered("OUTPUT%d", d);
+        const std::string name = NumberedName("OUTPUT%d", d);
         if (GetInt(c, name.c_str(), "Ignore", 0)) continue;
         OutputEntry entry;
         entry.number = GetInt(c, name.c_str(), "MapTo", d);
@@ -209,7 +204,7 @@ void ReadCoordSystems(MachineContext* c) {
     c->coordSystemCount = count;
     c->coordSystems.assign(static_cast<std::size_t>(count) + 1, Vector4{});
     for (int row = 1; row <= count; ++row) {
-        c->coordSystems[row] = GetVector4(c, cs, Numbered("CS%d", row).c_str(), c->axisCount);
+        c->coordSystems[row] = GetVector4(c, cs, NumberedName("CS%d", row).c_str(), c->axisCount);
     }
     c->currentCoordSystem.store(std::clamp(current, 0, count));
     c->activeOffset = GetVector4(c, cs, "MachineOffset", c->axisCount);
@@ -228,7 +223,7 @@ void ReadSpindle(MachineContext* c) {
 void ReadOffsets(MachineContext* c) {
     c->lengthOffsets.assign(D::kLengthRegisters, 0.0);
     for (int i = 1; i < D::kLengthRegisters; ++i) {
-        c->lengthOffsets[i] = GetDouble(c, "Offsets", Numbered("Offset%d", i).c_str(), 0);
+        c->lengthOffsets[i] = GetDouble(c, "Offsets", NumberedName("Offset%d", i).c_str(), 0);
     }
 }
 
@@ -352,14 +347,14 @@ std::vector<SettingWrite> SettingsToSave(MachineContext* c, bool withOffsets) {
     w.push_back({s, "Flags", std::to_string(c->flags.load())});
     w.push_back({s, "Flags2", std::to_string(c->flags2.load())});
     for (std::size_t d = 0; d < n; ++d) {
-        const std::string section = Numbered("Axis%d", static_cast<int>(d));
+        const std::string section = NumberedName("Axis%d", static_cast<int>(d));
         w.push_back({section, "Pos", FormatDouble(c->axes[d].position.load())});
         w.push_back({section, "SoftLimNeg", FormatDouble(c->axes[d].softLimitNeg)});
         w.push_back({section, "SoftLimPos", FormatDouble(c->axes[d].softLimitPos)});
     }
     w.push_back({"CoordSys", "Current", std::to_string(c->currentCoordSystem.load())});
     for (int row = 1; row <= c->coordSystemCount && row < static_cast<int>(c->coordSystems.size()); ++row) {
-        w.push_back({"CoordSys", Numbered("CS%d", row), FormatSettingDoubles(c->coordSystems[row].data(), n)});
+        w.push_back({"CoordSys", NumberedName("CS%d", row), FormatSettingDoubles(c->coordSystems[row].data(), n)});
     }
     w.push_back({"CoordSys", "MachineOffset", FormatSettingDoubles(c->activeOffset.data(), n)});
     w.push_back({"CoordSys", "G92Offset", FormatSettingDoubles(c->g92Offset.data(), n)});
@@ -368,7 +363,7 @@ std::vector<SettingWrite> SettingsToSave(MachineContext* c, bool withOffsets) {
         const double tolerance = GetTolerance();
         for (std::size_t i = 1; i < c->lengthOffsets.size(); ++i) {
             if (std::fabs(c->lengthOffsets[i]) <= tolerance) continue;
-            w.push_back({"Offsets", Numbered("Offset%d", static_cast<int>(i)), FormatDouble(c->lengthOffsets[i])});
+            w.push_back({"Offsets", NumberedName("Offset%d", static_cast<int>(i)), FormatDouble(c->lengthOffsets[i])});
         }
     }
     return w;

@@ -10,11 +10,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-plat::Clock& ClockOf(MachineContext* context)
-{
-    return context->clock ? *context->clock : plat::SystemClock::instance();
-}
-
 }  // namespace
 
 CRunThread& RunThread()
@@ -84,7 +79,7 @@ void CRunThread::Body()
 
 void CRunThread::RunLoop(MachineContext* context)
 {
-    plat::Clock& clock = ClockOf(context);
+    plat::Clock& clock = ContextClock(context);
     const uint64_t run = OpenRunNumber();
     for (;;) {
         if (context->flags.load() & kFlagPaused) {

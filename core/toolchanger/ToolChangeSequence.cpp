@@ -33,25 +33,17 @@ constexpr int kMaxQuietStates = 400;
 
 static_assert(sizeof(void*) >= 8, "a delay step packs its time and its check into the argument");
 
-MachineContext* Ctx(void* context) { return static_cast<MachineContext*>(context); }
-QueueNode* Node(BlockLink* item) { return static_cast<QueueNode*>(item); }
-std::intptr_t Arg(BlockLink* item) { return reinterpret_cast<std::intptr_t>(Node(item)->block->callback.argument); }
+std::intptr_t Arg(BlockLink* item) { return reinterpret_cast<std::intptr_t>(AsNode(item)->block->callback.argument); }
 void* AsArg(std::intptr_t v) { return reinterpret_cast<void*>(v); }
-
-int64_t NowMs(MachineContext* c)
-{
-    plat::Clock& clock = c->clock ? *c->clock : plat::SystemClock::instance();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch()).count();
-}
 
 // A step that is complete at its start gets neither poll nor finish.
 int Complete(BlockLink* item)
 {
-    Node(item)->handler = nullptr;
+    AsNode(item)->handler = nullptr;
     return 1;
 }
 
-void MarkExclusive(BlockLink* item) { Node(item)->flags |= kNodeExclusive; }
+void MarkExclusive(BlockLink* item) { AsNode(item)->flags |= kNodeExclusive; }
 
 void SetStop(MachineContext* c, uint8_t code)
 {
@@ -118,19 +110,19 @@ int AirWaitStep(void* context, BlockLink* item, int phase)
 {
     if (phase == 4) MarkExclusive(item);
     if (phase != 1 && phase != 2 && phase != 3) return 1;
-    MachineContext* c = Ctx(context);
+    MachineContext* c = AsContext(context);
     switch (phase) {
     case 1:
         if (AccAirPressureOk()) return Complete(item);
         Operator().SendRunPrompt("Waiting for Sufficient Air Pressure...");
-        Node(item)->deadline = NowMs(c);
+        AsNode(item)->deadline = ContextNowMs(c);
         return 1;
     case 2: return AccAirPressureOk();
     default: {
         Operator().PostRunStatus(0, nullptr);
         AtcState* s = c->toolChanger;
-        if (s && s->PauseLowPress && NowMs(c) - Node(item)->deadline >= s->DelayPressure)
-            PauseAfterLowPressure(c, Node(item));
+        if (s && s->PauseLowPress && ContextNowMs(c) - AsNode(item)->deadline >= s->DelayPressure)
+            PauseAfterLowPressure(c, AsNode(item));
         return 1;
     }
     }
@@ -154,7 +146,7 @@ int SpindleStopStep(void*, BlockLink* item, int phase)
 int OutputStep(void* context, BlockLink* item, int phase)
 {
     if (phase != 1 && phase != 2) return 1;
-    MachineContext* c = Ctx(context);
+    MachineContext* c = AsContext(context);
     const std::intptr_t arg = Arg(item);
     const int group = static_cast<int>((arg >> 16) & 0xFF);
     const int value = static_cast<int>(arg & 1);
@@ -166,11 +158,11 @@ int OutputStep(void* context, BlockLink* item, int phase)
         if (!(arg & kWaitForSensor) || !SensorsChecked() || Follows(group, value)) return Complete(item);
         AtcState* s = c->toolChanger;
         const int delay = s ? (group == kDrawbarGroup ? s->DelayRelease : s->DelayRaise) : 0;
-        Node(item)->deadline = NowMs(c) + delay;
+        AsNode(item)->deadline = ContextNowMs(c) + delay;
         return 1;
     }
     if (Follows(group, value)) return 1;
-    if (NowMs(c) < Node(item)->deadline) return 0;
+    if (ContextNowMs(c) < AsNode(item)->deadline) return 0;
     StopWithText(c, FollowText(group));
     return 1;
 }
@@ -186,7 +178,7 @@ int DelayStep(void* context, BlockLink* item, int phase)
     const auto check = static_cast<std::uint32_t>(arg >> 32);
     if ((check & 0x80000000u) && SensorsChecked()) {
         const int group = static_cast<int>((check >> 16) & 0xFF);
-        if (!Follows(group, static_cast<int>(check & 1))) StopWithText(Ctx(context), FollowText(group));
+        if (!Follows(group, static_cast<int>(check & 1))) StopWithText(AsContext(context), FollowText(group));
     }
     return Complete(item);
 }
@@ -195,7 +187,7 @@ int SensorCheckStep(void* context, BlockLink* item, int phase)
 {
     if (phase == 4) MarkExclusive(item);
     if (phase != 1) return 1;
-    MachineContext* c = Ctx(context);
+    MachineContext* c = AsContext(context);
     const std::intptr_t arg = Arg(item);
     const int group = static_cast<int>(arg >> 16);
     const int value = static_cast<int>(arg & 0xFFFF);
@@ -213,7 +205,7 @@ int SpindleStationStep(void* context, BlockLink* item, int phase)
 {
     if (phase == 4) MarkExclusive(item);
     if (phase != 1) return 1;
-    if (AtcState* s = Ctx(context)->toolChanger) s->spindleStation.store(static_cast<int>(Arg(item)));
+    if (AtcState* s = AsContext(context)->toolChanger) s->spindleStation.store(static_cast<int>(Arg(item)));
     return Complete(item);
 }
 
@@ -221,7 +213,7 @@ int ReferenceToolStep(void* context, BlockLink* item, int phase)
 {
     if (phase == 4) MarkExclusive(item);
     if (phase != 1) return 1;
-    const int done = PromptReferenceToolChange(Ctx(context), static_cast<int>(Arg(item)));
+    const int done = PromptReferenceToolChange(AsContext(context), static_cast<int>(Arg(item)));
     Complete(item);
     return done ? 1 : 0;
 }

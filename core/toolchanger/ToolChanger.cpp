@@ -37,14 +37,6 @@ constexpr double kUnlocatedZ = 0.000001;
 
 MachineContext* Context() { return GetMachineContext(); }
 
-void Box(const char* text, MsgButtons buttons = MsgButtons::Ok)
-{
-    MessageBoxRequest request;
-    request.text = text;
-    request.buttons = buttons;
-    Operator().MessageBox(request);
-}
-
 bool Option(const char* name, std::string* value)
 {
     const std::vector<std::string> arguments = GetArgs();
@@ -109,7 +101,7 @@ int InitToolChanger(MachineContext* context, int port)
         if (!opened) {
             message = "Error Initializing ATC Hardware.\nATC Not Enabled";
             if (g_debugMode.load()) {
-                Box(message.c_str());
+                ShowOperatorMessage(message.c_str());
                 message = "The software will be put in ATC Debugging Mode.\nYou should not RUN a program or "
                           "INSERT/REMOVE a\nTOOL in this mode.  Use only the OPERATE ATC dialog";
             } else {
@@ -119,7 +111,7 @@ int InitToolChanger(MachineContext* context, int port)
     }
     ReadAtcSettings(g_state.get());
     if (!message.empty()) {
-        Box(message.c_str());
+        ShowOperatorMessage(message.c_str());
         g_active.store(0);
         return result;
     }
@@ -274,7 +266,7 @@ int CheckAtcBeforeRun(AtcState* state)
         state->spindleStation.store(kAtcNoStation);
         context->currentTool.store(0);
     }
-    Box("Please verify the ATC configuration");
+    ShowOperatorMessage("Please verify the ATC configuration");
     return RunConfigureAtcDialog();
 }
 

@@ -18,15 +18,6 @@ bool g_isChained = false;
 int g_warnings = 5;
 CodeHookFunction g_manualM6 = nullptr;
 
-bool VerifyOrEstimate(MachineContext* c) { return (c->flags.load() & (kFlagVerify | kFlagEstimate)) != 0; }
-
-void Box(const char* text)
-{
-    MessageBoxRequest request;
-    request.text = text;
-    Operator().MessageBox(request);
-}
-
 void AllOutputsOff()
 {
     for (int output = 0; output < kAccOutputs; ++output) AccSetOutput(output, 0);
@@ -43,9 +34,9 @@ int Close(MachineContext* c)
 
 int RunStart(MachineContext* c, int line)
 {
-    if (!VerifyOrEstimate(c)) {
+    if (!IsVerifyOrEstimate(c)) {
         if (!IsAtcActive()) {
-            Box("You cannot run a program until the ATC\ninitializes properly at program startup");
+            ShowOperatorMessage("You cannot run a program until the ATC\ninitializes properly at program startup");
             return 0;
         }
         AtcState* s = c->toolChanger;
@@ -63,7 +54,7 @@ int RunStart(MachineContext* c, int line)
 int EndRun(MachineContext* c)
 {
     const int result = g_previous.endRun ? g_previous.endRun(c) : 0;
-    if (!VerifyOrEstimate(c) && c->toolChanger) {
+    if (!IsVerifyOrEstimate(c) && c->toolChanger) {
         for (int s = 0; s < kAtcStations; ++s)
             if (AccStationRaised(s)) c->toolChanger->unsafeSeen.store(1);
         if (AccDrawbarUnclamped()) c->toolChanger->verified.store(0);
@@ -83,10 +74,10 @@ intptr_t SettingsWritten(MachineContext* c, intptr_t a, intptr_t b)
     auto previous = [&]() -> intptr_t { return g_previous.internal41 ? g_previous.internal41(c, a, b) : 1; };
     if (AccHardwareLocked() || !CheckAtcSafeState(c->toolChanger)) return previous();
     if (IsAtcDebugMode()) {
-        Box("The software will now exit.\nAll ATC outputs will be turned off");
+        ShowOperatorMessage("The software will now exit.\nAll ATC outputs will be turned off");
     } else {
         if (--g_warnings > 0) return 0;
-        Box("You've been warned 5 times.\nThe software will now exit.\nAll stations will lower and the draw bar\n"
+        ShowOperatorMessage("You've been warned 5 times.\nThe software will now exit.\nAll stations will lower and the draw bar\n"
             "will clamp.  Please stand clear");
     }
     AllOutputsOff();

@@ -1,4 +1,5 @@
 // The T word and M6 as the tool changer takes them over from the interpreter.
+#include "core/base/GeomLib.h"
 #include "core/toolchanger/ToolChanger.h"
 
 #include "core/base/BlockList.h"
@@ -29,7 +30,6 @@ constexpr std::int32_t kTGivenHere = 0x2;    // the line being executed gives a 
 
 constexpr int kToolLengthGroup = 8;
 constexpr int kLengthByTool = 3;
-constexpr double kInchPerMm = 1.0 / 25.4;
 
 // The one job being prepared: made at call type 0, handed to the sequence block at call type 2. A job left
 // from an M6 that failed between the two is taken again by the next one.
@@ -37,9 +37,7 @@ std::unique_ptr<ToolChangeJob> g_job;
 
 int Whole(double v) { return static_cast<int>(std::trunc(std::clamp(v, -2.0e9, 2.0e9))); }
 
-bool VerifyOrEstimate(MachineContext* c) { return (c->flags.load() & (kFlagVerify | kFlagEstimate)) != 0; }
-
-bool AtcRuns(MachineContext* c) { return c && c->toolChanger && IsAtcActive() && !VerifyOrEstimate(c); }
+bool AtcRuns(MachineContext* c) { return c && c->toolChanger && IsAtcActive() && !IsVerifyOrEstimate(c); }
 
 int Append(BlockList* out, CommandBlock* block)
 {

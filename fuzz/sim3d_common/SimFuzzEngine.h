@@ -18,15 +18,19 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <system_error>
 
 namespace sim3d::fuzzing {
 
-inline void Check(bool ok)
+// A broken invariant names its line before the fuzzer records the input.
+inline void Check(bool ok, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    if (!ok) std::abort();
+    if (ok) return;
+    std::fprintf(stderr, "check failed at %s:%d\n", file, line);
+    std::abort();
 }
 
 struct SimFuzzEngine {

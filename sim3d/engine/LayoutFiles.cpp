@@ -98,6 +98,8 @@ void cameraRect(plat::ProfileBatch& b, const SimContext& ctx)
 std::string logFileInLayoutFolder(const std::string& layoutPath, const std::string& name)
 {
     namespace fs = std::filesystem;
+    // A name with a NUL byte would open another file than the one checked here.
+    if (name.find('\0') != std::string::npos) return "";
     fs::path rel = fs::path(nativePath(name)).lexically_normal();
     if (rel.empty() || rel.is_absolute() || *rel.begin() == "..") return "";
     return (fs::path(layoutPath).parent_path() / rel).string();

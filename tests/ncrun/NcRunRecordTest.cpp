@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kGolden = std::string(WKAV_SOURCE_DIR) + "/tests/ncrun/golden/";
+const std::string kGoldenFolder = std::string(WKAV_SOURCE_DIR) + "/tests/ncrun/golden/";
 
 fs::path Scratch(const std::string& name) {
     return fs::temp_directory_path() / ("wkav-ncrun-record-" + std::to_string(::getpid()) + "-" + name);
@@ -82,11 +82,11 @@ TEST(NcRunRecord, ThreeLineProgramAsItsGoldenHexDump)
     const fs::path recording = Scratch("three.ncp");
     std::string report;
     for (const char* mode : {"", "--verify"}) {
-        std::vector<std::string> arguments = {"--ini", kGolden + "three.ini", "--record", recording.string(),
-                                              kGolden + "three.nc"};
+        std::vector<std::string> arguments = {"--ini", kGoldenFolder + "three.ini", "--record", recording.string(),
+                                              kGoldenFolder + "three.nc"};
         if (*mode) arguments.insert(arguments.begin(), mode);
         ASSERT_EQ(RunNcRun(arguments, &report), 0) << mode << "\n" << report;
-        EXPECT_EQ(HexDump(ReadText(recording)), GoldenDump(kGolden + "three.ncp.hex")) << (*mode ? mode : "run");
+        EXPECT_EQ(HexDump(ReadText(recording)), GoldenDump(kGoldenFolder + "three.ncp.hex")) << (*mode ? mode : "run");
     }
     fs::remove(recording);
 }
@@ -95,7 +95,7 @@ TEST(NcRunRecord, AnUnwritableRecordingStopsBeforeTheRun)
 {
     std::string report;
     const fs::path nowhere = Scratch("no-such-folder") / "three.ncp";
-    EXPECT_EQ(RunNcRun({"--record", nowhere.string(), kGolden + "three.nc"}, &report), 2);
+    EXPECT_EQ(RunNcRun({"--record", nowhere.string(), kGoldenFolder + "three.nc"}, &report), 2);
     EXPECT_NE(report.find("cannot write the recording"), std::string::npos) << report;
     EXPECT_EQ(report.find("stop:"), std::string::npos) << report;
 }

@@ -171,7 +171,8 @@ TEST_F(Builders, PartsModelledInCode)
 TEST_F(Builders, MachineBoxesScaleTheirHeight)
 {
     writeShape("CNC.RWX", simtest::part(0, 1));
-    for (auto [s3, height] : {std::pair{0.0f, 0.6f}, {0.45f, 0.45f}, {60.0f, 0.6f}}) {
+    for (auto [size3, height] : {std::pair{0.0f, 0.6f}, {0.45f, 0.45f}, {60.0f, 0.6f}}) {
+        const float s3 = size3;  // a structured binding cannot be captured by every compiler we build with
         gfx::ClumpPtr box = build("MILL_M", {}, 0, [&](WyObjectData& r) {
             r.size1 = 0.5f;
             r.size2 = 0.7f;

@@ -213,14 +213,18 @@ TEST_F(LayoutFiles, TheCellLoaderOpensItsLog)
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_NE(text.find("\nRENDER \nSend Message  : GETJOINT 1\n"), std::string::npos);
 
-    // A log the layout names outside its folder (or in a folder that does not exist) is refused.
-    for (const char* name : {"../outside.log", "/tmp/elsewhere.log", "nofolder/cell.log"}) {
-        writeFile(path, "[Objects]\nCount=0\n[LogFile]\nMessageToErrorFile=1\nErrorFile=" + std::string(name) + "\n");
+    // A log the layout names outside its folder (or in a folder that does not exist, or behind a NUL byte that
+    // would cut the name short) is refused.
+    const std::string names[] = {"../outside.log", "/tmp/elsewhere.log", "nofolder/cell.log",
+                                 std::string("cell\0sub/x.log", 14)};
+    for (const std::string& name : names) {
+        writeFile(path, "[Objects]\nCount=0\n[LogFile]\nMessageToErrorFile=1\nErrorFile=" + name + "\n");
         ui.boxes.clear();
         ASSERT_EQ(LoadCellLayout(path), 1);
         EXPECT_EQ(ctx().logFlag, 0);
-        EXPECT_EQ(ui.boxTexts(), (std::vector<std::string>{"Error:\nCannot append log file " + std::string(name)}));
+        EXPECT_EQ(ui.boxTexts(), (std::vector<std::string>{"Error:\nCannot append log file " + name}));
     }
+    EXPECT_FALSE(simtest::fs::exists(folder / "cell"));
     EXPECT_FALSE(simtest::fs::exists(folder.parent_path() / "outside.log"));
 }
 

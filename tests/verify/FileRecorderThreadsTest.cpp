@@ -51,12 +51,12 @@ int Record(CVerifyRecorder& rec, int i) {
   return (i % 5 == 4) ? rec.RecordRapidMove(p, mask) : rec.RecordFeedMove(p, mask);
 }
 
-std::vector<unsigned char> FileBytes(const fs::path& p) {
+std::vector<unsigned char> RecordedBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-fs::path TempFile(const char* name) {
+fs::path ThreadsTempFile(const char* name) {
   return fs::temp_directory_path() / (std::string("wkav_verify_threads_") + std::to_string(::getpid()) + name);
 }
 
@@ -64,7 +64,7 @@ fs::path TempFile(const char* name) {
 // and then so that the writer fills the buffer and waits.
 void RunLive(bool pausing) {
   constexpr int kRecords = 1000000;
-  const fs::path path = TempFile(pausing ? "_pausing.ncp" : "_eager.ncp");
+  const fs::path path = ThreadsTempFile(pausing ? "_pausing.ncp" : "_eager.ncp");
   CFileRecorderTS rec(nullptr, path.string(), true);
   CheckingPlayer player;
   rec.SetPlayer(&player);
@@ -106,14 +106,14 @@ void RunLive(bool pausing) {
   // The file holds the very bytes a recorder without a buffer writes.
   MemoryRecorder reference;
   for (int i = 0; i < kRecords; ++i) Record(reference, i);
-  EXPECT_TRUE(FileBytes(path) == reference.bytes) << "the recording differs from the records written";
+  EXPECT_TRUE(RecordedBytes(path) == reference.bytes) << "the recording differs from the records written";
 }
 
 TEST(VerifyRecorderThreads, CaughtUpReaderGetsEveryRecord) { RunLive(false); }
 TEST(VerifyRecorderThreads, PausingReaderGetsEveryRecord) { RunLive(true); }
 
 TEST(VerifyRecorderThreads, StopEndsAWriteWaitingForRoom) {
-  const fs::path path = TempFile("_stop.ncp");
+  const fs::path path = ThreadsTempFile("_stop.ncp");
   CFileRecorderTS rec(nullptr, path.string(), true);
   ASSERT_EQ(rec.Reset(), 1);
   std::vector<unsigned char> chunk(1024, 0xAB);
@@ -124,8 +124,9 @@ TEST(VerifyRecorderThreads, StopEndsAWriteWaitingForRoom) {
   // Nobody reads: the write waits for room.
   EXPECT_EQ(written.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
   rec.RequestStop();
-  // Ends within 100 ms; the bound leaves room for a loaded machine.
-  const bool ended = written.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  // Ends within 100 ms; the bound is only there so that a writer that never ends fails instead of hanging, and
+  // leaves room for a loaded machine under a sanitizer.
+  const bool ended = written.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
   if (!ended) {
     // Let the test fail rather than hang: a reader's flush frees the writer.
     long pos = 0;
@@ -143,7 +144,7 @@ TEST(VerifyRecorderThreads, StopEndsAWriteWaitingForRoom) {
 }
 
 TEST(VerifyRecorderThreads, ReaderFlushReleasesAWaitingWriter) {
-  const fs::path path = TempFile("_release.ncp");
+  const fs::path path = ThreadsTempFile("_release.ncp");
   CFileRecorderTS rec(nullptr, path.string(), true);
   ASSERT_EQ(rec.Reset(), 1);
   std::vector<unsigned char> chunk(4096, 0x11);

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // Runs with the start-up settings (tolerance 0.0003, threshold 0.003) and puts the previous ones back.
 class GeomLibTest : public ::testing::Test {
 protected:
@@ -50,9 +48,9 @@ TEST_F(GeomLibTest, VectorAngleSnapsToTheAxes)
     const struct {
         double y, x, angle;
     } cases[] = {
-        {0, -1, kPi},          {-1, 0, 3 * kPi / 2}, {1, 0, kPi / 2},
-        {-1e-9, 1, 0},         {-0.001, 1, 0},       {-0.01, 1, 2 * kPi - std::atan(0.01)},
-        {0, 0, 0},             {1, 1, kPi / 4},      {-1, -1, 5 * kPi / 4},
+        {0, -1, std::numbers::pi},          {-1, 0, 3 * std::numbers::pi / 2}, {1, 0, std::numbers::pi / 2},
+        {-1e-9, 1, 0},         {-0.001, 1, 0},       {-0.01, 1, 2 * std::numbers::pi - std::atan(0.01)},
+        {0, 0, 0},             {1, 1, std::numbers::pi / 4},      {-1, -1, 5 * std::numbers::pi / 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "y " << c.y << " x " << c.x);
@@ -65,8 +63,8 @@ TEST_F(GeomLibTest, VectorAngleSnapsToTheAxes)
 TEST_F(GeomLibTest, AngleBetweenIsCounterClockwise)
 {
     Vec2 x{1, 0}, y{0, 1};
-    EXPECT_NEAR(Vec2AngleBetween(&x, &y), kPi / 2, 1e-12);
-    EXPECT_NEAR(Vec2AngleBetween(&y, &x), 3 * kPi / 2, 1e-12);
+    EXPECT_NEAR(Vec2AngleBetween(&x, &y), std::numbers::pi / 2, 1e-12);
+    EXPECT_NEAR(Vec2AngleBetween(&y, &x), 3 * std::numbers::pi / 2, 1e-12);
     Vec2 zero{0, 0};
     EXPECT_EQ(Vec2SinBetween(&zero, &x), 0);
     EXPECT_EQ(Vec2CosBetween(&x, &zero), 0);
@@ -176,7 +174,7 @@ TEST_F(GeomLibTest, TranslationScaleAndRotation)
 
     // A quarter turn about the vertical line through (1, 1, 0) takes (2, 1, 5) to (1, 2, 5).
     Vec3 centre{1, 1, 0}, axis{0, 0, 10}, point{2, 1, 5};
-    RotationAboutAxisAngle(&centre, &axis, kPi / 2, &m);
+    RotationAboutAxisAngle(&centre, &axis, std::numbers::pi / 2, &m);
     Mat34Transform(&point, &m, &out);
     EXPECT_NEAR(out.x, 1, 1e-12);
     EXPECT_NEAR(out.y, 2, 1e-12);

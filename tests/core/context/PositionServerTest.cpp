@@ -131,8 +131,8 @@ TEST(PositionServer, UpdateMayPublishWithoutDeadlock) {
 
 TEST(PositionServer, ClosedClientIsDeletedByTheNextPublishOrNotify) {
     for (int viaNotify = 0; viaNotify < 2; ++viaNotify) {
+        std::atomic<int> deleted{0};  // outlives the server, which deletes the staying client at its end
         PositionServer server;
-        std::atomic<int> deleted{0};
         auto* closing = new ProbeClient(&deleted);
         auto* staying = new ProbeClient(&deleted);
         ASSERT_EQ(Add(server, closing), 1);

@@ -19,7 +19,7 @@ void SetInput(MachineContext& context, int input, bool on)
     context.inputs.state.SetBit(input, on);
 }
 
-std::vector<std::string> Moves(const EngineRunRig& rig)
+std::vector<std::string> MotionTrace(const EngineRunRig& rig)
 {
     std::vector<std::string> out;
     for (const std::string& t : rig.trace)
@@ -59,7 +59,7 @@ TEST(SkipMove, StopsItsMotionWhenTheInputArrives)
         rig.fixture.SetResult(7, c.moving);
         EXPECT_EQ(rig.Run("G31 X5 H3 F10\nG0 Y1\nM30\n"), 1);
         plat::setTraceSink(previous);
-        EXPECT_EQ(Moves(rig), c.moves);
+        EXPECT_EQ(MotionTrace(rig), c.moves);
         EXPECT_EQ(sink->texts(), c.texts);
         EXPECT_EQ(rig.fixture.WasCalled(3), c.moving != 0);  // the motion was aborted
     }
@@ -86,7 +86,7 @@ TEST(SkipMove, InputNotConfiguredIsDropped)
     auto previous = plat::setTraceSink(sink);
     EXPECT_EQ(rig.Run("G31 X5 H50\nG0 Y1\nM30\n"), 1);
     plat::setTraceSink(previous);
-    EXPECT_EQ(Moves(rig), std::vector<std::string>{"rapid Y1"});
+    EXPECT_EQ(MotionTrace(rig), std::vector<std::string>{"rapid Y1"});
     EXPECT_TRUE(sink->contains("Invalid Input - deleting\n"));
     EXPECT_EQ(GetFreeBlockCount(), kBlockPoolSize);
 }

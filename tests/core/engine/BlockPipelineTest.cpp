@@ -23,7 +23,7 @@ namespace {
 // recorded as "kind/phase" (with a value for lines, spindle speeds and moves); moves become motions in their
 // prepare phase, and a block is done at its first poll unless the script holds the controller.
 struct Harness;
-Harness* active = nullptr;
+Harness* activeHarness = nullptr;
 
 struct Harness {
     MachineContext context;
@@ -41,15 +41,15 @@ struct Harness {
 
     explicit Harness(const std::string& program, int blockCapacity = 31, int motionCapacity = 64)
     {
-        active = this;
+        activeHarness = this;
         SetOperator(&op);
         SetMachineContext(&context);
         context.program = text;
         context.blockCapacity = blockCapacity;
         context.motionCapacity = motionCapacity;
         hooks.mayDispatchPause = [](MachineContext*) {
-            ++active->barrierCalls;
-            return active->barrierAnswers;
+            ++activeHarness->barrierCalls;
+            return activeHarness->barrierAnswers;
         };
         context.hooks = &hooks;
         SetProgramTextString(text, program.c_str());
@@ -59,7 +59,7 @@ struct Harness {
             SetBlockHandler(&context, k, Record);
         }
         engine.executor = [](EngineRecord* e, const char* line, int n, void*) {
-            return active->producer ? active->producer(e, line, n) : 0;
+            return activeHarness->producer ? activeHarness->producer(e, line, n) : 0;
         };
     }
     ~Harness()
@@ -69,7 +69,7 @@ struct Harness {
         FreeProgramText(text);
         SetMachineContext(nullptr);
         SetOperator(nullptr);
-        active = nullptr;
+        activeHarness = nullptr;
     }
 
     static int Record(void* ctx, BlockLink* item, int phase)
@@ -86,10 +86,10 @@ struct Harness {
                 for (int i = 0; i < 3; ++i)
                     if (block->move.target.mask & (1 << i)) s << " " << "XYZ"[i] << block->move.target.values[i];
             }
-            if (phase == 1 || phase == 5 || phase == 4) active->trace.push_back(s.str());
+            if (phase == 1 || phase == 5 || phase == 4) activeHarness->trace.push_back(s.str());
         }
-        if (phase == 2 && active->holdCompletion) return 0;
-        int result = active->original[kind] ? active->original[kind](ctx, item, phase) : 1;
+        if (phase == 2 && activeHarness->holdCompletion) return 0;
+        int result = activeHarness->original[kind] ? activeHarness->original[kind](ctx, item, phase) : 1;
         if (phase == 4 && (kind == BlockFeedMove || kind == BlockRapidMove)) static_cast<QueueNode*>(item)->flags |= kNodeMotion;
         return result;
     }
@@ -330,7 +330,7 @@ TEST(BlockPipeline, SubProgramTraces)
             if (std::strstr(line, "M99") && std::strchr(line, 'P')) return QueueBlock(e, NewGotoBlock(Word(line, 'P', -1))) ? 0 : 8;
             if (std::strstr(line, "M99")) return QueueBlock(e, AllocBlock(BlockSubReturn)) ? 0 : 8;
             if (std::strstr(line, "M2")) {
-                active->engine.flags |= kEngineTextFinished;
+                activeHarness->engine.flags |= kEngineTextFinished;
                 return QueueBlock(e, AllocBlock(BlockEndOfText)) ? 0 : 8;
             }
             return 0;

@@ -20,7 +20,7 @@
 namespace {
 
 struct CompEngine;
-CompEngine* active = nullptr;
+CompEngine* activeEngine = nullptr;
 
 // An engine with an interpreter state and a program of numbered lines; each line appends the blocks the test
 // gives for it to the input queue, as the executor's output reaches it.
@@ -38,7 +38,7 @@ struct CompEngine {
 
     CompEngine()
     {
-        active = this;
+        activeEngine = this;
         SetOperator(&op);
         SetMachineContext(&context);
         context.program = text;
@@ -50,7 +50,7 @@ struct CompEngine {
         // The run start links the interpreter to the machine's offset registers.
         context.lengthOffsets = registers;
         engine.executor = [](EngineRecord*, const char*, int line, void*) {
-            if (line < static_cast<int>(active->lines.size())) active->lines[static_cast<size_t>(line)]();
+            if (line < static_cast<int>(activeEngine->lines.size())) activeEngine->lines[static_cast<size_t>(line)]();
             return 0;
         };
     }
@@ -61,7 +61,7 @@ struct CompEngine {
         FreeProgramText(text);
         SetMachineContext(nullptr);
         SetOperator(nullptr);
-        active = nullptr;
+        activeEngine = nullptr;
     }
 
     void Add(CommandBlock* block) { BlockListAppend(&engine.input, block); }

@@ -20,7 +20,7 @@ double Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 double Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 double Length(Vec2 a) { return std::hypot(a.x, a.y); }
 
-double LineDistance(Vec2 p, Vec2 a, Vec2 b) { return std::fabs(Cross(Sub(b, a), Sub(p, a))) / Length(Sub(b, a)); }
+double DistanceToLine(Vec2 p, Vec2 a, Vec2 b) { return std::fabs(Cross(Sub(b, a), Sub(p, a))) / Length(Sub(b, a)); }
 
 double SegmentDistance(Vec2 p, Vec2 a, Vec2 b)
 {
@@ -59,7 +59,7 @@ double InsideRadiusBound(const std::vector<Vec2>& p, Vec2 centroid)
     for (size_t i = 0; i < n; ++i) {
         const Vec2 a = p[i], b = p[(i + 1) % n];
         const double length = Length(Sub(b, a));
-        bound = std::min({bound, LineDistance(centroid, a, b), length / 2});
+        bound = std::min({bound, DistanceToLine(centroid, a, b), length / 2});
         double shrink = 0;
         for (size_t end : {i, (i + 1) % n}) {
             const Vec2 in = Sub(p[(end + n - 1) % n], p[end]), out = Sub(p[(end + 1) % n], p[end]);
@@ -127,8 +127,8 @@ TEST(CutterCompensationProperty, ConvexPolygonsKeepTheirDistanceInsideAndOutside
                         for (size_t i = 0; i < n; ++i) {
                             const Vec2 corner = run.contour[i].end;
                             const Vec2 a = corners[(i + 1) % n], b = corners[(i + 2) % n], c = corners[i % n];
-                            EXPECT_NEAR(LineDistance(corner, c, a), r, kTol);
-                            EXPECT_NEAR(LineDistance(corner, a, b), r, kTol);
+                            EXPECT_NEAR(DistanceToLine(corner, c, a), r, kTol);
+                            EXPECT_NEAR(DistanceToLine(corner, a, b), r, kTol);
                         }
                         continue;
                     }
@@ -148,7 +148,7 @@ TEST(CutterCompensationProperty, ConvexPolygonsKeepTheirDistanceInsideAndOutside
                         }
                         ++chamfers;
                         const Vec2 corner = corners[(lastSide + 1) % n];
-                        EXPECT_NEAR(LineDistance(corner, m.start, m.end), r, kTol);
+                        EXPECT_NEAR(DistanceToLine(corner, m.start, m.end), r, kTol);
                     }
                     for (size_t i = 1; i <= n; ++i) {
                         const Vec2 in = Sub(corners[i % n], corners[i - 1]), out = Sub(corners[(i + 1) % n], corners[i % n]);
