@@ -1,6 +1,7 @@
 // Writes the stand-in shapes of the machine cell: a three-axis mill with a four-station tool
-// changer, the vises, the step clamp and the tool shapes, with the tags and marker vertices the
-// control programs look for. Usage: wkav_shapegen <output folder>
+// changer, the vises, the step clamps, the tool shapes, the mill's cross-slide for the clamp
+// set-up's preview and a panel meter, with the tags and marker vertices the control programs and
+// the cell simulation look for. Usage: wkav_shapegen <output folder>
 #include "gfx/Modeller.h"
 #include "gfx/ShapeFile.h"
 
@@ -21,6 +22,9 @@ const Paint kDark{{0.2f, 0.2f, 0.22f}};
 const Paint kSteel{{0.75f, 0.75f, 0.78f}, {0.4f, 0.6f, 0.5f}};
 const Paint kBlue{{0.15f, 0.3f, 0.7f}};
 const Paint kOrange{{0.9f, 0.45f, 0.1f}};
+const Paint kRed{{0.85f, 0.1f, 0.08f}};
+const Paint kPanel{{0.85f, 0.85f, 0.8f}};
+const Paint kGlass{{0.8f, 0.8f, 0.9f}, {0.6f, 0.3f, 0.2f}};
 
 void paint(Modeller& m, const Paint& p)
 {
@@ -81,82 +85,223 @@ Clump* holder(Modeller& m, int station)
     return h;
 }
 
+// The small mill. Its frame is the table's: the table (2) rides on the saddle (3) and the head (4)
+// on a carrier over the spindle's axis, and the cell simulation sets their joints to pure
+// translations along x, z and y, so each sits at the identity joint in the file. The table's top
+// is 0.124264 above the origin, where the vise and the clamps are placed. The spindle (100) turns
+// about its own axis, so its carrier's x = z = 0 is that axis. Around the axis, nothing but the
+// spindle's hierarchy comes within 0.03 of it from the tool's tip up to 0.06 above the tool's top:
+// the cut's probes look down that column and would see the machine itself.
 ClumpPtr mill()
 {
+    const Vec3 spindleAxis{-0.28f, 0, -0.075f};
     Modeller m;
     m.beginClump();
-    m.setClumpTag(1);  // base
+    m.setClumpTag(1);  // base: bed, column, saddle ways and the control console
     paint(m, kCast);
     m.vertex({0, 0, 0});
-    blockAt(m, {0.5f, 0.06f, 0.36f}, {0, 0.03f, 0});     // bed
-    blockAt(m, {0.2f, 0.5f, 0.14f}, {0, 0.31f, -0.22f}); // column
-    // Saddle (moves along z), carrying the table (moves along x). The table top is 0.124 above
-    // the table's origin, where the vise and the clamps are placed.
+    blockAt(m, {0.66f, 0.06f, 0.55f}, {-0.2f, 0.03f, -0.145f});     // bed
+    blockAt(m, {0.16f, 0.6f, 0.14f}, {-0.28f, 0.36f, -0.35f});      // column
+    paint(m, kDark);
+    for (Real x : {-0.35f, -0.21f}) blockAt(m, {0.02f, 0.006f, 0.4f}, {x, 0.063f, -0.1f});  // saddle ways
+    paint(m, kPanel);
+    blockAt(m, {0.1f, 0.14f, 0.1f}, {0.32f, 0.07f, 0.05f});  // console
+    paint(m, kDark);
+    blockAt(m, {0.06f, 0.004f, 0.04f}, {0.32f, 0.142f, 0.03f});  // button bezel
+    Clump* button = part(m, 22, [](Modeller& m) {
+        paint(m, kRed);
+        cylinderAt(m, 0.012f, 0.012f, 16, {0.32f, 0.144f, 0.03f});
+    });
+    place(button, {0, 0, 0});
+
+    // Saddle (moves along z) carrying the table (moves along x): slotted top over a dark body.
     Clump* saddle = part(m, 3, [&](Modeller& m) {
         paint(m, kCast);
-        blockAt(m, {0.22f, 0.04f, 0.2f}, {0, 0.02f, 0});
+        blockAt(m, {0.2f, 0.032f, 0.2f}, {-0.28f, 0.076f, -0.03f});
         Clump* table = part(m, 2, [&](Modeller& m) {
-            paint(m, kBlue);
-            blockAt(m, {0.44f, 0.024f, 0.14f}, {-0.112f, 0.112f, -0.024f});
             paint(m, kDark);
-            blockAt(m, {0.44f, 0.06f, 0.1f}, {-0.112f, 0.07f, -0.024f});
+            blockAt(m, {0.44f, 0.016f, 0.11f}, {-0.12f, 0.1f, -0.024f});
+            paint(m, kBlue);
+            for (Real z : {-0.069f, -0.039f, -0.009f, 0.021f})
+                blockAt(m, {0.44f, 0.016264f, 0.02f}, {-0.12f, 0.116132f, z});
+            paint(m, kSteel);
+            for (Real x : {-0.348f, 0.108f}) blockAt(m, {0.016f, 0.03f, 0.03f}, {x, 0.1f, -0.024f});  // wheel hubs
         });
         place(table, {0, 0, 0});
     });
-    place(saddle, {0.11f, 0.06f, 0.02f});
-    // Head (moves along y) with the spindle, the speed knob and the tool changer.
-    Clump* head = part(m, 4, [&](Modeller& m) {
-        paint(m, kCast);
-        blockAt(m, {0.16f, 0.14f, 0.2f}, {0, 0, 0.02f});
-        Clump* knob = part(m, 20, [](Modeller& m) {
-            paint(m, kOrange);
-            cylinderAt(m, 0.01f, 0.015f, 12, {0, 0, 0});
-            blockAt(m, {0.004f, 0.004f, 0.012f}, {0, 0.012f, 0.006f});  // pointer
-        });
-        place(knob, {0.05f, 0.07f, 0.08f});
-        Clump* spindle = part(m, 100, [&](Modeller& m) {
-            paint(m, kSteel);
-            m.vertex({0, 0, 0});
-            cylinderAt(m, 0.05f, 0.025f, 20, {0, 0, 0});
-            Clump* marker = part(m, 121, [](Modeller& m) { m.vertex({0, 0, 0}); });
-            place(marker, {0, 0, 0});
-            holder(m, 1);
-        });
-        place(spindle, {0, -0.12f, 0.05f});
-        // Four stations on an arm beside the head; station 1's holder is in the spindle.
-        for (int s = 1; s <= 4; ++s) {
-            Clump* station = part(m, 300 + s, [&](Modeller& m) {
-                paint(m, kDark);
-                blockAt(m, {0.05f, 0.006f, 0.05f}, {0, -0.003f, 0});
-                Clump* marker = part(m, 320 + s, [](Modeller& m) { m.vertex({0, 0, 0}); });
-                place(marker, {0, -0.006f, 0});
-                if (s > 1) place(holder(m, s), {0, -0.006f, 0});
+    place(saddle, {0, 0, 0});
+
+    // Head (moves along y) with the motor, the speed knob, the spindle and the tool changer.
+    Clump* carrier = part(m, 0, [&](Modeller& m) {
+        Clump* head = part(m, 4, [&](Modeller& m) {
+            paint(m, kCast);
+            blockAt(m, {0.14f, 0.12f, 0.26f}, {0, 0.47f, -0.075f});
+            paint(m, kDark);
+            cylinderAt(m, 0.1f, 0.045f, 20, {0, 0.53f, -0.03f});  // motor
+            Clump* knob = part(m, 20, [](Modeller& m) {
+                paint(m, kOrange);
+                cylinderAt(m, 0.01f, 0.014f, 16, {0, 0, 0});
+                blockAt(m, {0.004f, 0.004f, 0.012f}, {0, 0.012f, 0.006f});  // pointer
             });
-            place(station, {0.14f + 0.06f * (s - 1), -0.03f, 0.05f});
-        }
+            place(knob, {0.045f, 0.53f, 0.025f});
+            Clump* spindle = part(m, 100, [&](Modeller& m) {
+                paint(m, kSteel);
+                m.vertex({0, 0, 0});
+                cylinderAt(m, 0.055f, 0.022f, 20, {0, 0, 0});  // nose
+                paint(m, kDark);
+                cylinderAt(m, 0.015f, 0.03f, 20, {0, 0.055f, 0});  // collar under the head
+                holder(m, 1);  // first child: the holder in the spindle
+                Clump* marker = part(m, 121, [](Modeller& m) { m.vertex({0, 0, 0}); });
+                place(marker, {0, 0, 0});
+            });
+            place(spindle, {0, 0.34f, 0});
+            // Four stations on an arm to the right of the head; station 1's holder is in the spindle.
+            paint(m, kDark);
+            blockAt(m, {0.27f, 0.012f, 0.05f}, {0.205f, 0.466f, 0});
+            for (int s = 1; s <= 4; ++s) {
+                Clump* station = part(m, 300 + s, [&](Modeller& m) {
+                    paint(m, kDark);
+                    blockAt(m, {0.05f, 0.006f, 0.05f}, {0, -0.003f, 0});
+                    Clump* marker = part(m, 320 + s, [](Modeller& m) { m.vertex({0, 0, 0}); });
+                    place(marker, {0, -0.006f, 0});
+                    if (s > 1) place(holder(m, s), {0, -0.006f, 0});
+                });
+                place(station, {0.12f + 0.06f * Real(s - 1), 0.46f, 0});
+            }
+        });
+        place(head, {0, 0, 0});
     });
-    place(head, {0, 0.46f, -0.1f});
-    // Guard panel and door, which the simulation replaces or hides for its probes.
+    place(carrier, spindleAxis);
+
+    // Enclosure: frame (40), see-through side guards (11) and the front door (18), hinged along x
+    // at the top bar and opened upwards.
+    Clump* frame = part(m, 40, [](Modeller& m) {
+        paint(m, kDark);
+        for (Real x : {-0.7f, 0.24f}) {
+            for (Real z : {0.14f, -0.42f}) blockAt(m, {0.03f, 0.36f, 0.03f}, {x, 0.18f, z});
+            blockAt(m, {0.03f, 0.03f, 0.59f}, {x, 0.375f, -0.14f});
+        }
+        blockAt(m, {0.97f, 0.03f, 0.03f}, {-0.23f, 0.375f, 0.14f});
+    });
+    place(frame, {0, 0, 0});
     Clump* guard = part(m, 11, [](Modeller& m) {
-        m.setColor(0.8f, 0.8f, 0.9f);
+        paint(m, kGlass);
         m.setOpacity(0.22f);
-        blockAt(m, {0.5f, 0.004f, 0.3f}, {0, 0.6f, 0});
+        for (Real x : {-0.7f, 0.24f}) blockAt(m, {0.004f, 0.33f, 0.53f}, {x, 0.195f, -0.14f});
     });
     place(guard, {0, 0, 0});
-    Clump* door = part(m, 18, [](Modeller& m) {
-        paint(m, kDark);
-        blockAt(m, {0.02f, 0.04f, 0.02f}, {0.24f, 0.1f, 0.17f});
+    Clump* hinge = part(m, 0, [](Modeller& m) {
+        Clump* door = part(m, 18, [](Modeller& m) {
+            paint(m, kGlass);
+            m.setOpacity(0.22f);
+            blockAt(m, {0.91f, 0.32f, 0.004f}, {0, -0.16f, 0});
+            m.setOpacity(1);
+            paint(m, kDark);
+            blockAt(m, {0.2f, 0.014f, 0.014f}, {0, -0.29f, 0.01f});  // handle
+        });
+        place(door, {0, 0, 0});
     });
-    place(door, {0, 0, 0});
+    place(hinge, {-0.23f, 0.36f, 0.157f});
     return m.endClump();
 }
 
-// Vise with two jaws: 201 moves along x, 202 along z.
-ClumpPtr vise(bool pneumatic, bool twoJaws)
+// The mill's cross-slide alone, for the clamp set-up's preview: slotted top 0.02148 above the
+// origin, 0.44 long and 0.11 deep, centred on the origin.
+ClumpPtr crossSlide()
 {
     Modeller m;
     m.beginClump();
-    paint(m, pneumatic ? kBlue : kSteel);
+    paint(m, kDark);
+    m.vertex({0, 0, 0});
+    blockAt(m, {0.44f, 0.016f, 0.11f}, {0, -0.002f, 0});
+    paint(m, kBlue);
+    for (Real z : {-0.045f, -0.015f, 0.015f, 0.045f}) blockAt(m, {0.44f, 0.01548f, 0.02f}, {0, 0.01374f, z});
+    return m.endClump();
+}
+
+// A panel meter: a case with a dial face and a needle.
+ClumpPtr panelMeter()
+{
+    Modeller m;
+    m.beginClump();
+    paint(m, kDark);
+    m.vertex({0, 0, 0});
+    blockAt(m, {0.16f, 0.12f, 0.05f}, {0, 0.06f, 0});
+    paint(m, kPanel);
+    blockAt(m, {0.14f, 0.09f, 0.004f}, {0, 0.065f, 0.026f});
+    paint(m, kRed);
+    blockAt(m, {0.004f, 0.06f, 0.004f}, {0, 0.06f, 0.029f});
+    return m.endClump();
+}
+
+// A block between two corners.
+void box(Modeller& m, Vec3 from, Vec3 to)
+{
+    blockAt(m, to - from, (from + to) * 0.5f);
+}
+
+// The dual-axis pneumatic vise, in the frame the control program places it by: the stock stands on
+// the floor 0.012 up with its left edge at x = -0.077 and its front edge at z = 0.043, against the
+// fixed stops at the right and the back. Jaw 201 comes from the left and jaw 202 from the front: at
+// the joints (-0.125, 0, 0) and (0, 0, 0.08) they stand open, at (-w, 0, 0) and (0, 0, d) (the
+// stock's length and width) they close on a 3 x 2 inch stock.
+ClumpPtr pneumaticVise()
+{
+    Modeller m;
+    m.beginClump();
+    paint(m, kBlue);
+    m.vertex({0, 0, 0});
+    box(m, {-0.15f, 0, -0.04f}, {0.04f, 0.012f, 0.1f});          // base plate
+    box(m, {-0.175f, 0.004f, -0.005f}, {-0.15f, 0.03f, 0.035f});  // cylinders
+    box(m, {-0.07f, 0.004f, 0.1f}, {-0.01f, 0.03f, 0.125f});
+    paint(m, kSteel);
+    box(m, {0, 0.012f, -0.03f}, {0.02f, 0.04f, 0.06f});           // fixed stops
+    box(m, {-0.145f, 0.012f, -0.03f}, {0, 0.03f, -0.012f});
+    Clump* jaw1 = part(m, 201, [](Modeller& m) {
+        paint(m, kSteel);
+        box(m, {-0.02f, 0.012f, -0.005f}, {0, 0.04f, 0.04f});
+    });
+    place(jaw1, {-0.125f, 0, 0});
+    Clump* jaw2 = part(m, 202, [](Modeller& m) {
+        paint(m, kSteel);
+        box(m, {-0.07f, 0.012f, -0.008f}, {-0.01f, 0.04f, 0.012f});
+    });
+    place(jaw2, {0, 0, 0.08f});
+    return m.endClump();
+}
+
+// The single-axis pneumatic vise: the stock stands on the table in the corner of the fixed stops
+// (its corner at x = 0.03, z = -0.0225); the carriage 201, which the control program moves to the
+// stock's size from 0.02 x 0.02 up, holds the pusher 202, which closes on the stock's far corner by
+// (-0.01, 0, -0.01).
+ClumpPtr singleVise()
+{
+    Modeller m;
+    m.beginClump();
+    paint(m, kBlue);
+    m.vertex({0, 0, 0});
+    box(m, {0.01f, 0, -0.0425f}, {0.03f, 0.025f, 0.1f});
+    box(m, {0.03f, 0, -0.0425f}, {0.14f, 0.025f, -0.0225f});
+    Clump* carriage = part(m, 201, [](Modeller& m) {
+        paint(m, kBlue);
+        box(m, {0.075f, 0, 0.0225f}, {0.1f, 0.03f, 0.0475f});
+        Clump* pusher = part(m, 202, [](Modeller& m) {
+            paint(m, kSteel);
+            box(m, {0.06f, 0.003f, -0.01f}, {0.075f, 0.022f, 0.0225f});
+            box(m, {0.04f, 0.003f, 0.0075f}, {0.06f, 0.022f, 0.0225f});
+        });
+        place(pusher, {0, 0, 0});
+    });
+    place(carriage, {0, 0, 0});
+    return m.endClump();
+}
+
+// The manual vise: jaw 201 moves along x, 202 along z.
+ClumpPtr manualVise()
+{
+    Modeller m;
+    m.beginClump();
+    paint(m, kSteel);
     m.vertex({0, 0, 0});
     blockAt(m, {0.16f, 0.03f, 0.1f}, {0.08f, -0.015f, 0.02f});  // body
     Clump* jaw1 = part(m, 201, [&](Modeller& m) {
@@ -164,19 +309,18 @@ ClumpPtr vise(bool pneumatic, bool twoJaws)
         blockAt(m, {0.02f, 0.03f, 0.08f}, {0.01f, 0.015f, 0.02f});
     });
     place(jaw1, {0, 0, 0});
-    if (twoJaws) {
-        Clump* jaw2 = part(m, 202, [&](Modeller& m) {
-            paint(m, kSteel);
-            blockAt(m, {0.1f, 0.03f, 0.02f}, {0.07f, 0.015f, -0.01f});
-        });
-        place(jaw2, {0, 0, 0});
-    }
+    Clump* jaw2 = part(m, 202, [&](Modeller& m) {
+        paint(m, kSteel);
+        blockAt(m, {0.1f, 0.03f, 0.02f}, {0.07f, 0.015f, -0.01f});
+    });
+    place(jaw2, {0, 0, 0});
     return m.endClump();
 }
 
-// Step clamp: bar 231 and 232, toe 233, nut 234, step block 235.
-ClumpPtr clamp()
+// Step clamp: bar 231 and 232, toe 233, nut 234, step block 235; the extended one has a longer bar.
+ClumpPtr clamp(bool extended)
 {
+    const Real bar = extended ? 0.04f : 0.03f;
     Modeller m;
     m.beginClump();
     paint(m, kDark);
@@ -185,7 +329,7 @@ ClumpPtr clamp()
         int tag;
         Vec3 size, at;
     } parts[] = {
-        {231, {0.03f, 0.008f, 0.014f}, {0.005f, 0.022f, 0}},
+        {231, {bar, 0.008f, 0.014f}, {0.02f - bar / 2, 0.022f, 0}},
         {232, {0.02f, 0.008f, 0.014f}, {-0.02f, 0.022f, 0}},
         {233, {0.008f, 0.01f, 0.014f}, {0.02f, 0.013f, 0}},
         {234, {0.008f, 0.006f, 0.008f}, {0, 0.029f, 0}},
@@ -263,10 +407,13 @@ int main(int argc, char** argv)
         std::function<ClumpPtr()> make;
     } shapes[] = {
         {"ZORMILL.RWX", mill},
-        {"PneuVise.rwx", [] { return vise(true, true); }},
-        {"PneuViseSingle.rwx", [] { return vise(true, false); }},
-        {"SmallManualVise.rwx", [] { return vise(false, true); }},
-        {"SmallClamp.rwx", clamp},
+        {"PneuVise.rwx", pneumaticVise},
+        {"PneuViseSingle.rwx", singleVise},
+        {"SmallManualVise.rwx", manualVise},
+        {"SmallClamp.rwx", [] { return clamp(false); }},
+        {"SmallClampExt.rwx", [] { return clamp(true); }},
+        {"ZORMILLTABLE.RWX", crossSlide},
+        {"ANALOG.RWX", panelMeter},
         {"SmallManualViseClamp.rwx", hold},
         {"ManualViseClamp.rwx", hold},
         {"ENDMILL.RWX", [] { return tool(1); }},

@@ -1,5 +1,6 @@
 #include "sim3d/qt/Wy3DSimWidget.h"
 
+#include "sim3d/CellSim/InstallCellSimulation.h"
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/qt/QtWindowSystem.h"
 
@@ -80,6 +81,7 @@ Wy3DSimWidget* CreateWy3DSim(QWidget* parent, ISimHost* host, ISerialLibrary* se
     g.windows = &qtWindowSystem();
     if (host) g.host = host;
     if (serial) g.serial = serial;
+    InstallCellSimulation();
     auto* control = new Wy3DSimWidget(qtWindowSystem(), parent, logo3D);
     control->show();
     return control;

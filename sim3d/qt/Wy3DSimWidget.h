@@ -1,8 +1,8 @@
 #pragma once
 // The 3D control as a widget: a host places it in one of its windows and calls the dispatch
 // methods on it. It draws the logo until a layout is named, then the main view sized to the host's
-// window. CreateWy3DSim is the factory hosts use: it installs the Qt windowing layer and the host's
-// reply channel in the engine (once per process) and makes the control.
+// window. CreateWy3DSim is the factory hosts use: it installs the Qt windowing layer, the host's
+// reply channel and the cell simulation in the engine (once per process) and makes the control.
 #include "sim3d/control/Wy3DSimCtrl.h"
 
 #include <QImage>

@@ -1,5 +1,6 @@
 // The stand-in shapes of resources/shapes carry the tags and marker vertices that the cell scene
 // code finds by tag.
+#include "gfx/Scene.h"
 #include "gfx/ShapeFile.h"
 #include "gfx/ShapePath.h"
 
@@ -33,15 +34,15 @@ TEST_F(ShapesOnPath, MachineModelHasThePartsTheCellSceneLooksFor)
 {
     ClumpPtr mill = read("Zormill.rwx");
     ASSERT_TRUE(mill);
-    for (int tag : {1, 2, 3, 4, 11, 18, 20, 100, 101, 102, 103, 104, 111, 112, 113, 114, 121, 301, 302, 303, 304, 321, 322,
-                    323, 324})
+    for (int tag : {1, 2, 3, 4, 11, 18, 20, 22, 40, 100, 101, 102, 103, 104, 111, 112, 113, 114, 121, 301, 302, 303, 304,
+                    321, 322, 323, 324})
         EXPECT_NE(mill->findTagged(tag), nullptr) << tag;
     for (int tag : {200, 400, 401}) EXPECT_EQ(mill->findTagged(tag), nullptr) << tag;  // built by the program
     // Markers give the holder seats by their vertex 1.
     for (int tag : {121, 321, 322, 323, 324}) EXPECT_GE(mill->findTagged(tag)->vertexCount(), 1) << tag;
-    // Holder 1 starts in the spindle, the others in stations 2 to 4; each holder's first mount
-    // is its tool mount.
-    EXPECT_EQ(mill->findTagged(101)->parent(), mill->findTagged(100));
+    // Holder 1 starts in the spindle as its first child (the holder in use), the others in stations
+    // 2 to 4; each holder's first mount is its tool mount.
+    EXPECT_EQ(mill->findTagged(100)->firstChild(), mill->findTagged(101));
     for (int s = 2; s <= 4; ++s) {
         Clump* h = mill->findTagged(100 + s);
         EXPECT_EQ(h->parent(), mill->findTagged(300 + s)) << s;
@@ -51,14 +52,39 @@ TEST_F(ShapesOnPath, MachineModelHasThePartsTheCellSceneLooksFor)
     }
     Clump* spindleMark = mill->findTagged(121);
     expectNear(mill->findTagged(101)->worldOrigin(), spindleMark->toWorld(spindleMark->vertex(1)));
-    // The table's top is 0.124 above its origin, where the vise and clamps are placed.
+    // The table's top is 0.124264 above its origin, where the vise and clamps are placed.
     Clump* table = mill->findTagged(2);
     float top = -1;
     table->forEach([&](Clump& c) {
         Box b = c.bounds();
         if (!b.empty()) top = std::max(top, b.max.y);
     });
-    EXPECT_NEAR(top, 0.124f, 1e-6);
+    EXPECT_NEAR(top, 0.124264f, 1e-6);
+    // The parts the cell moves by replacing their joints sit at the identity.
+    for (int tag : {2, 3, 4, 18, 22}) EXPECT_EQ(mill->findTagged(tag)->joint(), Matrix()) << tag;
+}
+
+TEST_F(ShapesOnPath, NothingButTheSpindleStandsInTheToolsColumn)
+{
+    // The cut's probes look straight down at the tool's radius round its axis, from 0.049 above the
+    // tool's top (the spindle's own lowest point without a tool); anything of the machine they
+    // met there would be taken for a collision at every command.
+    Scene scene;
+    Clump* mill = scene.add(read("ZORMILL.RWX"));
+    ASSERT_TRUE(mill);
+    Clump* spindle = mill->findTagged(100);
+    spindle->setStateAll(kClumpOff);
+    for (float head : {0.0f, -0.08f, -0.16f}) {
+        mill->findTagged(4)->setJoint(Matrix::translation({0, head, 0}));
+        const Vec3 axis = spindle->worldOrigin();
+        const float from = mill->findTagged(111)->worldOrigin().y, to = spindle->worldBounds().min.y + 0.06f;
+        for (float r : {0.0f, 0.01f, 0.025f})
+            for (int a = 0; a < 360; a += 45) {
+                const float rad = float(a) * 3.14159265f / 180;
+                const Vec3 top{axis.x + r * std::cos(rad), to, axis.z + r * std::sin(rad)};
+                EXPECT_FALSE(scene.pickRay({top, {0, -1, 0}}, 0, to - from).hit()) << head << " " << r << " " << a;
+            }
+    }
 }
 
 TEST_F(ShapesOnPath, FixtureAndToolShapesHaveTheirParts)
@@ -69,9 +95,12 @@ TEST_F(ShapesOnPath, FixtureAndToolShapesHaveTheirParts)
     };
     const Case cases[] = {
         {"PneuVise.rwx", {201, 202}},
-        {"PNEUVISESINGLE.RWX", {201}},
+        {"PNEUVISESINGLE.RWX", {201, 202}},
+        {"ZORMILLTABLE.RWX", {}},
+        {"ANALOG.RWX", {}},
         {"SmallManualVise.rwx", {201, 202}},
         {"SmallClamp.rwx", {231, 232, 233, 234, 235}},
+        {"SmallClampExt.rwx", {231, 232, 233, 234, 235}},
         {"SmallManualViseClamp.rwx", {}},
         {"ManualViseClamp.rwx", {}},
     };

@@ -59,20 +59,20 @@ TEST(Drawing, StockAndViseShowTheirColoursAtTheirProjectedCentres)
     Camera cam(320, 240);
     cam.setViewWindow(0.4f, 0.3f);
     cam.setBackground({1, 1, 1});
-    Vec3 target = cell.vise->toWorld({0.08f, 0, 0.03f});
+    Vec3 target = cell.vise->toWorld({-0.05f, 0, 0.03f});
     cam.setPosition(target + Vec3{0.05f, 0.3f, 0.3f});
     cam.pointAt(target);
     QImage img = r.render(cell.scene, cam);
     ASSERT_EQ(img.width(), 320);
     if (qEnvironmentVariableIsSet("WKAV_SAVE_IMAGES")) img.save("cell.png");
-    // The vise body's top, beside the stock; and the stock's top centre.
+    // The vise's base plate in front of the stock; and the stock's top centre.
     const struct {
         const char* name;
         Vec3 point;
         Clump* owner;
         Color colour;
     } cases[] = {
-        {"vise", cell.vise->toWorld({0.12f, 0, 0.02f}), cell.vise, StandInCell::kViseColor},
+        {"vise", cell.vise->toWorld({-0.1f, 0.012f, 0.08f}), cell.vise, StandInCell::kViseColor},
         {"stock", boxCentreWorld(*cell.stock) + Vec3{0, 0.015f, 0}, cell.stock, StandInCell::kStockColor},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 #pragma once
 // The stand-in machine cell for drawing tests and benchmarks: the mill of resources/shapes, a
-// pneumatic vise on its table and a height-field stock in the vise, lit by two lights.
+// pneumatic vise on its table and a height-field stock in the vise where the control program puts
+// it, lit by two lights. The mill's enclosure (guards 11, door 18, frame 40) starts hidden, as the
+// cell hides it for its own picks, so that the vise and the stock are seen from the front.
 #include "gfx/Modeller.h"
 #include "gfx/Scene.h"
 #include "gfx/ShapeFile.h"
@@ -32,6 +34,7 @@ struct StandInCell {
         shapePath().set(std::string(WKAV_SOURCE_DIR) + "/resources/shapes", ShapePath::Mode::Replace);
         mill = scene.add(readShape("ZORMILL.RWX"));
         if (!mill) return;
+        for (int tag : {11, 18, 40}) mill->findTagged(tag)->setStateAll(kClumpOff);
         Clump* table = mill->findTagged(2);
         Modeller m;
         m.beginClump();
@@ -60,7 +63,7 @@ struct StandInCell {
         s.translate({0, h / 2 - 0.0005f, 0});
         s.block({l, h - 0.001f, w});
         ClumpPtr st = s.endClump();
-        st->setJoint(Matrix::translation({0.06f, 0.0f, 0.05f}));
+        st->setJoint(Matrix::translation({l / 2 - 0.077f, 0.012f, 0.043f - w / 2}));
         stock = vise->addChild(std::move(st));
         scene.setAmbient(0.4f);
         scene.addLight({normalized(Vec3{-0.3f, -1, -0.5f}), {1, 1, 1}, 0.8f});

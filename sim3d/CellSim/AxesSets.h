@@ -1,0 +1,19 @@
+#pragma once
+// The axes sets a cell layout binds to its machines ("Axes%d"/"Robot"), and "CNCSETPOS", which
+// moves the CNC machine model of a set. The robots' joints, grippers and peripheral axes belong to
+// the robot cells.
+#include "sim3d/CellSim/CncModels.h"
+
+namespace sim3d {
+
+struct SimContext;
+
+// Binds the object named by "Robot" of sections "Axes1" to "Axes25" to its set; "0" leaves a set
+// unused. An object that is not found, or that has no robot task, is reported as a status text.
+void ReadAxesFromINI(SimContext& ctx);
+
+// Moves the machine of the set: 0 for a set outside 1 to 25 or without an object; "Cannot find CNC"
+// and 0 when the object has no robot task; otherwise 1, whatever the model's animation gives.
+int HandleCncSetPos(SimContext& ctx, int set, const AxisValues& values);
+
+}  // namespace sim3d

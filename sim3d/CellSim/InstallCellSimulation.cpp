@@ -1,0 +1,65 @@
+#include "sim3d/CellSim/InstallCellSimulation.h"
+
+#include "sim3d/CellSim/AxesSets.h"
+#include "sim3d/CellSim/DigitalIo.h"
+#include "sim3d/CellSim/HostCommandCheck.h"
+#include "sim3d/CellSim/MachineBuilders.h"
+#include "sim3d/CellSim/SimulatedCell.h"
+
+#include "sim3d/engine/EngineGlobals.h"
+#include "sim3d/engine/HostReplies.h"
+#include "sim3d/engine/ObjectTypeTable.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace sim3d {
+
+namespace {
+
+// A command the cell does not take: the same answer as a command the interpreter does not know.
+void refuse(SimContext& ctx, const CellCommand& c)
+{
+    SendLineMsg(&ctx, "Cannot process: " + c.text);
+}
+
+std::optional<NumericCommand> parsedOrRefused(SimContext& ctx, const CellCommand& c)
+{
+    std::optional<NumericCommand> parsed = ParseNumericCommand(c.text);
+    if (!parsed) refuse(ctx, c);
+    return parsed;
+}
+
+int cncSetPos(SimContext& ctx, const CellCommand& c)
+{
+    const std::optional<NumericCommand> cmd = parsedOrRefused(ctx, c);
+    return cmd ? HandleCncSetPos(ctx, cmd->index, cmd->values) : 0;
+}
+
+// Channel values are "1" or "0"; any other number is refused with the line.
+int digitalChannels(SimContext& ctx, const CellCommand& c, bool outputs)
+{
+    std::optional<NumericCommand> cmd = parsedOrRefused(ctx, c);
+    if (!cmd) return 0;
+    for (int i = 0; i < cmd->count; ++i)
+        if (cmd->values[std::size_t(i)] != 0 && cmd->values[std::size_t(i)] != 1) {
+            refuse(ctx, c);
+            return 0;
+        }
+    return UpdateDigitalChannels(ctx, cmd->index, outputs, std::span(cmd->values).first(std::size_t(cmd->count)));
+}
+
+}  // namespace
+
+void InstallCellSimulation()
+{
+    EngineGlobals& g = globals();
+    g.cellSimulationFactory = [] { return std::make_unique<SimulatedCell>(); };
+    g.cellCommands.set("CNCSETPOS", cncSetPos);
+    g.cellCommands.set("OUTPUT_DIGITAL", [](SimContext& ctx, const CellCommand& c) { return digitalChannels(ctx, c, true); });
+    g.cellCommands.set("INPUT_DIGITAL", [](SimContext& ctx, const CellCommand& c) { return digitalChannels(ctx, c, false); });
+    setTypeBuilder("ZORMILL", BuildZormillModel);
+}
+
+}  // namespace sim3d

@@ -1,0 +1,22 @@
+#pragma once
+// The builders of the CNC machine models (the object-builder contract of the engine's type table),
+// and what they share: the robot-cell check of the layout and the vise settings they read.
+#include "gfx/Clump.h"
+
+#include <string>
+
+namespace sim3d {
+
+struct SimContext;
+
+// The Zormill: the stand-in shape, the vise settings of a plain cell; in a robot cell (and in the CIM
+// modes) a pneumatic vise, a see-through guard, the saddle moved back and a default tool.
+gfx::ClumpPtr BuildZormillModel(SimContext& ctx, gfx::Vec3 position, float angle);
+
+// True when the layout's "Axes1"/"Robot" is "ROBOT1" in any case; that also sets the process's robot
+// cell flag for good.
+bool RobotCellCheck(const std::string& layoutPath);
+// The mills' "ViseType" and "ViseACC" of "General", both from "Axes1" when either is missing there.
+void ReadMillClampSettings(const std::string& layoutPath);
+
+}  // namespace sim3d

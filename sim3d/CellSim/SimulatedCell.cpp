@@ -1,0 +1,56 @@
+#include "sim3d/CellSim/SimulatedCell.h"
+
+#include "sim3d/CellSim/AxesSets.h"
+#include "sim3d/CellSim/DigitalIo.h"
+
+#include "sim3d/engine/EngineGlobals.h"
+#include "sim3d/engine/SimContext.h"
+#include "sim3d/engine/WyObjectData.h"
+
+#include "gfx/Clump.h"
+
+namespace sim3d {
+
+CellState* CellStateOf(SimContext& ctx)
+{
+    auto* cell = dynamic_cast<SimulatedCell*>(ctx.cell.get());
+    return cell ? &cell->state : nullptr;
+}
+
+void SimulatedCell::resetWorld(SimContext& ctx)
+{
+    ResetDigitalIo(ctx);
+    state.tasks = RobotTaskTable();
+    state.commandValues = {};
+}
+
+void SimulatedCell::registerRobot(SimContext&, gfx::Clump& object, int mode)
+{
+    if (mode != kModeCellSimulation) return;
+    if (const WyObjectData* record = recordOf(&object)) RegisterRobotTask(state.tasks, object, *record);
+}
+
+void SimulatedCell::loadCellSections(SimContext& ctx, const std::string&)
+{
+    ReadAxesFromINI(ctx);
+    ReadDigitalIo(ctx);
+}
+
+gfx::Clump* SimulatedCell::axesSetObject(SimContext&, int set)
+{
+    return isAxesSet(set) ? gfx::Clump::fromHandle(state.axes.objects[std::size_t(set)]) : nullptr;
+}
+
+void SimulatedCell::reportInputs(SimContext& ctx, int controller)
+{
+    ReportDigitalInputs(ctx, controller);
+}
+
+void SimulatedCell::registerIoLight(SimContext&, int controller, bool output, int channel, gfx::Clump& light)
+{
+    if (controller < 1 || controller >= kControllerRows || channel < 0 || channel >= kChannelSlots) return;
+    DigitalRow& row = output ? state.io.outputs[std::size_t(controller)] : state.io.inputs[std::size_t(controller)];
+    row[std::size_t(channel)].indicator = light.handle();
+}
+
+}  // namespace sim3d

@@ -1,0 +1,40 @@
+#pragma once
+// The cell simulation of one render window: its tables (robot tasks, digital I/O, axes sets) and the
+// engine's hooks that keep them in step with the world: reset before every load, registering the
+// machines a cell layout places, reading the layout's cell sections, the lamps of DIGITALIO panels
+// and the input report that "INIT" asks for.
+#include "sim3d/CellSim/AxesTables.h"
+#include "sim3d/CellSim/DigitalIoTable.h"
+#include "sim3d/CellSim/RobotTaskTable.h"
+
+#include "sim3d/engine/CellSimulation.h"
+
+#include <array>
+#include <cstdint>
+
+namespace sim3d {
+
+struct CellState {
+    RobotTaskTable tasks;
+    DigitalIoTable io;
+    AxesTables axes;
+    // The values of the "CNCSETPOS" being executed.
+    std::array<std::int32_t, 16> commandValues{};
+};
+
+class SimulatedCell : public CellSimulation {
+public:
+    CellState state;
+
+    void resetWorld(SimContext& ctx) override;
+    void registerRobot(SimContext& ctx, gfx::Clump& object, int mode) override;
+    void loadCellSections(SimContext& ctx, const std::string& path) override;
+    gfx::Clump* axesSetObject(SimContext& ctx, int set) override;
+    void reportInputs(SimContext& ctx, int controller) override;
+    void registerIoLight(SimContext& ctx, int controller, bool output, int channel, gfx::Clump& light) override;
+};
+
+// The window's cell state; null when the window runs without this cell simulation.
+CellState* CellStateOf(SimContext& ctx);
+
+}  // namespace sim3d
