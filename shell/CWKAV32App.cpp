@@ -12,10 +12,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/base/GeomLib.h"
 #include "core/base/SupportRoutines.h"
 #include "core/context/MachineContext.h"
 #include "core/context/MachineContextSetup.h"
+#include "core/context/MachineSettingsReader.h"
 #include "core/context/ProfileSettingsReader.h"
 #include "core/controllers/StepperController.h"
 #include "core/controllers/TestController.h"
@@ -278,9 +278,7 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     if (!TakeMutex()) return false;
     // 7. Resource pack.
     LoadResourcePack();
-    // 9. Geometry tolerance, 10. debug.
-    SetTolerance(ClampTolerance(profile_->GetProfileDouble("Settings", "Tolerance", kDefaultTolerance)));
-    SetToleranceFactor(10);
+    // 10. Debug (9., the geometry tolerance, once the machine settings can be read, below).
     debug_ = profile_->GetProfileInt("Settings", "Debug", 0);
 
     // The core's layers join the machine context.
@@ -299,6 +297,7 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     if (build_.lathe) ext.maxAxes = 3;
     settings_ = std::make_unique<ProfileSettingsReader>(ProgramIniPath());
     control_->Context()->settings = settings_.get();
+    LoadGeometryTolerance(control_->Context());
 
     // The operator of the core: message boxes, status texts and the run's messages.
     operator_ = std::make_unique<ShellOperator>();

@@ -82,6 +82,7 @@ constexpr uint32_t kBlockFlagAxisMask = 0xF;     // moves: the axes the block mo
 constexpr uint32_t kBlockFlagRefMessage = 0x4;   // message blocks of the reference task
 constexpr uint32_t kBlockFlagThreading = 0x10;   // kind-3 feed moves of a threading pass
 constexpr uint32_t kBlockFlagArcSegment = 0x20;  // kind-3 feed moves that an arc was broken into
+constexpr uint32_t kBlockFlagArcEnd = 0x40;      // the last of them: it goes exactly to the arc's end point
 
 // Bits of MessageData::flags.
 constexpr int32_t kMessageStopOnWarning = 0x1;   // stops the run when warnings are treated as errors

@@ -1,6 +1,11 @@
 #include "core/context/MachineSettingsReader.h"
 
+#include "core/base/GeomLib.h"
 #include "core/context/MachineContext.h"
+
+namespace {
+constexpr double kNearZeroFactor = 10;
+}  // namespace
 
 int ReadSettingInt(MachineContext* context, const char* section, const char* key, int fallback) {
     return context->settings ? context->settings->GetInt(section, key, fallback) : fallback;
@@ -21,4 +26,9 @@ bool WriteSettingInt(MachineContext* context, const char* section, const char* k
 
 bool WriteSettingString(MachineContext* context, const char* section, const char* key, const std::string& value) {
     return context->settings ? context->settings->WriteString(section, key, value) : false;
+}
+
+void LoadGeometryTolerance(MachineContext* context) {
+    SetTolerance(ClampTolerance(ReadSettingDouble(context, "Settings", "Tolerance", kDefaultTolerance)));
+    SetToleranceFactor(kNearZeroFactor);
 }

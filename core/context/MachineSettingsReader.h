@@ -30,3 +30,8 @@ std::string ReadSettingString(MachineContext* context, const char* section, cons
                               const std::string& fallback);
 bool WriteSettingInt(MachineContext* context, const char* section, const char* key, int value);
 bool WriteSettingString(MachineContext* context, const char* section, const char* key, const std::string& value);
+
+// The geometry tolerance of the process from the context's settings: "Settings"/"Tolerance" (default 0.0003,
+// clamped to 0.000001 .. 0.005), and the near-zero threshold ten times it. Every program that runs the engine
+// (the control programs, ncrun) sets it through this one routine before the machine is set up.
+void LoadGeometryTolerance(MachineContext* context);

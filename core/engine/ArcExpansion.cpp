@@ -272,6 +272,7 @@ int ArcExpansionStep(void* engineArg, BlockLink* item)
             return 1;
         }
         segment->flags |= kBlockFlagArcSegment;
+        if (e->remaining == 0) segment->flags |= kBlockFlagArcEnd;
         QueueBlock(engine, segment);
         return 1;
     }

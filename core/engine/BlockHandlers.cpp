@@ -132,18 +132,11 @@ int MoveHandler(void* engineArg, BlockLink* item, int phase)
             }
         }
     }
-    if (straight) {
-        const double tolerance = GetTolerance();
-        for (int i = 0; i < 4; ++i) {
-            if ((target->mask & (1u << i)) && std::fabs(target->values[i] - start[i]) < tolerance)
-                target->mask &= ~(1u << i);
+    // Small changes are left out later, in the order the moves run, against what the controller was last sent
+    // (core/engine/SentPosition.h): measured here from each block's own start they would never be made up.
+    if (straight)
+        for (int i = 0; i < 4; ++i)
             if (!(target->mask & (1u << i))) target->values[i] = start[i];
-        }
-        if ((target->mask & 0xF) == 0) {
-            RemoveAndFree(engine, block);
-            return 1;
-        }
-    }
     const MoveCheckSwitches& sw = EngineSwitches(engine);
     if (block->kind == BlockFeedMove && c->axisCount >= 4 && (sw.feedMode == 1 || (sw.rotaryFeed && (target->mask & 0x8)))) {
         double linear2 = 0;

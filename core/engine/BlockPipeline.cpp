@@ -149,6 +149,7 @@ void MoveToOutput(EngineRecord* engine)
     bool dropped = (engine->flags & kEngineBeforeStartLine) &&
                    engine->dropWhileStarting.test(static_cast<size_t>(head->kind));
     if (HandlerOf(engine, head->kind) && !dropped) {
+        if (!PassSentPositionCheck(engine, head)) return;
         if (head->kind == BlockError || head->kind == BlockErrorRecord) engine->flags |= kEngineFilteredDry;
         BlockListAppend(&engine->output, head);
     } else {
@@ -599,6 +600,7 @@ int PrepareRun(MachineContext* context, EngineRecord* engine)
     }
     if (!IsSpindleAllowed(context)) SetBlockFilter(context, BlockSpindleWait, DropSpindleBlock);
     ResetQueues(engine);
+    engine->sent.Forget();
     SetExtraFlags(context, kExtraRunArcMode, (context->flags.load() & kFlagArcCentersAbsolute) != 0);
     context->linearFeed = context->defaultRunFeed;
     SetExtraFlags(context, kExtraRunCapability4, (context->capabilities & kCapModeBit) != 0);

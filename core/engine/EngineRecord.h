@@ -11,6 +11,7 @@
 #include "core/base/BlockList.h"
 #include "core/base/CommandBlock.h"
 #include "core/engine/MotionNodePool.h"
+#include "core/engine/SentPosition.h"
 #include "core/language/InterpreterState.h"
 
 #include <bitset>
@@ -98,6 +99,7 @@ struct EngineRecord {
     int queueing = 0;                     // inside QueueBlock (the move check splits rapids by it)
     StartPositionFn startPosition = nullptr;
     MoveCheckSwitches switches;
+    SentPosition sent;                    // what the controller was last sent, for the small-change check
 
     std::unique_ptr<RunErrorRecord> lastError;   // the record behind the context's error record
 };

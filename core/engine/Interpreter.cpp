@@ -114,6 +114,8 @@ int StartPosition(EngineRecord* e, double out[4])
 int SetPositionFromMachine(MachineContext* context, const AxisVector& vector)
 {
   if (context->interpreter) InterpUpdatePosition(*context->interpreter, vector);
+  // The programmed position is the machine's again: moves measure from their own start until one is sent.
+  if (EngineRecord* engine = EngineOf(context)) engine->sent.Forget();
   return 1;
 }
 

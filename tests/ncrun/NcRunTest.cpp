@@ -174,6 +174,46 @@ TEST(NcRun, BothMachinesFollowArcsWhateverTheSettingsClaim)
     fs::remove(program);
 }
 
+// With the programs' tolerance (0.0003, ncrun reads it as they do) small changes are never lost: a ramp of
+// 0.0002 a line reaches its depth, quarter arcs whose last segments are near tangent end on their end points, and
+// an M50 run (whole arcs asked of controllers that run none) ends on its path. On both controllers.
+TEST(NcRun, ProgramsEndOnTheirProgrammedEndPoints)
+{
+    std::string ramp = "G20 G90 G17\nG0 X0 Y0\n";
+    for (int i = 1; i <= 100; ++i)
+        ramp += "G1 X" + std::to_string(i * 0.01) + " Y[-" + std::to_string(i) + "*0.0002] F20\n";
+    const struct {
+        const char* name;
+        std::string program;
+        std::string machine;
+    } cases[] = {
+        {"ramp", ramp + "M30\n", "machine: X1.0000 Y-0.0200 Z0.0000"},
+        {"quarter arc, ccw", "G0 X3.1 Y-2\nG3 X2 Y-0.9 I-1.1 J0 F20\nM30\n", "machine: X2.0000 Y-0.9000 Z0.0000"},
+        {"quarter arc, cw", "G0 X2 Y-0.9\nG2 X3.1 Y-2 I0 J-1.1 F20\nM30\n", "machine: X3.1000 Y-2.0000 Z0.0000"},
+        {"M50", "G0 X1 Y-3\nM50\nG2 X3 Y-3 R1 F20\nG1 X4\nM30\n", "machine: X4.0000 Y-3.0000 Z0.0000"},
+    };
+    for (const auto& c : cases) {
+        const std::string program = Scratch("end-point.nc", c.program);
+        for (const char* controller : {"simulated", "stepper"}) {
+            const Result r = RunTool({"--controller", controller, program});
+            EXPECT_EQ(r.status, 0) << c.name << " " << controller << "\n" << r.out << r.err;
+            EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{c.machine})) << c.name << " " << controller;
+        }
+        fs::remove(program);
+    }
+}
+
+// Number words beyond a double are no numbers: the line is refused before anything moves.
+TEST(NcRun, NumberWordsBeyondADoubleAreRefused)
+{
+    const std::string program = Scratch("infinite.nc", "G0 X1 Y-1\nG1 X1e400 Y-1e400 F10\nM30\n");
+    const Result r = RunTool({program});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.out, "stop:"), (std::vector<std::string>{"stop: 28 Missing Numbers at line 2 column 4"}));
+    EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{"machine: X1.0000 Y-1.0000 Z0.0000"}));
+    fs::remove(program);
+}
+
 TEST(NcRun, EstimateAndVerifyMoveNothing)
 {
     const std::string program = Scratch("estimate.nc", "G1 X6 F10\nG0 Y-4\nM30\n");

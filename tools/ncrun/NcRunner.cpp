@@ -229,6 +229,7 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
     auto context = std::make_unique<MachineContext>();
     context->clock = &clock;
     context->settings = settings.get();
+    LoadGeometryTolerance(context.get());
     ConsoleOperator console(out, context.get());
     SetOperator(&console);
     g_console = &console;

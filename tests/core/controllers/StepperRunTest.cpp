@@ -3,8 +3,12 @@
 // split of moves longer than the step counters hold.
 #include "StepperMachine.h"
 
+#include "core/base/GeomLib.h"
+#include "core/context/MachineSettingsReader.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -108,6 +112,74 @@ TEST(StepperRun, EmitsExactlyTheCommandedStepsThroughEveryRamp)
         }
         EXPECT_GE(arcSegments, 10);
     }
+}
+
+// The geometry tolerance the control programs run with, for one test.
+struct ProgramTolerance {
+    explicit ProgramTolerance(MachineContext* context) { LoadGeometryTolerance(context); }
+    ~ProgramTolerance() { SetTolerance(kInitialTolerance); }
+};
+
+// Steps of a programmed coordinate on the 4000-a-inch grid of the test machine.
+std::int64_t GridSteps(double value) { return std::llround(value * 4000); }
+
+// Arcs broken into segments with the programs' tolerance: the per-axis 2-step minimum carries its remainder, so
+// every quarter arc (each quadrant, both ways, with and without backlash) ends within one step of its end point,
+// and the card lets through exactly the steps of the segments: a segment loading a count of 0 would run 65,536.
+TEST(StepperRun, QuarterArcsEndWithinOneStepOfTheirEndPoint)
+{
+    constexpr double cx = 2, cy = -2, r = 1.1;
+    const std::array<double, 2> points[] = {{cx + r, cy}, {cx, cy + r}, {cx - r, cy}, {cx, cy - r}};
+    const struct {
+        const char* what;
+        const char* backlash;
+        std::array<std::int64_t, 3> takeUp;
+    } settings[] = {{"no backlash", "", {}}, {"backlash on X and Y", "BacklashDist=0.01 0.005 0\n", {40, 20, 0}}};
+    for (const auto& setting : settings)
+        for (int quadrant = 0; quadrant < 4; ++quadrant)
+            for (const bool clockwise : {false, true}) {
+                const auto& from = points[clockwise ? (quadrant + 1) % 4 : quadrant];
+                const auto& to = points[clockwise ? quadrant : (quadrant + 1) % 4];
+                char program[256];
+                std::snprintf(program, sizeof program, "G0 X%.4f Y%.4f\nG%d X%.4f Y%.4f I%.4f J%.4f F20\nM30\n",
+                              from[0], from[1], clockwise ? 2 : 3, to[0], to[1], cx - from[0], cy - from[1]);
+                SCOPED_TRACE(std::string(setting.what) + ": " + program);
+                StepperMachine m(kRunIni + setting.backlash);
+                ASSERT_TRUE(m.started);
+                ProgramTolerance tolerance(&m.context);
+                Recorded seen(m);
+                m.Load(program);
+                m.Run();
+                EXPECT_EQ(m.context.stopCode.load(), 1);
+                EXPECT_LE(std::llabs(m.Card().CurrentSteps()[0] - GridSteps(to[0])), 1);
+                EXPECT_LE(std::llabs(m.Card().CurrentSteps()[1] - GridSteps(to[1])), 1);
+                std::array<std::uint64_t, 3> emitted{};
+                std::array<std::int64_t, 3> net{};
+                seen.Expect(setting.takeUp, emitted, net);
+                for (int i = 0; i < 2; ++i) EXPECT_EQ(m.Emu().StepsEmitted(i), emitted[static_cast<std::size_t>(i)]);
+                int arcSegments = 0;
+                for (const Finished& f : seen.segments) arcSegments += f.arc ? 1 : 0;
+                EXPECT_GE(arcSegments, 10);
+            }
+}
+
+// A wave of tangent quarter arcs and the same wave back: each arc's last segments change an axis by less than the
+// tolerance, and the remainders are carried, never lost: the chain ends where it began.
+TEST(StepperRun, AChainOfTangentArcsAccumulatesNothing)
+{
+    StepperMachine m(kRunIni);
+    ASSERT_TRUE(m.started);
+    ProgramTolerance tolerance(&m.context);
+    m.Load("G0 X0.5 Y-3\n"
+           "G3 X1.6 Y-1.9 I0 J1.1 F30\nG2 X2.7 Y-0.8 I1.1 J0\nG2 X3.8 Y-1.9 I0 J-1.1\nG3 X4.9 Y-3 I1.1 J0\n"
+           "G2 X3.8 Y-1.9 I0 J1.1\nG3 X2.7 Y-0.8 I-1.1 J0\nG3 X1.6 Y-1.9 I0 J-1.1\nG2 X0.5 Y-3 I-1.1 J0\n"
+           "M30\n");
+    m.Run();
+    EXPECT_EQ(m.context.stopCode.load(), 1);
+    EXPECT_LE(std::llabs(m.Card().CurrentSteps()[0] - GridSteps(0.5)), 1);
+    EXPECT_LE(std::llabs(m.Card().CurrentSteps()[1] - GridSteps(-3)), 1);
+    EXPECT_EQ(m.Emu().StepPosition(0), m.Card().CurrentSteps()[0]);
+    EXPECT_EQ(m.Emu().StepPosition(1), m.Card().CurrentSteps()[1]);
 }
 
 // The level of the segment running now (-1: none).

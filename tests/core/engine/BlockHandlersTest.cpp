@@ -88,13 +88,13 @@ TEST(BlockHandlers, QueueTimeEdgeCases)
         {"no split below MinDist", [] { return Rapid({0, 0, 0}, {1, 2, 0.00005}, 7); }, kFlagSplitRapids,
          "4[X1Y2Z5e-05 from Z0] "},
         {"no split without the flag", [] { return Rapid({0, 0, 0}, {1, 2, 1}, 7); }, 0, "4[X1Y2Z1 from Z0] "},
-        {"a feed move below the tolerance vanishes",
+        {"a feed move below the tolerance waits for the check against the sent position",
          [] {
              AxisVector t{{0.0000001, 0, 0, 0}, CoordAbsolute, 0x1};
              double s[kMaxAxes] = {};
              return NewFeedMoveBlock(&t, 10, s);
          },
-         0, ""},
+         0, "3[X1e-07 from Z0] "},
         {"outside the soft limits: error 25", [] { return Rapid({0, 0, 0}, {1, 0, 3}, 7); }, kFlagSoftLimits,
          "45(25) "},
         {"G10 L5 H2 with a run option", [] { return NewOptionBlock(5, 1, 1, 1, 2, 1, 0x1000000); }, 0, "63 "},

@@ -298,6 +298,7 @@ TEST(BlockPipeline, StartAtLine)
             return 1;
         };
         h.producer = [](EngineRecord* e, const char* line, int) {
+            if (!std::strchr(line, 'X')) return 0;
             double start[kMaxAxes] = {};
             AxisVector target{{double(Word(line, 'X', 0)), 0, 0, 0}, CoordAbsolute, 0x1};
             QueueBlock(e, NewFeedMoveBlock(&target, 10, start));

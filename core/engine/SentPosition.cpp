@@ -1,0 +1,81 @@
+#include "core/engine/SentPosition.h"
+
+#include <cmath>
+
+#include "core/base/BlockPool.h"
+#include "core/base/CommandBlock.h"
+#include "core/base/GeomLib.h"
+#include "core/engine/EngineRecord.h"
+
+namespace {
+
+bool CheckStraightMove(SentPosition& sent, CommandBlock* block)
+{
+    AxisVector* target = GetBlockEndPoint(block);
+    double* start = GetBlockStartPoint(block);
+    if (!target || !start) return true;
+    const double tolerance = GetTolerance();
+    const bool exactEnd = block->flags & kBlockFlagArcEnd;
+    unsigned mask = target->mask & 0xFu;
+    for (int i = 0; i < kMaxAxes; ++i) {
+        const unsigned bit = 1u << i;
+        // Where nothing was sent yet, the controller stands at the move's start.
+        if (sent.known & bit)
+            start[i] = sent.values[static_cast<size_t>(i)];
+        else
+            sent.values[static_cast<size_t>(i)] = start[i];
+        if (!(mask & bit)) {
+            target->values[i] = start[i];
+            continue;
+        }
+        const double change = std::fabs(target->values[i] - start[i]);
+        if (change < tolerance && !(exactEnd && change > 0)) {
+            mask &= ~bit;
+            target->values[i] = start[i];
+        }
+    }
+    sent.known = 0xF;
+    target->mask = static_cast<uint8_t>((target->mask & 0xF0u) | mask);
+    if (mask == 0) {
+        FreeBlock(block);
+        return false;
+    }
+    for (int i = 0; i < kMaxAxes; ++i)
+        if (mask & (1u << i)) sent.values[static_cast<size_t>(i)] = target->values[i];
+    return true;
+}
+
+}  // namespace
+
+bool PassSentPositionCheck(EngineRecord* engine, CommandBlock* block)
+{
+    SentPosition& sent = engine->sent;
+    switch (block->kind) {
+    case BlockFeedMove:
+    case BlockRapidMove:
+        return CheckStraightMove(sent, block);
+    case BlockArcCw:
+    case BlockArcCcw:
+        // A whole arc reaches its end point on the axes it names.
+        if (const AxisVector* end = GetBlockEndPoint(block)) {
+            const double* start = GetBlockStartPoint(block);
+            for (int i = 0; i < kMaxAxes; ++i) {
+                if (end->mask & (1u << i))
+                    sent.values[static_cast<size_t>(i)] = end->values[i];
+                else if (!(sent.known & (1u << i)) && start)
+                    sent.values[static_cast<size_t>(i)] = start[i];
+            }
+            sent.known = 0xF;
+        }
+        return true;
+    case BlockSkipMove:
+    case BlockReference:
+    case BlockReference2:
+    case BlockCallback:
+    case BlockToolChange:
+        sent.Forget();
+        return true;
+    default:
+        return true;
+    }
+}
