@@ -11,6 +11,9 @@
 #include "shell/CWKAV32App.h"
 #include "shell/QtSoundPlayer.h"
 
+// The version the program file carries; the About box reads it from the file.
+__attribute__((section(".korvanta_version"), used)) static const char kFileVersion[] = "FileVersion=" WKAV_PROGRAM_VERSION;
+
 int RunControlProgram(ProgramId program, int argc, char** argv)
 {
     QApplication qt(argc, argv);

@@ -29,6 +29,7 @@ CConfigureSheet::CConfigureSheet(SheetSetup setup, QWidget* parent) : QDialog(pa
     opening_ = new CPropOpening(tabs_);
     general_ = new CPropGeneral(tabs_);
     control_ = new CPropControl(tabs_);
+    using tunedeck::CPropertyPageBase;
     for (CPropertyPageBase* page : {static_cast<CPropertyPageBase*>(opening_), static_cast<CPropertyPageBase*>(general_),
                                     static_cast<CPropertyPageBase*>(control_)})
         tabs_->addTab(page, page->Title());
@@ -55,9 +56,9 @@ CConfigureSheet::CConfigureSheet(SheetSetup setup, QWidget* parent) : QDialog(pa
     general_->SetUnits(loaded_.units != 0);
 }
 
-CPropertyPageBase* CConfigureSheet::Page(int index) const
+tunedeck::CPropertyPageBase* CConfigureSheet::Page(int index) const
 {
-    return dynamic_cast<CPropertyPageBase*>(tabs_->widget(index));
+    return dynamic_cast<tunedeck::CPropertyPageBase*>(tabs_->widget(index));
 }
 
 bool CConfigureSheet::SetActivePage(int index)
@@ -69,7 +70,7 @@ bool CConfigureSheet::SetActivePage(int index)
 void CConfigureSheet::OnTabChanged(int index)
 {
     if (reverting_ || index == current_) return;
-    CPropertyPageBase* leaving = Page(current_);
+    tunedeck::CPropertyPageBase* leaving = Page(current_);
     if (leaving && !leaving->OnKillActive()) {
         reverting_ = true;
         tabs_->setCurrentIndex(current_);
@@ -77,7 +78,7 @@ void CConfigureSheet::OnTabChanged(int index)
         return;
     }
     current_ = index;
-    if (CPropertyPageBase* page = Page(index)) page->OnSetActive();
+    if (tunedeck::CPropertyPageBase* page = Page(index)) page->OnSetActive();
 }
 
 void CConfigureSheet::accept()

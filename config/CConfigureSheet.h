@@ -15,7 +15,9 @@
 class CPropControl;
 class CPropGeneral;
 class CPropOpening;
+namespace tunedeck {
 class CPropertyPageBase;
+}
 class QPushButton;
 class QTabWidget;
 
@@ -55,7 +57,7 @@ public:
 
 private:
     void OnTabChanged(int index);
-    CPropertyPageBase* Page(int index) const;
+    tunedeck::CPropertyPageBase* Page(int index) const;
 
     SheetSetup setup_;
     TunedeckSettings loaded_;

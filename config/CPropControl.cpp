@@ -11,7 +11,7 @@
 #include "config/CDlgBox.h"
 #include "config/TunedeckSettings.h"
 
-CPropControl::CPropControl(QWidget* parent) : CPropertyPageBase(189, QStringLiteral("Control"), parent)
+CPropControl::CPropControl(QWidget* parent) : tunedeck::CPropertyPageBase(189, QStringLiteral("Control"), parent)
 {
     auto* layout = new QVBoxLayout(this);
     auto* boxRow = new QHBoxLayout;

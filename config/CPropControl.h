@@ -2,14 +2,14 @@
 // The Control page: the controller box's generation. The tool-changer group is kept hidden: its
 // settings belong to the control program's own set-up.
 
-#include "shell/CPropertyPageBase.h"
+#include "config/CPropertyPageBase.h"
 
 struct TunedeckSettings;
 class QCheckBox;
 class QGroupBox;
 class QPushButton;
 
-class CPropControl : public CPropertyPageBase {
+class CPropControl : public tunedeck::CPropertyPageBase {
     Q_OBJECT
 public:
     explicit CPropControl(QWidget* parent = nullptr);

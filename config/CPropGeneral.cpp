@@ -20,7 +20,7 @@ QSpinBox* MakeSpin(QWidget* parent, int low, int high)
 
 }  // namespace
 
-CPropGeneral::CPropGeneral(QWidget* parent) : CPropertyPageBase(188, QStringLiteral("General"), parent)
+CPropGeneral::CPropGeneral(QWidget* parent) : tunedeck::CPropertyPageBase(188, QStringLiteral("General"), parent)
 {
     auto* grid = new QGridLayout(this);
     int row = 0;

@@ -2,7 +2,7 @@
 // The General page: off-line start, the default L-factor and run feed, the sub-program limits and the
 // display precision. The feed is a length shown in the units chosen on the Welcome page.
 
-#include "shell/CPropertyPageBase.h"
+#include "config/CPropertyPageBase.h"
 
 struct TunedeckSettings;
 class QCheckBox;
@@ -11,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-class CPropGeneral : public CPropertyPageBase {
+class CPropGeneral : public tunedeck::CPropertyPageBase {
     Q_OBJECT
 public:
     enum FieldId : int { kLFactorId = 1008, kRunFeedId = 1009 };

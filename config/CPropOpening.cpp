@@ -10,7 +10,7 @@
 #include "config/TunedeckPictures.h"
 #include "shell/CDIBButton.h"
 
-CPropOpening::CPropOpening(QWidget* parent) : CPropertyPageBase(187, QStringLiteral("Welcome"), parent)
+CPropOpening::CPropOpening(QWidget* parent) : tunedeck::CPropertyPageBase(187, QStringLiteral("Welcome"), parent)
 {
     auto* layout = new QVBoxLayout(this);
 

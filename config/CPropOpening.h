@@ -1,13 +1,13 @@
 #pragma once
 // The Welcome page: the units the settings are shown in, and the program's picture.
 
-#include "shell/CPropertyPageBase.h"
+#include "config/CPropertyPageBase.h"
 
 class CDIBButton;
 class QFrame;
 class QRadioButton;
 
-class CPropOpening : public CPropertyPageBase {
+class CPropOpening : public tunedeck::CPropertyPageBase {
     Q_OBJECT
 public:
     explicit CPropOpening(QWidget* parent = nullptr);

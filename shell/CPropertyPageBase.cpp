@@ -1,7 +1,15 @@
 #include "shell/CPropertyPageBase.h"
 
-CPropertyPageBase::CPropertyPageBase(int dialogId, const QString& title, QWidget* parent)
-    : QWidget(parent), dialogId_(dialogId), title_(title)
+CPropertyPageBase::CPropertyPageBase(int templateId, const QString& caption, QWidget* parent)
+    : QWidget(parent), templateId_(templateId), caption_(caption)
 {
-    setObjectName(title);
+    setObjectName(caption);
+    InitSite(this);
+}
+
+CPropertyPageBase::~CPropertyPageBase() = default;
+
+bool CPropertyPageBase::DoDataExchange(bool)
+{
+    return true;
 }

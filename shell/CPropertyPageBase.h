@@ -1,7 +1,8 @@
 #pragma once
-// CPropertyPageBase: one page of a property sheet, with the numeric edit-field support of the dialogs.
-// The sheet asks the page before it leaves it (OnKillActive: false keeps it shown), tells it when it is
-// shown (OnSetActive), and on OK asks every page to take its values (OnOK: false keeps the sheet open).
+// CPropertyPageBase: one page of a property sheet of the control programs, with the numeric edit-field
+// support of the dialogs (CSmartEditSite, bound to the page). The sheet tells the page when it shows
+// (OnSetActive), asks it before it leaves it (OnKillActive: false keeps it shown) and on OK (OnOK: false
+// keeps the sheet open); both take the page's data, so a field without a valid entry holds the sheet.
 
 #include <QString>
 #include <QWidget>
@@ -11,18 +12,21 @@
 class CPropertyPageBase : public QWidget, public CSmartEditSite {
     Q_OBJECT
 public:
-    CPropertyPageBase(int dialogId, const QString& title, QWidget* parent = nullptr);
+    CPropertyPageBase(int templateId, const QString& caption, QWidget* parent = nullptr);
+    ~CPropertyPageBase() override;
 
-    int DialogId() const { return dialogId_; }
-    const QString& Title() const { return title_; }
+    int TemplateId() const { return templateId_; }
+    const QString& Caption() const { return caption_; }
+    bool UpdateData(bool save) { return DoDataExchange(save); }
 
     virtual void OnSetActive() {}
-    // Default: every edit field reads and checks.
-    virtual bool OnKillActive() { return ValidateAll(); }
-    // Default: the same check; pages take their values here.
-    virtual bool OnOK() { return ValidateAll(); }
+    virtual bool OnKillActive() { return UpdateData(true); }
+    virtual bool OnOK() { return UpdateData(true); }
+
+protected:
+    virtual bool DoDataExchange(bool save);
 
 private:
-    int dialogId_;
-    QString title_;
+    int templateId_;
+    QString caption_;
 };

@@ -1,179 +1,368 @@
 #include "shell/CSmartEditSite.h"
 
-#include <QEvent>
+#include <QAbstractButton>
 #include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
+#include "core/base/AppProfile.h"
 #include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
 #include "core/language/ExpressionEvaluator.h"
+#include "shell/CWKAV32App.h"
+#include "shell/ShellStrings.h"
 
 namespace {
+
 constexpr double kMmPerInch = 25.4;
+constexpr double kInchPerMm = 0.03937007874015748;
+
+QString TextOf(const QWidget* control)
+{
+    if (auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
+    if (auto* group = qobject_cast<const QGroupBox*>(control)) return group->title();
+    if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
+    return {};
 }
 
-// Checks a field when it loses the focus.
-class CSmartEditSite::FocusWatch : public QObject {
+void SetTextOf(QWidget* control, const QString& text)
+{
+    if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(text);
+    else if (auto* group = qobject_cast<QGroupBox*>(control)) group->setTitle(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(text);
+}
+
+}  // namespace
+
+// Carries a field's changes and its leaving to the site, ahead of the dialog's own handling (the filter
+// runs before the field's own event handling; the change connection is made at registration).
+class CSmartEditSite::FieldWatch : public QObject {
 public:
-    explicit FocusWatch(CSmartEditSite& site) : site_(site) {}
+    explicit FieldWatch(CSmartEditSite& site) : site_(site) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusOut && !site_.failing_ && !ToOtherWindow(event)) {
-            for (auto& [id, field] : site_.fields_) {
-                if (field.edit == watched && site_.IsChanged(id)) {
-                    site_.Validate(id, field);
-                    break;
-                }
+        if (event->type() != QEvent::FocusOut || site_.reporting_) return false;
+        // Another program's window or a menu taking the focus is no leaving of the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+        for (const auto& [id, field] : site_.fields_)
+            if (field.edit == watched) {
+                site_.OnEditNotify(id, kKillFocus);
+                break;
             }
-        }
         return false;
     }
 
 private:
-    // Another program's window or a menu taking the focus is no leaving of the field.
-    static bool ToOtherWindow(QEvent* event)
-    {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-    }
     CSmartEditSite& site_;
 };
 
-CSmartEditSite::CSmartEditSite() : watch_(new FocusWatch(*this)) {}
+CSmartEditSite::CSmartEditSite() : watch_(new FieldWatch(*this)) {}
 
 CSmartEditSite::~CSmartEditSite()
 {
     for (auto& [id, field] : fields_)
-        if (field.edit) field.edit->removeEventFilter(watch_);
+        if (field.edit) {
+            field.edit->removeEventFilter(watch_);
+            QObject::disconnect(field.edit, nullptr, watch_, nullptr);
+        }
     delete watch_;
 }
 
-void CSmartEditSite::AddField(int id, QLineEdit* edit, int flags, double initial)
+void CSmartEditSite::InitSite(QWidget* owner, MachineContext* context, const AppProfile* profile)
 {
-    Field& field = fields_[id];
-    field.edit = edit;
-    field.flags = flags;
-    if (edit) edit->installEventFilter(watch_);
-    Show(id, field, initial);
+    owner_ = owner;
+    context_ = context ? context : GetMachineContext();
+    if (!profile)
+        if (CWKAV32App* app = CWKAV32App::Instance()) profile = app->Profile();
+    profile_ = profile;
+    LoadPrecisions(false);
 }
 
-void CSmartEditSite::SetMetric(bool metric) { metric_ = metric; }
-
-void CSmartEditSite::SetPrecision(int decimals) { precision_ = std::clamp(decimals, 1, 8); }
-
-void CSmartEditSite::ShowAll()
+QWidget* CSmartEditSite::Control(int id) const
 {
-    for (auto& [id, field] : fields_) Show(id, field, field.value);
+    return owner_ ? owner_->findChild<QWidget*>(QString::number(id)) : nullptr;
 }
 
-QString CSmartEditSite::FormatValue(int id, double value) const
+bool CSmartEditSite::AddField(int id, int flags, double value)
+{
+    auto* edit = qobject_cast<QLineEdit*>(Control(id));
+    return edit && AddField(id, edit, flags, value);
+}
+
+bool CSmartEditSite::AddField(int id, QLineEdit* edit, int flags, double value)
+{
+    if (SmartField* old = Find(id); old && old->edit) {
+        old->edit->removeEventFilter(watch_);
+        QObject::disconnect(old->edit, nullptr, watch_, nullptr);
+    }
+    SmartField& field = fields_[id];
+    field = SmartField{id, flags, false, false, value, edit};
+    Watch(field);
+    DisplayField(id);
+    return true;
+}
+
+void CSmartEditSite::Watch(SmartField& field)
+{
+    if (!field.edit) return;
+    field.edit->installEventFilter(watch_);
+    const int id = field.id;
+    QObject::connect(field.edit, &QLineEdit::textChanged, watch_, [this, id] { OnEditNotify(id, kEditChange); });
+}
+
+CSmartEditSite::SmartField* CSmartEditSite::Find(int id)
 {
     const auto it = fields_.find(id);
-    const bool length = it != fields_.end() && (it->second.flags & kLength);
-    if (length && metric_) return QString::number(value * kMmPerInch, 'f', precision_ - 1);
-    return QString::number(value, 'f', precision_);
+    return it == fields_.end() ? nullptr : &it->second;
 }
 
-void CSmartEditSite::Show(int id, Field& field, double value)
-{
-    field.value = value;
-    field.shown = FormatValue(id, value);
-    if (field.edit) field.edit->setText(field.shown);
-}
-
-bool CSmartEditSite::Parse(const Field& field, const QString& text, double& value, QString& error) const
-{
-    const QString trimmed = text.trimmed();
-    if (field.flags & kExpression) {
-        int status = kExprOk;
-        value = EvaluateExpression(trimmed.toStdString(), &status);
-        if (status != kExprOk) {
-            error = QString::fromLatin1(ExpressionErrorText(status));
-            return false;
-        }
-    } else {
-        bool ok = false;
-        value = trimmed.toDouble(&ok);
-        if (!ok || !std::isfinite(value)) {
-            error = QStringLiteral("Please enter a number.");
-            return false;
-        }
-    }
-    if ((field.flags & kLength) && metric_) value /= kMmPerInch;
-    return true;
-}
-
-void CSmartEditSite::Fail(Field& field, const QString& error)
-{
-    failing_ = true;
-    ::Operator().MessageBox({error.toStdString(), {}, MsgButtons::Ok, MsgIcon::Warning, 0});
-    if (field.edit) {
-        field.edit->setFocus();
-        field.edit->selectAll();
-    }
-    failing_ = false;
-}
-
-bool CSmartEditSite::Validate(int id, Field& field)
-{
-    if (!field.edit) return true;
-    // An untouched field keeps its value exactly, not as rounded for showing.
-    double value = field.value;
-    QString error;
-    if (IsChanged(id) && !Parse(field, field.edit->text(), value, error)) {
-        Fail(field, error);
-        return false;
-    }
-    const double low = GetMinValue(id);
-    const double high = GetMaxValue(id);
-    if (value < low || value > high) {
-        Fail(field, QStringLiteral("Please enter a value between %1 and %2.")
-                        .arg(FormatValue(id, low), FormatValue(id, high)));
-        return false;
-    }
-    field.value = value;
-    field.shown = field.edit->text();
-    return true;
-}
-
-bool CSmartEditSite::DDX_SmartEdit(bool save, int id, double& value)
+const CSmartEditSite::SmartField* CSmartEditSite::Field(int id) const
 {
     const auto it = fields_.find(id);
-    if (it == fields_.end()) return false;
-    if (!save) {
-        Show(id, it->second, value);
-        return true;
-    }
-    if (!Validate(id, it->second)) return false;
-    value = it->second.value;
-    return true;
+    return it == fields_.end() ? nullptr : &it->second;
 }
 
 double CSmartEditSite::Value(int id) const
 {
-    const auto it = fields_.find(id);
-    return it == fields_.end() ? 0.0 : it->second.value;
+    const SmartField* field = Field(id);
+    return field ? field->value : 0.0;
 }
 
-void CSmartEditSite::SetValue(int id, double value)
+void CSmartEditSite::LoadPrecisions(bool skip)
 {
-    const auto it = fields_.find(id);
-    if (it != fields_.end()) Show(id, it->second, value);
+    if (skip) return;
+    if (profile_) {
+        valuePrecision_ = std::clamp(profile_->GetProfileInt("Defaults", "ValueDispPrec", 4), 0, 9);
+        anglePrecision_ = std::clamp(profile_->GetProfileInt("Defaults", "AngleDispPrec", 2), 0, 9);
+    }
+    DisplayAllFields();
 }
 
-bool CSmartEditSite::IsChanged(int id) const
+bool CSmartEditSite::Metric() const
 {
-    const auto it = fields_.find(id);
-    return it != fields_.end() && it->second.edit && it->second.edit->text() != it->second.shown;
+    return context_ && context_->units.load() == 1;
 }
 
-bool CSmartEditSite::ValidateAll()
+QString CSmartEditSite::FormatNumber(double x, int decimals)
 {
-    for (auto& [id, field] : fields_)
-        if (!Validate(id, field)) return false;
+    QString text = QString::number(x, 'f', std::clamp(decimals, 0, 9));
+    if (text.contains('.')) {
+        while (text.endsWith('0')) text.chop(1);
+        if (text.endsWith('.')) text.chop(1);
+    }
+    // A small negative value rounds to "-0": the operator sees a plain zero.
+    if (text == "-0") text = "0";
+    return text;
+}
+
+double CSmartEditSite::LeadingNumber(const QString& text)
+{
+    // Only a decimal number counts: "inf", "nan" and hexadecimal forms are no entry of a field.
+    const std::string s = text.toStdString();
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    const std::size_t start = i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    }
+    if (digits == 0) return 0.0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) {
+            while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+            i = j;
+        }
+    }
+    const double value = std::strtod(s.substr(start, i - start).c_str(), nullptr);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+void CSmartEditSite::DisplayField(int id)
+{
+    SmartField* field = Find(id);
+    if (!field) return;
+    int digits = GetPrecision(id);
+    double x = field->value;
+    if ((field->flags & kLength) && Metric()) {
+        x *= kMmPerInch;
+        if (digits > 0) --digits;
+    } else if (field->flags & kAngle) {
+        x *= context_ ? context_->degreesPerUnit : 1.0;
+        digits = anglePrecision_;
+    }
+    if (field->edit) field->edit->setText(FormatNumber(x, digits));
+    field->changed = false;
+    field->invalid = false;
+}
+
+void CSmartEditSite::DisplayAllFields()
+{
+    for (auto& [id, field] : fields_) DisplayField(id);
+}
+
+int CSmartEditSite::ReadField(int id)
+{
+    SmartField* field = Find(id);
+    if (!field || !field->edit) return 0;
+    const QString text = field->edit->text().trimmed();
+    if (text.isEmpty()) {
+        field->invalid = false;
+        return 0;  // an empty field keeps its value
+    }
+    double x = 0;
+    if (field->flags & kExpression) {
+        int status = kExprOk;
+        x = EvaluateExpression(text.toStdString(), &status);
+        if (status != kExprOk) {
+            field->invalid = true;
+            return status;
+        }
+    } else {
+        x = LeadingNumber(text);
+    }
+    field->invalid = false;
+    if ((field->flags & kLength) && Metric()) {
+        x *= kInchPerMm;
+    } else if (field->flags & kAngle) {
+        const double dpi = context_ ? context_->degreesPerUnit : 1.0;
+        if (dpi != 0) x /= dpi;
+    }
+    const double high = GetMaxValue(id);
+    const double low = GetMinValue(id);
+    if (x > high || x < low) {
+        field->value = x > high ? high : low;
+        DisplayField(id);
+        return 0;
+    }
+    field->value = x;
+    return 0;
+}
+
+void CSmartEditSite::Report(int status)
+{
+    reporting_ = true;
+    ::Operator().MessageBox({ExpressionErrorText(status), {}, MsgButtons::Ok, MsgIcon::None, 0});
+    reporting_ = false;
+}
+
+int CSmartEditSite::OnEditNotify(int id, int notification)
+{
+    SmartField* field = Find(id);
+    if (!field) return 0;
+    if (notification == kEditChange) {
+        field->changed = true;
+    } else if (notification == kKillFocus && field->changed) {
+        const int status = ReadField(id);
+        field = Find(id);
+        if (status != 0)
+            Report(status);
+        else if (reformat)
+            DisplayField(id);
+        field->changed = false;
+    }
+    return 0;
+}
+
+bool CSmartEditSite::DDX_SmartEdit(bool save, int id, double& variable)
+{
+    SmartField* field = Find(id);
+    if (!field) {
+        auto* edit = qobject_cast<QLineEdit*>(Control(id));
+        if (!edit) return true;
+        if (!save) {
+            edit->setText(QString::number(variable, 'g', 15));
+            return true;
+        }
+        if (ReadPlainNumber(edit->text(), variable)) return true;
+        ::Operator().MessageBox({"Please enter a number.", {}, MsgButtons::Ok, MsgIcon::Warning, 0});
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
+    if (!save) {
+        field->value = variable;
+        DisplayField(id);
+        return true;
+    }
+    if (field->changed || field->invalid) {
+        const int status = ReadField(id);
+        field = Find(id);
+        field->changed = false;
+        if (status != 0) {
+            // The dialog stays open: a value the operator did not mean is never taken.
+            Report(status);
+            if (field->edit) {
+                field->edit->setFocus();
+                field->edit->selectAll();
+            }
+            return false;
+        }
+        if (reformat) DisplayField(id);
+    }
+    variable = field->value;
     return true;
 }
 
-double CSmartEditSite::GetMinValue(int) const { return -1000000.0; }
-double CSmartEditSite::GetMaxValue(int) const { return 1000000.0; }
+void CSmartEditSite::ExpandAxisLabels(std::initializer_list<int> ids, bool feedUnits)
+{
+    QList<QWidget*> controls;
+    for (int id : ids)
+        if (QWidget* control = Control(id)) controls.append(control);
+    ExpandAxisLabels(controls, feedUnits);
+}
+
+void CSmartEditSite::ExpandAxisLabels(const QList<QWidget*>& controls, bool feedUnits)
+{
+    const int axes = context_ ? context_->axisCount : 3;
+    const bool metric = Metric();
+    for (QWidget* control : controls) {
+        if (!control) continue;
+        const QString text = TextOf(control);
+        if (text.size() < 3 || text[0] != '.' || text[1] < '0' || text[1] > '3') continue;
+        const int axis = text[1].digitValue();
+        if (axis >= axes) {
+            control->hide();
+            continue;
+        }
+        const auto feedUnit = [&] { return Str(axis == 3 ? 2159 : metric ? 2161 : 2160); };
+        switch (text[2].toLatin1()) {
+        case '.': SetTextOf(control, text.mid(3)); break;
+        case 'l': {
+            const char letter = context_ ? static_cast<char>(context_->axes[static_cast<std::size_t>(axis)].letter)
+                                         : "XYZA"[axis];
+            SetTextOf(control, QString("&%1:").arg(QChar(letter)));
+            break;
+        }
+        case 'u': SetTextOf(control, feedUnits ? feedUnit() : Str(metric ? 8337 : 8336)); break;
+        case 'f': SetTextOf(control, feedUnit()); break;
+        default: break;
+        }
+    }
+}
+
+double CSmartEditSite::GetMaxValue(int) const { return 1e6; }
+double CSmartEditSite::GetMinValue(int) const { return -1e6; }
+int CSmartEditSite::GetPrecision(int) const { return valuePrecision_; }
+
+bool ReadPlainNumber(const QString& text, double& value)
+{
+    bool ok = false;
+    const double x = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(x)) return false;
+    value = x;
+    return true;
+}

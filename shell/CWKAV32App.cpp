@@ -40,6 +40,7 @@
 #include "shell/NCDocument.h"
 #include "shell/ShellOperator.h"
 #include "shell/ShellStrings.h"
+#include "shell/ShellUtilities.h"
 
 namespace {
 
@@ -332,7 +333,10 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     target.On(cmd::TipOfTheDay, [this] { CTipDlg(env_.programFolder, *profile_, mainFrame_).exec(); },
               [](CommandUi&) {});
     target.On(cmd::About, [this] {
-        CDlgAbout(QString::fromStdString(title_), QCoreApplication::applicationVersion().toStdString(), mainFrame_).exec();
+        // The version the program file carries (none when it carries none).
+        std::string version;
+        GetFileVersionText("/proc/self/exe", version);
+        CDlgAbout(QString::fromStdString(title_), version, mainFrame_).exec();
     }, [](CommandUi&) {});
     target.On(cmd::FileOpen, [this] { OnFileOpen(); }, [](CommandUi&) {});
     autosave = [this] { mainFrame_->AutosaveDocuments(); };

@@ -25,6 +25,8 @@ void RegisterShellStrings()
             {2107, "NOTE: If you change backlash distances, you will have to set your reference point again.\n"
                    "Do you still want to set backlash distances?"},
             {2111, "AutoSave Complete"},
+            {2115, "Warning: If you reset the Control settings, you will be required\nto restart the application for "
+                   "the changes to take effect.\nAre you sure you want to reset the Control settings?"},
             {2116, "This file is currently in use.\nStop running or verifying it if you want to reload it."},
             {2134, "Error loading tool library.\nYou should verify the tool definitions before running a program."},
             {2135, "Warning: No tool material types are defined.  A default one will be created.\n\n"
@@ -35,6 +37,9 @@ void RegisterShellStrings()
             {2150, "File %s is already open.\nIf you reload the file, you will lose any changes you made to this "
                    "copy.\n\nDo you want to reload it?"},
             {2154, "Unknown"},
+            {2159, "deg/min"},
+            {2160, "in/min"},
+            {2161, "mm/min"},
             {2176, "Standard"},
             {2177, "ATC Control"},
             {2178, "You must stop running or verifying the program first."},
@@ -51,6 +56,8 @@ void RegisterShellStrings()
                    "keep looking)"},
             {2243, "Tool,TDiam,Feed,Spindle,Pass,Coord,Block,   of"},
             {2244, "Chain command has been cancelled because program has stopped"},
+            {2246, "Unable to reload modified file.\n\nYou can recover the file manually.\nThe file is TEMP.000 "
+                   "located in this application's directory"},
             {2247, "You can't close a file while it is in use!"},
             {2236, "File %s on disk is newer.\nWould you like to load the new file?"},
             {2237, "File %s on disk is newer.\nIf you load the new file, you will lose any changes you made to this "
@@ -69,6 +76,10 @@ void RegisterShellStrings()
             {3001, "Unable to continue until the E-Stop is released."},
             {3002, "Unable to continue until the Shield is closed."},
             {3003, "Press F5 to Continue"},
+            {8228, "Renumbering File..."},
+            {8273, "Renumbering Successful"},
+            {8336, "in"},
+            {8337, "mm"},
             {8771, "Station must be down when its offset is set."},
             {57345, "Press CTRL-SPACE at any time to perform a keyboard Stop."},
             {61440, "Open"},

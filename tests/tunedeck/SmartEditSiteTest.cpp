@@ -9,13 +9,13 @@
 
 #include "QtTestMain.h"
 #include "core/testing/RecordingOperator.h"
-#include "shell/CSmartEditSite.h"
+#include "config/CSmartEditSite.h"
 
 namespace {
 
 constexpr int kFeed = 1009;
 
-class FeedSite : public CSmartEditSite {
+class FeedSite : public tunedeck::CSmartEditSite {
 public:
     double GetMinValue(int) const override { return 0.0; }
     double GetMaxValue(int) const override { return 100.0; }
@@ -25,7 +25,7 @@ struct SmartEditSite : ::testing::Test {
     SmartEditSite() : scoped(op)
     {
         TestApplication();
-        site.AddField(kFeed, &edit, CSmartEditSite::kExpression | CSmartEditSite::kLength, 10.0);
+        site.AddField(kFeed, &edit, tunedeck::CSmartEditSite::kExpression | tunedeck::CSmartEditSite::kLength, 10.0);
     }
     // Types the text and moves the focus away.
     void Leave(const QString& text, Qt::FocusReason reason = Qt::TabFocusReason)
