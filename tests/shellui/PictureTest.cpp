@@ -320,7 +320,7 @@ TEST_F(PictureButton, LetsGoAsSoonAsItLosesTheMouse)
         std::function<void(PictureButton&)> takeAway;
     } cases[] = {
         {"another window grabs the mouse", [](PictureButton& t) {
-             static QWidget other;
+             QWidget other;
              other.show();
              other.grabMouse();
              t.button->CheckCapture();
