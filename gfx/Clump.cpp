@@ -3,6 +3,7 @@
 #include "gfx/ClumpIndex.h"
 #include "gfx/Scene.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -166,7 +167,7 @@ int Clump::addVertex(Vec3 v)
 
 Polygon& Clump::editPolygon(int index)
 {
-    ++materialVersion_;
+    polygonBlockVersions_[std::size_t(index - 1) >> kPolygonBlockShift] = ++materialVersion_;
     return polygons_[std::size_t(index - 1)];
 }
 
@@ -179,6 +180,8 @@ int Clump::addPolygon(Polygon p)
     polygons_.push_back(std::move(p));
     ++topologyVersion_;
     ++materialVersion_;
+    polygonBlockVersions_.resize(((polygons_.size() - 1) >> kPolygonBlockShift) + 1);
+    polygonBlockVersions_.back() = materialVersion_;
     index_.reset();
     return polygonCount();
 }
@@ -193,6 +196,7 @@ int Clump::polygonTagged(int tag) const
 void Clump::forEachPolygon(const std::function<void(Polygon&)>& visit)
 {
     ++materialVersion_;
+    std::fill(polygonBlockVersions_.begin(), polygonBlockVersions_.end(), materialVersion_);
     for (auto& p : polygons_) visit(p);
 }
 

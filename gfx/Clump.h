@@ -106,6 +106,10 @@ public:
     // last write to one of its vertices, so that a cache refreshes only the blocks that changed.
     static constexpr int kVertexBlockShift = 8;
     const std::vector<std::uint64_t>& vertexBlockVersions() const { return blockVersions_; }
+    // Polygons in blocks of 2^kPolygonBlockShift: for each block, the material version of the last
+    // edit of one of its polygons, so that a cache takes over only the surfaces that changed.
+    static constexpr int kPolygonBlockShift = 8;
+    const std::vector<std::uint64_t>& polygonBlockVersions() const { return polygonBlockVersions_; }
 
     // The picking index over the polygons, built on first use and kept up to date by vertex
     // writes.
@@ -128,6 +132,7 @@ private:
     void (*dataDeleter_)(void*) = nullptr;
     std::uint64_t geometryVersion_ = 0, materialVersion_ = 0, topologyVersion_ = 0;
     std::vector<std::uint64_t> blockVersions_;
+    std::vector<std::uint64_t> polygonBlockVersions_;
     mutable std::unique_ptr<ClumpIndex> index_;
 };
 

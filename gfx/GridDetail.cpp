@@ -66,14 +66,6 @@ std::optional<CellShape> cellAt(const Clump& clump, int p)
     return cell;
 }
 
-struct MaterialKey {
-    Color color;
-    Real opacity;
-    Surface surface;
-    int lightSampling;
-    friend bool operator==(const MaterialKey&, const MaterialKey&) = default;
-};
-
 }  // namespace
 
 std::optional<GridLayout> findGrid(const Clump& clump, int minCells)
@@ -173,71 +165,119 @@ void GridDetail::updateGeometry(const Clump& clump, std::uint64_t since)
 
 void GridDetail::updateMaterials(const Clump& clump)
 {
-    const int rows = layout_.rows, cols = layout_.columns;
     const int np = layout_.polygonCount();
-    // A number for each distinct surface; neighbouring polygons mostly share theirs.
-    std::vector<MaterialKey> keys;
-    std::vector<std::int32_t> material(static_cast<std::size_t>(np));
-    std::vector<std::int8_t> layer(static_cast<std::size_t>(np));
+    keys_.clear();
+    material_.assign(std::size_t(np), 0);
+    layer_.assign(std::size_t(np), 0);
     textured_.assign(std::size_t(np), false);
-    std::int32_t last = -1;
-    for (int k = 0; k < np; ++k) {
-        const Polygon& poly = clump.polygon(layout_.firstPolygon + k);
-        textured_[std::size_t(k)] = poly.drawsTexture();
-        layer[std::size_t(k)] = std::int8_t(poly.opacity <= 0 ? 0 : poly.opacity < 0.999f ? 1 : 2);
-        const MaterialKey key{poly.color, poly.opacity, poly.surface, poly.lightSampling};
-        if (last < 0 || !(keys[std::size_t(last)] == key)) {
-            auto it = std::find(keys.begin(), keys.end(), key);
-            if (it == keys.end()) it = keys.insert(keys.end(), key);
-            last = std::int32_t(it - keys.begin());
-        }
-        material[std::size_t(k)] = last;
-    }
-    // Cells: their first polygon stands for them; a cell is drawable in a block when none of its
-    // polygons has a texture and all lie in one layer.
+    for (int k = 0; k < np; ++k) takePolygon(clump, k);
     blockLayer_.assign(kTileLog + 1, {});
     blockPolygon_.assign(kTileLog + 1, {});
-    blockLayer_[0].resize(std::size_t(rows) * cols);
-    blockPolygon_[0].resize(std::size_t(rows) * cols);
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < cols; ++j) {
-            const int first = layout_.cellPolygon(i, j) - layout_.firstPolygon;
-            std::int8_t l = layer[std::size_t(first)];
-            for (int k = 0; k < layout_.polygonsPerCell; ++k) {
-                const std::size_t q = std::size_t(first + k);
-                if (textured_[q] || layer[q] != l) l = -1;
-            }
-            blockLayer_[0][std::size_t(i) * cols + j] = l;
-            blockPolygon_[0][std::size_t(i) * cols + j] = layout_.firstPolygon + first;
-        }
-    // Blocks: one layer throughout, and the surface most of their four quarters have.
-    for (int level = 1; level <= kTileLog; ++level) {
-        const int bc = (cols + (1 << (level - 1)) - 1) >> (level - 1), br = (rows + (1 << (level - 1)) - 1) >> (level - 1);
-        const int r = (rows + (1 << level) - 1) >> level, c = (cols + (1 << level) - 1) >> level;
-        const auto& belowLayer = blockLayer_[std::size_t(level - 1)];
-        const auto& belowPolygon = blockPolygon_[std::size_t(level - 1)];
-        auto& hereLayer = blockLayer_[std::size_t(level)];
-        auto& herePolygon = blockPolygon_[std::size_t(level)];
-        hereLayer.assign(std::size_t(r) * c, -1);
-        herePolygon.assign(std::size_t(r) * c, 0);
-        for (int i = 0; i < r; ++i)
-            for (int j = 0; j < c; ++j) {
-                if (2 * i + 1 >= br || 2 * j + 1 >= bc) continue;  // reaches past the grid
-                const std::size_t q[4] = {std::size_t(2 * i) * bc + 2 * j, std::size_t(2 * i) * bc + 2 * j + 1,
-                                          std::size_t(2 * i + 1) * bc + 2 * j, std::size_t(2 * i + 1) * bc + 2 * j + 1};
-                const std::int8_t l = belowLayer[q[0]];
-                if (l < 0 || belowLayer[q[1]] != l || belowLayer[q[2]] != l || belowLayer[q[3]] != l) continue;
-                int best = 0, bestVotes = 0;
-                for (int a = 0; a < 4; ++a) {
-                    const std::int32_t m = material[std::size_t(belowPolygon[q[a]] - layout_.firstPolygon)];
-                    int votes = 0;
-                    for (int b = 0; b < 4; ++b) votes += material[std::size_t(belowPolygon[q[b]] - layout_.firstPolygon)] == m;
-                    if (votes > bestVotes) best = a, bestVotes = votes;
-                }
-                hereLayer[std::size_t(i) * c + j] = l;
-                herePolygon[std::size_t(i) * c + j] = belowPolygon[q[best]];
-            }
+    for (int level = 0; level <= kTileLog; ++level) {
+        const std::size_t n = std::size_t((layout_.rows + (1 << level) - 1) >> level) *
+                              std::size_t((layout_.columns + (1 << level) - 1) >> level);
+        blockLayer_[std::size_t(level)].assign(n, -1);
+        blockPolygon_[std::size_t(level)].assign(n, 0);
     }
+    for (int i = 0; i < layout_.rows; ++i)
+        for (int j = 0; j < layout_.columns; ++j) refreshCell(i, j);
+    for (int level = 1; level <= kTileLog; ++level) {
+        const int r = (layout_.rows + (1 << level) - 1) >> level, c = (layout_.columns + (1 << level) - 1) >> level;
+        for (int i = 0; i < r; ++i)
+            for (int j = 0; j < c; ++j) refreshBlock(level, i, j);
+    }
+}
+
+void GridDetail::updateMaterials(const Clump& clump, std::uint64_t since)
+{
+    const auto& blocks = clump.polygonBlockVersions();
+    const int first = layout_.firstPolygon, np = layout_.polygonCount();
+    // The cells whose polygons were edited, then the blocks above them, level by level.
+    std::vector<std::uint32_t> cells;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        if (blocks[b] <= since) continue;
+        const int p0 = std::max(first, int(b << Clump::kPolygonBlockShift) + 1);
+        const int p1 = std::min(first + np - 1, int((b + 1) << Clump::kPolygonBlockShift));
+        for (int p = p0; p <= p1; ++p) {
+            const int k = p - first;
+            takePolygon(clump, k);
+            const int cell = k / layout_.polygonsPerCell;
+            cells.push_back(std::uint32_t(cell / layout_.columns) << 16 | std::uint32_t(cell % layout_.columns));
+        }
+    }
+    auto unique = [](std::vector<std::uint32_t>& v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
+    unique(cells);
+    for (std::uint32_t c : cells) refreshCell(int(c >> 16), int(c & 0xFFFF));
+    for (int level = 1; level <= kTileLog; ++level) {
+        for (std::uint32_t& c : cells) c = (c >> 16 >> 1) << 16 | ((c & 0xFFFF) >> 1);
+        unique(cells);
+        for (std::uint32_t c : cells) refreshBlock(level, int(c >> 16), int(c & 0xFFFF));
+    }
+}
+
+void GridDetail::takePolygon(const Clump& clump, int k)
+{
+    const Polygon& poly = clump.polygon(layout_.firstPolygon + k);
+    textured_[std::size_t(k)] = poly.drawsTexture();
+    layer_[std::size_t(k)] = std::int8_t(poly.opacity <= 0 ? 0 : poly.opacity < 0.999f ? 1 : 2);
+    // A number for each distinct surface; neighbouring polygons mostly share theirs.
+    const MaterialKey key{poly.color, poly.opacity, poly.surface, poly.lightSampling};
+    if (lastKey_ >= 0 && std::size_t(lastKey_) < keys_.size() && keys_[std::size_t(lastKey_)] == key) {
+        material_[std::size_t(k)] = lastKey_;
+        return;
+    }
+    auto it = std::find(keys_.begin(), keys_.end(), key);
+    if (it == keys_.end()) it = keys_.insert(keys_.end(), key);
+    lastKey_ = std::int32_t(it - keys_.begin());
+    material_[std::size_t(k)] = lastKey_;
+}
+
+// A cell: its first polygon stands for it; it can join a block when none of its polygons has a
+// texture and all lie in one layer.
+void GridDetail::refreshCell(int i, int j)
+{
+    const int first = layout_.cellPolygon(i, j) - layout_.firstPolygon;
+    std::int8_t l = layer_[std::size_t(first)];
+    for (int k = 0; k < layout_.polygonsPerCell; ++k) {
+        const std::size_t q = std::size_t(first + k);
+        if (textured_[q] || layer_[q] != l) l = -1;
+    }
+    const std::size_t at = std::size_t(i) * layout_.columns + j;
+    blockLayer_[0][at] = l;
+    blockPolygon_[0][at] = layout_.firstPolygon + first;
+}
+
+// A block of 2^level cells: one layer throughout, and the surface most of its four quarters have.
+void GridDetail::refreshBlock(int level, int i, int j)
+{
+    const int rows = layout_.rows, cols = layout_.columns;
+    const int bc = (cols + (1 << (level - 1)) - 1) >> (level - 1), br = (rows + (1 << (level - 1)) - 1) >> (level - 1);
+    const int c = (cols + (1 << level) - 1) >> level;
+    const std::size_t at = std::size_t(i) * c + j;
+    auto& hereLayer = blockLayer_[std::size_t(level)];
+    auto& herePolygon = blockPolygon_[std::size_t(level)];
+    hereLayer[at] = -1;
+    herePolygon[at] = 0;
+    if (2 * i + 1 >= br || 2 * j + 1 >= bc) return;  // reaches past the grid
+    const auto& belowLayer = blockLayer_[std::size_t(level - 1)];
+    const auto& belowPolygon = blockPolygon_[std::size_t(level - 1)];
+    const std::size_t q[4] = {std::size_t(2 * i) * bc + 2 * j, std::size_t(2 * i) * bc + 2 * j + 1,
+                              std::size_t(2 * i + 1) * bc + 2 * j, std::size_t(2 * i + 1) * bc + 2 * j + 1};
+    const std::int8_t l = belowLayer[q[0]];
+    if (l < 0 || belowLayer[q[1]] != l || belowLayer[q[2]] != l || belowLayer[q[3]] != l) return;
+    auto materialOf = [&](std::size_t below) { return material_[std::size_t(belowPolygon[below] - layout_.firstPolygon)]; };
+    int best = 0, bestVotes = 0;
+    for (int a = 0; a < 4; ++a) {
+        const std::int32_t m = materialOf(q[a]);
+        int votes = 0;
+        for (int b = 0; b < 4; ++b) votes += materialOf(q[b]) == m;
+        if (votes > bestVotes) best = a, bestVotes = votes;
+    }
+    hereLayer[at] = l;
+    herePolygon[at] = belowPolygon[q[best]];
 }
 
 std::size_t GridDetail::blockIndex(int i0, int j0, int level) const

@@ -60,8 +60,10 @@ public:
     int tileRows() const { return tileRows_; }
     int tileColumns() const { return tileColumns_; }
 
-    // After polygon materials changed.
+    // After polygon materials changed: all of them, or those of the polygon blocks edited after
+    // `since` (a material version of the clump).
     void updateMaterials(const Clump& clump);
+    void updateMaterials(const Clump& clump, std::uint64_t since);
     // After vertex writes: refits the tiles that hold a vertex of a block written after `since`
     // (a geometry version of the clump).
     void updateGeometry(const Clump& clump, std::uint64_t since);
@@ -83,7 +85,18 @@ private:
         Real cellSize = 0;     // largest cell edge within the tile's plane, own units
     };
 
+    struct MaterialKey {
+        Color color;
+        Real opacity;
+        Surface surface;
+        int lightSampling;
+        friend bool operator==(const MaterialKey&, const MaterialKey&) = default;
+    };
+
     void refitTile(const Clump& clump, int ti, int tj);
+    void takePolygon(const Clump& clump, int k);  // k from the grid's first polygon
+    void refreshCell(int i, int j);
+    void refreshBlock(int level, int i, int j);
     void collect(int i0, int j0, int level, int maxLevel, std::vector<std::uint8_t>& leafLevel,
                  std::vector<std::uint32_t>& leaves) const;
     std::size_t blockIndex(int i0, int j0, int level) const;
@@ -97,6 +110,11 @@ private:
     std::vector<std::vector<std::int8_t>> blockLayer_;
     std::vector<std::vector<std::int32_t>> blockPolygon_;
     std::vector<bool> textured_;  // grid polygons drawn by the caller, by polygon - firstPolygon
+    // Each grid polygon's surface as a number into keys_, and its layer.
+    std::vector<MaterialKey> keys_;
+    std::int32_t lastKey_ = -1;
+    std::vector<std::int32_t> material_;
+    std::vector<std::int8_t> layer_;
 };
 
 }  // namespace gfx

@@ -102,13 +102,18 @@ void GlMesh::update(const Clump& clump)
         }
         gridDraws_.clear();
         bounds_ = clump.bounds();
-    } else {
-        if (grid_ && mat) grid_->updateMaterials(clump);
-        if (grid_ && geom) grid_->updateGeometry(clump, geom_);
+    }
+    // Surfaces that only changed colour, or grid faces that changed layer, are taken over in place;
+    // any other change lays the faces out again.
+    bool expandedEdited = false;
+    const bool inPlace = mat && !topo && takeMaterialEdits(clump, expandedEdited);
+    if (!topo && grid_) {
+        if (mat && !inPlace) grid_->updateMaterials(clump);
+        if (geom) grid_->updateGeometry(clump, geom_);
     }
 
-    bool rebuildExpanded = mat;
-    if (mat) {
+    bool rebuildExpanded = (mat && !inPlace) || expandedEdited;
+    if (mat && !inPlace) {
         layOut(clump);
     } else {
         // Expanded faces follow the vertices they use.
@@ -117,7 +122,7 @@ void GlMesh::update(const Clump& clump)
             rebuildExpanded = expandedBlocks_[b] && blocks[b] > geom_;
     }
     if (indexedNeeded_) {
-        if (mat) uploadMaterials(clump);
+        if (mat && !inPlace) uploadMaterials(clump);
         if (topo || !positionsLoaded_) uploadPositions(clump, 0);
         else if (geom) uploadPositions(clump, geom_);
         positionsLoaded_ = true;
@@ -129,15 +134,66 @@ void GlMesh::update(const Clump& clump)
     geom_ = clump.geometryVersion();
 }
 
+bool GlMesh::takeMaterialEdits(const Clump& clump, bool& expandedEdited)
+{
+    const auto& blocks = clump.polygonBlockVersions();
+    const int np = clump.polygonCount();
+    if (std::size_t(np) != polygonLayer_.size() || !posVbo_) return false;
+    auto edited = [&](auto&& visit) {
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            if (blocks[b] <= mat_) continue;
+            const int p1 = std::min(np, int((b + 1) << Clump::kPolygonBlockShift));
+            for (int p = int(b << Clump::kPolygonBlockShift) + 1; p <= p1; ++p)
+                if (!visit(p)) return false;
+        }
+        return true;
+    };
+    auto layerOfSurface = [](const Polygon& poly) {
+        return std::int8_t(poly.opacity <= 0 ? -1 : poly.opacity < 0.999f ? kSeeThrough : kOpaque);
+    };
+    // The form of every edited face must stay: its texture, smooth shading the mesh lacks, and the
+    // layer of a face outside the grid (the grid's blocks follow their faces' layers).
+    const bool fits = edited([&](int p) {
+        const Polygon& poly = clump.polygon(p);
+        if (poly.drawsTexture() != bool(textured_[std::size_t(p - 1)])) return false;
+        if (poly.lightSampling == kSamplingVertex && !smooth_) return false;
+        const bool inGrid = grid_ && grid_->layout().ownsPolygon(p);
+        return inGrid || layerOfSurface(poly) == polygonLayer_[std::size_t(p - 1)];
+    });
+    if (!fits) return false;
+    edited([&](int p) {
+        const std::int8_t layer = layerOfSurface(clump.polygon(p));
+        polygonLayer_[std::size_t(p - 1)] = layer;
+        if (layer >= 0) layers_[layer] = true;
+        expandedEdited |= bool(expanded_[std::size_t(p - 1)]);
+        return true;
+    });
+    if (grid_) grid_->updateMaterials(clump, mat_);
+    if (!indexedNeeded_) return true;
+    gl_.glBindBuffer(GL_TEXTURE_BUFFER, matBuf_);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        if (blocks[b] <= mat_) continue;
+        const int p0 = int(b << Clump::kPolygonBlockShift) + 1, p1 = std::min(np, int((b + 1) << Clump::kPolygonBlockShift));
+        std::vector<std::uint8_t> bytes(std::size_t(p1 - p0 + 1) * 8);
+        for (int p = p0; p <= p1; ++p) materialBytes(clump.polygon(p), bytes.data() + std::size_t(p - p0) * 8);
+        gl_.glBufferSubData(GL_TEXTURE_BUFFER, GLintptr(std::size_t(p0 - 1) * 8), GLsizeiptr(bytes.size()), bytes.data());
+    }
+    gl_.glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    return true;
+}
+
 void GlMesh::layOut(const Clump& clump)
 {
     const int np = clump.polygonCount();
     polygonLayer_.assign(std::size_t(np), -1);
+    textured_.assign(std::size_t(np), false);
+    expanded_.assign(std::size_t(np), false);
     layers_[0] = layers_[1] = false;
     smooth_ = false;
     int plainTriangles = 0;
     for (int p = 1; p <= np; ++p) {
         const Polygon& poly = clump.polygon(p);
+        textured_[std::size_t(p - 1)] = poly.drawsTexture();
         if (poly.opacity <= 0) continue;
         const int layer = poly.opacity < 0.999f ? kSeeThrough : kOpaque;
         polygonLayer_[std::size_t(p - 1)] = std::int8_t(layer);
@@ -155,6 +211,7 @@ void GlMesh::layOut(const Clump& clump)
         const Polygon& poly = clump.polygon(p);
         if (poly.drawsTexture() || (expandAll && !(grid_ && grid_->layout().ownsPolygon(p)))) {
             expandedPolygons_.push_back(p);
+            expanded_[std::size_t(p - 1)] = true;
             continue;
         }
         if (grid_ && grid_->layout().ownsPolygon(p)) continue;
@@ -220,18 +277,19 @@ void GlMesh::fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, 
     gl_.glBindBuffer(GL_TEXTURE_BUFFER, 0);
 }
 
+void GlMesh::materialBytes(const Polygon& poly, std::uint8_t* b)
+{
+    b[0] = byte(poly.color.r), b[1] = byte(poly.color.g), b[2] = byte(poly.color.b);
+    b[3] = byte(poly.opacity);
+    b[4] = byte(poly.surface.ambient), b[5] = byte(poly.surface.diffuse), b[6] = byte(poly.surface.specular);
+    b[7] = poly.lightSampling == kSamplingVertex ? 255 : 0;
+}
+
 void GlMesh::uploadMaterials(const Clump& clump)
 {
     const int np = clump.polygonCount();
     std::vector<std::uint8_t> bytes(std::size_t(std::max(np, 1)) * 8, 0);
-    for (int p = 1; p <= np; ++p) {
-        const Polygon& poly = clump.polygon(p);
-        std::uint8_t* b = bytes.data() + std::size_t(p - 1) * 8;
-        b[0] = byte(poly.color.r), b[1] = byte(poly.color.g), b[2] = byte(poly.color.b);
-        b[3] = byte(poly.opacity);
-        b[4] = byte(poly.surface.ambient), b[5] = byte(poly.surface.diffuse), b[6] = byte(poly.surface.specular);
-        b[7] = poly.lightSampling == kSamplingVertex ? 255 : 0;
-    }
+    for (int p = 1; p <= np; ++p) materialBytes(clump.polygon(p), bytes.data() + std::size_t(p - 1) * 8);
     gl_.glBindBuffer(GL_TEXTURE_BUFFER, matBuf_);
     gl_.glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(bytes.size()), bytes.data(), GL_DYNAMIC_DRAW);
     gl_.glBindTexture(GL_TEXTURE_BUFFER, matTex_);

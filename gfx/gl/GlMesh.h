@@ -70,7 +70,12 @@ private:
         std::uint64_t topo = ~0ull, mat = ~0ull, lastFrame = 0;
     };
 
+    // Takes over the surfaces edited since the last update without laying the faces out again;
+    // false (nothing taken) when an edit changes how a face is drawn. `expandedEdited` when an
+    // expanded face was among them.
+    bool takeMaterialEdits(const Clump& clump, bool& expandedEdited);
     void layOut(const Clump& clump);
+    static void materialBytes(const Polygon& poly, std::uint8_t* bytes);
     void uploadMaterials(const Clump& clump);
     void uploadPositions(const Clump& clump, std::uint64_t since);
     void uploadNormals(const Clump& clump);
@@ -86,6 +91,7 @@ private:
     Box bounds_;
     bool layers_[2] = {false, false};
     std::vector<std::int8_t> polygonLayer_;  // kOpaque, kSeeThrough or -1 (opacity 0)
+    std::vector<bool> textured_, expanded_;  // by polygon, as laid out
 
     // Expanded faces and the vertex blocks they use.
     std::vector<int> expandedPolygons_;

@@ -9,7 +9,7 @@
 using namespace gfx;
 using gfxtest::expectNear;
 
-namespace {
+namespace gfxtest {
 
 struct ShapesOnPath : ::testing::Test {
     std::string saved;
@@ -28,7 +28,9 @@ struct ShapesOnPath : ::testing::Test {
     }
 };
 
-}  // namespace
+}  // namespace gfxtest
+
+using gfxtest::ShapesOnPath;
 
 TEST_F(ShapesOnPath, MachineModelHasThePartsTheCellSceneLooksFor)
 {

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 
 using namespace gfx;
@@ -152,6 +153,44 @@ TEST(Drawing, VertexWritesShowInTheNextFrame)
     // Pull the quad away from the centre: the centre shows the background.
     for (int v = 1; v <= 4; ++v) q->setVertex(v, q->vertex(v) + Vec3{5, 0, 0});
     EXPECT_EQ(r.render(scene, cam).pixelColor(16, 16), QColor(0, 0, 0));
+}
+
+TEST(Drawing, SurfaceEditsShowInTheNextFrameAsInAFreshDrawing)
+{
+    // Edits of a few surfaces are taken over in place; the frame must be the one a renderer that
+    // lays everything out anew draws.
+    StandInCell cell(64);
+    ASSERT_NE(cell.mill, nullptr);
+    Clump& stock = *cell.stock;
+    OffscreenRenderer kept;
+    ASSERT_TRUE(kept.isValid()) << kept.error().toStdString();
+    Camera cam(320, 240);
+    cam.setViewWindow(0.1f, 0.075f);
+    const Vec3 target = stock.toWorld({0, StandInCell::kStockTop, 0});
+    cam.setPosition(target + Vec3{0.05f, 0.09f, 0.11f});
+    cam.pointAt(target);
+    kept.render(cell.scene, cam);
+    const std::function<void()> edits[] = {
+        [&] {  // the cut's colouring: grid faces change colour and some go fully transparent
+            cell.engraveStock();
+            cell.recolourStock();
+        },
+        [&] {  // one grid face see-through, a side face another colour
+            stock.editPolygon(200).opacity = 0.4f;
+            stock.editPolygon(stock.polygonCount()).color = {0, 1, 0};
+        },
+        [&] {  // a side face see-through: laid out anew
+            stock.editPolygon(stock.polygonCount() - 1).opacity = 0.5f;
+            stock.editPolygon(300).color = {0, 0, 1};
+        },
+    };
+    for (std::size_t e = 0; e < std::size(edits); ++e) {
+        edits[e]();
+        const QImage inPlace = kept.render(cell.scene, cam);
+        OffscreenRenderer fresh;
+        const QImage anew = fresh.render(cell.scene, cam);
+        EXPECT_EQ(inPlace, anew) << "edit " << e;
+    }
 }
 
 TEST(Drawing, GridsAreLitAlikeFlatOrSmooth)
