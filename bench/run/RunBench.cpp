@@ -1,8 +1,12 @@
 // A 100,000-line milling program run through the real run thread on the simulated machine, as a runtime estimate
-// and as a verification, with the code file "testctl.cod". Reports program lines per second.
+// and as a verification, with the code file "testctl.cod" and the programs' geometry tolerance, on simulated time
+// as ncrun runs it. Reports program lines per second. WKAV_BENCH_PROGRAM names another program to run instead
+// (bench/whole_process.sh sets it, to compare the engine in this process with a whole ncrun).
 #include "core/base/IRunDocument.h"
 #include "core/context/MachineContext.h"
 #include "core/context/MachineContextSetup.h"
+#include "core/context/MachineSettingsReader.h"
+#include "core/context/SimulatedTime.h"
 #include "core/controllers/TestController.h"
 #include "core/engine/Interpreter.h"
 #include "core/language/CodeTable.h"
@@ -15,7 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -27,6 +35,12 @@ constexpr int kProgramLines = 100000;
 // Zig-zag passes over a 4 by 3 inch area at two depths, with a rapid back now and then.
 std::string MakeProgram()
 {
+    if (const char* file = std::getenv("WKAV_BENCH_PROGRAM"); file && *file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
     std::string text = "G20 G90 G17\nG0 Z0\n";
     char line[96];
     for (int i = 2; i < kProgramLines - 1; ++i) {
@@ -51,9 +65,11 @@ public:
 
 struct Machine {
     plat::VirtualClock clock{plat::VirtualClock::Mode::AutoAdvance};
+    SimulatedTime time{clock};
     MachineContext context;
     std::unique_ptr<MachinePoll> poll;
     ProgramText* ownText = nullptr;
+    int lines = 0;
     bool ready = false;
 
     Machine()
@@ -63,10 +79,14 @@ struct Machine {
         RegisterInterpreterExtensions();
         RegisterTestController();
         context.clock = &clock;
+        context.simulatedTime = &time;
+        LoadGeometryTolerance(&context);
         ready = InitMachineContext(&context, kControllerTest) != 0;
         if (!ready) return;
         if (!context.program) context.program = ownText = CreateProgramText();
-        SetProgramTextString(context.program, MakeProgram().c_str());
+        const std::string program = MakeProgram();
+        lines = static_cast<int>(std::count(program.begin(), program.end(), '\n'));
+        SetProgramTextString(context.program, std::string_view(program));
         poll = std::make_unique<MachinePoll>(&context);
         poll->Start();
     }
@@ -105,7 +125,7 @@ void Run(benchmark::State& state, bool estimate)
     }
     for (auto _ : state) RunOnce(state, machine, estimate);
     state.counters["lines/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kProgramLines, benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(state.iterations()) * machine.lines, benchmark::Counter::kIsRate);
 }
 
 void BM_RuntimeEstimate(benchmark::State& state) { Run(state, true); }

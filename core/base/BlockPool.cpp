@@ -1,6 +1,7 @@
 #include "core/base/BlockPool.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,8 @@ struct Pool {
 // user-interface thread touches it at set-up and reset.
 std::mutex gPoolMutex;
 std::unique_ptr<Pool> gPool;
+// The pool's free count, changed under the lock and read without it (the engine asks several times a step).
+std::atomic<int> gFreeCount{kBlockPoolSize};
 
 int IndexOf(const Pool& pool, const CommandBlock* block)
 {
@@ -49,6 +52,7 @@ CommandBlock* AllocBlock(int kind)
             pool.inUse[i] = 1;
             pool.searchIndex = (i + 1) % kBlockPoolSize;
             pool.freeCount--;
+            gFreeCount.store(pool.freeCount, std::memory_order_relaxed);
             CommandBlock* block = &pool.blocks[i];
             std::memset(static_cast<void*>(block), 0, sizeof(CommandBlock));
             block->kind = kind;
@@ -96,19 +100,17 @@ void FreeBlock(CommandBlock* block)
     if (i < 0 || !gPool->inUse[i]) return;
     gPool->inUse[i] = 0;
     gPool->freeCount++;
+    gFreeCount.store(gPool->freeCount, std::memory_order_relaxed);
     gPool->searchIndex = i;
 }
 
-int GetFreeBlockCount()
-{
-    std::lock_guard lock(gPoolMutex);
-    return gPool ? gPool->freeCount : kBlockPoolSize;
-}
+int GetFreeBlockCount() { return gFreeCount.load(std::memory_order_relaxed); }
 
 void FreeBlockPool()
 {
     std::lock_guard lock(gPoolMutex);
     gPool.reset();
+    gFreeCount.store(kBlockPoolSize, std::memory_order_relaxed);
 }
 
 CommandBlock* CloneBlock(const CommandBlock* block)

@@ -41,11 +41,13 @@ void MachineContext::Reset() {
     // state; the record is rebuilt in place so no field can be forgotten.
     const uint8_t keepAxisCount = axisCount;
     plat::Clock* keepClock = clock;
+    SimulatedTime* keepTime = simulatedTime;
     MachineSettingsReader* keepSettings = settings;
     this->~MachineContext();
     new (this) MachineContext();
     axisCount = keepAxisCount;
     clock = keepClock;
+    simulatedTime = keepTime;
     settings = keepSettings;
 }
 

@@ -24,6 +24,7 @@
 #include "core/context/ControllerHooks.h"
 
 class PositionServer;
+class SimulatedTime;
 struct AxisVector;
 class MachineSettingsReader;
 struct ProgramText;
@@ -286,6 +287,9 @@ struct MachineContext {
     std::mutex hooksLock;
     std::mutex targetLock;                    // guards motionTarget and motionTargetMask
     plat::Clock* clock = nullptr;             // time of the spindle delay; the system clock by default
+    // Set on a virtual clock whose time the run thread moves (core/context/SimulatedTime.h): periodic work joins
+    // it instead of running threads of its own. Null in real time.
+    SimulatedTime* simulatedTime = nullptr;
     MachineSettingsReader* settings = nullptr;  // where every setting is read (null: defaults)
     std::array<std::string, 4> defaultTexts;  // "Output", "Input", "ON", "OFF"
 };

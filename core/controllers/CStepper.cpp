@@ -1,6 +1,7 @@
 #include "core/controllers/CStepper.h"
 
 #include "core/base/IOperator.h"
+#include "core/context/SimulatedTime.h"
 #include "core/controllers/StepPlanning.h"
 #include "platform/Event.h"
 #include "platform/NamedEvent.h"
@@ -854,11 +855,31 @@ bool CStepper::StartServiceThread(std::shared_ptr<plat::Event> exitEvent)
     return true;
 }
 
+void CStepper::JoinSimulatedTime(SimulatedTime& time)
+{
+    if (thread_.joinable() || simulatedTime_) return;
+    simulatedTime_ = &time;
+    simulatedHandle_ = time.Join([this] { return plat::Duration(std::chrono::milliseconds(ServiceOnce())); });
+}
+
 void CStepper::JoinServiceThread()
 {
+    if (simulatedTime_) {
+        simulatedTime_->Leave(simulatedHandle_);
+        simulatedTime_ = nullptr;
+        simulatedHandle_ = 0;
+    }
     if (!thread_.joinable()) return;
     stopEvent_->set();
     thread_.join();
+}
+
+int CStepper::ServiceOnce()
+{
+    ServiceStep();
+    std::lock_guard lock(mainMutex_);
+    const bool idle = !current_ || held_;
+    return idle ? kIdlePeriodMs : servicePeriodMs_.load();
 }
 
 void CStepper::ServiceThreadMain(std::shared_ptr<plat::Event> exitEvent, std::shared_ptr<plat::Event> stop)
@@ -866,13 +887,7 @@ void CStepper::ServiceThreadMain(std::shared_ptr<plat::Event> exitEvent, std::sh
     for (;;) {
         if (plat::Event::waitAny({exitEvent.get(), stop.get()}, plat::Duration::zero(), clock_) != plat::kWaitTimeout)
             return;
-        ServiceStep();
-        bool idle = false;
-        {
-            std::lock_guard lock(mainMutex_);
-            idle = !current_ || held_;
-        }
-        const int ms = idle ? 100 : servicePeriodMs_.load();
+        const int ms = ServiceOnce();
         if (plat::Event::waitAny({exitEvent.get(), stop.get()}, std::chrono::milliseconds(ms), clock_) !=
             plat::kWaitTimeout)
             return;

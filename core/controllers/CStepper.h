@@ -83,8 +83,11 @@ private:
     int read_ = 0;
 };
 
+class SimulatedTime;
+
 class CStepper {
 public:
+    static constexpr int kIdlePeriodMs = 100;     // the tick while nothing runs or motion is held
     static constexpr int kServicePeriodMs = 25;   // the service thread's tick; the ramp table may be built for another
     static constexpr std::uint32_t kOptHoldAtMarks = 0x10000;
     static constexpr std::uint32_t kOptIgnoreFeedOverride = 0x20000;
@@ -178,6 +181,9 @@ public:
     void ServiceStep();
     // Runs ServiceStep until exitEvent is set (the application's exit event when null).
     bool StartServiceThread(std::shared_ptr<plat::Event> exitEvent = nullptr);
+    // On a run's simulated time the service step joins it in place of a thread (core/context/SimulatedTime.h).
+    void JoinSimulatedTime(SimulatedTime& time);
+    // Ends the thread, or leaves the simulated time.
     void JoinServiceThread();
     int ServicePeriodMs() const { return servicePeriodMs_.load(); }
     void SetServicePeriodMs(int ms) { servicePeriodMs_.store(ms); }
@@ -236,6 +242,7 @@ private:
     void LoadLevel(const StepSegment& segment);
     void Sleep(int ms);
     void ServiceThreadMain(std::shared_ptr<plat::Event> exitEvent, std::shared_ptr<plat::Event> stop);
+    int ServiceOnce();   // one service step; the milliseconds until the next
 
     std::vector<RampLevel> ramp_;
     int rampPeriodMs_ = 50;
@@ -288,4 +295,6 @@ private:
 
     std::shared_ptr<plat::Event> stopEvent_;
     std::thread thread_;
+    SimulatedTime* simulatedTime_ = nullptr;
+    int simulatedHandle_ = 0;
 };

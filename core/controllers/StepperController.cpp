@@ -573,7 +573,10 @@ int SetupStepController(MachineContext* context)
     context->motionCapacity = MachineDefaults::kStepperMovesBuffered;
     card->SetServicePeriodMs(CStepper::kServicePeriodMs);
     card->LoadBacklash({context->backlash[0], context->backlash[1], context->backlash[2]}, context->backlashFeed);
-    if (g_serviceThread.load() && !card->StartServiceThread()) return 0;
+    if (context->simulatedTime)
+        card->JoinSimulatedTime(*context->simulatedTime);
+    else if (g_serviceThread.load() && !card->StartServiceThread())
+        return 0;
 
     double saved[4] = {};
     for (int i = 0; i < 4; ++i) saved[i] = context->axes[static_cast<std::size_t>(i)].position.load();

@@ -5,6 +5,7 @@
 #include "core/context/MachineContext.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -12,7 +13,8 @@ namespace {
 struct Pool {
     std::array<QueueNode, kQueueNodeCount> nodes{};
     std::array<bool, kQueueNodeCount> inUse{};
-    int freeCount = kQueueNodeCount;
+    // Changed under the lock, read without it: the engine asks for it several times a step.
+    std::atomic<int> freeCount{kQueueNodeCount};
     int nextSearch = 0;
     bool made = false;  // controller data attached
 };
@@ -79,7 +81,7 @@ void FreeMotionNodePool(MachineContext* context)
         node = QueueNode{};
     }
     gPool.inUse.fill(false);
-    gPool.freeCount = kQueueNodeCount;
+    gPool.freeCount.store(kQueueNodeCount);
     gPool.nextSearch = 0;
     gPool.made = false;
 }
@@ -117,11 +119,7 @@ void FreeMotionNode(QueueNode* node)
     FreeBlock(block);
 }
 
-int MotionNodesFree()
-{
-    std::lock_guard lock(gLock);
-    return gPool.freeCount;
-}
+int MotionNodesFree() { return gPool.freeCount.load(std::memory_order_relaxed); }
 
 void ResetQueueNodes(MachineContext* context)
 {

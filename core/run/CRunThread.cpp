@@ -1,7 +1,10 @@
 #include "core/run/CRunThread.h"
 
 #include "core/base/IOperator.h"
+#include "core/base/BlockPool.h"
 #include "core/context/MachineContext.h"
+#include "core/context/SimulatedTime.h"
+#include "core/engine/MotionNodePool.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/run/RunControl.h"
 #include "platform/Clock.h"
@@ -9,6 +12,37 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// A sleep of the run loop: real time passes, or on simulated time the run thread moves it on itself.
+void Wait(MachineContext* context, plat::Clock& clock, plat::Duration d)
+{
+    if (SimulatedTime* time = context->simulatedTime)
+        time->Pass(d);
+    else
+        clock.sleepFor(d);
+}
+
+// What an engine step may change when it gets on with the run. On simulated time a step that changed none of it
+// waits for the machine, and time moves on to the next work due (in real time the machine moves meanwhile).
+struct ProgressMark {
+    int freeBlocks, freeNodes, blocks, motions, ready, pending, line;
+    const void* current;
+    uint32_t flags;
+    bool operator==(const ProgressMark&) const = default;
+};
+
+ProgressMark MarkOf(MachineContext* context)
+{
+    return {GetFreeBlockCount(),
+            MotionNodesFree(),
+            context->blocksInFlight.load(),
+            context->motionsInFlight.load(),
+            context->readyQueue.count,
+            context->pendingQueue.count,
+            context->currentLine.load(),
+            context->currentNode,
+            context->flags.load()};
+}
 
 }  // namespace
 
@@ -80,17 +114,20 @@ void CRunThread::Body()
 void CRunThread::RunLoop(MachineContext* context)
 {
     plat::Clock& clock = ContextClock(context);
+    SimulatedTime* simulated = context->simulatedTime;
     const uint64_t run = OpenRunNumber();
     for (;;) {
         if (context->flags.load() & kFlagPaused) {
-            clock.sleepFor(250ms);
+            Wait(context, clock, 250ms);
             continue;
         }
+        // Verifications and estimates run flat out: nothing waits for another thread, in either time.
+        const ProgressMark before = simulated ? MarkOf(context) : ProgressMark{};
         if (!ExecuteRunStep(context)) break;
         if (!PipelineHasRoom(context))
-            clock.sleepFor(10ms);
-        else if (context->flags.load() & kFlagVerify)
-            std::this_thread::yield();
+            Wait(context, clock, 10ms);
+        else if (simulated && MarkOf(context) == before)
+            simulated->PassToNextDue(10ms);
         if ((Operator().KeyState() & kKeyCtrlSpace) && context->stopCode.load() == 0) {
             context->stopCode.store(2);
             HaltMachine(context);
@@ -99,5 +136,5 @@ void CRunThread::RunLoop(MachineContext* context)
     // The message bar ends the run on the user-interface thread; where nothing did, the end happens here.
     Operator().SendRunEnded();
     if (!RunEndStarted(run)) EndProgramRun(context);
-    while (!RunEnded(run)) clock.sleepFor(100ms);
+    while (!RunEnded(run)) Wait(context, clock, 100ms);
 }

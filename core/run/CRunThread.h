@@ -2,12 +2,14 @@
 // CRunThread: the thread that runs programs. One per process, created on the first run and kept (idle between
 // runs) until the process ends. Its loop, per run:
 //   - while the run is paused (flag 0x4000000) it sleeps 250 ms;
-//   - otherwise one engine step (ExecuteRunStep); then a 10 ms sleep when the pipeline has no room, a zero sleep
-//     during a verification; Ctrl+Space held stops the run (stop code 2);
+//   - otherwise one engine step (ExecuteRunStep); then a 10 ms sleep when the pipeline has no room (no other
+//     pause: verifications and estimates run flat out); Ctrl+Space held stops the run (stop code 2);
 //   - when the step ends the run: the message bar is told (1239), which ends the run on the user-interface
 //     thread (EndProgramRun). Where nothing ends it there (no message bar, no window at all), the run thread
 //     ends it itself, so a run always ends. It then waits until the end is complete and goes idle.
-// Sleeps go through the context's clock, so a virtual clock runs a long program at once.
+// Sleeps go through the context's clock. On a context's simulated time (core/context/SimulatedTime.h) the run
+// thread moves the time itself in place of each sleep, and also when a step found nothing to do while the
+// machine moves: the poll and the controller's service work due meanwhile run on it at their moments.
 
 #include <chrono>
 #include <condition_variable>

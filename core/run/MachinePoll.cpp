@@ -2,6 +2,7 @@
 
 #include "core/context/MachineContext.h"
 #include "core/context/PositionServer.h"
+#include "core/context/SimulatedTime.h"
 #include "platform/Clock.h"
 
 MachinePoll::MachinePoll(MachineContext* context) : context_(context) {}
@@ -25,6 +26,14 @@ void MachinePoll::Start()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!ended_) return;
+    if (SimulatedTime* time = context_->simulatedTime) {
+        ended_ = false;
+        simulatedHandle_ = time->Join([this] {
+            PollOnce();
+            return plat::Duration(kPeriod);
+        });
+        return;
+    }
     if (thread_.joinable()) thread_.join();
     stopRequested_ = false;
     ended_ = false;
@@ -34,6 +43,12 @@ void MachinePoll::Start()
 bool MachinePoll::Stop(std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (simulatedHandle_) {
+        context_->simulatedTime->Leave(simulatedHandle_);
+        simulatedHandle_ = 0;
+        ended_ = true;
+        return true;
+    }
     stopRequested_ = true;
     changed_.notify_all();
     return changed_.wait_for(lock, timeout, [this] { return ended_; });

@@ -6,7 +6,7 @@
 // position window does the rest of its pass (repainting, the 3D view, the I/O bars) on top of PollOnce.
 //
 //   MachinePoll poll(&context);
-//   poll.Start();            // its own thread
+//   poll.Start();            // its own thread (on a context's simulated time: joins it, no thread)
 //   ...
 //   poll.Stop();             // waits at most 5 s for the thread to end
 
@@ -42,4 +42,5 @@ private:
     std::thread thread_;
     bool stopRequested_ = false;
     bool ended_ = true;
+    int simulatedHandle_ = 0;   // the poll's place in the context's simulated time (0: none)
 };

@@ -16,6 +16,7 @@
 #include "core/context/MachineContext.h"
 #include "core/context/MachineContextSetup.h"
 #include "core/context/MachineSettingsReader.h"
+#include "core/context/SimulatedTime.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
 #include "core/engine/Interpreter.h"
@@ -198,7 +199,9 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
         err << "ncrun: cannot read the program '" << options.program << "'\n";
         return 2;
     }
+    // Simulated time: the run thread moves the clock, the poll and the stepper's service step run on it when due.
     plat::VirtualClock clock(plat::VirtualClock::Mode::AutoAdvance);
+    SimulatedTime time(clock);
     std::unique_ptr<NcRunMachine> rig = MakeNcRunMachine(options, clock);
     std::vector<std::filesystem::path> iniFiles;
     if (!options.ini.empty()) {
@@ -228,6 +231,7 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
 
     auto context = std::make_unique<MachineContext>();
     context->clock = &clock;
+    context->simulatedTime = &time;
     context->settings = settings.get();
     LoadGeometryTolerance(context.get());
     ConsoleOperator console(out, context.get());
