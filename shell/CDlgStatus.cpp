@@ -21,7 +21,7 @@ CDlgStatus::CDlgStatus(const QString& message, bool allowCancel, QWidget* parent
     layout->addWidget(message_);
     layout->addWidget(bar_);
     layout->addWidget(stop_, 0, Qt::AlignHCenter);
-    connect(stop_, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
+    connect(stop_, &QPushButton::clicked, this, [this] { stopRequested_->store(true); });
     if (parent && parent->window()) {
         blocked_ = parent->window();
         blocked_->setEnabled(false);
@@ -47,7 +47,7 @@ int CDlgStatus::Position() const
 void CDlgStatus::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        stopRequested_ = true;
+        stopRequested_->store(true);
         event->accept();
         return;
     }
@@ -56,6 +56,6 @@ void CDlgStatus::keyPressEvent(QKeyEvent* event)
 
 void CDlgStatus::closeEvent(QCloseEvent* event)
 {
-    stopRequested_ = true;
+    stopRequested_->store(true);
     event->ignore();
 }

@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <atomic>
+#include <memory>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -18,7 +21,9 @@ public:
 
     void SetPosition(int percent);
     int Position() const;
-    bool StopRequested() const { return stopRequested_; }
+    bool StopRequested() const { return stopRequested_->load(); }
+    // The request as a flag another thread may read while the operation runs, without asking this window.
+    std::shared_ptr<const std::atomic<bool>> StopFlag() const { return stopRequested_; }
     QPushButton* StopButton() const { return stop_; }
 
 protected:
@@ -29,6 +34,6 @@ private:
     QLabel* message_;
     QProgressBar* bar_;
     QPushButton* stop_;
-    bool stopRequested_ = false;
+    std::shared_ptr<std::atomic<bool>> stopRequested_ = std::make_shared<std::atomic<bool>>(false);
     QPointer<QWidget> blocked_;  // the main window, disabled while this shows
 };

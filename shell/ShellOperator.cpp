@@ -152,6 +152,10 @@ int ShellOperator::CreateProgressDialog(const std::string& message, bool allowCa
         auto dialog = std::make_unique<CDlgStatus>(QString::fromStdString(message), allowCancel, mainWindow_);
         dialog->show();
         id = nextDialog_++;
+        {
+            std::lock_guard lock(stopFlagsLock_);
+            stopFlags_[id] = dialog->StopFlag();
+        }
         dialogs_[id] = std::move(dialog);
     });
     return id;
@@ -159,22 +163,25 @@ int ShellOperator::CreateProgressDialog(const std::string& message, bool allowCa
 
 void ShellOperator::SetProgressPosition(int dialog, int percent)
 {
-    Send([&] {
+    // Posted: the operation goes on while the bar moves.
+    Post([this, dialog, percent] {
         if (auto it = dialogs_.find(dialog); it != dialogs_.end()) it->second->SetPosition(percent);
     });
 }
 
 bool ShellOperator::ProgressStopRequested(int dialog)
 {
-    bool stop = false;
-    Send([&] {
-        if (auto it = dialogs_.find(dialog); it != dialogs_.end()) stop = it->second->StopRequested();
-    });
-    return stop;
+    std::lock_guard lock(stopFlagsLock_);
+    const auto it = stopFlags_.find(dialog);
+    return it != stopFlags_.end() && it->second->load();
 }
 
 void ShellOperator::DestroyProgressDialog(int dialog)
 {
+    {
+        std::lock_guard lock(stopFlagsLock_);
+        stopFlags_.erase(dialog);
+    }
     Send([&] { dialogs_.erase(dialog); });
 }
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "core/base/IOperator.h"
 
@@ -84,4 +85,8 @@ private:
     std::atomic<bool> messageBarPresent_{false};
     int nextDialog_ = 1;
     std::map<int, std::unique_ptr<CDlgStatus>> dialogs_;
+    // The dialogs' stop requests, read by the thread of the operation without a round trip (an estimate asks
+    // every few lines).
+    std::mutex stopFlagsLock_;
+    std::map<int, std::shared_ptr<const std::atomic<bool>>> stopFlags_;
 };

@@ -1,7 +1,10 @@
 // Programs run, verified, paused and stopped from the main window's menus in simulation.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QElapsedTimer>
@@ -15,6 +18,7 @@
 #include "core/run/RunControl.h"
 #include "shell/CDlgMsg.h"
 #include "shell/CDlgRunStart.h"
+#include "shell/CDlgStatus.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandIds.h"
 #include "shell/EditorControl.h"
@@ -235,6 +239,51 @@ TEST_F(RunFixture, PauseWaitsForTheEStopAndShowsWhy)
     EXPECT_FALSE(bar->PauseShown());
     EXPECT_FALSE(context->flags.load() & kFlagPaused);
     EXPECT_EQ(bar->MessageButton()->Shown(), "Message Window");
+}
+
+// The run thread never waits for the window during an estimate or a verification: the progress dialog moves while
+// the program is estimated, its Stop ends the estimate without a result, and Ctrl+Space stops a verification.
+// The programs repeat for ever (M47), so only the operator ends them.
+CDlgStatus* ProgressDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<CDlgStatus*>(w); dialog && dialog->isVisible()) return dialog;
+    return nullptr;
+}
+
+TEST_F(RunFixture, AnEstimateShowsItsProgressAndStopsOnItsButton)
+{
+    Start(1);
+    ASSERT_NE(Open("LOOP.NC", "G90 G1 X1 F10\nG3 X1 Y-1 I0 J-0.5\nG1 X0 Y0\nM47\n"), nullptr);
+    ASSERT_TRUE(frame->Commands().Execute(cmd::EstimateRuntime));
+    CDlgStatus* dialog = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (dialog = ProgressDialog()) != nullptr && dialog->Position() > 0; }));
+    EXPECT_TRUE(IsRunInProgress());
+    dialog->StopButton()->click();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(LastRunStopCode(), 2);
+    EXPECT_EQ(ProgressDialog(), nullptr);
+    for (const std::string& box : boxes) EXPECT_EQ(box.find("Estimated Time"), std::string::npos) << box;
+}
+
+TEST_F(RunFixture, CtrlSpaceStopsAVerification)
+{
+    Start(1);
+    ASSERT_NE(Open("LOOP.NC", "G90 G1 X1 F10\nG3 X1 Y-1 I0 J-0.5\nG1 X0 Y0\nM47\n"), nullptr);
+    ASSERT_TRUE(frame->Commands().Execute(cmd::Verify));
+    // The window keeps handling its events while the verification runs flat out.
+    bool handled = false;
+    QTimer::singleShot(0, frame, [&] { handled = true; });
+    ASSERT_TRUE(PumpUntil([&] { return handled; }));
+    EXPECT_TRUE(IsRunInProgress());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier);
+    QCoreApplication::sendEvent(frame, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::ControlModifier);
+    QCoreApplication::sendEvent(frame, &release);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(LastRunStopCode(), 2);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Operator Requested Stop");
 }
 
 TEST(MessageBar, StatusTextsTakeTheirColoursAndClear)
