@@ -5,9 +5,14 @@
 #include "gfx/Modeller.h"
 #include "gfx/ShapeFile.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 using namespace gfx;
 
@@ -393,6 +398,102 @@ ClumpPtr tool(int kind)
     return m.endClump();
 }
 
+// A picture to be written as a 24-bit BMP: rows from the top.
+struct Picture {
+    int width, height;
+    std::vector<Color> pixels;
+    Picture(int w, int h, Color fill) : width(w), height(h), pixels(std::size_t(w * h), fill) {}
+    void set(int x, int y, Color c)
+    {
+        if (x >= 0 && y >= 0 && x < width && y < height) pixels[std::size_t(y * width + x)] = c;
+    }
+    bool write(const std::string& path) const
+    {
+        const int row = (width * 3 + 3) & ~3, size = 54 + row * height;
+        std::vector<std::uint8_t> b(std::size_t(size), 0);
+        auto put = [&](int at, std::uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) b[std::size_t(at + i)] = std::uint8_t(v >> (8 * i));
+        };
+        b[0] = 'B', b[1] = 'M';
+        put(2, std::uint32_t(size), 4);
+        put(10, 54, 4);
+        put(14, 40, 4);
+        put(18, std::uint32_t(width), 4);
+        put(22, std::uint32_t(height), 4);
+        put(26, 1, 2);
+        put(28, 24, 2);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Color c = pixels[std::size_t(y * width + x)];
+                std::uint8_t* px = b.data() + 54 + (height - 1 - y) * row + x * 3;
+                px[0] = std::uint8_t(c.b * 255), px[1] = std::uint8_t(c.g * 255), px[2] = std::uint8_t(c.r * 255);
+            }
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        return bool(out);
+    }
+};
+
+// The letters and digits the panel needs, 5 x 7, one string per row.
+const std::map<char, std::array<const char*, 7>>& glyphs()
+{
+    static const std::map<char, std::array<const char*, 7>> g{
+        {'O', {" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+        {'U', {"#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+        {'T', {"#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "}},
+        {'P', {"#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "}},
+        {'S', {" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "}},
+        {'I', {" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+        {'N', {"#   #", "##  #", "# # #", "#  ##", "#   #", "#   #", "#   #"}},
+        {'1', {"  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+        {'2', {" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"}},
+        {'3', {"#### ", "    #", "    #", " ### ", "    #", "    #", "#### "}},
+        {'4', {"   # ", "  ## ", " # # ", "#  # ", "#####", "   # ", "   # "}},
+        {'5', {"#####", "#    ", "#### ", "    #", "    #", "#   #", " ### "}},
+        {'6', {" ### ", "#    ", "#    ", "#### ", "#   #", "#   #", " ### "}},
+        {'7', {"#####", "    #", "   # ", "  #  ", " #   ", " #   ", " #   "}},
+        {'8', {" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "}},
+    };
+    return g;
+}
+
+// The top of the DIGITALIO panel (0.4 x 0.3, seen from its front): "OUTPUTS" and "INPUTS" and the
+// channel numbers beside the two rows of lamps. The face's texture runs along z (its columns, from
+// the front) and x (its rows, from the left), so the text is drawn through that mapping.
+bool writePanelPicture(const std::string& path)
+{
+    const int w = 192, h = 256;  // along z, along x
+    Picture pic(w, h, {0.85f, 0.85f, 0.82f});
+    const Color ink{0.1f, 0.1f, 0.12f};
+    const Real dot = 0.0022f;  // a font dot on the panel, metres
+    auto plot = [&](Real x, Real z) {
+        // One font dot: every texture pixel it covers.
+        for (Real a = 0; a < dot; a += 0.4f / Real(h))
+            for (Real c = 0; c < dot; c += 0.3f / Real(w))
+                pic.set(int((0.15f - (z + c)) / 0.3f * Real(w)), int((x + a + 0.2f) / 0.4f * Real(h)), ink);
+    };
+    // Text with its top left corner at (x, z); rows run towards the front (+z).
+    auto text = [&](const std::string& t, Real x, Real z) {
+        for (char ch : t) {
+            auto it = glyphs().find(ch);
+            if (it != glyphs().end())
+                for (int r = 0; r < 7; ++r)
+                    for (int c = 0; c < 5; ++c)
+                        if (it->second[std::size_t(r)][c] == '#') plot(x + Real(c) * dot, z + Real(r) * dot);
+            x += 6 * dot;
+        }
+    };
+    text("OUTPUTS", -0.18f, 0.122f);
+    text("INPUTS", -0.18f, -0.14f);
+    for (int k = 0; k < 8; ++k) {
+        const Real x = 0.04f * Real(k) - 0.16f + (k > 3 ? 0.03f : 0.0f) - 2.5f * dot;
+        const std::string digit(1, char('1' + k));
+        text(digit, x, 0.08f);
+        text(digit, -0.0f + x, -0.06f);
+    }
+    return pic.write(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -428,6 +529,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot write %s\n", s.name);
             ++failed;
         }
+    }
+    if (!writePanelPicture(dir + "dio.bmp")) {
+        std::fprintf(stderr, "cannot write dio.bmp\n");
+        ++failed;
     }
     return failed ? 1 : 0;
 }
