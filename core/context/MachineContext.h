@@ -31,6 +31,7 @@ struct ProgramText;
 struct QueueNode;
 struct InterpreterState;
 struct AtcState;
+struct TurretState;
 
 namespace plat {
 class Clock;
@@ -260,6 +261,7 @@ struct MachineContext {
     std::atomic<int32_t> currentCoordSystem{0};  // 0 machine, 1..6 G54..G59, 7 and up user systems
     std::atomic<int32_t> inSubProgram{0};
     AtcState* toolChanger = nullptr;
+    TurretState* turret = nullptr;            // the lathes' tool turret in the mills' tool-changer place
     std::unique_ptr<PositionServer> positionServer;
     double jogStep = 0;
     void* estimate = nullptr;
@@ -374,6 +376,8 @@ void GetToolOffsetVector(int n, double* out);
 
 // Axes, units, I/O and texts.
 char GetAxisLetter(int i);
+// The letter of an axis whose "Axis%d"/"ID" names none: 'X' + axis on the mills, Z and X on the lathes.
+char DefaultAxisLetter(int axis);
 void MarkAxesChanged(MachineContext* context, uint32_t mask);
 int MaxAxes();
 int IsInchUnits();

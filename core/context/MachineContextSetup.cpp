@@ -69,8 +69,9 @@ void ReadBaseDescription(MachineContext* c) {
         char section[16];
         std::snprintf(section, sizeof section, "Axis%d", i);
         AxisRecord& axis = c->axes[i];
-        const std::string id = ReadSettingString(c, section, "ID", std::string(1, static_cast<char>('X' + i)));
-        axis.letter = static_cast<uint8_t>(id.empty() ? 'X' + i : id[0]);
+        const char letter = DefaultAxisLetter(i);
+        const std::string id = ReadSettingString(c, section, "ID", std::string(1, letter));
+        axis.letter = static_cast<uint8_t>(id.empty() ? letter : id[0]);
         axis.position.store(ReadSettingDouble(c, section, "Pos", 0));
         axis.stroke = ReadSettingDouble(c, section, "Stroke", 6);
         axis.homeNegDir = ReadSettingInt(c, section, "HomeNegDir", i == 0 ? 1 : 0);
@@ -234,5 +235,16 @@ int GetMaxToolNumber() {
 
 void GetToolOffsetVector(int n, double* out) {
     for (int i = 0; i < 4; ++i) out[i] = 0.0;
+    if (auto f = g_extensions.toolOffsetVector) {
+        f(n, out);
+        return;
+    }
     out[2] = GetToolLengthOffset(n);
+}
+
+char DefaultAxisLetter(int axis) {
+    if (const char* letters = g_extensions.axisLetters)
+        for (int i = 0; letters[i]; ++i)
+            if (i == axis) return letters[i];
+    return static_cast<char>('X' + axis);
 }

@@ -10,6 +10,7 @@
 
 struct MachineContext;
 struct AxisVector;
+struct InterpreterState;
 
 // A controller the context can be set up with. setUp fills context->hooks (and its own card record);
 // secondSetUp runs once the machine description is read (code table, I/O map, capacities, threads).
@@ -67,9 +68,17 @@ struct ContextExtensions {
     int (*toolCount)() = nullptr;
     int (*stationTool)(int station) = nullptr;
     void (*setStationTool)(int station, int tool) = nullptr;
-    // Program build: 4 axes on the mills and the router, 3 on the lathes; stations kept by CControl.
+    // A tool's offset vector, one value per axis (null: the mills' length offset on Z, GetToolLengthOffset).
+    void (*toolOffsetVector)(int n, double* out) = nullptr;
+    // The interpreter's tool tables, length offset and its mode at a run start (null: the mills' reset, which
+    // fills them from the tool data above, on Z).
+    void (*resetToolTables)(InterpreterState* state, MachineContext* context) = nullptr;
+    // Program build: 4 axes on the mills and the router, 2 on the lathes; stations kept by CControl; the axis
+    // letters where "Axis%d"/"ID" names none, and the homing order where "Homing"/"Order" gives none.
     int maxAxes = 4;
     int toolStations = 4;
+    const char* axisLetters = nullptr;   // null: 'X' + axis
+    const char* homingOrder = "2 0 1 3";
 };
 
 // The one set of extension points of the process.

@@ -214,8 +214,33 @@ void CStepper::InitSegment(StepSegment& segment, const std::array<double, 3>& ta
         if (mask & (1u << i)) planned_[i] = segment.target[i];
 }
 
+bool CStepper::ComputeConstantRate(const StepSegment& segment, std::array<std::uint32_t, 4>& divisors,
+                                   std::uint8_t& mode)
+{
+    double feed = segment.feed;
+    ComputeRateDivisors(feed, segment.fractions, segment.axisMask, divisors, mode);
+    return feed > 0;
+}
+
 int CStepper::PlanRamp(StepSegment& segment, std::int64_t stepLimit)
 {
+    if (segment.kind > 16) {
+        // One level at the segment's own rate, planned once.
+        if (segment.plannedOnce) {
+            segment.planned = true;
+            return 0;
+        }
+        if (segment.axisMask == 0) return 0;
+        segment.divisors.assign(1, {});
+        segment.modes.assign(1, 0);
+        if (!ComputeConstantRate(segment, segment.divisors[0], segment.modes[0])) return 0;
+        segment.plannedFeed = segment.feed;
+        segment.levelCount = 1;
+        segment.decelThreshold = 0;
+        segment.planned = true;
+        segment.plannedOnce = true;
+        return 1;
+    }
     double factor = 1.0;
     if (!(optionWord_.load() & kOptIgnoreFeedOverride)) {
         std::lock_guard lock(overrideMutex_);
@@ -346,6 +371,7 @@ bool CStepper::StartSegment_locked(StepSegment* segment, bool& stopAfter)
     if (segment->levelCount <= 0) return false;
     segment->level = 0;
     segment->rampState = segment->levelCount == 1 ? 4 : 0;
+    SegmentStarting_locked(*segment);
     LoadSegment(segment->steps, segment->divisors[0], segment->directionBits, segment->modes[0], segment->axisMask);
     current_ = segment;
     return true;
@@ -731,6 +757,14 @@ bool CStepper::RampStep_locked(StepSegment& segment)
 
 void CStepper::Replan_locked(StepSegment& segment)
 {
+    if (segment.kind > 16) {
+        // Nothing to replan at a constant rate: after a hold the segment goes on at its one level.
+        if (!segment.plannedOnce && !PlanRamp(segment, 0)) return;
+        segment.level = 0;
+        segment.rampState = 4;
+        LoadLevel(segment);
+        return;
+    }
     const auto dom = static_cast<std::size_t>(segment.dominant);
     const std::int64_t remaining = std::llabs(segment.target[dom] - current_steps_[dom]);
     if (!PlanRamp(segment, remaining)) return;
@@ -777,7 +811,8 @@ void CStepper::ServiceStep()
                     holdAtNext_ = false;
                     held_ = true;
                 } else {
-                    if (replan && !current_->rapid && current_->rampState != 2) Replan_locked(*current_);
+                    if (replan && !current_->rapid && current_->kind <= 16 && current_->rampState != 2)
+                        Replan_locked(*current_);
                     if (current_->rampState != 4 && RampStep_locked(*current_)) stopAfter = true;
                 }
             }

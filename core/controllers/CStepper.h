@@ -28,7 +28,13 @@ namespace plat {
 class Event;
 }
 
+// Kinds of a segment: up to 16 the ramped moves; above, moves at one constant rate without a ramp.
+inline constexpr std::uint8_t kSegmentRamped = 0;
+inline constexpr std::uint8_t kSegmentConstantRate = 17;   // the lathes' turret index
+inline constexpr std::uint8_t kSegmentThreading = 18;      // the lathes' threading: constant rate, card in thread mode
+
 struct StepSegment {
+    std::uint8_t kind = kSegmentRamped;
     std::array<std::int64_t, 4> start{};
     std::array<std::int64_t, 4> target{};
     bool rapid = false;
@@ -132,6 +138,10 @@ public:
     // Divisors and mode byte for a path feed (lowered when it must avoid a band); the card's rules.
     virtual void ComputeRateDivisors(double& feed, const std::array<double, 3>& fractions, std::uint8_t mask,
                                      std::array<std::uint32_t, 4>& divisors, std::uint8_t& mode) = 0;
+    // Divisors and mode byte of a constant-rate segment (kinds above 16): by default those of its own feed,
+    // which neither the feed override nor the feed limits change. False refuses the segment.
+    virtual bool ComputeConstantRate(const StepSegment& segment, std::array<std::uint32_t, 4>& divisors,
+                                     std::uint8_t& mode);
 
     // --- Planning (no lock) -----------------------------------------------------------------------------
     void ComputeStepTargets(const std::array<std::int64_t, 4>& start, const std::array<double, 3>& target,
@@ -213,6 +223,10 @@ public:
 protected:
     // Expects the main lock held.
     virtual void DropCurrentSegment_locked();
+    // A segment is about to be loaded into the card (planned, checks passed); the main lock is held.
+    virtual void SegmentStarting_locked(const StepSegment&) {}
+    // The kind of the segment being executed (kSegmentRamped when none); the main lock is held.
+    std::uint8_t CurrentKind_locked() const { return current_ ? current_->kind : kSegmentRamped; }
     int ReadPositions_locked();
     std::uint8_t CurrentMask_locked() const { return current_ ? current_->axisMask : 0; }
     // Records a communications fault (a register access that failed).

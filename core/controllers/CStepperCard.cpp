@@ -139,6 +139,19 @@ void CStepperCard::WriteRegisters_cardlocked()
     if (portB_ != lastB_ && WriteReg(kRegPortB, portB_)) lastB_ = portB_;
 }
 
+bool CStepperCard::WriteRegister_cardlocked(int reg, std::uint8_t value)
+{
+    if (!WriteReg(reg, value)) return false;
+    if (reg == kRegPortB) lastB_ = value;
+    return true;
+}
+
+void CStepperCard::SetPortB_cardlocked(std::uint8_t value)
+{
+    portB_ = value;
+    Changed_cardlocked();
+}
+
 void CStepperCard::Changed_cardlocked()
 {
     if (deferWrites_ == 0) WriteRegisters_cardlocked();
@@ -277,6 +290,7 @@ void CStepperCard::LoadSegment(const std::array<std::int64_t, 4>& steps, const s
     }
     --deferWrites_;
     WriteRegisters_cardlocked();
+    SegmentLoaded_cardlocked();
     if (lastDivisor != 0) SetGate_cardlocked(true);
 }
 

@@ -76,6 +76,18 @@ public:
 protected:
     void DropCurrentSegment_locked() override;
 
+    // For the card variants of the lathes. Each _cardlocked operation expects the card lock held: taken by the
+    // card operation that calls it, or by CardLock().
+    std::unique_lock<std::mutex> CardLock() { return std::unique_lock<std::mutex>(cardMutex_); }
+    bool ReadRegister_cardlocked(int reg, std::uint8_t& value) { return ReadReg(reg, value); }
+    // A write of port B (register 10) is remembered as the byte the card holds.
+    bool WriteRegister_cardlocked(int reg, std::uint8_t value);
+    std::uint8_t PortB_cardlocked() const { return portB_; }
+    // The shadow of port B; written at once unless the writes are deferred (inside a segment load).
+    void SetPortB_cardlocked(std::uint8_t value);
+    // Called by LoadSegment with the card lock held, once the counters are loaded and before the gate opens.
+    virtual void SegmentLoaded_cardlocked() {}
+
 private:
     bool OpenPort();
     void ClosePort();

@@ -29,6 +29,7 @@ std::mutex g_deviceLock;
 std::string g_deviceName = CStepperCard::kDeviceName;
 std::atomic<int (*)()> g_wizardOpen{nullptr};
 std::atomic<bool> g_serviceThread{true};
+std::atomic<StepCardFactory> g_cardFactory{nullptr};
 
 std::string DeviceName()
 {
@@ -494,6 +495,11 @@ void SetReferenceWizardQuery(int (*isOpen)())
     g_wizardOpen.store(isOpen);
 }
 
+void SetStepCardFactory(StepCardFactory factory)
+{
+    g_cardFactory.store(factory);
+}
+
 IoMap* StepIoMap(MachineContext* context)
 {
     return context && context->controllerType == 1 ? static_cast<IoMap*>(context->card) : nullptr;
@@ -511,7 +517,12 @@ int InstallStepController(MachineContext* context)
     context->controllerType = 1;
     context->codeFile = MaxAxes() <= 3 ? "Lathe.cod" : "stepctl.cod";
     auto map = std::make_unique<IoMap>();
-    map->card = std::make_unique<CStepperCard>(ReadStepperSettings(context), ContextClock(context), DeviceName());
+    const StepperSettings settings = ReadStepperSettings(context);
+    if (StepCardFactory factory = g_cardFactory.load())
+        map->card = factory(context, settings, ContextClock(context), DeviceName());
+    else
+        map->card = std::make_unique<CStepperCard>(settings, ContextClock(context), DeviceName());
+    if (!map->card) return 0;
     if (!map->card->Init()) {
         context->card = nullptr;
         return 0;
@@ -666,7 +677,7 @@ int StepPoll(MachineContext* c)
     return HookDeriveLimits(c);
 }
 
-int StepJog(MachineContext* c, std::uint32_t mask, std::uint32_t negative)
+int StepJog(MachineContext* c, std::uint32_t mask, std::uint32_t negative, bool wizardLimit)
 {
     CStepperCard* card = StepCard(c);
     if (!card) return 0;
@@ -677,7 +688,7 @@ int StepJog(MachineContext* c, std::uint32_t mask, std::uint32_t negative)
         for (int i = 0; i < 3; ++i) c->resumePosition[static_cast<std::size_t>(i)] = c->axes[static_cast<std::size_t>(i)].position.load();
     }
     double feed = c->linearFeed;
-    if (auto open = g_wizardOpen.load(); open && open()) feed = std::min(feed, c->homingValues[0]);
+    if (auto open = g_wizardOpen.load(); wizardLimit && open && open()) feed = std::min(feed, c->homingValues[0]);
     // A continuous jog goes as far as one segment can load on the finest axis.
     double step = c->jogStep;
     if (!c->jogMode) {

@@ -69,6 +69,10 @@ void SetStepCardDevice(std::string name);
 void SetStepServiceThread(bool run);
 // Whether the reference-point wizard is open (the application's flag 0x10): jogs then go at "FeedIn1" at most.
 void SetReferenceWizardQuery(int (*isOpen)());
+// The card object the installation makes (the lathes make a card of their own kind); null: a CStepperCard.
+using StepCardFactory = std::unique_ptr<CStepperCard> (*)(MachineContext* context, const StepperSettings& settings,
+                                                          plat::Clock& clock, const std::string& device);
+void SetStepCardFactory(StepCardFactory factory);
 
 // Installation (machine-context mode 1): the hook table, type 1, "stepctl.cod", the card object and its
 // start-up test. 0 when the card could not be started (the start-up then offers Retry, Exit and Simulate).
@@ -88,8 +92,9 @@ int AttachStepSegment(MachineContext* context, QueueNode* node);
 int ReleaseStepSegment(MachineContext* context, QueueNode* node);
 // The poll hook (slot 25).
 int StepPoll(MachineContext* context);
-// The jog hook (slot 8): the axes of mask, those of negative in the negative direction.
-int StepJog(MachineContext* context, std::uint32_t mask, std::uint32_t negative);
+// The jog hook (slot 8): the axes of mask, those of negative in the negative direction; while the reference-point
+// wizard is open at "FeedIn1" at most, unless wizardLimit is false.
+int StepJog(MachineContext* context, std::uint32_t mask, std::uint32_t negative, bool wizardLimit = true);
 // Moves the axes now (outside a program run): a rapid move, or a feed move at feed. Long moves run as
 // several segments, each within the step counters. 0 when refused (a program run is active).
 int MoveAxesNow(MachineContext* context, const double target[3], bool rapid, double feed);

@@ -111,6 +111,35 @@ int StartPosition(EngineRecord* e, double out[4])
   return 1;
 }
 
+// The mills' tool tables: 21 entries whatever the tool library claims, each tool's offset on Z negated, and the
+// current tool's as the length offset (none in a verification).
+void ResetMillToolTables(InterpreterState& s)
+{
+  int highest = GetMaxToolNumber();
+  if (highest < 0) highest = 0;
+  if (highest > kInterpToolEntries - 1) highest = kInterpToolEntries - 1;
+  s.highestTool = highest;
+  s.toolOffsetAxes = 0x4;
+  auto negatedOnToolAxes = [&](int tool, std::array<double, kMaxAxes>& out) {
+    double vector[kMaxAxes] = {};
+    GetToolOffsetVector(tool, vector);
+    out = {};
+    for (int axis = 0; axis < kMaxAxes; ++axis)
+      if (s.toolOffsetAxes & (1u << axis)) out[axis] = -vector[axis];
+  };
+  if (s.toolOffsets) {
+    *s.toolOffsets = {};
+    for (int tool = 1; tool <= highest; ++tool) negatedOnToolAxes(tool, (*s.toolOffsets)[tool]);
+  }
+  if (s.toolDiameters) {
+    *s.toolDiameters = {};
+    for (int tool = 0; tool <= highest; ++tool) (*s.toolDiameters)[tool] = GetToolDiameterOffset(tool);
+  }
+  s.lengthOffset = {};
+  if (!(s.optionFlags & kInterpVerifying)) negatedOnToolAxes(s.currentTool, s.lengthOffset);
+  s.lengthOffsetMode = kLengthOffsetByTool;
+}
+
 int SetPositionFromMachine(MachineContext* context, const AxisVector& vector)
 {
   if (context->interpreter) InterpUpdatePosition(*context->interpreter, vector);
@@ -257,28 +286,6 @@ void ResetInterpreter(EngineRecord& engine)
     for (int axis = 0; axis < state->axisCount; ++axis) state->coordSystems[row][axis] = context->coordSystems[row][axis];
   }
 
-  // The tool tables have 21 entries whatever the tool library claims.
-  int highest = GetMaxToolNumber();
-  if (highest < 0) highest = 0;
-  if (highest > kInterpToolEntries - 1) highest = kInterpToolEntries - 1;
-  state->highestTool = highest;
-  state->toolOffsetAxes = 0x4;
-  auto negatedOnToolAxes = [&](int tool, std::array<double, kMaxAxes>& out) {
-    double vector[kMaxAxes] = {};
-    GetToolOffsetVector(tool, vector);
-    out = {};
-    for (int axis = 0; axis < kMaxAxes; ++axis)
-      if (state->toolOffsetAxes & (1u << axis)) out[axis] = -vector[axis];
-  };
-  if (state->toolOffsets) {
-    *state->toolOffsets = {};
-    for (int tool = 1; tool <= highest; ++tool) negatedOnToolAxes(tool, (*state->toolOffsets)[tool]);
-  }
-  if (state->toolDiameters) {
-    *state->toolDiameters = {};
-    for (int tool = 0; tool <= highest; ++tool) (*state->toolDiameters)[tool] = GetToolDiameterOffset(tool);
-  }
-
   for (int i = 0; i < kMaxAxes; ++i) {
     state->totalOffset[i] = context->activeOffset[i];
     state->g92Offset[i] = context->g92Offset[i];
@@ -293,9 +300,10 @@ void ResetInterpreter(EngineRecord& engine)
   InterpSetRefTolerance(*state, context->refPointTol);
   state->currentTool = context->currentTool.load();
 
-  state->lengthOffset = {};
-  if (!(state->optionFlags & kInterpVerifying)) negatedOnToolAxes(state->currentTool, state->lengthOffset);
-  state->lengthOffsetMode = kLengthOffsetByTool;
+  if (auto reset = GetContextExtensions().resetToolTables)
+    reset(state, context);
+  else
+    ResetMillToolTables(*state);
 
   {
     std::lock_guard<std::mutex> lock(context->ioLock);

@@ -78,7 +78,7 @@ void ReadSettingsSection(MachineContext* c, int mode, int counts[3]) {
     WriteSettingString(c, s, "Desc", mode ? D::kDescOnLine : D::kDescSimulation);
     c->description = GetText(c, s, "Desc", mode ? D::kDescOnLine : D::kDescSimulation);
 
-    counts[0] = GetInt(c, s, "NumAxes", D::kNumAxes);
+    counts[0] = GetInt(c, s, "NumAxes", std::min(D::kNumAxes, MaxAxes()));
     counts[1] = GetInt(c, s, "NumInputs", D::kNumInputs);
     counts[2] = GetInt(c, s, "NumOutputs", D::kNumOutputs);
     c->axisCount = static_cast<uint8_t>(HeldAxisCount(counts[0]));
@@ -127,7 +127,7 @@ void ReadAxes(MachineContext* c) {
         axis.index = static_cast<uint8_t>(d);
         axis.bit = static_cast<uint8_t>(1u << d);
         const std::string id = GetText(c, section, "ID");
-        axis.letter = static_cast<uint8_t>(id.empty() ? 'X' + d : id[0]);
+        axis.letter = static_cast<uint8_t>(id.empty() ? DefaultAxisLetter(d) : id[0]);
         axis.homeNegDir = GetInt(c, section, "HomeNegDir", d == 0 ? 1 : 0);
         axis.stroke = GetDouble(c, section, "Stroke", D::kStroke);
         axis.position.store(GetDouble(c, section, "Pos", D::kAxisPos));
@@ -180,7 +180,8 @@ void ReadHoming(MachineContext* c) {
     const char* h = "Homing";
     const char* keys[] = {"FeedIn1", "FeedOut1", "FeedIn2", "FeedOut2", "RetractDist1", "Retract2"};
     for (int i = 0; i < 6; ++i) c->homingValues[i] = GetDouble(c, h, keys[i], D::kHomingValues[i]);
-    c->homingOrder = ParseSettingBytes(GetText(c, h, "Order", D::kHomingOrder), c->axisCount);
+    const char* order = GetContextExtensions().homingOrder;
+    c->homingOrder = ParseSettingBytes(GetText(c, h, "Order", order ? order : D::kHomingOrder), c->axisCount);
     const std::vector<double> ref = GetDoubles(c, h, "RefPtPos", c->axisCount);
     c->refPointPos = {};
     std::copy(ref.begin(), ref.end(), c->refPointPos.begin());

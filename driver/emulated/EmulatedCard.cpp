@@ -17,6 +17,9 @@ constexpr int kRegSpindle = 15;
 constexpr std::uint8_t kGateBit = 0x01;
 constexpr std::array<std::uint8_t, 3> kDirectionBits{0x20, 0x10, 0x08};
 constexpr std::uint32_t kFloatingHigh = 0xFFFFFF00u;
+constexpr int kRegThreadArm = 11;
+constexpr std::uint8_t kThreadStrobeBit = 0x04;
+constexpr std::uint8_t kSpindleOnBit = 0x08;
 
 }  // namespace
 
@@ -51,8 +54,20 @@ void EmulatedCard::Rebase()
 void EmulatedCard::CatchUpLocked()
 {
     const std::int64_t now = now_();
-    if (now <= baseNs_) return;
-    const unsigned __int128 elapsed = static_cast<std::uint64_t>(now - baseNs_);
+    // A gate waiting for the spindle's index pulse opens on the pulse: the counters count up to it first.
+    if (gateWaiting_ && gateAtNs_ >= 0 && gateAtNs_ <= now) {
+        CountUntilLocked(gateAtNs_);
+        gateWaiting_ = false;
+        gateAtNs_ = -1;
+        SetRateGatesLocked(true);
+    }
+    CountUntilLocked(now);
+}
+
+void EmulatedCard::CountUntilLocked(std::int64_t ns)
+{
+    if (ns <= baseNs_) return;
+    const unsigned __int128 elapsed = static_cast<std::uint64_t>(ns - baseNs_);
     // Whole ticks of oscillator / divisor since the base, without rounding the divided frequency.
     const std::uint64_t divisor = 128u >> (portB_ & 3);
     const std::uint64_t ticks =
@@ -72,12 +87,32 @@ void EmulatedCard::CatchUpLocked()
     }
 }
 
+std::int64_t EmulatedCard::NextIndexPulseLocked(std::int64_t afterNs) const
+{
+    if (!(portC_ & kSpindleOnBit) || !(spindleRpm_ > 0)) return -1;
+    const auto period = static_cast<std::int64_t>(60e9 / spindleRpm_);
+    if (period <= 0) return -1;
+    const std::int64_t turns = afterNs < spindleStartNs_ ? 0 : (afterNs - spindleStartNs_) / period + 1;
+    return spindleStartNs_ + turns * period;
+}
+
+void EmulatedCard::SetRateGatesLocked(bool open)
+{
+    for (int n = 0; n < 3; ++n) rate_.counter(n).SetGate(open);
+}
+
 std::uint8_t EmulatedCard::InputByteLocked() const
 {
     std::uint8_t active = activeInputs_;
     for (const auto& s : switches_) {
         const std::int64_t p = position_[s.axis];
-        if (s.atOrBelow ? p <= s.position : p >= s.position) active |= s.mask;
+        if (s.period > 0) {
+            std::int64_t past = (p - s.position) % s.period;
+            if (past < 0) past += s.period;
+            if (past < s.width) active |= s.mask;
+        } else if (s.atOrBelow ? p <= s.position : p >= s.position) {
+            active |= s.mask;
+        }
     }
     // Active-low inputs read 0 when active; the others read 1.
     return static_cast<std::uint8_t>((kActiveLowInputs & ~active) | (~kActiveLowInputs & active));
@@ -113,6 +148,7 @@ std::uint8_t EmulatedCard::ReadRegisterLocked(int reg)
     case kRegPortC:
         return portC_;
     case kRegPortB:
+        threadMode_ = false;   // the strobe that ends thread mode
         return portB_;
     case kRegPortA: {
         std::uint8_t v = InputByteLocked();
@@ -125,6 +161,7 @@ std::uint8_t EmulatedCard::ReadRegisterLocked(int reg)
     case kRegSpindle:
         return spindle_;
     default:
+        if (reg == kRegThreadArm) threadArmed_ = true;
         if (reg < 0 || reg >= kRegisterCount) return 0xFF;
         return plain_[reg];
     }
@@ -148,20 +185,39 @@ void EmulatedCard::WriteRegister(int reg, std::uint8_t value)
     case kRegStepControl:
         step_.WriteControl(value);
         break;
-    case kRegPortC:
+    case kRegPortC: {
+        const bool started = (value & kSpindleOnBit) && !(portC_ & kSpindleOnBit);
         portC_ = value;
+        if (started) spindleStartNs_ = now_();
+        if (gateWaiting_) gateAtNs_ = NextIndexPulseLocked(now_());
         break;
+    }
     case kRegPortB:
         if ((value & 3) != (portB_ & 3)) {
             portB_ = value;
             Rebase();
         }
         portB_ = value;
+        if ((value & kThreadStrobeBit) && threadArmed_) threadMode_ = true;
+        threadArmed_ = false;
         break;
-    case kRegPortA:
+    case kRegPortA: {
+        const bool wasOpen = (portA_ & kGateBit) != 0;
+        const bool open = (value & kGateBit) != 0;
         portA_ = value;
-        for (int n = 0; n < 3; ++n) rate_.counter(n).SetGate((value & kGateBit) != 0);
+        if (!open) {
+            gateWaiting_ = false;
+            gateAtNs_ = -1;
+            SetRateGatesLocked(false);
+        } else if (!wasOpen && threadMode_) {
+            // Spindle-synchronised: the counters start with the spindle's next revolution.
+            gateWaiting_ = true;
+            gateAtNs_ = NextIndexPulseLocked(now_());
+        } else if (!gateWaiting_) {
+            SetRateGatesLocked(true);
+        }
         break;
+    }
     case kRegSpindle:
         spindle_ = value;
         break;
@@ -293,6 +349,30 @@ void EmulatedCard::AddPositionSwitch(int axis, std::uint8_t mask, std::int64_t p
     if (axis < 0 || axis >= kAxes) throw std::out_of_range("EmulatedCard: no such axis");
     std::lock_guard lock(mutex_);
     switches_.push_back({axis, mask, position, atOrBelow});
+}
+
+void EmulatedCard::AddRotarySwitch(int axis, std::uint8_t mask, std::int64_t from, std::int64_t width,
+                                   std::int64_t period)
+{
+    if (axis < 0 || axis >= kAxes) throw std::out_of_range("EmulatedCard: no such axis");
+    if (period <= 0 || width <= 0) throw std::invalid_argument("EmulatedCard: a rotary switch needs a width and a period");
+    std::lock_guard lock(mutex_);
+    switches_.push_back({axis, mask, from, false, width, period});
+}
+
+void EmulatedCard::SetSpindleRpm(double rpm)
+{
+    std::lock_guard lock(mutex_);
+    CatchUpLocked();
+    spindleRpm_ = rpm > 0 ? rpm : 0;
+    spindleStartNs_ = now_();
+    if (gateWaiting_) gateAtNs_ = NextIndexPulseLocked(now_());
+}
+
+bool EmulatedCard::ThreadMode()
+{
+    std::lock_guard lock(mutex_);
+    return threadMode_;
 }
 
 void EmulatedCard::ClearPositionSwitches()

@@ -7,7 +7,12 @@
 //   12     write: port A (bit 0 the step gate, 0x20/0x10/0x08 direction of counters 0/1/2, set = negative)
 //          read:  the input register (raw: bits 0-4 and 7 read 0 when active, bits 5 and 6 read 1)
 //   15     spindle speed
-// Every other register keeps what was written. Reads carry the byte in bits 0-7; the undriven upper 24 data
+// Every other register keeps what was written.
+//
+// Thread mode (the lathes' threading): a read of register 11 followed by a write of register 10 with bit 2 set
+// switches it on; a read of register 10 switches it off. While it is on, a step gate that opens does not start the
+// rate counters at once: they start at the spindle's next index pulse, which comes once a revolution while the
+// spindle turns (port C bit 3 on, a speed set with SetSpindleRpm). Reads carry the byte in bits 0-7; the undriven upper 24 data
 // lines read as ones.
 //
 // Counting: the card's 5 MHz oscillator, divided by 128 >> (port B & 3), clocks the three rate counters, whose
@@ -96,7 +101,13 @@ public:
     // A switch on an axis: the input bits of mask are active while the axis's step position is at or below
     // (atOrBelow) or at or above the position. Home switches are made of these.
     void AddPositionSwitch(int axis, std::uint8_t mask, std::int64_t position, bool atOrBelow);
+    // A switch on a rotating axis (the lathe's turret): active while the step position lies `from` to
+    // `from + width - 1` steps past a multiple of `period` steps.
+    void AddRotarySwitch(int axis, std::uint8_t mask, std::int64_t from, std::int64_t width, std::int64_t period);
     void ClearPositionSwitches();
+    // The spindle's speed while it is on (port C bit 3), which times its index pulse; 0: it stands.
+    void SetSpindleRpm(double rpm);
+    bool ThreadMode();
     // The next `reads` reads of the input register see the bits of mask inverted (a contact bouncing).
     void FlickerInputs(std::uint8_t mask, int reads);
     // A failing device: every register access through the card's windows fails until cleared.
@@ -109,9 +120,14 @@ private:
         std::uint8_t mask;
         std::int64_t position;
         bool atOrBelow;
+        std::int64_t width = 0;     // rotary switches: their width and period
+        std::int64_t period = 0;
     };
 
     void CatchUpLocked();
+    void CountUntilLocked(std::int64_t ns);        // the counters up to a time (not beyond now)
+    std::int64_t NextIndexPulseLocked(std::int64_t afterNs) const;   // -1: the spindle stands
+    void SetRateGatesLocked(bool open);
     void Rebase();                                 // restart tick counting at now (clock or divisor changed)
     std::uint32_t CounterClockHzLocked() const;
     std::uint8_t InputByteLocked() const;
@@ -138,6 +154,12 @@ private:
     std::uint8_t flickerMask_ = 0;
     int flickerReads_ = 0;
     bool failing_ = false;
+    double spindleRpm_ = 0;
+    bool threadMode_ = false;
+    bool threadArmed_ = false;                     // register 11 was read: a write of bit 2 of port B switches it on
+    bool gateWaiting_ = false;                     // thread mode: the gate opened and waits for the index pulse
+    std::int64_t gateAtNs_ = -1;                   // the pulse it waits for (-1: none comes, the spindle stands)
+    std::int64_t spindleStartNs_ = 0;              // the spindle's revolutions count from here
     bool logging_ = false;
     std::vector<Access> log_;
 };

@@ -228,6 +228,61 @@ TEST_F(CardCounting, AHomeSwitchClosesWhereTheAxisReachesIt)
     EXPECT_EQ(card.ReadRegister(kPortA) & 0x80, 0x80);
 }
 
+TEST_F(CardCounting, ARotarySwitchClosesOnceARevolution)
+{
+    // The turret's home switch: steps 1000 to 1049 of every 12,000.
+    card.AddRotarySwitch(2, 0x10, 1000, 50, 12000);
+    card.WriteRegister(kPortB, 3);
+    ProgramModes();
+    LoadSegment(2, 20000, 16, false);   // 50 microseconds a step
+    std::vector<std::int64_t> closedAt;
+    bool was = false;
+    for (int ms = 0; ms < 1000 && card.StepPosition(2) < 20000; ++ms) {
+        clock.advance(1ms);
+        const bool active = (card.ReadRegister(kPortA) & 0x10) == 0;
+        if (active && !was) closedAt.push_back(card.StepPosition(2));
+        was = active;
+    }
+    ASSERT_EQ(closedAt.size(), 2u);
+    EXPECT_GE(closedAt[0], 1000);
+    EXPECT_LT(closedAt[0], 1050);
+    EXPECT_GE(closedAt[1], 13000);
+    EXPECT_LT(closedAt[1], 13050);
+}
+
+// Thread mode: a read of 11 then a write of 10 with bit 2 switches it on, a read of 10 off; meanwhile an opening
+// gate waits for the spindle's index pulse, which comes only while the spindle turns.
+TEST_F(CardCounting, ThreadModeStartsTheStepsOnTheSpindleIndexPulse)
+{
+    card.WriteRegister(kPortB, 3);
+    ProgramModes();
+    card.WriteRegister(kPortB, 0x07);
+    EXPECT_FALSE(card.ThreadMode()) << "bit 2 alone is no strobe";
+    card.ReadRegister(11);
+    card.WriteRegister(kPortB, 0x07);
+    EXPECT_TRUE(card.ThreadMode());
+
+    card.SetSpindleRpm(600);           // a revolution every 100 ms, counted from the spindle's start
+    clock.advance(30ms);
+    LoadSegment(0, 100, 312, false);   // the spindle stands: nothing moves
+    clock.advance(500ms);
+    EXPECT_EQ(card.StepsEmitted(0), 0u);
+
+    card.WriteRegister(8, 0x08);       // spindle on at t = 530 ms: pulses at 630, 730, ...
+    clock.advance(99ms);
+    EXPECT_EQ(card.StepsEmitted(0), 0u);
+    clock.advance(11ms);               // 640 ms: 10 ms past the pulse at about a step a millisecond
+    EXPECT_GT(card.StepsEmitted(0), 0u);
+    EXPECT_LT(card.StepsEmitted(0), 20u);
+
+    card.ReadRegister(kPortB);
+    EXPECT_FALSE(card.ThreadMode());
+    card.ResetStepCounts();
+    LoadSegment(0, 100, 312, false);   // out of thread mode the gate opens at once
+    clock.advance(10ms);
+    EXPECT_GT(card.StepsEmitted(0), 0u);
+}
+
 TEST_F(CardCounting, OutputRegistersKeepWhatWasWritten)
 {
     card.WriteRegister(8, 0x2B);
