@@ -24,7 +24,9 @@
 #include "shell/CInfoManager.h"
 #include "shell/CMachineInfoView.h"
 #include "shell/CWKAV32App.h"
+#include "shell/CNCTedraView.h"
 #include "shell/CWndPosView.h"
+#include "shell/CommandIcons.h"
 #include "shell/CommandIds.h"
 #include "shell/EditorControl.h"
 #include "shell/EditorFont.h"
@@ -46,7 +48,8 @@ const MenuItem kFileMenu[] = {{cmd::FileNew, "&New\tCtrl+N"}, {cmd::FileOpen, "&
                               {cmd::FileSaveAs, "Save &As..."}, {0, ""},
                               {cmd::OpenWorkspace, "Open &Workspace..."},
                               {cmd::SaveWorkspace, "Sa&ve Current Workspace As..."}, {0, ""},
-                              {cmd::FilePrint, "&Print...\tCtrl+P"}, {cmd::FilePrintSetup, "P&rint Setup..."},
+                              {cmd::FilePrint, "&Print...\tCtrl+P"}, {cmd::FilePrintPreview, "Print Pre&view"},
+                              {cmd::FilePrintSetup, "P&rint Setup..."},
                               {0, ""}, {cmd::AppExit, "E&xit"}, {0, nullptr}};
 const MenuItem kEditMenu[] = {{cmd::EditUndo, "&Undo\tCtrl+Z"}, {cmd::EditRedo, "&Redo\tCtrl+Y"}, {0, ""},
                               {cmd::EditCut, "Cu&t\tCtrl+X"}, {cmd::EditCopy, "&Copy\tCtrl+C"},
@@ -197,6 +200,12 @@ void CMainFrame::BuildCommands()
             if (item->id > 0) commands_.Add(item->id, QString::fromLatin1(item->text), KeysOf(item->id));
     for (const Accelerator& a : kAccelerators)
         if (!commands_.Has(a.id)) commands_.Add(a.id, QString(), KeysOf(a.id));
+    // Commands of the editor's context menu that no menu of the main window names.
+    for (const auto& [id, text] : {std::pair<int, const char*>{cmd::QuickRun, "&Quick Run\tCtrl+F5"},
+                                   {cmd::QuickVerify, "Quick &Verify\tCtrl+F6"},
+                                   {cmd::EvaluateSelection, "E&valuate Selection\tCtrl+E"},
+                                   {cmd::EditSelectAll, "Select &All\tCtrl+A"}})
+        if (commands_.Action(id)->text().isEmpty()) commands_.Action(id)->setText(text);
     commands_.Add(cmd::FeedOverrideUp, QString(), {kFeedUp});
     commands_.Add(cmd::FeedOverrideDown, QString(), {kFeedDown});
     commands_.Add(cmd::AlwaysOnTop, "&Always on Top");
@@ -258,8 +267,8 @@ void CMainFrame::BuildBars()
             standardBar_->addSeparator();
             continue;
         }
-        QAction* action = commands_.Has(id) ? commands_.Action(id) : commands_.Add(id, QString::number(id));
-        if (action->text().isEmpty()) action->setText(QString::number(id));
+        QAction* action = commands_.Has(id) ? commands_.Action(id) : commands_.Add(id, QString());
+        DressToolBarAction(action);
         standardBar_->addAction(action);
     }
 
@@ -272,11 +281,13 @@ void CMainFrame::BuildBars()
     } else {
         atcBar_ = new QToolBar(Str(2177), this);
         atcBar_->setObjectName("59405");
-        for (int s = 0; s < 4; ++s) atcBar_->addAction(commands_.Add(cmd::AtcStation1 + s, QString::number(s + 1)));
+        for (int s = 0; s < 4; ++s) atcBar_->addAction(commands_.Add(cmd::AtcStation1 + s, QString("Station &%1").arg(s + 1)));
         atcBar_->addSeparator();
         atcBar_->addAction(commands_.Add(cmd::Drawbar, "Drawbar"));
         atcBar_->addAction(commands_.Add(cmd::ConfigureAtc, "Configure ATC"));
     }
+    for (QAction* action : atcBar_->actions())
+        if (!action->isSeparator()) DressToolBarAction(action, app_.Build().lathe);
     addToolBar(Qt::RightToolBarArea, atcBar_);
     atcBar_->hide();
 
@@ -470,7 +481,10 @@ CMDIOwnerDrawChildWnd* CMainFrame::NewDocument()
 
 CMDIOwnerDrawChildWnd* CMainFrame::AdoptDocumentFrame(CMDIOwnerDrawChildWnd* frame)
 {
-    if (app_.Profile()) frame->Editor()->setFont(ToQFont(LoadEditorFont(*app_.Profile())));
+    if (app_.Profile()) frame->Editor()->SetEditorFont(ToQFont(LoadEditorFont(*app_.Profile())));
+    frame->defaultDir = app_.Prefs().defaultDir;
+    frame->Editor()->commandAction = [this](int id) { return commands_.Action(id); };
+    frame->Editor()->running = [this] { return Running(); };
     frame->Document()->saveModifiedDocuments = [this] { return SaveModifiedDocuments(); };
     client_->addSubWindow(frame);
     frame->show();
@@ -578,7 +592,7 @@ void CMainFrame::SelectEditorFont()
     if (frames.isEmpty()) return;
     SaveEditorFont(*app_.Profile(), FromQFont(font));
     const QFont shared = ToQFont(LoadEditorFont(*app_.Profile()));
-    for (CMDIOwnerDrawChildWnd* frame : frames) frame->Editor()->setFont(shared);
+    for (CMDIOwnerDrawChildWnd* frame : frames) frame->Editor()->SetEditorFont(shared);
 }
 
 void CMainFrame::ToggleAlwaysOnTop()

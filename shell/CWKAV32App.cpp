@@ -35,6 +35,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CTipDlg.h"
 #include "shell/CommandIds.h"
+#include "shell/EditorSettings.h"
 #include "shell/InstanceChannel.h"
 #include "shell/NCDocRun.h"
 #include "shell/NCDocument.h"
@@ -54,6 +55,30 @@ int IsShuttingDown()
 std::int64_t SystemNow()
 {
     return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+// Writes the starting tool library into a program INI that holds none (no materials, no tools).
+void PlaceStartingToolLibrary(const std::filesystem::path& programIni)
+{
+    plat::Profile file(programIni);
+    if (file.HasKey("ToolMaterials", "ToolMaterialCount") || file.HasKey("Tools", "ToolCount")) return;
+    plat::ProfileBatch batch;
+    std::string section;
+    std::string text = kStartingToolLibrary;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+        } else if (const auto eq = line.find('='); eq != std::string::npos && !section.empty()) {
+            batch.WriteString(section, line.substr(0, eq), line.substr(eq + 1));
+        }
+    }
+    if (!file.Apply(batch)) plat::trace("the starting tool library could not be written to the program INI");
 }
 
 }  // namespace
@@ -224,6 +249,9 @@ bool CWKAV32App::ConnectMachine(int machine)
 
 void CWKAV32App::LoadToolLibraryWithChecks()
 {
+    // A program INI that has never held a tool library starts with the starting one: its materials and
+    // the reference tool.
+    PlaceStartingToolLibrary(ProgramIniPath());
     toolLibrary_ = std::make_unique<CToolLibrary>();
     if (!LoadToolLibrary(toolLibrary_.get(), ProgramIniPath()))
         ::Operator().MessageBox({StdStr(2134), {}, MsgButtons::Ok, MsgIcon::Warning, 0});
@@ -235,6 +263,9 @@ void CWKAV32App::LoadToolLibraryWithChecks()
         material->category = 0;
         material->factor = 1.0;
         toolLibrary_->AddMaterial(std::move(material));
+        // The material created is kept: the warning does not come back at the next start.
+        if (!SaveToolLibrary(toolLibrary_.get(), ProgramIniPath()))
+            plat::trace("the tool library could not be written to the program INI");
     } else if (check & 2) {
         ::Operator().MessageBox({StdStr(2136), {}, MsgButtons::Ok, MsgIcon::Warning, 0});
     }
@@ -261,12 +292,14 @@ void CWKAV32App::LoadSaveSettings(bool save)
         }
         security_.SetMode(prefs_.initialMode);
         persistedFlags_ = static_cast<std::uint32_t>(profile_->GetProfileInt("Settings", "AppFlags", 0));
+        LoadSaveEditorSettings(*profile_, false);
         return;
     }
     const std::uint32_t machineFlags = MachineSetUp() ? control_->Context()->flags.load() : 0;
     if (!prefs_.Save(*profile_, machineFlags)) plat::trace("preferences could not be written to the user-interface settings file");
     security_.Save(securityFile);
     profile_->WriteProfileInt("Settings", "AppFlags", static_cast<int>(persistedFlags_));
+    LoadSaveEditorSettings(*profile_, true);
 }
 
 bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)

@@ -5,7 +5,7 @@ namespace cmd {
 enum : int {
     // File
     FileNew = 57600, FileOpen = 57601, FileClose = 57602, FileSave = 57603, FileSaveAs = 57604,
-    FilePrintSetup = 57606, FilePrint = 57607, FileMru = 57616, AppExit = 57665,
+    FilePrintSetup = 57606, FilePrint = 57607, FilePrintPreview = 57609, FileMru = 57616, AppExit = 57665,
     OpenWorkspace = 33022, SaveWorkspace = 33024,
     // Edit
     EditClear = 57632, EditCopy = 57634, EditCut = 57635, EditFind = 57636, EditPaste = 57637,
@@ -33,7 +33,7 @@ enum : int {
     Show3D = 32984, RedirectCamera = 32985, FollowCamera = 32989, DragImage = 32986, SaveCamera = 32988,
     ToolToCorner = 33003, ToolToPoint = 33002, FloorTexture = 32999, BackdropTexture = 33001,
     BuildingTexture = 33011, Workpiece = 33016, Building = 33009, SaveWorkpiece = 33038, Verify3DSetup = 33045,
-    ResetWorkcell = 32997,
+    ResetWorkcell = 32997, ResetPart = 33042,
     // Window
     PreparationScreen = 33021, RunEditScreen = 33012, RunScreen = 33006, GraphicScreen = 33047,
     TileHorizontally = 33013, TileVertically = 33014, Cascade = 33015,

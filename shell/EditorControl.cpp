@@ -124,3 +124,56 @@ void CTedraEdit::DoCommand(EditCommand command)
     case EditCommand::DeleteAll: clear(); break;
     }
 }
+
+namespace {
+
+bool MatchesSelection(const QsciScintilla& editor, const QString& text, int flags)
+{
+    const Qt::CaseSensitivity cs = (flags & 0x4) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    return editor.hasSelectedText() && editor.selectedText().compare(text, cs) == 0;
+}
+
+}  // namespace
+
+bool CTedraEdit::FindNext(const QString& text, int flags, bool forward)
+{
+    if (text.isEmpty()) return false;
+    int line = 0, index = 0;
+    if (hasSelectedText()) {
+        int fromLine = 0, fromIndex = 0, toLine = 0, toIndex = 0;
+        getSelection(&fromLine, &fromIndex, &toLine, &toIndex);
+        // Forward from the selection's end, backward from its start: never the match already selected.
+        line = forward ? toLine : fromLine;
+        index = forward ? toIndex : fromIndex;
+    } else {
+        getCursorPosition(&line, &index);
+    }
+    return findFirst(text, false, (flags & 0x4) != 0, (flags & 0x2) != 0, true, forward, line, index);
+}
+
+bool CTedraEdit::ReplaceNext(const QString& text, const QString& with, int flags)
+{
+    if (isReadOnly() || text.isEmpty()) return false;
+    if (!MatchesSelection(*this, text, flags)) {
+        FindNext(text, flags, true);
+        return false;
+    }
+    replaceSelectedText(with);
+    FindNext(text, flags, true);
+    return true;
+}
+
+int CTedraEdit::ReplaceAll(const QString& text, const QString& with, int flags)
+{
+    if (isReadOnly() || text.isEmpty()) return 0;
+    int count = 0;
+    beginUndoAction();
+    bool found = findFirst(text, false, (flags & 0x4) != 0, (flags & 0x2) != 0, false, true, 0, 0);
+    while (found) {
+        replace(with);
+        ++count;
+        found = findNext();
+    }
+    endUndoAction();
+    return count;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // CTedraEdit: the editor control of the NC views, over QScintilla. Lines are 1-based in the selection
-// record as the views use them; text goes in and out with CR LF line ends.
+// record as the views use them; text goes in and out with CR LF line ends. It finds and replaces text
+// (the flags of the find dialogs: 0x1 down, 0x2 whole word, 0x4 match case), and prints its text.
 
 #include <Qsci/qsciscintilla.h>
 #include <string>
@@ -18,7 +19,7 @@ struct EditSelection {
 enum class EditCommand { Undo = 1011, Redo = 1012, Cut = 1013, Copy = 1014, Paste = 1015, Clear = 1016,
                          SelectAll = 1018, DeleteAll = 1033 };
 
-class CTedraEdit final : public QsciScintilla {
+class CTedraEdit : public QsciScintilla {
     Q_OBJECT
 public:
     explicit CTedraEdit(QWidget* parent = nullptr);
@@ -32,10 +33,19 @@ public:
     int LineLength(int line) const;      // 0-based line, without its line end
     std::string GetLine(int line) const; // 0-based line, without its line end
     void ReplaceSel(const std::string& text);
-    void SetReadOnlyState(bool on);
+    virtual void SetReadOnlyState(bool on);
     // The whole text; line ends become CR LF on the way out.
     void SetWholeText(const std::string& text);
     std::string GetWholeText() const;
     bool QueryCommand(EditCommand command) const;
     void DoCommand(EditCommand command);
+
+    // Selects the next match after the selection (or the one before it), going round the text's end;
+    // false when there is none.
+    bool FindNext(const QString& text, int flags, bool forward);
+    // A selection that is the text is replaced; then the next match is selected. False when nothing was
+    // replaced (the first match is then selected, when there is one).
+    bool ReplaceNext(const QString& text, const QString& with, int flags);
+    // Every match replaced, as one step to undo; the count.
+    int ReplaceAll(const QString& text, const QString& with, int flags);
 };

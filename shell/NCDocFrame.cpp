@@ -1,19 +1,47 @@
 #include "shell/NCDocFrame.h"
 
+#include <Qsci/qsciprinter.h>
+
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
 
 #include "core/base/IOperator.h"
+#include "shell/CDlgFindReplace.h"
 #include "shell/CDlgGotoLine.h"
+#include "shell/CNCTedraView.h"
 #include "shell/CDlgRenumber.h"
 #include "shell/CommandIds.h"
 #include "shell/EditorControl.h"
+#include "shell/EditorSettings.h"
 #include "shell/NCDocument.h"
+#include "shell/ShellStrings.h"
+
+namespace {
+
+// One printer for the program: Print Setup chooses its page, every print uses it.
+QsciPrinter& SharedPrinter()
+{
+    static QsciPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+// The find or replace dialog that is open (one at a time, for the active program window).
+QPointer<CDlgFindReplace> g_findDialog;
+
+}  // namespace
 
 CMDIOwnerDrawChildWnd::CMDIOwnerDrawChildWnd(QWidget* parent) : QMdiSubWindow(parent)
 {
-    editor_ = new CTedraEdit(this);
+    editor_ = new CNCTedraView(this);
     document_ = new CNCDoc(editor_, this);
     setWidget(editor_);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -48,6 +76,21 @@ void CMDIOwnerDrawChildWnd::BuildCommands()
         target_.On(e.id, [this, command] { editor_->DoCommand(command); },
                    [this, command](CommandUi& ui) { ui.enabled = editor_->QueryCommand(command); });
     }
+    target_.On(cmd::EditFind, [this] { ShowFindDialog(false); }, always);
+    target_.On(cmd::EditReplace, [this] { ShowFindDialog(true); }, writable);
+    target_.On(cmd::SearchForward, [this] { FindAgain(true); }, always);
+    target_.On(cmd::SearchBackward, [this] { FindAgain(false); }, always);
+    target_.On(cmd::EvaluateSelection, [this] { editor_->EvaluateSelection(); },
+               [this](CommandUi& ui) { ui.enabled = editor_->CanEvaluateSelection(); });
+    target_.On(cmd::FilePrint, [this] { Print(); }, always);
+    target_.On(cmd::FilePrintSetup, [this] { QPageSetupDialog(&SharedPrinter(), this).exec(); }, always);
+    target_.On(cmd::FilePrintPreview, [this] {
+        QPrintPreviewDialog preview(&SharedPrinter(), this);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
+            editor_->PrintTo(*printer);
+        });
+        preview.exec();
+    }, always);
     target_.On(cmd::FileSave, [this] { Save(); }, always);
     target_.On(cmd::FileSaveAs, [this] { SaveAs(); }, always);
     target_.On(cmd::FileClose, [this] { close(); }, always);
@@ -70,14 +113,34 @@ bool CMDIOwnerDrawChildWnd::Save()
     return false;
 }
 
+SaveAsRequest CMDIOwnerDrawChildWnd::SaveAsProposal() const
+{
+    // The document's own name in its own folder; an untitled one a name made from its title, in the
+    // default folder. Never the program's settings folder, which the program runs in.
+    std::filesystem::path proposed;
+    if (!document_->Path().empty()) {
+        proposed = document_->Path();
+    } else {
+        const std::string name = ProposedSaveName(document_->Title().toStdString(), defaultExt);
+        proposed = defaultDir.empty() ? std::filesystem::path(name) : std::filesystem::path(defaultDir) / name;
+    }
+    if (proposed.is_relative()) proposed = std::filesystem::path(QDir::homePath().toStdString()) / proposed;
+    const QString ext = QString::fromStdString(defaultExt.empty() ? std::string("NC") : defaultExt);
+    SaveAsRequest request;
+    request.title = "Save As";
+    request.proposed = QString::fromStdString(proposed.string());
+    request.filters = Str(2018).replace("%1", ext) + " (*." + ext + " *." + ext.toLower() + ");;" + Str(61442) + " (*)";
+    return request;
+}
+
 bool CMDIOwnerDrawChildWnd::SaveAs()
 {
-    const std::string proposed = ProposedSaveName(document_->Title().toStdString(), defaultExt);
+    const SaveAsRequest request = SaveAsProposal();
     std::string name;
     if (askSaveName) {
-        name = askSaveName(proposed);
+        name = askSaveName(request);
     } else {
-        name = QFileDialog::getSaveFileName(this, "Save As", QString::fromStdString(proposed)).toStdString();
+        name = QFileDialog::getSaveFileName(this, request.title, request.proposed, request.filters).toStdString();
     }
     if (name.empty()) return false;
     if (document_->SaveTo(name, true)) {
@@ -86,6 +149,55 @@ bool CMDIOwnerDrawChildWnd::SaveAs()
     }
     Operator().MessageBox({"Cannot save " + name + ".", {}, MsgButtons::Ok, MsgIcon::Error, 0});
     return false;
+}
+
+CDlgFindReplace* CMDIOwnerDrawChildWnd::ShowFindDialog(bool replace)
+{
+    // One dialog, kept while hidden; the other kind replaces it.
+    if (g_findDialog && g_findDialog->IsReplace() != replace) delete g_findDialog.data();
+    if (!g_findDialog) {
+        // The dialog searches whichever program window is active when a button is pressed.
+        QWidget* main = window();
+        g_findDialog = new CDlgFindReplace(replace, [main]() -> CTedraEdit* {
+            for (auto* frame : main->findChildren<CMDIOwnerDrawChildWnd*>())
+                if (frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame) return frame->Editor();
+            auto frames = main->findChildren<CMDIOwnerDrawChildWnd*>();
+            return frames.isEmpty() ? nullptr : frames.front()->Editor();
+        }, main);
+    }
+    // A selection on one line is what is looked for.
+    if (editor_->hasSelectedText() && !editor_->selectedText().contains('\n'))
+        g_findDialog->FindText()->setText(editor_->selectedText());
+    g_findDialog->show();
+    g_findDialog->raise();
+    g_findDialog->activateWindow();
+    return g_findDialog;
+}
+
+bool CMDIOwnerDrawChildWnd::FindAgain(bool forward)
+{
+    const EditorSettings& settings = EditorSettings::Instance();
+    if (settings.searchString.isEmpty()) {
+        ShowFindDialog(false);
+        return false;
+    }
+    if (!editor_->FindNext(settings.searchString, settings.flags, forward)) {
+        QApplication::beep();
+        return false;
+    }
+    return true;
+}
+
+void CMDIOwnerDrawChildWnd::Print()
+{
+    QsciPrinter& printer = SharedPrinter();
+    if (askPrint) {
+        if (!askPrint(printer)) return;
+    } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted) return;
+    }
+    editor_->PrintTo(printer);
 }
 
 void CMDIOwnerDrawChildWnd::GoToLine()

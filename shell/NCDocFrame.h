@@ -1,15 +1,26 @@
 #pragma once
 // CMDIOwnerDrawChildWnd: the window of one NC program in the main window's MDI area: the editor, its
-// document and the document's commands (save, close, lock, delete line, go to line, the edit commands).
+// document and the document's commands (save, close, lock, delete line, go to line, the edit commands,
+// find and replace, evaluate selection, printing).
 
 #include <QMdiSubWindow>
 #include <functional>
 
+#include "shell/CNCTedraView.h"
 #include "shell/CommandTable.h"
 #include "shell/Renumber.h"
 
 class CNCDoc;
-class CTedraEdit;
+class CDlgFindReplace;
+class QPrinter;
+
+// What Save As asks for: the title, the name proposed (a full path, in the document's folder or the
+// default folder) and the file filters.
+struct SaveAsRequest {
+    QString title;
+    QString proposed;
+    QString filters;
+};
 
 class CMDIOwnerDrawChildWnd final : public QMdiSubWindow {
     Q_OBJECT
@@ -18,19 +29,27 @@ public:
     ~CMDIOwnerDrawChildWnd() override;
 
     CNCDoc* Document() const { return document_; }
-    CTedraEdit* Editor() const { return editor_; }
+    CNCTedraView* Editor() const { return editor_; }
     CommandTarget& Target() { return target_; }
 
     // Asks for a file name (Save As) and for the Go To Line value; tests replace them.
-    std::function<std::string(const std::string& proposed)> askSaveName;
+    std::function<std::string(const SaveAsRequest& request)> askSaveName;
     std::function<int(int line, bool* ok)> askLine;
     std::function<bool(RenumberOptions&)> askRenumber;
+    // Prints on the printer (after the print dialog); tests replace the dialog.
+    std::function<bool(QPrinter& printer)> askPrint;
     std::string defaultExt = "NC";
+    std::string defaultDir;  // where an untitled program is saved first
 
     bool Save();
     bool SaveAs();
+    SaveAsRequest SaveAsProposal() const;
     void GoToLine();
     void DeleteLine();
+    // The find and replace dialogs (modeless, one at a time); F3 and Shift+F3 find again.
+    CDlgFindReplace* ShowFindDialog(bool replace);
+    bool FindAgain(bool forward);
+    void Print();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -38,7 +57,7 @@ protected:
 private:
     void BuildCommands();
 
-    CTedraEdit* editor_;
+    CNCTedraView* editor_;
     CNCDoc* document_;
     CommandTarget target_;
 };

@@ -40,6 +40,41 @@ TEST(Application, FirstStartCopiesTheFoldersAndRunsInSimulation)
     app->ExitInstance();
 }
 
+TEST(Application, ToolLibraryStartsWithItsMaterialsAndKeepsADefaultOne)
+{
+    const std::string warning = "Warning: No tool material types are defined.  A default one will be created.\n\n"
+                                "You should verify your tool library and its tool materials.";
+    {
+        // A new user's program INI gets the starting library: no warning.
+        ShellRig rig;
+        auto app = rig.Started();
+        ASSERT_NE(app, nullptr);
+        EXPECT_FALSE(Contains(rig.BoxTexts(), warning));
+        EXPECT_EQ(rig.ReadProgramIni("ToolMaterials", "ToolMaterialCount"), "2");
+        EXPECT_EQ(rig.ReadProgramIni("Material02", "Name"), "Carbide");
+        EXPECT_EQ(rig.ReadProgramIni("Tool00", "Desc"), "None/Reference");
+        app->ExitInstance();
+    }
+    // A library whose materials are gone: the warning once, then the default material is kept.
+    ShellRig rig;
+    rig.WriteProgramIni("Tools", "ToolCount", "20");
+    rig.WriteProgramIni("Tool01", "Type", "1");
+    rig.WriteProgramIni("Tool01", "Desc", "End mill");
+    const auto warnings = [&] {
+        const std::vector<std::string> texts = rig.BoxTexts();
+        return std::count(texts.begin(), texts.end(), warning);
+    };
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        auto app = rig.Started();
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(warnings(), 1);
+        EXPECT_EQ(rig.ReadProgramIni("Material01", "Name"), "High Speed Steel");
+        EXPECT_EQ(rig.ReadProgramIni("Tool01", "Desc"), "End mill");
+        app->ExitInstance();
+    }
+}
+
 TEST(Application, ToleranceIsClampedAtStart)
 {
     const struct {

@@ -18,7 +18,6 @@
 #include "shell/CWndPosView.h"
 #include "shell/CommandIds.h"
 #include "shell/EditorControl.h"
-#include "shell/EditorFont.h"
 #include "shell/NCDocFrame.h"
 #include "shell/NCDocument.h"
 
@@ -211,48 +210,6 @@ TEST(InfoManager, FeedsRapidsAndUnitsReachTheDisplaysOfTheMode)
     EXPECT_EQ(display.tools, (std::vector<int>{0, 4}));
     EXPECT_TRUE(manager.RemoveDisplay(&display));
     EXPECT_FALSE(manager.RemoveDisplay(&display));
-}
-
-}  // namespace
-
-namespace {
-
-TEST(EditorFontSetting, KeptInTheDocumentSection)
-{
-    ShellRig rig;
-    auto app = rig.Started();
-    ASSERT_NE(app, nullptr);
-    AppProfile& profile = *app->Profile();
-    EditorFontInfo f;
-    f.height = -15;
-    f.weight = 700;
-    f.italic = 1;
-    f.pitchAndFamily = 49;
-    f.face = "DejaVu Sans Mono";
-    SaveEditorFont(profile, f);
-    EXPECT_EQ(profile.GetUiString("Document", "FontInfo", ""), "-15 0 700 1 0 0 0 0 49");
-    const EditorFontInfo back = LoadEditorFont(profile);
-    EXPECT_EQ(back.height, -15);
-    EXPECT_EQ(back.weight, 700);
-    EXPECT_EQ(back.pitchAndFamily, 49);
-    EXPECT_EQ(back.face, "DejaVu Sans Mono");
-    // A short description or no face: the system's font.
-    profile.WriteUiString("Document", "FontInfo", "-15 0 700 1 0 0 0 0");
-    EXPECT_NE(LoadEditorFont(profile).face, "DejaVu Sans Mono");
-    // Select Font gives every open editor the new font and keeps it.
-    CMDIOwnerDrawChildWnd* a = app->MainFrame()->NewDocument();
-    CMDIOwnerDrawChildWnd* b = app->MainFrame()->NewDocument();
-    app->MainFrame()->askFont = [](QFont& font) {
-        font.setPixelSize(21);
-        return true;
-    };
-    ASSERT_TRUE(app->MainFrame()->Commands().Execute(cmd::SelectFont));
-    EXPECT_EQ(a->Editor()->font().pixelSize(), 21);
-    EXPECT_EQ(b->Editor()->font().pixelSize(), 21);
-    EXPECT_EQ(LoadEditorFont(profile).height, -21);
-    CMDIOwnerDrawChildWnd* c = app->MainFrame()->NewDocument();
-    EXPECT_EQ(c->Editor()->font().pixelSize(), 21);
-    app->ExitInstance();
 }
 
 }  // namespace

@@ -41,7 +41,6 @@ struct SmartEditSite : ::testing::Test {
     FeedSite site;
 };
 
-}  // namespace
 
 TEST_F(SmartEditSite, ChangedFieldIsCheckedOnLeavingInItsUnits)
 {
@@ -84,3 +83,5 @@ TEST_F(SmartEditSite, FailureIsShownAndKeepsTheLastGoodValue)
         EXPECT_EQ(saved, -5);
     }
 }
+
+}  // namespace

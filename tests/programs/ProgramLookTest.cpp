@@ -1,0 +1,200 @@
+// Each control program started as a new user starts it, on the build tree's installation, at 1280 x 1024
+// under a virtual X server: it opens a sample, every tool-bar button shows a picture with its text as
+// tip, no control is labelled with a bare number, the editor's font is readable, and nothing warns at
+// start. With WKAV_SCREENSHOTS naming a folder, the windows and dialogs are written there as PNGs
+// (scripts/screenshots.sh does that for docs/screenshots).
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "core/testing/RecordingOperator.h"
+#include "shell/CMainFrame.h"
+#include "shell/CDlgFindReplace.h"
+#include "shell/CDlgRestore.h"
+#include "shell/CDlgSaveDefault.h"
+#include "shell/CTipDlg.h"
+#include "shell/CWKAV32App.h"
+#include "shell/EditorControl.h"
+#include "shell/NCDocFrame.h"
+#include "shell/NCDocument.h"
+
+namespace {
+
+std::unique_ptr<QApplication> g_app;
+
+// Under the virtual X server the program draws as on a desktop; without a display there is nothing to see.
+class XEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY")) return;
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char name[] = "programs_tests";
+        static char* argv[] = {name, nullptr};
+        g_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { g_app.reset(); }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+
+QString ShotFolder()
+{
+    const char* folder = std::getenv("WKAV_SCREENSHOTS");
+    return folder ? QString::fromLocal8Bit(folder) : QString();
+}
+
+void Shoot(QWidget* widget, const QString& name)
+{
+    const QString folder = ShotFolder();
+    if (folder.isEmpty() || !widget) return;
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    widget->grab().save(folder + "/" + name + ".png");
+}
+
+void ShootDialog(QWidget* dialog, const QString& name)
+{
+    dialog->show();
+    dialog->adjustSize();
+    Shoot(dialog, name);
+    dialog->hide();
+}
+
+struct Program {
+    ProgramId id;
+    const char* file;  // the picture's name
+};
+
+class ProgramLook : public ::testing::TestWithParam<Program> {
+protected:
+    void SetUp() override
+    {
+        if (!g_app) GTEST_SKIP() << "no display";
+        char pattern[] = "/tmp/programlook-XXXXXX";
+        root_ = mkdtemp(pattern);
+        // The installation of the build tree; a user who has never started a program.
+        env_.programFolder = std::filesystem::path(WKAV_BINARY_DIR) / "apps";
+        env_.roots.commonFiles = std::filesystem::path(WKAV_BINARY_DIR) / "share";
+        env_.roots.userData = root_ / "data";
+        env_.roots.userDocuments = root_ / "docs";
+        env_.roots.commonData = root_ / "common-data";
+        env_.roots.commonDocuments = root_ / "common-docs";
+        env_.runtimeFolder = root_ / "run";
+        std::filesystem::create_directories(env_.runtimeFolder);
+        env_.installOperator = false;
+        SetOperator(&op_);
+    }
+    void TearDown() override
+    {
+        if (app_) app_->ExitInstance();
+        app_.reset();
+        SetOperator(nullptr);
+        std::error_code error;
+        std::filesystem::remove_all(root_, error);
+    }
+
+    std::filesystem::path root_;
+    ShellEnvironment env_;
+    RecordingOperator op_;
+    std::unique_ptr<CWKAV32App> app_;
+};
+
+TEST_P(ProgramLook, FirstStartLooksFinished)
+{
+    app_ = std::make_unique<CWKAV32App>(ProgramBuildOf(GetParam().id), env_);
+    app_->connectionChoice = [] { return int(kCtlInitSimulate); };
+    ASSERT_TRUE(app_->InitApplication());
+    ASSERT_TRUE(app_->InitInstance({"-MT"}));
+    CMainFrame* frame = app_->MainFrame();
+    frame->setGeometry(frame->screen()->availableGeometry());
+    frame->showMaximized();
+    // A new user sees no warning at start (the first start's own notice aside).
+    for (const MessageBoxRequest& box : op_.Boxes())
+        EXPECT_EQ(box.text, "The initialization was finished successfully!");
+
+    const auto sample = app_->DocumentsFolder() / "Samples" / "pocket.nc";
+    ASSERT_TRUE(std::filesystem::exists(sample)) << sample;
+    CMDIOwnerDrawChildWnd* window = frame->OpenDocumentFile(sample);
+    ASSERT_NE(window, nullptr);
+    window->showMaximized();
+    QCoreApplication::processEvents();
+
+    // The editor's font: a readable size on this screen.
+    const QFontInfo font(window->Editor()->font());
+    EXPECT_GE(font.pointSizeF(), 9.0) << font.family().toStdString() << " " << font.pixelSize() << " px";
+
+    // Every tool-bar button shows a picture, its text as tip.
+    const QRegularExpression bareNumber("^[0-9]+$");
+    for (QToolBar* bar : frame->findChildren<QToolBar*>()) {
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator()) continue;
+            SCOPED_TRACE(action->text().toStdString());
+            EXPECT_FALSE(action->icon().isNull());
+            EXPECT_FALSE(action->toolTip().isEmpty());
+            EXPECT_FALSE(bareNumber.match(action->text().remove('&')).hasMatch());
+        }
+    }
+    // No control labelled with a bare number.
+    for (QAbstractButton* button : frame->findChildren<QAbstractButton*>())
+        EXPECT_FALSE(bareNumber.match(button->text().remove('&')).hasMatch()) << button->text().toStdString();
+    for (QAction* action : frame->menuBar()->actions())
+        EXPECT_FALSE(bareNumber.match(action->text().remove('&')).hasMatch()) << action->text().toStdString();
+
+    // The tip of the day shows a tip of the installed file.
+    {
+        CTipDlg tips(app_->ProgramFolder(), *app_->Profile(), frame);
+        EXPECT_NE(tips.TipText(), "Tips file does not exist in the prescribed directory");
+        EXPECT_FALSE(tips.TipText().isEmpty());
+        if (GetParam().id == ProgramId::Zormill) {
+            tips.show();
+            Shoot(&tips, "tip-of-the-day");
+        }
+    }
+
+    frame->Commands().UpdateAll();
+    frame->UpdateStatusPanes();
+    Shoot(frame, GetParam().file);
+
+    if (GetParam().id != ProgramId::Zormill || ShotFolder().isEmpty()) return;
+    // The dialogs of the editor and of the settings, at their own size; the main window at 1024 x 768.
+    window->Editor()->setSelection(6, 0, 6, 2);
+    ShootDialog(window->ShowFindDialog(false), "find");
+    ShootDialog(window->ShowFindDialog(true), "replace");
+    CDlgSaveDefault save({}, true, frame);
+    ShootDialog(&save, "save-defaults");
+    CDlgRestore restore({}, true, frame);
+    ShootDialog(&restore, "restore-defaults");
+    std::unique_ptr<QMenu> menu(window->Editor()->BuildContextMenu(frame));
+    frame->Commands().UpdateAll();
+    menu->popup(frame->mapToGlobal(QPoint(200, 200)));
+    Shoot(menu.get(), "editor-menu");
+    menu->hide();
+    frame->showNormal();
+    frame->resize(1024, 768);
+    QCoreApplication::processEvents();
+    Shoot(frame, "zormill-1024x768");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, ProgramLook,
+                         ::testing::Values(Program{ProgramId::Zormill, "zormill"}, Program{ProgramId::Kavmill, "kavmill"},
+                                           Program{ProgramId::Pelrouter, "pelrouter"},
+                                           Program{ProgramId::Zorlathe, "zorlathe"},
+                                           Program{ProgramId::Kavlathe, "kavlathe"}),
+                         [](const auto& info) { return std::string(info.param.file); });
+
+}  // namespace
