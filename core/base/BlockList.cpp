@@ -95,7 +95,13 @@ BlockLink* BlockListPopFront(BlockList* list)
 {
     if (!list || !list->head) return nullptr;
     BlockLink* head = list->head;
-    BlockListRemove(list, head);
+    list->head = head->next;
+    if (list->head)
+        list->head->previous = nullptr;
+    else
+        list->tail = nullptr;
+    head->next = head->previous = nullptr;
+    list->count--;
     return head;
 }
 

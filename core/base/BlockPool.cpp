@@ -3,70 +3,55 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <memory>
-#include <mutex>
 
 namespace {
 
+// The pool lives as long as the process. A block is taken by claiming its in-use flag: no lock, so the engine
+// (which takes and gives back blocks several times for every move it runs) never waits on one; the user-interface
+// thread may take blocks at the same time for the moves it starts itself.
 struct Pool {
-    std::array<CommandBlock, kBlockPoolSize> blocks;
-    std::array<int32_t, kBlockPoolSize> inUse;
-    int freeCount = kBlockPoolSize;
-    int searchIndex = 0;
+    std::array<CommandBlock, kBlockPoolSize> blocks{};
+    std::array<std::atomic<bool>, kBlockPoolSize> inUse{};
+    std::atomic<int> freeCount{kBlockPoolSize};
+    std::atomic<int> searchIndex{0};
 };
 
-// The run thread owns the pool while a program runs; the lock only keeps the bookkeeping whole when the
-// user-interface thread touches it at set-up and reset.
-std::mutex gPoolMutex;
-std::unique_ptr<Pool> gPool;
-// The pool's free count, changed under the lock and read without it (the engine asks several times a step).
-std::atomic<int> gFreeCount{kBlockPoolSize};
+Pool gPool;
 
-int IndexOf(const Pool& pool, const CommandBlock* block)
+int IndexOf(const CommandBlock* block)
 {
-    if (block < pool.blocks.data() || block >= pool.blocks.data() + kBlockPoolSize) return -1;
-    return static_cast<int>(block - pool.blocks.data());
+    if (block < gPool.blocks.data() || block >= gPool.blocks.data() + kBlockPoolSize) return -1;
+    return static_cast<int>(block - gPool.blocks.data());
 }
 
 bool InUse(const CommandBlock* block)
 {
-    std::lock_guard lock(gPoolMutex);
-    if (!gPool) return false;
-    int i = IndexOf(*gPool, block);
-    return i >= 0 && gPool->inUse[i];
+    const int i = IndexOf(block);
+    return i >= 0 && gPool.inUse[static_cast<size_t>(i)].load(std::memory_order_acquire);
 }
 
 }  // namespace
 
 CommandBlock* AllocBlock(int kind)
 {
-    std::lock_guard lock(gPoolMutex);
-    if (!gPool) {
-        gPool.reset(new (std::nothrow) Pool{});
-        if (!gPool) return nullptr;
+    const int first = gPool.searchIndex.load(std::memory_order_relaxed);
+    for (int n = 0, i = first; n < kBlockPoolSize; ++n, i = (i + 1) % kBlockPoolSize) {
+        std::atomic<bool>& flag = gPool.inUse[static_cast<size_t>(i)];
+        if (flag.load(std::memory_order_relaxed) || flag.exchange(true, std::memory_order_acquire)) continue;
+        gPool.searchIndex.store((i + 1) % kBlockPoolSize, std::memory_order_relaxed);
+        gPool.freeCount.fetch_sub(1, std::memory_order_relaxed);
+        CommandBlock* block = &gPool.blocks[static_cast<size_t>(i)];
+        std::memset(static_cast<void*>(block), 0, sizeof(CommandBlock));
+        block->kind = kind;
+        return block;
     }
-    Pool& pool = *gPool;
-    int i = pool.searchIndex;
-    do {
-        if (!pool.inUse[i]) {
-            pool.inUse[i] = 1;
-            pool.searchIndex = (i + 1) % kBlockPoolSize;
-            pool.freeCount--;
-            gFreeCount.store(pool.freeCount, std::memory_order_relaxed);
-            CommandBlock* block = &pool.blocks[i];
-            std::memset(static_cast<void*>(block), 0, sizeof(CommandBlock));
-            block->kind = kind;
-            return block;
-        }
-        i = (i + 1) % kBlockPoolSize;
-    } while (i != pool.searchIndex);
     return nullptr;
 }
 
 void FreeBlock(CommandBlock* block)
 {
     if (!block || !InUse(block)) return;
-    // Release actions run without the lock: they may free further blocks.
+    // Release actions may free further blocks.
     switch (block->kind) {
     case BlockSequence:
         if (block->sequence.step) block->sequence.step(nullptr, block);
@@ -94,23 +79,19 @@ void FreeBlock(CommandBlock* block)
     default:
         break;
     }
-    std::lock_guard lock(gPoolMutex);
-    if (!gPool) return;
-    int i = IndexOf(*gPool, block);
-    if (i < 0 || !gPool->inUse[i]) return;
-    gPool->inUse[i] = 0;
-    gPool->freeCount++;
-    gFreeCount.store(gPool->freeCount, std::memory_order_relaxed);
-    gPool->searchIndex = i;
+    const int i = IndexOf(block);
+    if (!gPool.inUse[static_cast<size_t>(i)].exchange(false, std::memory_order_release)) return;
+    gPool.freeCount.fetch_add(1, std::memory_order_relaxed);
+    gPool.searchIndex.store(i, std::memory_order_relaxed);
 }
 
-int GetFreeBlockCount() { return gFreeCount.load(std::memory_order_relaxed); }
+int GetFreeBlockCount() { return gPool.freeCount.load(std::memory_order_relaxed); }
 
 void FreeBlockPool()
 {
-    std::lock_guard lock(gPoolMutex);
-    gPool.reset();
-    gFreeCount.store(kBlockPoolSize, std::memory_order_relaxed);
+    for (std::atomic<bool>& flag : gPool.inUse) flag.store(false);
+    gPool.freeCount.store(kBlockPoolSize);
+    gPool.searchIndex.store(0);
 }
 
 CommandBlock* CloneBlock(const CommandBlock* block)

@@ -12,7 +12,7 @@ CommandBlock* AllocBlock(int kind);
 // kinds 21 and 45: their nested block; kind 49: its record while it owns one), then gives it back. Null, foreign and free blocks are ignored.
 void FreeBlock(CommandBlock* block);
 int GetFreeBlockCount();
-// Frees the pool's storage (at shut-down); the next AllocBlock starts a fresh pool.
+// Gives every block back at once (at shut-down); the next AllocBlock starts from a fresh pool.
 void FreeBlockPool();
 // A new block with a copy of the given one, not linked into any list. The nested block of kinds 21 and 45 is
 // copied too. Null when the pool runs short (nothing is left half-copied), and for blocks whose owned data

@@ -65,6 +65,10 @@ uint8_t GetControllerType() {
 namespace {
 
 uint32_t ApplyBits(std::atomic<uint32_t>& word, uint32_t bits, int on) {
+    // The engine sets and clears its bits every step, mostly to what they are already: only a real change
+    // pays for the locked read-modify-write.
+    const uint32_t now = word.load();
+    if ((now & bits) == (on ? bits : 0u)) return now;
     return on ? (word.fetch_or(bits) | bits) : (word.fetch_and(~bits) & ~bits);
 }
 
@@ -203,8 +207,8 @@ int SetMachinePosition(MachineContext* context, const double* values) {
 }
 
 void ClearLimitState(MachineContext* context) {
-    context->limitAxes.store(0);
-    context->limitDirections.store(0);
+    if (context->limitAxes.load() != 0) context->limitAxes.store(0);
+    if (context->limitDirections.load() != 0) context->limitDirections.store(0);
 }
 
 int PollSwitches(MachineContext* context) {
@@ -218,7 +222,7 @@ int ResetLimitState(MachineContext* context) {
 }
 
 void PublishChangedPositions(MachineContext* context) {
-    if (context->positionsChanged.exchange(0) == 0) return;
+    if (context->positionsChanged.load() == 0 || context->positionsChanged.exchange(0) == 0) return;
     PublishAxisPositions(context, 0xF);
 }
 

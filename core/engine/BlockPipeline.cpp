@@ -138,13 +138,16 @@ void MoveToOutput(EngineRecord* engine)
             head->sequence.step(engine, head);
             if (engine->filtered.head == head && engine->filtered.count == before && head->sequence.flags != -1)
                 break;  // a step that made nothing waits for the next engine step
+            ++engine->progress;
         }
         if (head->sequence.flags == -1 && BlockListContains(&engine->filtered, head)) {
             BlockListRemove(&engine->filtered, head);
             FreeBlock(head);
+            ++engine->progress;
         }
         return;
     }
+    ++engine->progress;
     BlockListPopFront(&engine->filtered);
     bool dropped = (engine->flags & kEngineBeforeStartLine) &&
                    engine->dropWhileStarting.test(static_cast<size_t>(head->kind));
@@ -159,6 +162,7 @@ void MoveToOutput(EngineRecord* engine)
 
 void PullCompOutput(EngineRecord* engine)
 {
+    ++engine->progress;
     CommandBlock* head = AsBlock(BlockListPopFront(&engine->compOutput));
     if (!head) {
         engine->flags |= kEngineCompOutputDry;
@@ -177,6 +181,7 @@ void ProcessInput(EngineRecord* engine)
         if (engine->input.head == head) break;
     }
     if (!head) return;
+    ++engine->progress;
     BlockListPopFront(&engine->input);
     if (!engine->compensation) {
         BlockListAppend(&engine->compOutput, head);
@@ -236,6 +241,7 @@ int EngineStep(EngineRecord* engine)
     // would be lost (and the end of the text with it).
     if (GetFreeBlockCount() < kReadAheadMinBlocks || MotionNodesFree() < kReadAheadMinNodes) return 0;
 
+    ++engine->progress;
     ProgramFlowRecord& flow = *engine->flow;
     const int line = TakeNextLine(engine);
     flow.currentLine = line;
@@ -290,6 +296,7 @@ int InterpretStep(MachineContext* context)
     if (next && HandlerOf(engine, next->kind) && MotionNodesFree() > 7) {
         QueueNode* node = AllocMotionNode();
         if (!node) return 0;
+        ++engine->progress;
         if (context->hooks && context->hooks->nodeCreated) context->hooks->nodeCreated(context, context->lastNode, node);
         BlockListPopFront(&engine->output);
         node->block = next;
@@ -341,9 +348,11 @@ int DispatchBlock(MachineContext* context)
             result = context->hooks->dispatchUnhandled(context, node->block);
         if (!result) return 0;
     }
-    if (node->flags & kNodeMotion) context->motionsInFlight.fetch_add(1);
+    // The run thread alone counts blocks and motions in flight (others only read them): no locked arithmetic.
+    if (node->flags & kNodeMotion) context->motionsInFlight.store(context->motionsInFlight.load() + 1, std::memory_order_release);
     if (node->flags & kNodeExclusive) SetMachineFlags(context, kFlagDraining, 1);
-    context->blocksInFlight.fetch_add(1);
+    context->blocksInFlight.store(context->blocksInFlight.load() + 1, std::memory_order_release);
+    ++EngineOf(context)->progress;
     BlockListPopFront(&context->readyQueue);
     BlockListAppend(&context->pendingQueue, node);
     return 1;
@@ -354,6 +363,7 @@ int StartNextBlock(MachineContext* context)
     EngineRecord* engine = EngineOf(context);
     QueueNode* node = NodeOf(BlockListPopFront(&context->pendingQueue));
     if (!node) return 1;
+    ++engine->progress;
     context->currentNode = node;
     if (!node->stopCode) {
         int result = node->handler ? node->handler(context, node, 1) : 1;
@@ -387,7 +397,7 @@ int CompleteCurrentBlock(MachineContext* context)
 {
     QueueNode* node = context->currentNode;
     if (!node) return 1;
-    if (context->motionDoneByHook.exchange(0)) {
+    if (context->motionDoneByHook.load() && context->motionDoneByHook.exchange(0)) {
         if (context->hooks && context->hooks->currentBlockDone) context->hooks->currentBlockDone(context, node->block);
     } else {
         int done = 1;
@@ -397,10 +407,11 @@ int CompleteCurrentBlock(MachineContext* context)
             done = context->hooks->unhandledBlockDone(context, node->block);
         if (!done) return 0;
     }
+    ++EngineOf(context)->progress;
     if (node->block) StoreMotionTarget(context, GetBlockEndPoint(node->block), node->block->kind);
     if (node->handler) node->handler(context, node, 3);
-    if (node->flags & kNodeMotion) context->motionsInFlight.fetch_sub(1);
-    context->blocksInFlight.fetch_sub(1);
+    if (node->flags & kNodeMotion) context->motionsInFlight.store(context->motionsInFlight.load() - 1, std::memory_order_release);
+    context->blocksInFlight.store(context->blocksInFlight.load() - 1, std::memory_order_release);
     context->currentNode = nullptr;
     if (context->lastNode == node) context->lastNode = nullptr;
     FreeNode(context, node);
@@ -484,6 +495,7 @@ int QueuePausePoint(MachineContext* context)
     node->flags = kNodePause;
     node->handler = HandlerOf(engine, BlockPausePoint);
     BlockListAppend(&context->readyQueue, node);
+    ++engine->progress;
     return 1;
 }
 
@@ -507,6 +519,12 @@ int ResumeAfterWait(MachineContext* context)
     if (context->hooks && context->hooks->resumeAfterWait) return context->hooks->resumeAfterWait(context);
     SetMachineFlags(context, 0x4028001, 0);
     return 1;
+}
+
+uint64_t EngineProgress(MachineContext* context)
+{
+    const EngineRecord* engine = EngineOf(context);
+    return engine ? engine->progress : 0;
 }
 
 int PipelineHasRoom(MachineContext* context)

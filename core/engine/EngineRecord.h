@@ -100,6 +100,7 @@ struct EngineRecord {
     StartPositionFn startPosition = nullptr;
     MoveCheckSwitches switches;
     SentPosition sent;                    // what the controller was last sent, for the small-change check
+    uint64_t progress = 0;                // grows with every block the engine moves on (EngineProgress)
 
     std::unique_ptr<RunErrorRecord> lastError;   // the record behind the context's error record
 };

@@ -10,17 +10,16 @@
 
 namespace {
 
+// A node is taken by claiming its in-use flag, without a lock: the engine takes and gives back one for every
+// block it runs. The lock keeps the making and freeing of the whole pool (set-up and shut-down) whole.
 struct Pool {
     std::array<QueueNode, kQueueNodeCount> nodes{};
-    std::array<bool, kQueueNodeCount> inUse{};
-    // Changed under the lock, read without it: the engine asks for it several times a step.
+    std::array<std::atomic<bool>, kQueueNodeCount> inUse{};
     std::atomic<int> freeCount{kQueueNodeCount};
-    int nextSearch = 0;
+    std::atomic<int> nextSearch{0};
     bool made = false;  // controller data attached
 };
 
-// The run thread owns the nodes while a program runs; the lock keeps the bookkeeping whole when the
-// user-interface thread resets the queues between runs.
 std::mutex gLock;
 Pool gPool;
 
@@ -68,7 +67,7 @@ void FreeMotionNodePool(MachineContext* context)
 {
     std::unique_lock lock(gLock);
     for (int i = 0; i < kQueueNodeCount; ++i) {
-        if (!gPool.inUse[static_cast<size_t>(i)]) continue;
+        if (!gPool.inUse[static_cast<size_t>(i)].load()) continue;
         CommandBlock* block = gPool.nodes[static_cast<size_t>(i)].block;
         gPool.nodes[static_cast<size_t>(i)].block = nullptr;
         lock.unlock();
@@ -80,21 +79,20 @@ void FreeMotionNodePool(MachineContext* context)
             context->hooks->releaseNodeData(context, &node);
         node = QueueNode{};
     }
-    gPool.inUse.fill(false);
+    for (std::atomic<bool>& flag : gPool.inUse) flag.store(false);
     gPool.freeCount.store(kQueueNodeCount);
-    gPool.nextSearch = 0;
+    gPool.nextSearch.store(0);
     gPool.made = false;
 }
 
 QueueNode* AllocMotionNode()
 {
-    std::lock_guard lock(gLock);
-    int i = gPool.nextSearch;
+    int i = gPool.nextSearch.load(std::memory_order_relaxed);
     for (int tried = 0; tried < kQueueNodeCount; ++tried, i = (i + 1) % kQueueNodeCount) {
-        if (gPool.inUse[static_cast<size_t>(i)]) continue;
-        gPool.inUse[static_cast<size_t>(i)] = true;
-        --gPool.freeCount;
-        gPool.nextSearch = (i + 1) % kQueueNodeCount;
+        std::atomic<bool>& flag = gPool.inUse[static_cast<size_t>(i)];
+        if (flag.load(std::memory_order_relaxed) || flag.exchange(true, std::memory_order_acquire)) continue;
+        gPool.freeCount.fetch_sub(1, std::memory_order_relaxed);
+        gPool.nextSearch.store((i + 1) % kQueueNodeCount, std::memory_order_relaxed);
         QueueNode& node = gPool.nodes[static_cast<size_t>(i)];
         ClearNode(node);
         return &node;
@@ -104,18 +102,14 @@ QueueNode* AllocMotionNode()
 
 void FreeMotionNode(QueueNode* node)
 {
-    CommandBlock* block = nullptr;
-    {
-        std::lock_guard lock(gLock);
-        const int i = IndexOf(node);
-        if (i < 0 || !gPool.inUse[static_cast<size_t>(i)]) return;
-        block = node->block;
-        ClearNode(*node);
-        gPool.inUse[static_cast<size_t>(i)] = false;
-        ++gPool.freeCount;
-        gPool.nextSearch = i;
-    }
-    // Without the lock: releasing a block may call its own functions.
+    const int i = IndexOf(node);
+    if (i < 0 || !gPool.inUse[static_cast<size_t>(i)].load(std::memory_order_acquire)) return;
+    CommandBlock* block = node->block;
+    ClearNode(*node);
+    gPool.inUse[static_cast<size_t>(i)].store(false, std::memory_order_release);
+    gPool.freeCount.fetch_add(1, std::memory_order_relaxed);
+    gPool.nextSearch.store(i, std::memory_order_relaxed);
+    // Releasing a block may call its own functions.
     FreeBlock(block);
 }
 

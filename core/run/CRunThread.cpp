@@ -1,10 +1,8 @@
 #include "core/run/CRunThread.h"
 
 #include "core/base/IOperator.h"
-#include "core/base/BlockPool.h"
 #include "core/context/MachineContext.h"
 #include "core/context/SimulatedTime.h"
-#include "core/engine/MotionNodePool.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/run/RunControl.h"
 #include "platform/Clock.h"
@@ -20,28 +18,6 @@ void Wait(MachineContext* context, plat::Clock& clock, plat::Duration d)
         time->Pass(d);
     else
         clock.sleepFor(d);
-}
-
-// What an engine step may change when it gets on with the run. On simulated time a step that changed none of it
-// waits for the machine, and time moves on to the next work due (in real time the machine moves meanwhile).
-struct ProgressMark {
-    int freeBlocks, freeNodes, blocks, motions, ready, pending, line;
-    const void* current;
-    uint32_t flags;
-    bool operator==(const ProgressMark&) const = default;
-};
-
-ProgressMark MarkOf(MachineContext* context)
-{
-    return {GetFreeBlockCount(),
-            MotionNodesFree(),
-            context->blocksInFlight.load(),
-            context->motionsInFlight.load(),
-            context->readyQueue.count,
-            context->pendingQueue.count,
-            context->currentLine.load(),
-            context->currentNode,
-            context->flags.load()};
 }
 
 }  // namespace
@@ -122,12 +98,12 @@ void CRunThread::RunLoop(MachineContext* context)
             continue;
         }
         // Verifications and estimates run flat out: nothing waits for another thread, in either time.
-        const ProgressMark before = simulated ? MarkOf(context) : ProgressMark{};
+        const uint64_t before = EngineProgress(context);
         if (!ExecuteRunStep(context)) break;
         if (!PipelineHasRoom(context))
             Wait(context, clock, 10ms);
-        else if (simulated && MarkOf(context) == before)
-            simulated->PassToNextDue(10ms);
+        else if (simulated && EngineProgress(context) == before)
+            simulated->PassToNextDue(10ms);   // nothing moved on: the run waits for the simulated machine
         if ((Operator().KeyState() & kKeyCtrlSpace) && context->stopCode.load() == 0) {
             context->stopCode.store(2);
             HaltMachine(context);
