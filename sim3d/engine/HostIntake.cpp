@@ -145,7 +145,8 @@ void ReadDemoScriptLine(SimContext& ctx)
     if (!word) return;
     const std::string upper = upperCased(*word);
     if (upper == "DELAY") {
-        g.demo.pauseDeadline = tickCountMs() + scan.integer().value_or(0) * 1000;
+        const long long seconds = scan.integer().value_or(0);
+        g.demo.pauseDeadline = tickCountMs() + seconds * 1000;
     } else if (upper == "RESET") {
         g.demo.rewind();
     } else if (upper == "LOADFILE") {

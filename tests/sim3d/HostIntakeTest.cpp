@@ -176,6 +176,15 @@ TEST_F(HostIntake, DemoScriptsPauseLoopAndEnd)
     ASSERT_FALSE(ui.boxes.empty());
     EXPECT_EQ(ui.boxes.back().caption, "Script Reader");
     EXPECT_EQ(ui.boxes.back().text, "Cannot load script file " + (folder / "missing.dmo").string() + ".\n");
+
+    // The longest delay a script can name holds it (its milliseconds do not fit 32 bits).
+    joints.clear();
+    writeFile(folder / "long.dmo", "DELAY 2147483647\nJOINT 1 4\n");
+    OpenDemoScript((folder / "long.dmo").string());
+    ReadDemoScriptLine(ctx());
+    clock.advance(std::chrono::hours(24 * 365));
+    ReadDemoScriptLine(ctx());
+    EXPECT_TRUE(joints.empty());
 }
 
 TEST_F(HostIntake, AScriptLoadsALayoutAndSwitchesTheMode)
