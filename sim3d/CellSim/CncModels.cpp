@@ -42,7 +42,7 @@ bool isRotaryKind(const RobotTaskEntry& e)
     return e.kindRow >= 0 && globals().deviceKinds[std::size_t(e.kindRow)].kindCode == 53;
 }
 
-// A cover piece's joint: scaled along its axis to its length in millimetres, then shifted by half
+// A way cover's joint: scaled along its axis to its length in millimetres, then shifted by half
 // of it (metres) so that one end stays put.
 void poseCover(gfx::Clump& machine, int tag, gfx::Vec3 shiftAxis, float length)
 {

@@ -10,10 +10,6 @@
 
 #include "gfx/Vec3.h"
 
-namespace gfx {
-class Clump;
-}
-
 namespace sim3d {
 
 struct SimContext;
