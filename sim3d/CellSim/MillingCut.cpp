@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace sim3d {
 
@@ -103,8 +104,13 @@ bool CutStock(gfx::Clump& stock, int count, gfx::Vec3 tipOnAxis, const ToolShape
 
 void RecolourCutPolygon(gfx::Clump& stock, int polygon, float limit)
 {
+    // Whether the centre lies below the limit, from the corners' heights over the limit: exact for
+    // the faces of the uncut top, which are most of them and whose centre lies on it.
+    const std::vector<gfx::Vec3>& vx = stock.vertices();
+    float rise = 0;
+    for (int v : stock.polygon(polygon).vertices) rise += vx[std::size_t(v - 1)].y - limit;
+    if (rise >= 0) return;
     const gfx::Vec3 c = stock.polygonCentre(polygon);
-    if (c.y >= limit) return;
     const gfx::Vec3 n = stock.polygonNormal(polygon);
     if (n.y == 0 && (n.x == 0 || n.z == 0)) return;
     const gfx::Polygon& now = stock.polygon(polygon);

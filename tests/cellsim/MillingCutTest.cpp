@@ -147,6 +147,13 @@ TEST_F(Milling, EverySecondCutRecoloursTheStock)
     EXPECT_EQ(colours(), 0);
     moveTo(axesOver(onStock(0.001f, 0), -0.002f));
     EXPECT_GT(colours(), 20);
+    // Faces of the top the tool did not reach keep their colour.
+    const float top = stock->bounds().max.y;
+    for (int p = 1; p <= stock->polygonCount(); ++p) {
+        bool uncut = true;
+        for (int v : stock->polygon(p).vertices) uncut &= stock->vertex(v).y == top;
+        if (uncut) EXPECT_EQ(stock->polygon(p).color, (gfx::Color{1, 0, 0})) << p;
+    }
 }
 
 TEST(RecolourCut, ColoursByTheFacesSlopeAndDepth)
