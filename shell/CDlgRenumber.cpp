@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFormLayout>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 #include <fstream>
 
 #include "core/base/IOperator.h"
+#include "core/base/ProgressTracker.h"
 #include "core/base/StopCodes.h"
 #include "core/context/MachineContext.h"
 #include "core/engine/BlockPipeline.h"
@@ -23,6 +25,7 @@
 #include "shell/CWKAV32App.h"
 #include "shell/EditorControl.h"
 #include "shell/NCDocument.h"
+#include "shell/ShellStrings.h"
 
 CDlgRenumber::CDlgRenumber(const RenumberOptions& o, QWidget* parent) : QDialog(parent)
 {
@@ -118,6 +121,11 @@ bool RenumberDocument(CNCDoc* document, const std::function<bool(RenumberOptions
         GetProgramLine(context->program, i, buffer);
         lines.emplace_back(buffer);
     }
+    // A long program shows its progress after a second, with "Stop".
+    ProgressTracker tracker;
+    const std::string message = StdStr(8228);
+    StartProgress(message.c_str(), &tracker, nullptr, app->Clock());
+    tracker.allowCancel = 1;
     const RenumberResult result = RenumberText(
         lines, options, context->blockDelimiters,
         [engine](int label) { return engine ? FindLabel(engine, label, 'N') : -1; },
@@ -126,19 +134,35 @@ bool RenumberDocument(CNCDoc* document, const std::function<bool(RenumberOptions
                                   "return code will not be modified.\n\nContinue to renumber?",
                                   {}, MsgButtons::YesNo, MsgIcon::Question, 0};
             return Operator().MessageBox(ask) == AnswerYes;
+        },
+        [&tracker](int percent) {
+            StepProgress(&tracker, percent);
+            return !tracker.cancelled;
         });
+    EndProgress(&tracker);
     if (result.stopped) return true;
     const std::filesystem::path temp = app->DataFolder() / "TEMP.000";
     {
         std::ofstream out(temp, std::ios::binary);
         out << result.text;
     }
+    // A stopped renumbering changes nothing and says nothing of success.
+    if (result.cancelled) return true;
     if (result.changed) {
-        document->View()->SetWholeText(result.text);
+        // The program is loaded again from the rewritten file; a file that does not read back whole is
+        // left for the operator, and the editor keeps the program as it was.
+        QFile in(QString::fromStdString(temp.string()));
+        const bool read = in.open(QIODevice::ReadOnly);
+        const std::string reloaded = read ? in.readAll().toStdString() : std::string();
+        if (!read || reloaded != result.text) {
+            Operator().MessageBox({StdStr(2246), {}, MsgButtons::Ok, MsgIcon::Warning, 0});
+            return true;
+        }
+        document->View()->SetWholeText(reloaded);
         document->SetModifiedFlag(true);
         std::error_code error;
         std::filesystem::remove(temp, error);
     }
-    SendStatusText("Renumbering Successful");
+    SendStatusText(StdStr(8273).c_str());
     return true;
 }

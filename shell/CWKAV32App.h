@@ -109,6 +109,8 @@ public:
     const std::filesystem::path& DocumentsFolder() const { return documentsFolder_; }
     const std::filesystem::path& DataFolder() const { return dataFolder_; }
     const std::filesystem::path& ProgramFolder() const { return env_.programFolder; }
+    // The clock of the shell's timing (automatic save, delayed progress); null: the system clock.
+    plat::Clock* Clock() const { return env_.clock; }
     std::filesystem::path ProgramIniPath() const { return dataFolder_ / std::string(build_.programIni); }
     AppProfile* Profile() const { return profile_.get(); }
     CControl* Control() const { return control_.get(); }

@@ -171,7 +171,8 @@ void RenumberOptions::Save(AppProfile& p) const
 
 RenumberResult RenumberText(const std::vector<std::string>& lines, const RenumberOptions& options,
                             const std::string& delimiters, const std::function<int(int)>& labelLine,
-                            const std::function<bool()>& keepUnknownReturn)
+                            const std::function<bool()>& keepUnknownReturn,
+                            const std::function<bool(int percent)>& progress)
 {
     RenumberResult result;
     bool followsM20 = false;
@@ -191,6 +192,11 @@ RenumberResult RenumberText(const std::vector<std::string>& lines, const Renumbe
         if (i > 0) result.text += '\n';
         result.text += r == LineResult::Changed ? out : in;
         if (r == LineResult::Changed) result.changed = true;
+        const int percent = static_cast<int>(static_cast<double>(i) * 100.0 / static_cast<double>(lines.size()) + 0.5);
+        if (progress && !progress(percent)) {
+            result.cancelled = true;
+            return result;
+        }
     }
     return result;
 }

@@ -25,13 +25,16 @@ struct RenumberOptions {
 };
 
 struct RenumberResult {
-    std::string text;      // the lines joined by "\n", no line end after the last
-    bool changed = false;  // some line was rewritten
-    bool stopped = false;  // the operator ended it at an unknown return target
+    std::string text;        // the lines joined by "\n", no line end after the last
+    bool changed = false;    // some line was rewritten
+    bool stopped = false;    // the operator ended it at an unknown return target
+    bool cancelled = false;  // the operator stopped it in the progress dialog (text holds the lines done)
 };
 
 // labelLine answers the line of an N label (-1 when unknown); keepUnknownReturn is asked when it is unknown
-// (true keeps the number, false stops the renumbering).
+// (true keeps the number, false stops the renumbering). progress, when given, hears the percentage done
+// after each line and answers false to cancel.
 RenumberResult RenumberText(const std::vector<std::string>& lines, const RenumberOptions& options,
                             const std::string& delimiters, const std::function<int(int)>& labelLine,
-                            const std::function<bool()>& keepUnknownReturn);
+                            const std::function<bool()>& keepUnknownReturn,
+                            const std::function<bool(int percent)>& progress = {});

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -8,7 +11,10 @@
 #include "ShellRig.h"
 #include "core/context/MachineContext.h"
 #include "core/machine/CControl.h"
+#include "platform/Clock.h"
+#include "shell/CDlgStatus.h"
 #include "shell/CMainFrame.h"
+#include "shell/ShellOperator.h"
 #include "shell/CommandIds.h"
 #include "shell/EditorControl.h"
 #include "shell/NCDocFrame.h"
@@ -67,6 +73,73 @@ TEST(Renumber, ChangedOnlyWhenALineChangedAndStoppedOnRequest)
     EXPECT_TRUE(Renumbered({"G0 X1", "M30"}, o).changed);
     const RenumberResult stopped = Renumbered({"G0", "M99 P7", "M30"}, o, false);
     EXPECT_TRUE(stopped.stopped);
+}
+
+TEST(Renumber, ProgressIsReportedAndACancelStopsAfterTheLine)
+{
+    RenumberOptions o;
+    std::vector<int> reported;
+    const RenumberResult whole = RenumberText({"G0", "G1", "G2", "M30"}, o, "(;", [](int) { return -1; },
+                                              [] { return true; }, [&](int percent) {
+                                                  reported.push_back(percent);
+                                                  return true;
+                                              });
+    EXPECT_EQ(reported, (std::vector<int>{0, 25, 50, 75}));
+    EXPECT_FALSE(whole.cancelled);
+    const RenumberResult cancelled = RenumberText({"G0", "G1", "G2", "M30"}, o, "(;", [](int) { return -1; },
+                                                  [] { return true; }, [](int percent) { return percent < 25; });
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_EQ(cancelled.text, "N1 G0\nN2 G1");
+}
+
+TEST(Renumber, CancelInTheProgressDialogChangesNothing)
+{
+    // A long renumbering shows its progress dialog after a second; its Stop ends the work with the editor
+    // unchanged and no word of success.
+    ShellRig rig;
+    plat::VirtualClock clock;
+    rig.env.clock = &clock;
+    auto app = rig.Started();
+    ASSERT_NE(app, nullptr);
+    SetOperator(app->Operator());
+    // The question about an unknown return target comes while the renumbering runs: a second passes and
+    // the operator presses Stop as soon as the progress dialog shows.
+    app->Operator()->SetMessageBoxAnswerer([&](const MessageBoxRequest&) {
+        clock.advance(std::chrono::seconds(2));
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* status = qobject_cast<CDlgStatus*>(w)) status->StopButton()->click();
+        });
+        return int(AnswerYes);
+    });
+    CMDIOwnerDrawChildWnd* window = app->MainFrame()->NewDocument();
+    const std::string program = "G0 X1\r\nM99 P7\r\nG1 X2\r\nG1 X3\r\nG1 X4\r\nM30";
+    window->Editor()->SetWholeText(program);
+    window->askRenumber = [](RenumberOptions& o) { return o.nMode = 0, true; };
+    ASSERT_TRUE(app->MainFrame()->Commands().Execute(cmd::Renumber));
+    EXPECT_EQ(window->Editor()->GetWholeText(), program);
+    EXPECT_NE(app->MainFrame()->StatusText(), "Renumbering Successful");
+    window->Document()->SetModifiedFlag(false);
+    app->ExitInstance();
+    SetOperator(&rig.op);
+}
+
+TEST(Renumber, AFileThatDoesNotReadBackLeavesTheProgramAsItWas)
+{
+    ShellRig rig;
+    auto app = rig.Started();
+    ASSERT_NE(app, nullptr);
+    // Where the rewritten program should go, a folder stands: nothing can be written there.
+    std::filesystem::create_directories(rig.DataFolder() / "TEMP.000");
+    CMDIOwnerDrawChildWnd* window = app->MainFrame()->NewDocument();
+    window->Editor()->setText("G0 X1\nM30");
+    window->askRenumber = [](RenumberOptions&) { return true; };
+    ASSERT_TRUE(app->MainFrame()->Commands().Execute(cmd::Renumber));
+    EXPECT_EQ(window->Editor()->GetWholeText(), "G0 X1\r\nM30");
+    ASSERT_FALSE(rig.BoxTexts().empty());
+    EXPECT_EQ(rig.BoxTexts().back().substr(0, 31), "Unable to reload modified file.");
+    window->Document()->SetModifiedFlag(false);
+    app->ExitInstance();
 }
 
 TEST(Renumber, TheCommandRewritesTheEditorAndKeepsItsOptions)
