@@ -164,7 +164,9 @@ int MillCutStage(SimContext& ctx, RobotTaskEntry& entry, CncModel model, int set
     const CncModelInfo& info = cncModelInfo(model);
     MillLatches& latches = cellGlobals().latches[std::size_t(model)];
 
-    // Tool and stock geometry: the tool's tip on the spindle's axis, its radius and length.
+    // Tool and stock geometry: the tool's tip on the spindle's axis, its radius and length. The host
+    // writes the record's tool fields: scale (72), corner radius (76), taper (80), kind (96), the
+    // stock's vertex count (100), the stock (120) and the tool (124).
     gfx::Clump* stock = gfx::Clump::fromHandle(std::uint32_t(record->linkedObject));
     gfx::Clump* tool = gfx::Clump::fromHandle(std::uint32_t(record->reserved[0]));
     gfx::Vec3 axis = spindle->worldOrigin();
