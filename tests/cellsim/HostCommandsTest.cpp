@@ -49,10 +49,11 @@ TEST_F(MillCell, MalformedAndOverLongCommandsAreRefusedAndChangeNothing)
         SCOPED_TRACE(c.text.substr(0, 60));
         host.clear();
         command(c.text);
-        if (c.answered)
+        if (c.answered) {
             EXPECT_EQ(replies(), std::vector<std::string>{"LINEMSG Cannot process: " + c.text});
-        else
+        } else {
             EXPECT_TRUE(replies().empty());
+        }
         expectNear(jointOffset(2), table);
         expectNear(jointOffset(3), saddle);
         expectNear(jointOffset(4), head);

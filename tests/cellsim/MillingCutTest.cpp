@@ -3,6 +3,7 @@
 // latches, as the control program's commands reach the cell.
 #include "tests/cellsim/MillCellTest.h"
 
+#include "sim3d/CellSim/ImpactReply.h"
 #include "sim3d/CellSim/MillingCut.h"
 
 #include <limits>
@@ -152,7 +153,9 @@ TEST_F(Milling, EverySecondCutRecoloursTheStock)
     for (int p = 1; p <= stock->polygonCount(); ++p) {
         bool uncut = true;
         for (int v : stock->polygon(p).vertices) uncut &= stock->vertex(v).y == top;
-        if (uncut) EXPECT_EQ(stock->polygon(p).color, (gfx::Color{1, 0, 0})) << p;
+        if (uncut) {
+            EXPECT_EQ(stock->polygon(p).color, (gfx::Color{1, 0, 0})) << p;
+        }
     }
 }
 
@@ -289,4 +292,32 @@ TEST_F(Milling, AHostWithAMachineGetsNoCollisionsAndNoStoredValues)
     moveTo(axesOver(onStock(0, 0), -0.002f));
     EXPECT_TRUE(replies().empty());
     EXPECT_EQ(cell().axes.jointValues[1], JointValueRow{});
+}
+
+TEST_F(MillCell, ImpactRepliesGoOutOnlyToAHostThatSimulatesAndRefuseTheMotionUnlessItDrivesAMachine)
+{
+    ASSERT_TRUE(openCell());
+    cell().axes.jointValues[1] = {-12, 34, -56, 10, 0, 0, 0, 0, 0, 0, 0, 0, 99};
+    const struct {
+        const char* init;  // nullptr: no INIT
+        int kind, result;
+        const char* reply;
+    } cases[] = {
+        {nullptr, kReplyImpactSetJoint, 1, nullptr},
+        {"INIT 1 2", kReplyImpactSetJoint, 1, "IMPACTSETJOINT 1 -12 34 -56 10 0 0 0 0 0 0 0 0"},
+        {"INIT 1 2", kReplyImpact, 1, "IMPACT 1 -12 34 -56 10 0 0 0 0 0 0 0 0"},
+        {"INIT 1 2", kReplyImpact3, 1, "IMPACT3 1 -12 34 -56 10 0 0 0 0 0 0 0 0"},
+        {"INIT 1 2", kReplyNone, 1, nullptr},
+        {"INIT 1 1", kReplyImpactSetJoint, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        if (c.init) command(c.init);
+        host.clear();
+        EXPECT_EQ(SendImpactReply(ctx(), 1, c.kind), c.result) << c.kind;
+        if (c.reply) {
+            EXPECT_EQ(replies(), std::vector<std::string>{c.reply});
+        } else {
+            EXPECT_TRUE(replies().empty());
+        }
+    }
 }
