@@ -1,5 +1,6 @@
 #include "shell/CMachineInfoView.h"
 
+#include <QFontInfo>
 #include <QPainter>
 #include <QStyleOptionFrame>
 
@@ -144,10 +145,22 @@ void CMachineInfoView::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), palette().color(QPalette::Button));
     const int w = width();
     const int h = std::max(12, height() / (kRows + 2));
-    QFont font = painter.font();
-    font.setPixelSize(std::max(8, h - 4));
-    painter.setFont(font);
     const int e = w / 3 - 2;
+    // The line's height, unless a name or a value would not fit its column at it; never below the
+    // desktop's own text size.
+    QFont font = painter.font();
+    const int smallest = std::max(8, QFontInfo(font).pixelSize());
+    int pixels = std::max(smallest, h - 4);
+    for (; pixels > smallest; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        int widest = metrics.horizontalAdvance(Str(2000));
+        for (const QString& text : names_) widest = std::max(widest, metrics.horizontalAdvance(text));
+        for (const QString& text : values_) widest = std::max(widest, metrics.horizontalAdvance(text));
+        if (widest <= e / 2 - 6) break;
+    }
+    font.setPixelSize(pixels);
+    painter.setFont(font);
     const auto framed = [&](const QRect& r, const QString& text, Qt::Alignment align) {
         QStyleOptionFrame frame;
         frame.initFrom(this);

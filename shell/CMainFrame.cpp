@@ -145,6 +145,9 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
 {
     setObjectName("tvcSTEPFRAME");
     setWindowTitle(QString::fromStdString(app_.Title()));
+    // The program's picture for its windows: this one, the program windows and the dialogs.
+    QApplication::setWindowIcon(ProgramIcon());
+    setWindowIcon(ProgramIcon());
     // The message bar is a strip across the top of the client area.
     auto* centre = new QWidget(this);
     auto* column = new QVBoxLayout(centre);

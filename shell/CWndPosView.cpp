@@ -122,7 +122,14 @@ QRect CWndPosView::CellRect(int slot, int column) const
 void CWndPosView::resizeEvent(QResizeEvent*)
 {
     const int rows = context_ ? std::max<int>(context_->axisCount, 1) : kSlots;
-    const int pixels = std::max(8, height() / rows - 2 - 4);
+    int pixels = std::max(8, height() / rows - 2 - 4);
+    // A window wider than high keeps that height; a narrow one takes the size at which a whole row fits.
+    QFont probe = font_;
+    while (pixels > 8) {
+        probe.setPixelSize(pixels);
+        if (QFontMetrics(probe).horizontalAdvance("ABC") / 3 * width_ <= width() - 6) break;
+        --pixels;
+    }
     if (pixels != font_.pixelSize()) {
         font_.setPixelSize(pixels);
         const QFontMetrics metrics(font_);

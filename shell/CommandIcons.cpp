@@ -64,6 +64,11 @@ QIcon Picture(const char* name, int number)
 
 }  // namespace
 
+QIcon ProgramIcon()
+{
+    return Picture("program", 0);
+}
+
 QIcon CommandIcon(int id, bool turret)
 {
     // Stations of the tool changer (four) and of the turret (eight) share their ids.

@@ -9,6 +9,8 @@
 
 class QAction;
 
+// The control programs' own picture (window and task bar).
+QIcon ProgramIcon();
 // The command's picture; null when it has none. Station commands show a tool-changer station, or with
 // turret a turret station.
 QIcon CommandIcon(int id, bool turret = false);
