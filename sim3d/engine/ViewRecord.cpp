@@ -1,6 +1,8 @@
 #include "sim3d/engine/ViewRecord.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sim3d {
 
@@ -41,7 +43,10 @@ gfx::Vec3 orbitPosition(const ViewRecord& view)
 
 int scrollPositionForElevation(float elevation)
 {
-    return int((89.9 - double(elevation)) / 0.89);
+    // A host may name any elevation; the position stays a number the scroll bar can hold.
+    const double position = (89.9 - double(elevation)) / 0.89;
+    if (std::isnan(position)) return 0;
+    return int(std::clamp(position, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 float elevationForScrollPosition(int position)

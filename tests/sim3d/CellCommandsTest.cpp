@@ -160,6 +160,10 @@ TEST_F(CellCommands, CameraCommandsMoveTheViews)
     EXPECT_FLOAT_EQ(ctx().extraViews[0].elevation, 30);
     EXPECT_EQ(run("SETCAMERAPOS 0 20 0 4 0 0 0"), 1);
     EXPECT_FLOAT_EQ(ctx().mainView.elevation, 20);
+    // An elevation far outside the orbit keeps a scroll position the bar can hold.
+    EXPECT_EQ(run("SETCAMERAPOS 0 -5e10 0 4 0 0 0"), 1);
+    EXPECT_EQ(ctx().mainView.scrollPosition, std::numeric_limits<int>::max());
+    EXPECT_EQ(run("SETCAMERAPOS 0 20 0 4 0 0 0"), 1);
     // A window that is gone no longer names its view.
     ui.windows.erase(extra2);
     EXPECT_EQ(run("SETCAMERAPOS 2 45 10 5 1 2 3"), 0);
