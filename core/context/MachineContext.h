@@ -179,7 +179,7 @@ struct MachineContext {
     std::array<AxisRecord, 4> axes;
     char axisLetters[5] = {0, 0, 0, 0, 0};
     uint8_t jogMode = 0;                      // nonzero: fixed jog step
-    uint32_t capabilities = 3;                // "Settings"/"Capabilities"
+    std::atomic<uint32_t> capabilities{3};    // "Settings"/"Capabilities"
     // The controller in force runs whole arcs (kinds 5 and 6) itself. Neither the simulated nor the stepper
     // controller does: with them M50 keeps arcs broken into straight segments.
     bool runsWholeArcs = false;

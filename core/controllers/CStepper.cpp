@@ -152,7 +152,7 @@ bool CStepper::Suspended()
     return suspended_;
 }
 
-void CStepper::RecordFaults(std::uint32_t) {}
+std::uint32_t CStepper::RecordFaults(std::uint32_t bits) { return bits; }
 
 // --- Planning ---------------------------------------------------------------------------------------------
 
@@ -550,6 +550,15 @@ void CStepper::DropCurrentSegment()
     DropCurrentSegment_locked();
 }
 
+bool CStepper::DropSegmentIfCurrent(const StepSegment* segment)
+{
+    std::lock_guard lock(mainMutex_);
+    if (!segment || current_ != segment) return false;
+    SetGate(false);
+    DropCurrentSegment_locked();
+    return true;
+}
+
 void CStepper::DropCurrentSegment_locked()
 {
     ReadPositions_locked();
@@ -700,10 +709,10 @@ bool CStepper::CheckInputs()
     const auto inputs = static_cast<std::uint8_t>(ReadInputs());
     const std::uint8_t last = lastInputs_.load();
     const auto newly = static_cast<std::uint8_t>(inputs & ~last & watchMask_);
-    if (newly) RecordFaults(newly);
+    const std::uint32_t faults = newly ? RecordFaults(newly) : 0;
     if (inputs != last) plat::tracef("Input state changed: 0x%08x\n", static_cast<unsigned>(inputs ^ last));
     lastInputs_.store(inputs);
-    return newly != 0;
+    return faults != 0;
 }
 
 bool CStepper::RampStep_locked(StepSegment& segment)

@@ -127,7 +127,9 @@ public:
     // 1 when an axis of the mask still steps, 0 when all finished, -1 when the card could not be read.
     virtual int AxesBusy(std::uint8_t mask) = 0;
     virtual void Suspend(bool on);
-    virtual void RecordFaults(std::uint32_t bits);
+    // Turns newly active watched inputs into fault bits and records them; the bits recorded (0: none, the
+    // inputs raise no fault).
+    virtual std::uint32_t RecordFaults(std::uint32_t bits);
     virtual void DropRegisterChanges() = 0;
     virtual void WriteRegisters() = 0;
     virtual void LoadRates(const std::array<std::uint32_t, 4>& divisors, std::uint8_t mode, std::uint8_t mask) = 0;
@@ -135,6 +137,9 @@ public:
     virtual void SetGate(bool on) = 0;
     virtual void SetAxisMode(int axis, bool on) = 0;
     void DropCurrentSegment();
+    // Stops and drops the segment when it is the one being executed (its entry then counts as neither pending
+    // nor running): a move cut short on purpose, such as a search that reached its switch. False otherwise.
+    bool DropSegmentIfCurrent(const StepSegment* segment);
     // Divisors and mode byte for a path feed (lowered when it must avoid a band); the card's rules.
     virtual void ComputeRateDivisors(double& feed, const std::array<double, 3>& fractions, std::uint8_t mask,
                                      std::array<std::uint32_t, 4>& divisors, std::uint8_t& mode) = 0;

@@ -386,7 +386,7 @@ std::uint32_t CStepperCard::ReadInputs()
     return accepted;
 }
 
-void CStepperCard::RecordFaults(std::uint32_t bits)
+std::uint32_t CStepperCard::RecordFaults(std::uint32_t bits)
 {
     std::uint32_t faults = 0;
     if (bits & 0x08) faults |= 0x1;
@@ -394,6 +394,7 @@ void CStepperCard::RecordFaults(std::uint32_t bits)
     if (bits & 0x04) faults |= 0x8;
     if (bits & 0x02) faults |= 0x10;
     AddFaultBits(faults);
+    return faults;
 }
 
 // --- Rates ------------------------------------------------------------------------------------------------

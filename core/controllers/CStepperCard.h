@@ -48,7 +48,7 @@ public:
                      std::uint8_t directionBits, std::uint8_t mode, std::uint8_t mask) override;
     int ReadStepPositions(StepSegment& segment, std::array<std::int64_t, 4>& positions) override;
     int AxesBusy(std::uint8_t mask) override;
-    void RecordFaults(std::uint32_t bits) override;
+    std::uint32_t RecordFaults(std::uint32_t bits) override;
     void DropRegisterChanges() override;
     void WriteRegisters() override;
     void LoadRates(const std::array<std::uint32_t, 4>& divisors, std::uint8_t mode, std::uint8_t mask) override;

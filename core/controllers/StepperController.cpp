@@ -674,6 +674,8 @@ int StepPoll(MachineContext* c)
     if (LogicalInputOn(c, 1)) switches |= 0x2;
     c->switchState.store((c->switchState.load() & ~0x3u) | switches);
     SetExtraFlags(c, kExtraSpindleWithInput1, (card->Options() & CStepper::kOptOutput2Mirror) != 0);
+    // The limit state through the table in force: a machine may map its switches differently.
+    if (c->hooks && c->hooks->deriveLimits) return c->hooks->deriveLimits(c);
     return HookDeriveLimits(c);
 }
 

@@ -717,8 +717,45 @@ HandlerSeams& Seams() { return seams; }
 
 MoveCheckSwitches& EngineSwitches(EngineRecord* engine) { return engine->switches; }
 
-BlockHandlerTable BuiltInBlockHandlers() { return BuiltInTable(); }
-BlockFilterTable BuiltInBlockFilters() { return BuiltInFilterTable(); }
+namespace {
+
+std::mutex g_buildLock;
+BlockHandlerTable g_buildHandlers{};
+BlockFilterTable g_buildFilters{};
+
+}  // namespace
+
+BlockHandlerTable BuiltInBlockHandlers()
+{
+    BlockHandlerTable table = BuiltInTable();
+    std::lock_guard lock(g_buildLock);
+    for (size_t kind = 0; kind < table.size(); ++kind)
+        if (g_buildHandlers[kind]) table[kind] = g_buildHandlers[kind];
+    return table;
+}
+
+BlockFilterTable BuiltInBlockFilters()
+{
+    BlockFilterTable table = BuiltInFilterTable();
+    std::lock_guard lock(g_buildLock);
+    for (size_t kind = 0; kind < table.size(); ++kind)
+        if (g_buildFilters[kind]) table[kind] = g_buildFilters[kind];
+    return table;
+}
+
+void SetBuildBlockHandler(int kind, BlockHandler handler)
+{
+    if (kind < 0 || kind >= kBlockKindCount) return;
+    std::lock_guard lock(g_buildLock);
+    g_buildHandlers[static_cast<size_t>(kind)] = handler;
+}
+
+void SetBuildBlockFilter(int kind, BlockFilter filter)
+{
+    if (kind < 0 || kind >= kBlockKindCount) return;
+    std::lock_guard lock(g_buildLock);
+    g_buildFilters[static_cast<size_t>(kind)] = filter;
+}
 
 BlockHandler GetBlockHandler(EngineRecord* engine, int kind)
 {

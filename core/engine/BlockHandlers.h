@@ -25,6 +25,11 @@ struct MachineContext;
 // 50 the canned cycles, 21 the skip move's nested feed move.
 BlockHandlerTable BuiltInBlockHandlers();
 BlockFilterTable BuiltInBlockFilters();
+// A program build's own entries of the built-in tables (the lathes' cycles and tool change): every table
+// BuiltInBlockHandlers and BuiltInBlockFilters give from then on carries them (null puts the core's entry back).
+// Called at start-up, before a machine context is set up. CallDefaultBlockHandler keeps the core's entries.
+void SetBuildBlockHandler(int kind, BlockHandler handler);
+void SetBuildBlockFilter(int kind, BlockFilter filter);
 // The handler of a kind in the engine's table in force (the built-in one without an engine); null above 66.
 BlockHandler GetBlockHandler(EngineRecord* engine, int kind);
 int CallDefaultBlockHandler(void* context, BlockLink* node, int phase);

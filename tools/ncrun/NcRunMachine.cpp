@@ -7,6 +7,7 @@
 #include "driver/emulated/EmulatedAccessoryBoard.h"
 #include "driver/emulated/EmulatedAxiscard.h"
 #include "driver/emulated/EmulatedParallelPort.h"
+#include "lathe/TurretIndex.h"
 
 #ifndef WKAV_RESOURCE_DIR
 #define WKAV_RESOURCE_DIR "resources"
@@ -20,13 +21,24 @@ public:
     int ControllerType() const override { return kControllerTest; }
 };
 
+// The lathes' machine: the turret on the card's third step channel, its home switch closing over 300 steps of
+// every revolution of 12,000 (eight stations of 1500), and a spindle whose index pulse times the threading passes.
+constexpr std::int64_t kTurretRevolution = 12000;
+constexpr std::int64_t kTurretHomeFrom = 6000;
+constexpr std::int64_t kTurretHomeWidth = 300;
+constexpr double kSpindleRpm = 600;
+
 class StepperMachine final : public NcRunMachine {
 public:
-    explicit StepperMachine(plat::Clock& clock) : card_(clock), port_(0), board_(port_, clock)
+    StepperMachine(plat::Clock& clock, bool lathe) : card_(clock), port_(0), board_(port_, clock)
     {
         RegisterStepController();
         SetStepCardDevice(card_.Name());
         SetStepServiceThread(true);
+        if (lathe) {
+            card_.Card().AddRotarySwitch(2, kTurretHomeInput, kTurretHomeFrom, kTurretHomeWidth, kTurretRevolution);
+            card_.Card().SetSpindleRpm(kSpindleRpm);
+        }
     }
     ~StepperMachine() override { SetStepCardDevice(CStepperCard::kDeviceName); }
     int ControllerType() const override { return kControllerStepper; }
@@ -46,6 +58,7 @@ private:
 
 std::unique_ptr<NcRunMachine> MakeNcRunMachine(const NcRunOptions& options, plat::Clock& clock)
 {
-    if (options.controller == "stepper") return std::make_unique<StepperMachine>(clock);
+    const bool lathe = options.config == "zorlathe" || options.config == "kavlathe";
+    if (options.controller == "stepper") return std::make_unique<StepperMachine>(clock, lathe);
     return std::make_unique<SimulatedMachine>();
 }

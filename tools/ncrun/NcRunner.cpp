@@ -23,7 +23,6 @@
 #include "core/engine/RunListeners.h"
 #include "core/language/CodeTable.h"
 #include "core/language/ProgramText.h"
-#include "core/machine/CToolLibrary.h"
 #include "core/machine/MachineConfig.h"
 #include "core/run/CRunThread.h"
 #include "core/run/MachinePoll.h"
@@ -35,6 +34,7 @@
 #include "platform/Clock.h"
 #include "platform/Profile.h"
 #include "tools/ncrun/ConsoleOperator.h"
+#include "tools/ncrun/NcRunEngine.h"
 #include "tools/ncrun/NcRunMachine.h"
 #include "verify/RunRecording.h"
 
@@ -188,8 +188,6 @@ void PrintToolChanger(ConsoleOperator& console, MachineContext* context)
     console.Print("atc", text);
 }
 
-bool IsLathe(const std::string& config) { return config == "zorlathe" || config == "kavlathe"; }
-
 }  // namespace
 
 int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& err)
@@ -215,19 +213,12 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
     std::unique_ptr<ReadOnlySettings> settings;
     if (!iniFiles.empty()) settings = std::make_unique<ReadOnlySettings>(iniFiles);
 
-    ContextExtensions& extensions = GetContextExtensions();
-    extensions.maxAxes = IsLathe(options.config) ? 3 : 4;
     SetCodeTableFolder(options.data.empty() ? WKAV_RESOURCE_DIR : options.data);
     RegisterMachineConfig();
     RegisterInterpreterExtensions();
     RegisterToolChangerExtensions();
     RegisterRunControl();
-    // The tool library lives in the program INI, as the control programs keep it.
-    CToolLibrary tools;
-    if (!options.ini.empty()) {
-        LoadToolLibrary(&tools, options.ini);
-        SetActiveToolLibrary(&tools);
-    }
+    NcRunEngine engine(options);
 
     auto context = std::make_unique<MachineContext>();
     context->clock = &clock;
@@ -237,12 +228,13 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
     ConsoleOperator console(out, context.get());
     SetOperator(&console);
     g_console = &console;
+    // The tool library lives in the program INI, as the control programs keep it.
+    engine.LoadTools(options.ini);
     auto finish = [&](int status) {
         SetProgramViewListener(nullptr);
         g_console = nullptr;
         SetOperator(nullptr);
         SetMachineContext(nullptr);
-        SetActiveToolLibrary(nullptr);
         return status;
     };
 
@@ -275,6 +267,7 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
 
     MachinePoll poll(context.get());
     poll.Start();
+    engine.PrepareTurret(context.get(), console);
     ConsoleDocument document(std::filesystem::path(options.program).filename().string());
     int started = 0;
     switch (options.mode) {

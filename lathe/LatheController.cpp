@@ -1,0 +1,298 @@
+#include "lathe/LatheController.h"
+
+#include "core/base/BlockPool.h"
+#include "core/base/CommandBlock.h"
+#include "core/context/MachineContext.h"
+#include "core/context/MachineContextSetup.h"
+#include "core/context/MachineSettingsReader.h"
+#include "core/controllers/StepperHandlers.h"
+#include "core/controllers/TestController.h"
+#include "core/engine/BlockHandlers.h"
+#include "core/engine/BlockPipeline.h"
+#include "core/engine/EngineRecord.h"
+#include "core/engine/ManualToolChange.h"
+#include "core/engine/MotionNodePool.h"
+#include "core/language/InterpreterState.h"
+#include "lathe/LatheAxes.h"
+#include "lathe/LatheStepperCard.h"
+#include "lathe/Turret.h"
+
+#include <cstdio>
+
+namespace {
+
+LatheModel g_model;
+const ControllerDriver* g_coreStepper = nullptr;
+ControllerHooks g_stepperHooks;
+
+// QueueNode::deadline of a threading move: what its start changed, for its end to put back.
+constexpr std::int64_t kHeldPausePoint = 0x1;   // it set machine flag 0x8000 (pauses are ignored meanwhile)
+constexpr std::int64_t kHeldFeedhold = 0x2;     // it cleared capability 0x10 (a feedhold does not wait for it)
+
+std::unique_ptr<CStepperCard> MakeLatheCard(MachineContext* context, const StepperSettings& settings,
+                                            plat::Clock& clock, const std::string& device)
+{
+    const double multiplier = ReadSettingDouble(context, "Settings", "ThreadFeedMultiplier", 1);
+    if (g_model.makeCard) return g_model.makeCard(context, settings, clock, device, g_model.threadBase, multiplier);
+    return std::make_unique<CLatheStepperCard>(settings, clock, device, g_model.threadBase, multiplier);
+}
+
+int StepperSetUp(MachineContext* context)
+{
+    if (!g_coreStepper || !g_coreStepper->setUp) return 0;
+    SetStepCardFactory(MakeLatheCard);
+    const int result = g_coreStepper->setUp(context);
+    SetStepCardFactory(nullptr);
+    return result;
+}
+
+int StepperSecondSetUp(MachineContext* context)
+{
+    if (!g_coreStepper || !g_coreStepper->secondSetUp || !g_coreStepper->secondSetUp(context)) return 0;
+    for (int kind : {BlockFeedMove, BlockRapidMove}) SetBlockHandler(context, kind, LatheMoveHandler);
+    SetBlockHandler(context, BlockToolChange, LatheToolChangeStep);
+    g_stepperHooks = context->hooks ? *context->hooks : ControllerHooks{};
+    g_stepperHooks.jogAxes = LatheJogHook;
+    g_stepperHooks.deriveLimits = LatheLimitHook;
+    if (g_model.stepperSetUp) g_model.stepperSetUp(context, g_stepperHooks);
+    context->hooks = &g_stepperHooks;
+    return 1;
+}
+
+ControllerDriver g_stepperDriver{"lathe stepper", 1, StepperSetUp, StepperSecondSetUp};
+
+bool InputOn(MachineContext* c, int n)
+{
+    std::lock_guard lock(c->ioLock);
+    return c->inputs.state.TestBit(n);
+}
+
+bool IsThreadingMove(const CommandBlock* block)
+{
+    return block && block->kind == BlockFeedMove && (block->flags & kBlockFlagThreading);
+}
+
+CommandBlock* FeedOverrideSwitch(int on)
+{
+    CommandBlock* block = AllocBlock(BlockFeedOverride);
+    if (block) block->onOff.on = on;
+    return block;
+}
+
+}  // namespace
+
+void InstallLatheControllers(const LatheModel& model)
+{
+    g_model = model;
+    // The simulated lathe is the core's simulated controller: the build's tables carry the lathe's entries.
+    SetBuildBlockHandler(BlockToolChange, LatheToolChangeStep);
+    RegisterTestController();
+    RegisterStepController();
+    g_coreStepper = FindController(kControllerStepper);
+    RegisterController(kControllerStepper, &g_stepperDriver);
+}
+
+const LatheModel& CurrentLatheModel() { return g_model; }
+
+int LatheJogHook(MachineContext* context, std::uint32_t mask, std::uint32_t directions)
+{
+    return StepJog(context, mask & kLatheAxisMask, directions & kLatheAxisMask, g_model.jogFeedLimitInWizard);
+}
+
+int LatheLimitHook(MachineContext* c)
+{
+    const bool positive = InputOn(c, 2);
+    const bool negative = InputOn(c, 3);
+    if (g_model.turretLimitInputs && IsTurretEnabled()) {
+        // The turret's machine: one switch for each axis.
+        if (negative) {
+            c->limitAxes.fetch_or(0x2);
+            c->limitDirections.fetch_or(0x2);
+        }
+        if (positive) c->limitAxes.fetch_or(0x1);
+        return 1;
+    }
+    const auto every = static_cast<std::uint8_t>((1u << c->axisCount) - 1);
+    if (positive || negative) c->limitAxes.fetch_or(every);
+    if (negative) c->limitDirections.fetch_or(every);
+    return 1;
+}
+
+int LatheMoveHandler(void* context, BlockLink* item, int phase)
+{
+    if (phase == 6 || phase == 7) return StepMoveHandler(context, item, phase);
+    QueueNode* node = AsNode(item);
+    MachineContext* c = AsContext(context);
+    const bool threading = IsThreadingMove(node->block);
+    switch (phase) {
+    case 4: {
+        const int result = StepMoveHandler(context, item, phase);
+        auto* segment = static_cast<StepSegment*>(node->controllerData);
+        auto* card = dynamic_cast<CLatheStepperCard*>(StepCard(c));
+        if (threading && segment && card && segment->axisMask) {
+            // Spindle-synchronised, at the thread base times the programmed feed, without a ramp.
+            segment->kind = kSegmentThreading;
+            segment->feed = card->ThreadBase() * node->block->feedMove.feed;
+            segment->planned = segment->plannedOnce = false;
+        }
+        return result;
+    }
+    case 1:
+        if (c->flags.load() & kFlagRunning) {
+            node->deadline = 0;
+            if (threading) {
+                if (!(c->flags.load() & kFlagAtPausePoint)) {
+                    node->deadline |= kHeldPausePoint;
+                    SetMachineFlags(c, kFlagAtPausePoint, 1);
+                }
+                if (c->capabilities.load() & kCapFeedholdFlag) {
+                    node->deadline |= kHeldFeedhold;
+                    c->capabilities.fetch_and(~std::uint32_t{kCapFeedholdFlag});
+                }
+            }
+        }
+        return StepMoveHandler(context, item, phase);
+    case 3: {
+        const int result = StepMoveHandler(context, item, phase);
+        if (node->deadline & kHeldPausePoint) SetMachineFlags(c, kFlagAtPausePoint, 0);
+        if (node->deadline & kHeldFeedhold) c->capabilities.fetch_or(kCapFeedholdFlag);
+        node->deadline = 0;
+        return result;
+    }
+    default:
+        return StepMoveHandler(context, item, phase);
+    }
+}
+
+namespace {
+
+// The states of the lathe's tool change, in the order they run (the numbers are its steps).
+enum LatheToolChangeState : std::int32_t {
+    kTcOverrideOff = 0,
+    kTcMarkStart = 100,
+    kTcSpindleOff = 1,
+    kTcEarlyOverrideOn = 110,
+    kTcEarlyMarkEnd = 111,
+    kTcPrompt = 11,
+    kTcSpindleOn = 12,
+    kTcOverrideOn = 14,
+    kTcMarkEnd = 140,
+    kTcReturn = 15,
+};
+
+// ToolChangeData::runFlags of the lathe's step.
+constexpr std::uint32_t kTcOverrideWasOn = 0x1;
+constexpr std::uint32_t kTcMarked = 0x2;
+
+}  // namespace
+
+int LatheToolChangeStep(void* engineArg, BlockLink* item, int)
+{
+    auto* engine = static_cast<EngineRecord*>(engineArg);
+    if (!engine) return 1;   // the data lives in the block
+    CommandBlock* sequence = AsBlock(item);
+    ToolChangeData* d = ToolChangeDataOf(sequence);
+    MachineContext* c = engine->context;
+    InterpreterState* state = engine->interpreter;
+    std::int32_t& step = sequence->sequence.flags;
+    if (!d || !c || !state) {
+        step = -1;
+        return 1;
+    }
+    const bool byHandOnly = (d->promptFlags & kToolPromptByQ) != 0;
+    while (step >= 0) {
+        const std::int32_t now = step;
+        CommandBlock* block = nullptr;
+        bool wanted = true;
+        switch (now) {
+        case kTcOverrideOff:
+            step = kTcMarkStart;
+            wanted = (c->flags.load() & kFlagFeedOverride) != 0;
+            if (wanted) {
+                block = FeedOverrideSwitch(0);
+                d->runFlags |= kTcOverrideWasOn;
+            }
+            break;
+        case kTcMarkStart:
+            step = kTcSpindleOff;
+            wanted = c->toolChangeMark.load() == 0;
+            if (wanted) {
+                block = NewCallbackBlock(ToolChangeMarkCallback, nullptr);
+                d->runFlags |= kTcMarked;
+            }
+            break;
+        case kTcSpindleOff:
+            step = byHandOnly ? kTcEarlyOverrideOn : kTcPrompt;
+            wanted = d->spindleState != 0;
+            if (wanted) block = NewSpindleWaitBlock(0);
+            break;
+        case kTcEarlyOverrideOn:
+            step = kTcEarlyMarkEnd;
+            wanted = (d->runFlags & kTcOverrideWasOn) != 0;
+            if (wanted) block = FeedOverrideSwitch(1);
+            break;
+        case kTcEarlyMarkEnd:
+            step = kTcPrompt;
+            wanted = (d->runFlags & kTcMarked) != 0;
+            if (wanted) block = NewCallbackBlock(ToolChangeMarkCallback, reinterpret_cast<void*>(1));
+            break;
+        case kTcPrompt: {
+            char text[kBlockTextSize];
+            if (byHandOnly) {
+                if (d->promptFlags & kToolPromptRemove)
+                    std::snprintf(text, sizeof text, "\\bRemove the Tool from the spindle now");
+                else if (d->tool == 0)
+                    std::snprintf(text, sizeof text, "\\bInsert the Reference Tool now");
+                else
+                    std::snprintf(text, sizeof text, "\\bInsert Tool %d now", d->tool);
+            } else if (d->promptFlags & kToolPromptNumbered) {
+                std::snprintf(text, sizeof text, "\\bInsert Tool %d now", d->tool);
+            } else {
+                std::snprintf(text, sizeof text, "\\bInsert the correct Tool now");
+            }
+            block = NewMessageBlock(kMessageWait, text, 1);
+            step = byHandOnly ? -1 : kTcSpindleOn;
+            break;
+        }
+        case kTcSpindleOn:
+            step = kTcOverrideOn;
+            wanted = d->spindleState != 0;
+            if (wanted) block = NewSpindleWaitBlock(d->spindleState);
+            break;
+        case kTcOverrideOn:
+            step = kTcMarkEnd;
+            wanted = (d->runFlags & kTcOverrideWasOn) != 0;
+            if (wanted) block = FeedOverrideSwitch(1);
+            break;
+        case kTcMarkEnd:
+            step = kTcReturn;
+            wanted = (d->runFlags & kTcMarked) != 0;
+            if (wanted) block = NewCallbackBlock(ToolChangeMarkCallback, reinterpret_cast<void*>(1));
+            break;
+        case kTcReturn: {
+            step = -1;
+            wanted = (d->target.mask & kLatheAxisMask) != 0;
+            if (!wanted) break;
+            // From where the line began to its end point (the interpreter took that end point with the line).
+            AxisVector to = d->target;
+            to.mask = static_cast<std::uint8_t>(to.mask & kLatheAxisMask);
+            block = NewFeedMoveBlock(&to, InterpGetFeed(*state), d->startPosition);
+            break;
+        }
+        default:
+            step = -1;
+            wanted = false;
+            break;
+        }
+        if (block) {
+            QueueBlock(engine, block);
+            return 1;
+        }
+        if (wanted) {
+            // The pool gave no block: the same state tries again at the engine's next step.
+            step = now;
+            return 1;
+        }
+    }
+    return 1;
+}

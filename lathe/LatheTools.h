@@ -1,0 +1,52 @@
+#pragma once
+// The lathe tool library as the machine context sees it: the routines the turret, the interpreter and the
+// machine context call (the context's tool data answer through them once RegisterLatheToolRoutines ran), the
+// library's start-up load and its save at exit, and the data side of the operator's "Setup Library..." command.
+//
+// The routines run on the run thread: a library call that fails is answered as by an empty library (the
+// reference tool alone), never by an exception.
+
+#include <filesystem>
+#include <string>
+
+class CTToolLibrary;
+struct MachineContext;
+
+// The library the routines read (null: none, an empty library). The caller keeps it alive while it is in use.
+void SetLatheToolLibrary(CTToolLibrary* library);
+CTToolLibrary* GetLatheToolLibrary();
+// Makes the machine context's tool data (IsToolDefined, GetToolStation, GetToolOffsetVector, the tool count)
+// those of the lathe tool library.
+void RegisterLatheToolRoutines();
+
+// The largest tool number (the library's count - 1).
+int GetLatheToolCount();
+// 0 when n is not below the count, else whether tool n is defined.
+int IsLatheToolDefined(int n);
+// 0 for tool 0; otherwise the tool's turret station - 1 (-1: the tool has no station, or no such tool).
+int GetToolStationIndex(int n);
+// {offset of axis 0, offset of axis 1, 0, 0}; zeros for a tool not below the count.
+void GetLatheToolOffsetVector(int n, double out[4]);
+
+inline constexpr const char* kToolLibraryLoadError =
+    "Error loading tool library.\nYou should verify the tool definitions before running a program.";
+
+// Start-up: the library is made when the handle has none, loaded from the program INI, and told that INI as its
+// profile file. A failure shows kToolLibraryLoadError and start-up goes on; false then.
+bool StartLatheToolLibrary(CTToolLibrary& library, const std::filesystem::path& programIni);
+// Exit: a library that was changed is saved to the program INI. False when that save failed.
+bool SaveLatheToolLibraryAtExit(CTToolLibrary& library, const std::filesystem::path& programIni);
+
+// "Setup Library...": the editor gets the positions of the two axes as the program sees them (machine position
+// - work offset + the current tool's offset) and the program's units. A cancelled editor changes nothing.
+// Afterwards a current tool that is no longer defined is dropped, the turret's stations are checked against the
+// library, the offsets are applied, and when the current tool changed the operator is told (kCurrentToolChanged).
+struct LibraryEditResult {
+    bool cancelled = false;
+    bool currentToolChanged = false;
+};
+LibraryEditResult EditLatheToolLibrary(MachineContext* context, void* owner);
+inline constexpr const char* kCurrentToolChanged =
+    "The current tool has changed.  This is either because you have made the tool UNDEFINED,\nor, if using an ATC, "
+    "you have changed the tool's station.\n\nYou should use the 'Select Tool' or 'Configure ATC' command to "
+    "indicate which tool is now current.";

@@ -1,0 +1,58 @@
+#include "tools/ncrun/NcRunEngine.h"
+
+#include "core/context/MachineContext.h"
+#include "core/machine/CToolLibrary.h"
+#include "lathe/CTToolLibrary.h"
+#include "lathe/LatheEngine.h"
+#include "lathe/LatheTools.h"
+#include "lathe/Turret.h"
+#include "lathe/TurretState.h"
+#include "tools/ncrun/ConsoleOperator.h"
+
+#include <array>
+#include <string>
+
+NcRunEngine::NcRunEngine(const NcRunOptions& options)
+{
+    lathe_ = options.config == "zorlathe" || options.config == "kavlathe";
+    if (lathe_) InstallLatheEngine(ZorlatheModel());
+}
+
+NcRunEngine::~NcRunEngine()
+{
+    SetActiveToolLibrary(nullptr);
+    SetLatheToolLibrary(nullptr);
+    if (lathe_) RemoveLatheEngine();
+}
+
+void NcRunEngine::LoadTools(const std::string& ini)
+{
+    if (ini.empty()) return;
+    if (lathe_) {
+        latheTools_ = std::make_unique<CTToolLibrary>();
+        StartLatheToolLibrary(*latheTools_, ini);
+        SetLatheToolLibrary(latheTools_.get());
+        return;
+    }
+    millTools_ = std::make_unique<CToolLibrary>();
+    LoadToolLibrary(millTools_.get(), ini);
+    SetActiveToolLibrary(millTools_.get());
+}
+
+bool NcRunEngine::PrepareTurret(MachineContext* context, ConsoleOperator& console)
+{
+    if (!lathe_ || !IsTurretEnabled() || !context->turret) return true;
+    std::array<int, 8> stations{};
+    for (int tool = GetLatheToolCount(); tool >= 1; --tool) {
+        const int station = GetToolStationIndex(tool);
+        if (IsLatheToolDefined(tool) && station >= 0 && station < 8) stations[static_cast<size_t>(station)] = tool;
+    }
+    ApplyTurretConfiguration(context, stations);
+    std::string text = "Configure Turret: stations";
+    for (int tool : stations) text += " " + std::to_string(tool);
+    console.Print("turret", text);
+    RunTurretHoming(context, -1);
+    const bool home = context->turret->homed.load() != 0 && context->turret->currentStation.load() == 0;
+    console.Print("turret", home ? "homed at station 1" : "not homed");
+    return home;
+}

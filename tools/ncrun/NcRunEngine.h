@@ -1,0 +1,34 @@
+#pragma once
+// The engine of the control program --config names, over the core's layers: the lathes' (two axes, their tool
+// library, cycles, controllers and turret), and the mills' with their tool library. Made after the core's layers
+// are registered and before the machine context is set up; what it installed goes again with it.
+
+#include <memory>
+#include <string>
+
+#include "tools/ncrun/NcRunOptions.h"
+
+struct MachineContext;
+class ConsoleOperator;
+class CToolLibrary;
+class CTToolLibrary;
+
+class NcRunEngine {
+public:
+    explicit NcRunEngine(const NcRunOptions& options);
+    ~NcRunEngine();
+    NcRunEngine(const NcRunEngine&) = delete;
+    NcRunEngine& operator=(const NcRunEngine&) = delete;
+
+    bool Lathe() const { return lathe_; }
+    // The tool library in the INI (the program INI keeps it): the lathes' or the mills'. None without an INI.
+    void LoadTools(const std::string& ini);
+    // Once the context is set up, before the run: the operator's "Configure Turret" (each station holds the first
+    // library tool assigned to it) and the turret's homing. False when the homing did not end at home.
+    bool PrepareTurret(MachineContext* context, ConsoleOperator& console);
+
+private:
+    bool lathe_ = false;
+    std::unique_ptr<CToolLibrary> millTools_;
+    std::unique_ptr<CTToolLibrary> latheTools_;
+};
