@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "shell/ResourceDib.h"
+
 CDIBButton::CDIBButton(QWidget* parent) : QAbstractButton(parent) {}
 
 bool CDIBButton::SetBitmap(const QPixmap& picture)
@@ -16,6 +18,18 @@ bool CDIBButton::SetBitmap(const QPixmap& picture)
 bool CDIBButton::SetBitmap(const QString& file)
 {
     return SetBitmap(QPixmap(file));
+}
+
+bool CDIBButton::LoadBitmap(int id)
+{
+    return SetBitmap(ResourceBitmap(id));
+}
+
+bool CDIBButton::SizeToBitmap()
+{
+    if (picture_.isNull()) return false;
+    resize(picture_.deviceIndependentSize().toSize());
+    return true;
 }
 
 QSize CDIBButton::sizeHint() const

@@ -1,6 +1,5 @@
 #include "shell/CDlgRestore.h"
 
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -17,25 +16,8 @@ CDlgRestore::CDlgRestore(const Choice& choice, bool administrator, QWidget* pare
     setWindowTitle("Restore Defaults");
     auto* layout = new QVBoxLayout(this);
     auto* groups = new QHBoxLayout;
-    auto* settings = new QGroupBox("Settings to Restore", this);
-    auto* boxes = new QVBoxLayout(settings);
-    const auto add = [&](int id, const char* text, bool on) {
-        auto* box = new QCheckBox(text, settings);
-        box->setObjectName(QString::number(id));
-        box->setChecked(on);
-        boxes->addWidget(box);
-        return box;
-    };
-    application_ = add(1228, "&Application Settings", choice_.applicationSettings);
-    control_ = add(1143, "&Control Setup", choice_.controlSetup);
-    windows_ = add(1144, "&Window Positions", choice_.windowPositions);
-    tools_ = add(1227, "&Tool Library", choice_.toolLibrary);
-    security_ = add(1229, "S&ecurity Settings", choice_.securitySettings);
-    if (!administrator) {
-        choice_.securitySettings = false;
-        security_->setChecked(false);
-        security_->hide();
-    }
+    if (!administrator) choice_.securitySettings = false;
+    group_ = new SettingsChoiceGroup("Settings to Restore", choice_, administrator, this);
     auto* from = new QGroupBox("Restore From", this);
     auto* sources = new QVBoxLayout(from);
     user_ = new QRadioButton("&User Defaults", from);
@@ -46,7 +28,7 @@ CDlgRestore::CDlgRestore(const Choice& choice, bool administrator, QWidget* pare
     sources->addWidget(user_);
     sources->addWidget(factory_);
     sources->addStretch(1);
-    groups->addWidget(settings);
+    groups->addWidget(group_);
     groups->addWidget(from);
     layout->addLayout(groups);
     auto* row = new QHBoxLayout;
@@ -70,11 +52,6 @@ CDlgRestore::CDlgRestore(const Choice& choice, bool administrator, QWidget* pare
     layout->addLayout(row);
 }
 
-QCheckBox* CDlgRestore::Box(int id) const
-{
-    return findChild<QCheckBox*>(QString::number(id));
-}
-
 QRadioButton* CDlgRestore::Source(int id) const
 {
     return findChild<QRadioButton*>(QString::number(id));
@@ -82,11 +59,7 @@ QRadioButton* CDlgRestore::Source(int id) const
 
 void CDlgRestore::Finish(int result)
 {
-    choice_.applicationSettings = application_->isChecked();
-    choice_.controlSetup = control_->isChecked();
-    choice_.windowPositions = windows_->isChecked();
-    choice_.toolLibrary = tools_->isChecked();
-    choice_.securitySettings = !security_->isHidden() && security_->isChecked();
+    static_cast<SettingsChoice&>(choice_) = group_->Read();
     choice_.source = factory_->isChecked() ? 1 : 0;
     if (choice_.controlSetup) {
         MessageBoxRequest ask{StdStr(2115), {}, MsgButtons::YesNo, MsgIcon::Question, 1};

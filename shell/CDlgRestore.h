@@ -7,18 +7,14 @@
 
 #include <QDialog>
 
-class QCheckBox;
+#include "shell/SettingsChoiceGroup.h"
+
 class QRadioButton;
 
 class CDlgRestore final : public QDialog {
     Q_OBJECT
 public:
-    struct Choice {
-        bool applicationSettings = true;
-        bool controlSetup = false;
-        bool toolLibrary = true;
-        bool windowPositions = true;
-        bool securitySettings = false;
+    struct Choice : SettingsChoice {
         int source = 0;  // 0 the user's defaults, 1 the factory's
     };
     enum Result : int { kRestore = 1, kCancel = 2, kRestoreAll = 3 };
@@ -27,18 +23,14 @@ public:
 
     const Choice& Chosen() const { return choice_; }
     // The boxes by their control ids: 1228, 1143, 1144, 1227, 1229; the sources 1225 and 1226.
-    QCheckBox* Box(int id) const;
+    QCheckBox* Box(int id) const { return group_->Box(id); }
     QRadioButton* Source(int id) const;
     // What "&Restore" (1) and "Restore &All" (3) do.
     void Finish(int result);
 
 private:
     Choice choice_;
-    QCheckBox* application_;
-    QCheckBox* control_;
-    QCheckBox* windows_;
-    QCheckBox* tools_;
-    QCheckBox* security_;
+    SettingsChoiceGroup* group_;
     QRadioButton* user_;
     QRadioButton* factory_;
 };

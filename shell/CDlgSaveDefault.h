@@ -5,33 +5,21 @@
 
 #include <QDialog>
 
-class QCheckBox;
+#include "shell/SettingsChoiceGroup.h"
 
 class CDlgSaveDefault final : public QDialog {
     Q_OBJECT
 public:
-    struct Choice {
-        bool controlSetup = true;
-        bool windowPositions = true;
-        bool applicationSettings = true;
-        bool toolLibrary = true;
-        bool securitySettings = true;
-    };
+    using Choice = SettingsChoice;
     enum Result : int { kSave = 1, kCancel = 2, kSaveAll = 3 };
 
     CDlgSaveDefault(const Choice& choice, bool administrator, QWidget* parent = nullptr);
 
     const Choice& Chosen() const { return choice_; }
     // The boxes by their control ids: 1228, 1143, 1144, 1227, 1229.
-    QCheckBox* Box(int id) const;
+    QCheckBox* Box(int id) const { return group_->Box(id); }
 
 private:
-    void Take();
-
     Choice choice_;
-    QCheckBox* application_;
-    QCheckBox* control_;
-    QCheckBox* windows_;
-    QCheckBox* tools_;
-    QCheckBox* security_;
+    SettingsChoiceGroup* group_;
 };

@@ -61,17 +61,6 @@ protected:
     }
     // Windows closed with deleteLater go now, as they would in the program's event loop.
     static void DeleteClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-    bool PumpUntil(const std::function<bool()>& condition)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > 20000) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        return true;
-    }
 
     std::unique_ptr<ShellRig> rig;
     std::unique_ptr<CWKAV32App> app;

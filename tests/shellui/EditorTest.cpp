@@ -112,17 +112,6 @@ protected:
         window->Editor()->SetWholeText(text);
         return window;
     }
-    bool PumpUntil(const std::function<bool()>& condition)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > 20000) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        return true;
-    }
 
     ShellRig rig;
     std::unique_ptr<CWKAV32App> app;

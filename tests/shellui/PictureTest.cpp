@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "QtTestMain.h"
+#include "shell/CDIBButton.h"
 #include "shell/CODCheckBox.h"
 #include "shell/CScenicDialog.h"
 #include "shell/ResourceDib.h"
@@ -148,6 +149,18 @@ TEST(ResourceDibTest, LoadsFromTheProgramsBitmapsAndDrawsTheTopLeftPart)
     EXPECT_EQ(target.pixel(0, 0), qRgb(255, 0, 0));   // the picture's top rows are red
     EXPECT_EQ(target.pixel(0, 15), qRgb(0, 0, 255));
     EXPECT_EQ(target.pixel(0, 25), qRgb(255, 255, 255));  // below the picture: untouched
+}
+
+TEST(PictureButtonOfDialogs, TakesItsBitmapsSize)
+{
+    TestApplication();
+    CDIBButton button;
+    button.resize(5, 5);
+    EXPECT_FALSE(button.SizeToBitmap());
+    EXPECT_FALSE(button.LoadBitmap(1));
+    ASSERT_TRUE(button.LoadBitmap(9001));
+    ASSERT_TRUE(button.SizeToBitmap());
+    EXPECT_EQ(button.size(), QSize(30, 20));
 }
 
 TEST(DrawTransparentTest, PixelsOfTheBackgroundColourLeaveTheDestination)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <cstdlib>
 
 namespace {
@@ -29,4 +31,16 @@ QApplication& TestApplication()
         g_app = std::make_unique<QApplication>(argc, argv);
     }
     return *g_app;
+}
+
+bool PumpUntil(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 20000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
 }

@@ -66,18 +66,6 @@ protected:
         CMDIOwnerDrawChildWnd* window = frame->OpenDocumentFile(path);
         return window ? window->Document() : nullptr;
     }
-    // Lets the user-interface thread work until the condition holds (or 20 s pass).
-    bool PumpUntil(const std::function<bool()>& condition)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > 20000) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        return true;
-    }
     // The run's end is complete once its completion released the document.
     bool WaitForEnd()
     {
