@@ -9,6 +9,7 @@
 #include <QResource>
 #include <QTimer>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -18,11 +19,13 @@
 #include "core/context/MachineSettingsReader.h"
 #include "core/context/ProfileSettingsReader.h"
 #include "core/controllers/StepperController.h"
+#include "core/controllers/StepperSettings.h"
 #include "core/controllers/TestController.h"
 #include "core/engine/Interpreter.h"
 #include "core/machine/CControl.h"
 #include "core/machine/CToolLibrary.h"
 #include "core/machine/MachineConfig.h"
+#include "driver/CardDiscovery.h"
 #include "core/run/RunControl.h"
 #include "core/toolchanger/ToolChanger.h"
 #include "platform/NamedEvent.h"
@@ -37,6 +40,7 @@
 #include "shell/CommandIds.h"
 #include "shell/EditorSettings.h"
 #include "shell/InstanceChannel.h"
+#include "shell/MotionCardSetup.h"
 #include "shell/NCDocRun.h"
 #include "shell/NCDocument.h"
 #include "shell/ShellOperator.h"
@@ -55,6 +59,19 @@ int IsShuttingDown()
 std::int64_t SystemNow()
 {
     return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+// Writes the starting ramp table into a program INI that holds none: without one the stepper controller cannot
+// start, and a machine start never reaches the card.
+void PlaceStartingRampTable(const std::filesystem::path& programIni)
+{
+    plat::Profile file(programIni);
+    if (file.HasKey("Settings", "RampTable")) return;
+    plat::ProfileBatch batch;
+    batch.WriteString("Settings", "RampUpdateRate", std::to_string(kStartingRampUpdateRate));
+    batch.WriteString("Settings", "RampSteps", std::to_string(kStartingRampSteps));
+    batch.WriteString("Settings", "RampTable", kStartingRampTable);
+    if (!file.Apply(batch)) plat::trace("the starting ramp table could not be written to the program INI");
 }
 
 // Writes the starting tool library into a program INI that holds none (no materials, no tools).
@@ -90,6 +107,9 @@ ShellEnvironment ShellEnvironment::FromProcess()
     env.roots = plat::FolderRoots::fromEnvironment(env.programFolder.parent_path() / "share");
     env.runtimeFolder = plat::runtimeFolder();
     env.now = SystemNow;
+    env.sysfsRoot = kSysfsPciDevices;
+    const char* emulated = std::getenv("WKAV_EMULATED_CARD");
+    env.emulatedCard = emulated && std::string_view(emulated) == "1";
     return env;
 }
 
@@ -389,7 +409,11 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
         splash_->show();
         splash_->repaint();
     }
-    // 18. Connection loop.
+    // 18. Connection loop, with the machine's card (or the emulated one) reachable and a ramp to run it with.
+    PlaceStartingRampTable(ProgramIniPath());
+    card_ = std::make_unique<MotionCardSetup>();
+    card_->Register(env_.sysfsRoot, profile_->GetProfileString("Settings", "CardPciId", ""), env_.emulatedCard);
+    if (card_->Emulated()) mainFrame_->setWindowTitle(mainFrame_->windowTitle() + " - Emulated Motion Card");
     if (!ConnectMachine(machine)) {
         splash_.reset();
         return false;
@@ -502,6 +526,7 @@ int CWKAV32App::ExitInstance()
     SetActiveToolLibrary(nullptr);
     delete mainFrame_.data();
     control_.reset();
+    card_.reset();
     if (!savedDirectory_.empty()) std::filesystem::current_path(savedDirectory_, error);
     channel_.reset();
     mutex_->unlock();

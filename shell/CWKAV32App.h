@@ -32,6 +32,7 @@
 
 class CControl;
 class CToolLibrary;
+class MotionCardSetup;
 class CMainFrame;
 class InstanceChannel;
 class MachineSettingsReader;
@@ -47,8 +48,11 @@ struct ShellEnvironment {
     std::function<std::int64_t()> now;     // seconds since 1970 (UTC)
     plat::Clock* clock = nullptr;          // idle timing (autosave); null: the system clock
     bool installOperator = true;           // false: the operator already installed answers (tests)
+    std::string sysfsRoot;                 // where the motion cards are looked for (empty: nowhere)
+    bool emulatedCard = false;             // the emulated motion card stands in for the machine's
 
-    // The running program's folder; master copies under its "../share"; the user's XDG folders.
+    // The running program's folder; master copies under its "../share"; the user's XDG folders; the real
+    // sysfs, or the emulated card when WKAV_EMULATED_CARD is set to 1.
     static ShellEnvironment FromProcess();
 };
 
@@ -115,6 +119,7 @@ public:
     AppProfile* Profile() const { return profile_.get(); }
     CControl* Control() const { return control_.get(); }
     CToolLibrary* ToolLibrary() const { return toolLibrary_.get(); }
+    MotionCardSetup* MotionCard() const { return card_.get(); }
     SecurityTable& Security() { return security_; }
     Preferences& Prefs() { return prefs_; }
     const CMyCommandLineInfo& CommandLine() const { return commandLine_; }
@@ -154,6 +159,7 @@ private:
     const ProgramBuild& build_;
     ShellEnvironment env_;
     std::unique_ptr<CControl> control_;
+    std::unique_ptr<MotionCardSetup> card_;
     std::unique_ptr<CToolLibrary> toolLibrary_;
     std::unique_ptr<MachineSettingsReader> settings_;
     std::unique_ptr<AppProfile> profile_;

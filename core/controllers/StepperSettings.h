@@ -32,6 +32,14 @@ struct StepperSettings {
     std::vector<std::string> spindleMapEntries;
 };
 
+// The ramp a program INI starts with when it holds none (the settings' own default has none, and the stepper
+// controller refuses to start without one): up to the default rapid feed of 80 inches per minute, built for the
+// service thread's own period of 25 ms, so that a segment decelerates over the distance the table planned for
+// (built for a longer period it would reach its lowest level early and crawl the rest of the way).
+inline constexpr std::int32_t kStartingRampUpdateRate = 25;
+inline constexpr std::int32_t kStartingRampSteps = 10;
+inline constexpr const char* kStartingRampTable = "1 2 4 7 11 16 24 35 50 80";
+
 struct MachineContext;
 
 // The card and step generator keys of "Settings" and the spindle map of the spindle section, read through
