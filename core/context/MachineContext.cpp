@@ -24,6 +24,8 @@ const ControllerHooks& Hooks(MachineContext* context) {
 
 bool BitOf(const BitSet256& set, int n) { return set.TestBit(n); }
 
+std::atomic<void (*)(MachineContext*)> g_contextGone{nullptr};
+
 }  // namespace
 
 MachineContext::MachineContext() {
@@ -34,7 +36,13 @@ MachineContext::MachineContext() {
     }
 }
 
-MachineContext::~MachineContext() = default;
+MachineContext::~MachineContext()
+{
+    if (engine)
+        if (void (*gone)(MachineContext*) = g_contextGone.load()) gone(this);
+}
+
+void SetContextGoneHook(void (*hook)(MachineContext* context)) { g_contextGone.store(hook); }
 
 void MachineContext::Reset() {
     // Everything but the axis count and what the context works with goes back to a new context's

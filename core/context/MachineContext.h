@@ -298,6 +298,9 @@ struct MachineContext {
 
 // The global context.
 MachineContext* GetMachineContext();
+// Called as a context goes (destroyed, or rebuilt by Reset) while an engine is attached to it, so that the engine
+// never reaches a context that is gone. The engine installs it when it attaches.
+void SetContextGoneHook(void (*hook)(MachineContext* context));
 void SetMachineContext(MachineContext* context);
 uint8_t GetControllerType();
 

@@ -71,6 +71,10 @@ EngineRecord* EngineOf(MachineContext* context) { return static_cast<EngineRecor
 
 void AttachEngine(EngineRecord* engine, MachineContext* context)
 {
+    SetContextGoneHook([](MachineContext* gone) {
+        EngineRecord* attached = static_cast<EngineRecord*>(gone->engine);
+        if (attached->context == gone) attached->context = nullptr;
+    });
     engine->context = context;
     context->engine = engine;
     // A context whose controller installed no tables of its own runs with the built-in ones.

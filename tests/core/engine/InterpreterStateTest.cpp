@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <string>
 
@@ -304,3 +306,20 @@ TEST(InterpreterStateAccessors, ResetKeepsWhatOutlivesARun)
 }
 
 }  // namespace
+
+// A context that goes without freeing its interpreter (a start-up abandoned half way) is forgotten by the engine:
+// making the interpreter for the next context never reaches the one that has gone.
+TEST(InterpreterCreate, AContextThatHasGoneIsNeverReachedAgain)
+{
+  auto first = std::make_unique<MachineContext>();
+  first->codeFile = CodeTablePath(WKAV_SOURCE_DIR "/resources", "testctl.cod");
+  ASSERT_EQ(CreateInterpreter(first.get()), 1);
+  first.reset();
+  EXPECT_EQ(GetInterpreter()->context, nullptr);
+
+  MachineContext second;
+  second.codeFile = CodeTablePath(WKAV_SOURCE_DIR "/resources", "testctl.cod");
+  ASSERT_EQ(CreateInterpreter(&second), 1);
+  EXPECT_EQ(GetInterpreter()->context, &second);
+  FreeInterpreter(&second);
+}
