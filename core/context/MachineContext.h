@@ -262,6 +262,7 @@ struct MachineContext {
     std::atomic<int32_t> inSubProgram{0};
     AtcState* toolChanger = nullptr;
     TurretState* turret = nullptr;            // the lathes' tool turret in the mills' tool-changer place
+    std::atomic<uint8_t> referenceErrors{0};  // the mask bits of the axes whose reference check failed
     std::unique_ptr<PositionServer> positionServer;
     double jogStep = 0;
     void* estimate = nullptr;

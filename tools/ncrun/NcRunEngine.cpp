@@ -7,6 +7,8 @@
 #include "lathe/LatheTools.h"
 #include "lathe/Turret.h"
 #include "lathe/TurretState.h"
+#include "machines/kavlathe/KavlatheEngine.h"
+#include "machines/pelrouter/ReferenceSearchTask.h"
 #include "tools/ncrun/ConsoleOperator.h"
 
 #include <array>
@@ -15,7 +17,10 @@
 NcRunEngine::NcRunEngine(const NcRunOptions& options)
 {
     lathe_ = options.config == "zorlathe" || options.config == "kavlathe";
-    if (lathe_) InstallLatheEngine(ZorlatheModel());
+    if (lathe_) InstallLatheEngine(options.config == "kavlathe" ? KavlatheModel() : ZorlatheModel());
+    // The machines with home switches search them on the stepper controller.
+    homeSwitches_ = options.controller == "stepper" && (options.config == "kavmill" || options.config == "pelrouter");
+    if (homeSwitches_) InstallReferenceSearch();
 }
 
 NcRunEngine::~NcRunEngine()
@@ -23,6 +28,7 @@ NcRunEngine::~NcRunEngine()
     SetActiveToolLibrary(nullptr);
     SetLatheToolLibrary(nullptr);
     if (lathe_) RemoveLatheEngine();
+    if (homeSwitches_) RemoveReferenceSearch();
 }
 
 void NcRunEngine::LoadTools(const std::string& ini)

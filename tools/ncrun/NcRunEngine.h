@@ -1,6 +1,7 @@
 #pragma once
 // The engine of the control program --config names, over the core's layers: the lathes' (two axes, their tool
-// library, cycles, controllers and turret), and the mills' with their tool library. Made after the core's layers
+// library, cycles, controllers and turret; the Kavlathe's two-range spindle), the mills' with their tool library,
+// and on the stepper controller the reference-switch search of the Kavmill and the Pelrouter. Made after the core's layers
 // are registered and before the machine context is set up; what it installed goes again with it.
 
 #include <memory>
@@ -29,6 +30,7 @@ public:
 
 private:
     bool lathe_ = false;
+    bool homeSwitches_ = false;
     std::unique_ptr<CToolLibrary> millTools_;
     std::unique_ptr<CTToolLibrary> latheTools_;
 };

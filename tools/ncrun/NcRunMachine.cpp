@@ -28,16 +28,28 @@ constexpr std::int64_t kTurretHomeFrom = 6000;
 constexpr std::int64_t kTurretHomeWidth = 300;
 constexpr double kSpindleRpm = 600;
 
+// The machines with home switches (the Kavmill's and the Pelrouter's): each axis's switch closes on its limit
+// input 1.5 in (X, searched in the negative direction), 1.25 in (Y) and 0.75 in (Z) from where it stands at start.
+constexpr std::int64_t kHomeSwitchX = -6000;
+constexpr std::int64_t kHomeSwitchY = 5000;
+constexpr std::int64_t kHomeSwitchZ = 3000;
+
 class StepperMachine final : public NcRunMachine {
 public:
-    StepperMachine(plat::Clock& clock, bool lathe) : card_(clock), port_(0), board_(port_, clock)
+    StepperMachine(plat::Clock& clock, const std::string& config) : card_(clock), port_(0), board_(port_, clock)
     {
         RegisterStepController();
         SetStepCardDevice(card_.Name());
         SetStepServiceThread(true);
-        if (lathe) {
-            card_.Card().AddRotarySwitch(2, kTurretHomeInput, kTurretHomeFrom, kTurretHomeWidth, kTurretRevolution);
-            card_.Card().SetSpindleRpm(kSpindleRpm);
+        emu::EmulatedCard& card = card_.Card();
+        if (config == "zorlathe" || config == "kavlathe") {
+            card.AddRotarySwitch(2, kTurretHomeInput, kTurretHomeFrom, kTurretHomeWidth, kTurretRevolution);
+            card.SetSpindleRpm(kSpindleRpm);
+        }
+        if (config == "kavmill" || config == "pelrouter") {
+            card.AddPositionSwitch(0, emu::EmulatedCard::kInNegativeLimit, kHomeSwitchX, true);
+            card.AddPositionSwitch(1, emu::EmulatedCard::kInPositiveLimit, kHomeSwitchY, false);
+            card.AddPositionSwitch(2, emu::EmulatedCard::kInPositiveLimit, kHomeSwitchZ, false);
         }
     }
     ~StepperMachine() override { SetStepCardDevice(CStepperCard::kDeviceName); }
@@ -58,7 +70,6 @@ private:
 
 std::unique_ptr<NcRunMachine> MakeNcRunMachine(const NcRunOptions& options, plat::Clock& clock)
 {
-    const bool lathe = options.config == "zorlathe" || options.config == "kavlathe";
-    if (options.controller == "stepper") return std::make_unique<StepperMachine>(clock, lathe);
+    if (options.controller == "stepper") return std::make_unique<StepperMachine>(clock, options.config);
     return std::make_unique<SimulatedMachine>();
 }

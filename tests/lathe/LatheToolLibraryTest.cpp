@@ -1,0 +1,162 @@
+// The lathe tool library: its storage in the program INI, what the client wrappers raise, and the routines the
+// machine context answers the tool questions with.
+#include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
+#include "core/testing/RecordingOperator.h"
+#include "lathe/CTToolLibrary.h"
+#include "lathe/LatheTools.h"
+#include "lathe/ToolLibraryError.h"
+#include "platform/Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LatheToolLibrary : public ::testing::Test {
+protected:
+    LatheToolLibrary()
+    {
+        ini = fs::temp_directory_path() / ("wkav-lathe-tools-" + std::to_string(::getpid()) + ".ini");
+        Write("[Settings]\nUnits=0\n[LatheTools]\nCount=4\n"
+              "[LatheTool01]\nName=Turning\nDesc=Right-hand turning tool\nOffsetZ=0.125\nOffsetX=-0.25\nStation=3\n"
+              "RadiusComp=1\nShape=2\nOutline=0,0 0.3,0.05 0.3,0.15 0,0.15\n"
+              "[LatheTool02]\nName=Parting\nOffsetZ=1\nStation=0\n");
+    }
+    ~LatheToolLibrary() override
+    {
+        SetLatheToolLibrary(nullptr);
+        plat::Profile::Forget(ini);
+        fs::remove(ini);
+    }
+    void Write(const std::string& text)
+    {
+        std::ofstream(ini, std::ios::binary) << text;
+        plat::Profile::Forget(ini);
+    }
+    std::string Text() const
+    {
+        std::ifstream in(ini);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path ini;
+    RecordingOperator op;
+    ScopedOperator useOp{op};
+};
+
+TEST_F(LatheToolLibrary, ToolsComeFromTheProgramIniAndGoBackUnchanged)
+{
+    CTToolLibrary library;
+    ASSERT_TRUE(StartLatheToolLibrary(library, ini));
+    EXPECT_EQ(library.GetCount(), 4);
+    const CTTool turning = library.GetTool(1);
+    EXPECT_EQ(turning.GetName(), "Turning");
+    EXPECT_EQ(turning.GetOffset0(), 0.125);
+    EXPECT_EQ(turning.GetOffset1(), -0.25);
+    EXPECT_EQ(turning.GetStation(), 3);
+    EXPECT_EQ(turning.IsRadiusCompensated(), 1);
+    EXPECT_EQ(turning.GetShapeIndex(), 2);
+    EXPECT_EQ(turning.GetDescription(0), "Right-hand turning tool\nOffsets: Z 0.1250  X -0.2500 in");
+    EXPECT_EQ(turning.GetDescription(1), "Right-hand turning tool\nOffsets: Z 3.175  X -6.350 mm");
+    ToolExtents extents;
+    ASSERT_TRUE(turning.GetExtents(extents));
+    EXPECT_EQ(extents.maxX, 0.3);
+    EXPECT_EQ(extents.maxY, 0.15);
+    std::vector<ToolPoint> outline;
+    EXPECT_EQ(turning.GetShapeData(outline), 4);
+    EXPECT_FALSE(library.GetTool(3).GetExtents(extents)) << "a tool without an outline has no extents";
+    EXPECT_EQ(library.GetTool(3).IsDefined(), 0);
+    EXPECT_EQ(library.GetTool(0).IsDefined(), 1) << "the reference tool";
+
+    // Unchanged, nothing is written at exit; changed, the library goes back to the INI and reads the same.
+    const std::string before = Text();
+    EXPECT_TRUE(SaveLatheToolLibraryAtExit(library, ini));
+    EXPECT_EQ(Text(), before);
+    LatheToolRecord tool;
+    ASSERT_EQ(library.Server()->Tool(1, tool), kToolOk);
+    tool.offset1 = -0.3;
+    ASSERT_EQ(library.Server()->SetTool(1, tool), kToolOk);
+    EXPECT_EQ(library.IsModified(), 1);
+    EXPECT_TRUE(SaveLatheToolLibraryAtExit(library, ini));
+    EXPECT_EQ(library.IsModified(), 0);
+    CTToolLibrary again;
+    ASSERT_TRUE(StartLatheToolLibrary(again, ini));
+    LatheToolRecord read;
+    ASSERT_EQ(again.Server()->Tool(1, read), kToolOk);
+    EXPECT_EQ(read, tool);
+    EXPECT_NE(Text().find("[Settings]"), std::string::npos) << "the rest of the INI stays";
+}
+
+TEST_F(LatheToolLibrary, FailuresRaiseTheResultAndTheInterface)
+{
+    CTToolLibrary none;
+    try {
+        none.GetCount();
+        FAIL() << "a handle without a library raises";
+    } catch (const ToolLibraryError& e) {
+        EXPECT_EQ(e.Result(), kToolPointer);
+        EXPECT_STREQ(e.InterfaceId(), kToolLibraryInterfaceId);
+    }
+    try {
+        CTTool().GetName();
+        FAIL() << "an empty tool raises";
+    } catch (const ToolLibraryError& e) {
+        EXPECT_EQ(e.Result(), kToolPointer);
+        EXPECT_STREQ(e.InterfaceId(), kToolInterfaceId);
+    }
+    CTToolLibrary library = CTToolLibrary::Create();
+    EXPECT_THROW(library.GetTool(21), ToolLibraryError) << "the starting library has tools 0 to 20";
+
+    // A library that cannot be read: the operator is told, start-up goes on with the starting library.
+    EXPECT_FALSE(StartLatheToolLibrary(library, ini.string() + ".missing"));
+    ASSERT_EQ(op.Boxes().size(), 1u);
+    EXPECT_EQ(op.Boxes()[0].text, kToolLibraryLoadError);
+    EXPECT_EQ(library.GetCount(), 21);
+}
+
+// What the turret, the interpreter and the context ask: counts, stations and offsets, also beyond the library
+// and without one (an empty library: the reference tool alone).
+TEST_F(LatheToolLibrary, TheContextsToolRoutinesAnswerAsTheLibrary)
+{
+    CTToolLibrary library;
+    ASSERT_TRUE(StartLatheToolLibrary(library, ini));
+    SetLatheToolLibrary(&library);
+    EXPECT_EQ(GetLatheToolCount(), 3);
+    struct Case {
+        int tool;
+        int defined;
+        int station;
+        double offset0, offset1;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 0, 0},           // the reference tool: station index 0 whatever the library says
+        {1, 1, 2, 0.125, -0.25},   // station 3
+        {2, 1, -1, 1, 0},          // no station
+        {3, 0, -1, 0, 0},          // not defined
+        {4, 0, -1, 0, 0},          // beyond the count: no offsets
+        {-1, 0, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        EXPECT_EQ(IsLatheToolDefined(c.tool), c.defined);
+        EXPECT_EQ(GetToolStationIndex(c.tool), c.station);
+        double offsets[4] = {9, 9, 9, 9};
+        GetLatheToolOffsetVector(c.tool, offsets);
+        EXPECT_EQ(offsets[0], c.offset0);
+        EXPECT_EQ(offsets[1], c.offset1);
+        EXPECT_EQ(offsets[2], 0);
+    }
+    SetLatheToolLibrary(nullptr);
+    EXPECT_EQ(GetLatheToolCount(), 0);
+    EXPECT_EQ(IsLatheToolDefined(0), 1);
+    EXPECT_EQ(IsLatheToolDefined(1), 0);
+}
+
+}  // namespace
