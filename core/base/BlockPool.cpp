@@ -2,9 +2,23 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace {
+
+// A block cleared with 16-byte stores: the string instruction the compiler makes of a memset of this size costs
+// more than the stores themselves, and the engine clears a block for every move it runs.
+void Clear(CommandBlock* block)
+{
+    using Chunk = std::uint64_t __attribute__((vector_size(16), aligned(8)));
+    constexpr std::size_t kChunks = sizeof(CommandBlock) / sizeof(Chunk);
+    auto* bytes = reinterpret_cast<unsigned char*>(block);
+#pragma GCC unroll 32
+    for (std::size_t c = 0; c < kChunks; ++c) *reinterpret_cast<Chunk*>(bytes + c * sizeof(Chunk)) = Chunk{};
+    for (std::size_t b = kChunks * sizeof(Chunk); b < sizeof(CommandBlock); ++b) bytes[b] = 0;
+}
 
 // The pool lives as long as the process. A block is taken by claiming its in-use flag: no lock, so the engine
 // (which takes and gives back blocks several times for every move it runs) never waits on one; the user-interface
@@ -41,7 +55,7 @@ CommandBlock* AllocBlock(int kind)
         gPool.searchIndex.store((i + 1) % kBlockPoolSize, std::memory_order_relaxed);
         gPool.freeCount.fetch_sub(1, std::memory_order_relaxed);
         CommandBlock* block = &gPool.blocks[static_cast<size_t>(i)];
-        std::memset(static_cast<void*>(block), 0, sizeof(CommandBlock));
+        Clear(block);
         block->kind = kind;
         return block;
     }

@@ -494,10 +494,29 @@ bool GetBlockStartTangent(const CommandBlock* block, double values[kMaxAxes], in
     return Tangent(block, values, axisA, axisB, false);
 }
 
+namespace {
+
+double StraightLength(const AxisVector& end, const double* start)
+{
+    const unsigned mask = end.mask & 0xF;
+    double sum = 0;
+    for (int i = 0; i < kMaxAxes; ++i) {
+        if (!(mask & (1u << i))) continue;
+        const double d = end.values[i] - start[i];
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
+
+}  // namespace
+
 double GetBlockLength(const CommandBlock* block)
 {
     if (!block) return 0;
     int kind = block->kind;
+    // The moves an estimate adds up by the hundred thousand, straight to their fields.
+    if (kind == BlockFeedMove) return StraightLength(block->feedMove.target, block->feedMove.start);
+    if (kind == BlockRapidMove) return StraightLength(block->move.target, block->move.start);
     if (!((kind >= BlockFeedMove && kind <= BlockArcCcw) || kind == BlockReference)) return 0;
     auto* nonConst = const_cast<CommandBlock*>(block);
     const AxisVector* end = GetBlockEndPoint(nonConst);

@@ -53,8 +53,8 @@ int WaitForOperator(MachineContext* context, const char* text);
 int ResumeAfterWait(MachineContext* context);
 int PipelineHasRoom(MachineContext* context);
 // A count that grows whenever a step moves a block on: a line read, a block passed from one queue to the next, a
-// node made, dispatched, started or completed. The run loop on simulated time lets time pass when a step left it
-// unchanged (the run then waits for the machine).
+// node made, dispatched, started or completed (the engine record's progress). The run loop on simulated time lets
+// time pass when a step left it unchanged (the run then waits for the machine).
 uint64_t EngineProgress(MachineContext* context);
 int StartAtLine(EngineRecord* engine);
 int RunStart(MachineContext* context);

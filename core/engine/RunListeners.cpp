@@ -14,6 +14,7 @@ namespace {
 struct ListenerState {
     std::mutex lock;
     std::vector<RunListener> list{MessageBarListener};
+    std::atomic<uint64_t> generation{0};   // grows with every change of the list
     bool firstTimeGiven = false;
     RunListener verifyWindow = nullptr;
     RunListener programView = nullptr;
@@ -38,24 +39,22 @@ void AddRunListener(RunListener listener)
     if (!listener) return;
     std::lock_guard<std::mutex> guard(State().lock);
     State().list.push_back(listener);
+    State().generation.fetch_add(1);
 }
 
 void NotifyRunListeners(MachineContext* context, int event, const std::string* text)
 {
-    // The run thread tells of every block it starts: the usual few listeners are copied onto the stack, so a
-    // run allocates nothing per block; a longer list is copied to the heap.
-    constexpr std::size_t kFew = 8;
-    std::array<RunListener, kFew> few{};
-    std::vector<RunListener> many;
-    std::size_t count = 0;
-    {
-        std::lock_guard<std::mutex> guard(State().lock);
-        count = State().list.size();
-        if (count <= kFew) std::copy(State().list.begin(), State().list.end(), few.begin());
-        else many = State().list;
+    // The run thread tells of every block it starts: each thread keeps its own copy of the list and takes a new
+    // one only when the list changed, so a block costs neither a lock nor an allocation.
+    thread_local std::vector<RunListener> copy;
+    thread_local uint64_t copied = ~uint64_t{0};
+    ListenerState& state = State();
+    if (state.generation.load(std::memory_order_acquire) != copied) {
+        std::lock_guard<std::mutex> guard(state.lock);
+        copy = state.list;
+        copied = state.generation.load(std::memory_order_relaxed);
     }
-    const RunListener* listeners = count <= kFew ? few.data() : many.data();
-    for (std::size_t i = 0; i < count; ++i) listeners[i](context, event, text);
+    for (RunListener listener : copy) listener(context, event, text);
 }
 
 void SetUpRunListeners(MachineContext* context)
@@ -69,6 +68,7 @@ void SetUpRunListeners(MachineContext* context)
         if ((context->flags.load() & (kFlagVerify | kFlagVerifyWhileRunning)) && state.verifyWindow)
             state.list.push_back(state.verifyWindow);
         state.list.push_back(state.programView ? state.programView : NoListener);
+        state.generation.fetch_add(1);
         first = !state.firstTimeGiven;
         state.firstTimeGiven = true;
     }
@@ -93,6 +93,7 @@ void ResetRunListeners()
     ListenerState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     state.list = {MessageBarListener};
+    state.generation.fetch_add(1);
     state.firstTimeGiven = false;
     state.verifyWindow = nullptr;
     state.programView = nullptr;

@@ -4,6 +4,7 @@
 #include "core/context/MachineContext.h"
 #include "core/context/SimulatedTime.h"
 #include "core/engine/BlockPipeline.h"
+#include "core/engine/EngineRecord.h"
 #include "core/run/RunControl.h"
 #include "platform/Clock.h"
 
@@ -91,6 +92,7 @@ void CRunThread::RunLoop(MachineContext* context)
 {
     plat::Clock& clock = ContextClock(context);
     SimulatedTime* simulated = context->simulatedTime;
+    const EngineRecord* engine = EngineOf(context);
     const uint64_t run = OpenRunNumber();
     for (;;) {
         if (context->flags.load() & kFlagPaused) {
@@ -98,11 +100,11 @@ void CRunThread::RunLoop(MachineContext* context)
             continue;
         }
         // Verifications and estimates run flat out: nothing waits for another thread, in either time.
-        const uint64_t before = EngineProgress(context);
+        const uint64_t before = engine ? engine->progress : 0;
         if (!ExecuteRunStep(context)) break;
         if (!PipelineHasRoom(context))
             Wait(context, clock, 10ms);
-        else if (simulated && EngineProgress(context) == before)
+        else if (simulated && engine && engine->progress == before)
             simulated->PassToNextDue(10ms);   // nothing moved on: the run waits for the simulated machine
         if ((Operator().KeyState() & kKeyCtrlSpace) && context->stopCode.load() == 0) {
             context->stopCode.store(2);
