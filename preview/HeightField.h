@@ -1,0 +1,109 @@
+#pragma once
+// The stock as a height field: a grid of cells over the stock's footprint,
+// each holding the height of the stock's top over the cell's centre, from the
+// stock's top (uncut) down to its bottom (cut through). Cuts only lower cells.
+//
+// A cell is lowered only when the new height lies below it by more than the
+// field's tolerance (a hundredth of a cell), so that cutting the same path
+// again changes nothing; the cells keep, per tile of 16 x 16, their highest
+// height, so that a cut passes by whole tiles its tool cannot reach down to.
+
+#include <cstdint>
+#include <vector>
+
+namespace preview {
+
+// Cells i0..i1 by j0..j1 (inclusive); empty while i0 > i1.
+struct CellRect {
+  int i0 = 0, j0 = 0, i1 = -1, j1 = -1;
+  bool Empty() const { return i0 > i1 || j0 > j1; }
+  void Add(int i, int j);
+  void Add(const CellRect& r);
+};
+
+class HeightField {
+ public:
+  static constexpr int kTile = 16;
+
+  // A new, uncut stock: lower corner, size (each above 0) and the number of
+  // cells along its longer side; the other side gets as many cells as come
+  // closest to square ones (at least one). False for a size that is not
+  // positive and finite.
+  bool Reset(double x0, double y0, double z0, double sizeX, double sizeY, double sizeZ, int cellsAlongLonger);
+
+  int Nx() const { return nx_; }
+  int Ny() const { return ny_; }
+  double X0() const { return x0_; }
+  double Y0() const { return y0_; }
+  double CellX() const { return hx_; }
+  double CellY() const { return hy_; }
+  double Bottom() const { return bottom_; }
+  double Top() const { return top_; }
+  double SizeX() const { return nx_ * hx_; }
+  double SizeY() const { return ny_ * hy_; }
+  double Tolerance() const { return tolerance_; }
+  double CentreX(int i) const { return x0_ + (i + 0.5) * hx_; }
+  double CentreY(int j) const { return y0_ + (j + 0.5) * hy_; }
+
+  float At(int i, int j) const { return h_[static_cast<std::size_t>(j) * nx_ + i]; }
+  // The lowest index of the cells whose centres lie at or above x (y).
+  int CellAtOrAboveX(double x) const;
+  int CellAtOrAboveY(double y) const;
+
+  int TilesX() const { return tx_; }
+  int TilesY() const { return ty_; }
+  float TileMax(int ti, int tj) const { return tileMax_[static_cast<std::size_t>(tj) * tx_ + ti]; }
+
+  // Lowers the cells of one tile (ti, tj) within rect to what bottomAt gives
+  // for their centres (held at the stock's bottom), where it is lower by more
+  // than the tolerance. bottomAt(x, y) returns a height, or +infinity where the
+  // tool does not reach. Returns whether a cell changed; changed cells join
+  // changed.
+  template <class BottomAt>
+  bool CutTile(int ti, int tj, const CellRect& rect, const BottomAt& bottomAt, CellRect& changed);
+
+  // Volume between the uncut top and the cells (cell area times depth).
+  double RemovedVolume() const;
+  // Cells lowered or visited by cuts since the stock was made.
+  std::uint64_t CellsLowered() const { return lowered_; }
+  std::uint64_t CellsVisited() const { return visited_; }
+
+ private:
+  void UpdateTileMax(int ti, int tj);
+
+  int nx_ = 0, ny_ = 0, tx_ = 0, ty_ = 0;
+  double x0_ = 0, y0_ = 0, hx_ = 1, hy_ = 1;
+  double bottom_ = 0, top_ = 0, tolerance_ = 0;
+  std::vector<float> h_;
+  std::vector<float> tileMax_;
+  std::uint64_t lowered_ = 0, visited_ = 0;
+};
+
+template <class BottomAt>
+bool HeightField::CutTile(int ti, int tj, const CellRect& rect, const BottomAt& bottomAt, CellRect& changed) {
+  const int i0 = rect.i0 > ti * kTile ? rect.i0 : ti * kTile;
+  const int j0 = rect.j0 > tj * kTile ? rect.j0 : tj * kTile;
+  const int i1 = rect.i1 < ti * kTile + kTile - 1 ? rect.i1 : ti * kTile + kTile - 1;
+  const int j1 = rect.j1 < tj * kTile + kTile - 1 ? rect.j1 : tj * kTile + kTile - 1;
+  bool any = false;
+  const float floor = static_cast<float>(bottom_);
+  for (int j = j0; j <= j1; ++j) {
+    float* row = &h_[static_cast<std::size_t>(j) * nx_];
+    const double y = CentreY(j);
+    for (int i = i0; i <= i1; ++i) {
+      const double v = bottomAt(CentreX(i), y);
+      if (!(v < static_cast<double>(row[i]) - tolerance_)) continue;
+      const float nv = v > bottom_ ? static_cast<float>(v) : floor;
+      if (!(static_cast<double>(nv) < static_cast<double>(row[i]) - tolerance_)) continue;
+      row[i] = nv;
+      changed.Add(i, j);
+      ++lowered_;
+      any = true;
+    }
+  }
+  visited_ += static_cast<std::uint64_t>(i1 - i0 + 1) * static_cast<std::uint64_t>(j1 - j0 + 1);
+  if (any) UpdateTileMax(ti, tj);
+  return any;
+}
+
+}  // namespace preview
