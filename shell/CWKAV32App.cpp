@@ -28,6 +28,8 @@
 #include "driver/CardDiscovery.h"
 #include "core/run/RunControl.h"
 #include "core/toolchanger/ToolChanger.h"
+#include "lathe/CTToolLibrary.h"
+#include "lathe/LatheTools.h"
 #include "platform/NamedEvent.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
@@ -43,6 +45,7 @@
 #include "shell/MotionCardSetup.h"
 #include "shell/NCDocRun.h"
 #include "shell/NCDocument.h"
+#include "shell/ProgramEngine.h"
 #include "shell/ShellOperator.h"
 #include "shell/ShellStrings.h"
 #include "shell/ShellUtilities.h"
@@ -269,6 +272,13 @@ bool CWKAV32App::ConnectMachine(int machine)
 
 void CWKAV32App::LoadToolLibraryWithChecks()
 {
+    // The lathes keep their tools in a library of their own, in the same program INI.
+    if (build_.lathe) {
+        latheTools_ = std::make_unique<CTToolLibrary>();
+        StartLatheToolLibrary(*latheTools_, ProgramIniPath());
+        SetLatheToolLibrary(latheTools_.get());
+        return;
+    }
     // A program INI that has never held a tool library starts with the starting one: its materials and
     // the reference tool.
     PlaceStartingToolLibrary(ProgramIniPath());
@@ -348,7 +358,7 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     };
     InstallProgramViewListener(true);
     ext.isShuttingDown = IsShuttingDown;
-    if (build_.lathe) ext.maxAxes = 3;
+    InstallProgramEngine(build_);
     settings_ = std::make_unique<ProfileSettingsReader>(ProgramIniPath());
     control_->Context()->settings = settings_.get();
     LoadGeometryTolerance(control_->Context());
@@ -524,6 +534,11 @@ int CWKAV32App::ExitInstance()
         exitTrace.push_back("machine");
     }
     SetActiveToolLibrary(nullptr);
+    if (latheTools_) {
+        if (!SaveLatheToolLibraryAtExit(*latheTools_, ProgramIniPath()))
+            plat::trace("the lathe tool library could not be written to the program INI");
+        SetLatheToolLibrary(nullptr);
+    }
     delete mainFrame_.data();
     control_.reset();
     card_.reset();

@@ -32,6 +32,7 @@
 
 class CControl;
 class CToolLibrary;
+class CTToolLibrary;
 class MotionCardSetup;
 class CMainFrame;
 class InstanceChannel;
@@ -161,6 +162,7 @@ private:
     std::unique_ptr<CControl> control_;
     std::unique_ptr<MotionCardSetup> card_;
     std::unique_ptr<CToolLibrary> toolLibrary_;
+    std::unique_ptr<CTToolLibrary> latheTools_;   // the lathes' tool library in the place of toolLibrary_
     std::unique_ptr<MachineSettingsReader> settings_;
     std::unique_ptr<AppProfile> profile_;
     std::unique_ptr<ShellOperator> operator_;

@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/context/MachineContext.h"
+#include "core/machine/CControl.h"
 #include "core/testing/RecordingOperator.h"
 #include "shell/CMainFrame.h"
 #include "shell/CDlgFindReplace.h"
@@ -126,6 +128,9 @@ TEST_P(ProgramLook, FirstStartLooksFinished)
     // A new user sees no warning at start (the first start's own notice aside).
     for (const MessageBoxRequest& box : op_.Boxes())
         EXPECT_EQ(box.text, "The initialization was finished successfully!");
+    // The lathes machine with their two axes, Z and X; the mills with X, Y and Z.
+    const MachineContext* machine = app_->Control()->Context();
+    EXPECT_EQ(std::string(machine->axisLetters), ProgramBuildOf(GetParam().id).lathe ? "ZX" : "XYZ");
 
     const auto sample = app_->DocumentsFolder() / "Samples" / "pocket.nc";
     ASSERT_TRUE(std::filesystem::exists(sample)) << sample;
