@@ -538,6 +538,12 @@ double GetBlockMinutes(const CommandBlock* block, double defaultFeed, double* le
     if (length) *length = 0;
     if (!block) return 0;
     if (block->kind == BlockDwell) return block->dwell.milliseconds * 0.001 / 60;
+    if (block->kind == BlockFeedMove) {
+        // The estimate's most common block, without the general look-ups.
+        const double len = StraightLength(block->feedMove.target, block->feedMove.start);
+        if (length) *length = len;
+        return len <= GetTolerance() || !(block->feedMove.feed > 0) ? 0 : len / block->feedMove.feed;
+    }
     double len = GetBlockLength(block);
     if (length) *length = len;
     if (len <= GetTolerance()) return 0;

@@ -11,9 +11,8 @@ namespace {
 
 bool CheckStraightMove(SentPosition& sent, CommandBlock* block)
 {
-    AxisVector* target = GetBlockEndPoint(block);
-    double* start = GetBlockStartPoint(block);
-    if (!target || !start) return true;
+    AxisVector* target = block->kind == BlockFeedMove ? &block->feedMove.target : &block->move.target;
+    double* start = block->kind == BlockFeedMove ? block->feedMove.start : block->move.start;
     const double tolerance = GetTolerance();
     const bool exactEnd = block->flags & kBlockFlagArcEnd;
     unsigned mask = target->mask & 0xFu;
