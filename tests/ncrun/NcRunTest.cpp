@@ -203,6 +203,20 @@ TEST(NcRun, ProgramsEndOnTheirProgrammedEndPoints)
     }
 }
 
+// ncrun takes the geometry tolerance from "Settings"/"Tolerance" as the control programs do: a change of 0.004 in
+// is sent under the default 0.0003 and left out (its remainder kept) under 0.005.
+TEST(NcRun, TheToleranceComesFromTheSettings)
+{
+    const std::string program = Scratch("tolerance.nc", "G1 X1 Y-0.004 F20\nM30\n");
+    const std::string coarse = Scratch("coarse.ini", "[Settings]\nTolerance=0.005\n");
+    EXPECT_EQ(Lines(RunTool({program}).out, "machine:"), (std::vector<std::string>{"machine: X1.0000 Y-0.0040 Z0.0000"}));
+    EXPECT_EQ(Lines(RunTool({"--ini", coarse, program}).out, "machine:"),
+              (std::vector<std::string>{"machine: X1.0000 Y0.0000 Z0.0000"}));
+    RunTool({program});   // the next tests run with the default again
+    fs::remove(program);
+    fs::remove(coarse);
+}
+
 // Number words beyond a double are no numbers: the line is refused before anything moves.
 TEST(NcRun, NumberWordsBeyondADoubleAreRefused)
 {
