@@ -7,6 +7,7 @@
 #include "core/engine/SoundBlockHandler.h"
 #include "core/extensions/CSoundThread.h"
 #include "core/extensions/ExtensionModules.h"
+#include "dialogs/SetupCommands.h"
 #include "shell/CMainFrame.h"
 #include "shell/CWKAV32App.h"
 #include "shell/QtSoundPlayer.h"
@@ -25,6 +26,7 @@ int RunControlProgram(ProgramId program, int argc, char** argv)
     CSoundThread sound(player);
     InstallSoundThread(&sound);
     RegisterExtensionModules();
+    RegisterSetupDialogs();
 
     int result = 1;
     {

@@ -392,19 +392,6 @@ void CMainFrame::BuildFrameHandlers()
                 idle(id)(ui);
             });
     }
-    frameTarget_.On(
-        cmd::ZeroPosition,
-        [this] {
-            MachineContext* c = Context(app_);
-            if (!c) return;
-            if (!(c->flags2.load() & 0x1)) {
-                MessageBoxRequest ask{StdStr(2501), {}, MsgButtons::YesNo, MsgIcon::Question, 1};
-                if (::Operator().MessageBox(ask) != AnswerYes) return;
-            }
-            app_.Control()->ZeroAllAxes();
-            ::Operator().Beep();
-        },
-        idle(cmd::ZeroPosition));
     frameTarget_.On(cmd::SelectFont, [this] { SelectEditorFont(); },
                     [this](CommandUi& ui) { ui.enabled = SecurityAllows(cmd::SelectFont) && hasProgramDocument(); });
     frameTarget_.On(cmd::TileHorizontally, [this] { client_->tileSubWindows(); }, always);

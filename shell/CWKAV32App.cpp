@@ -38,6 +38,7 @@
 #include "shell/CDlgCtlInit.h"
 #include "shell/CDlgMsg.h"
 #include "shell/CMainFrame.h"
+#include "shell/FrameExtensions.h"
 #include "shell/CTipDlg.h"
 #include "shell/CommandIds.h"
 #include "shell/EditorSettings.h"
@@ -434,6 +435,8 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     LoadToolLibraryWithChecks();
     control_->RefreshClients();
     control_->SaveToolState(false);
+    // The dialogs and commands of the libraries above the shell.
+    RunFrameExtensions(*this);
     // 24. The program file the command line named.
     if (commandLine_.loadFile) mainFrame_->OpenDocumentFile(commandLine_.loadPath);
     // 26. Docking windows, window state, show.

@@ -145,6 +145,28 @@ bool ShellOperator::PostChainOpen(const std::string& fileName, std::atomic<int>*
     return true;
 }
 
+void ShellOperator::SetAtcDialogs(AtcDialogFunction dialog, AtcConfigurationFunction configuration)
+{
+    atcDialog_ = std::move(dialog);
+    atcConfiguration_ = std::move(configuration);
+}
+
+int ShellOperator::RunAtcDialog(const AtcDialogRequest& request)
+{
+    if (!atcDialog_) return IOperator::RunAtcDialog(request);
+    int answer = AtcDialogCancel;
+    Send([&] { answer = atcDialog_(request); });
+    return answer;
+}
+
+bool ShellOperator::RunAtcConfiguration(AtcConfiguration& configuration)
+{
+    if (!atcConfiguration_) return IOperator::RunAtcConfiguration(configuration);
+    bool confirmed = false;
+    Send([&] { confirmed = atcConfiguration_(configuration); });
+    return confirmed;
+}
+
 int ShellOperator::CreateProgressDialog(const std::string& message, bool allowCancel)
 {
     int id = 0;

@@ -53,6 +53,16 @@ public:
     void DestroyProgressDialog(int dialog) override;
     void PumpMessages() override;
 
+    // The tool changer's dialogs ("Waiting...", the reference-tool dialogs, "Configure ATC"), shown on the
+    // user-interface thread by the functions the program installs; a call from another thread (the run
+    // thread's reference-tool step) waits there for the operator's answer. None installed: the core's answer
+    // without windows.
+    using AtcDialogFunction = std::function<int(const AtcDialogRequest&)>;
+    using AtcConfigurationFunction = std::function<bool(AtcConfiguration&)>;
+    void SetAtcDialogs(AtcDialogFunction dialog, AtcConfigurationFunction configuration);
+    int RunAtcDialog(const AtcDialogRequest& request) override;
+    bool RunAtcConfiguration(AtcConfiguration& configuration) override;
+
     // Answers 1240 with the message bar's presence value while a message bar is connected.
     void SetMessageBarPresent(bool present) { messageBarPresent_ = present; }
 
@@ -81,6 +91,8 @@ private:
     QPointer<QWidget> mainWindow_;
     QString title_;
     std::function<int(const MessageBoxRequest&)> answerer_;
+    AtcDialogFunction atcDialog_;
+    AtcConfigurationFunction atcConfiguration_;
     std::atomic<unsigned> keys_{0};
     std::atomic<bool> messageBarPresent_{false};
     int nextDialog_ = 1;

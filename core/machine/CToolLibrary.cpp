@@ -61,6 +61,14 @@ int CToolLibrary::AddMaterial(std::unique_ptr<ToolMaterial> material) {
     return 1;
 }
 
+void CToolLibrary::SetMaterials(const std::vector<ToolMaterial>& materials) {
+    materials_.resize(materials.size());
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        if (!materials_[i]) materials_[i] = std::make_unique<ToolMaterial>();
+        *materials_[i] = materials[i];
+    }
+}
+
 int CToolLibrary::CheckMaterials() {
     int result = materials_.empty() ? 1 : 0;
     for (const auto& t : tools_) {

@@ -40,6 +40,8 @@ public:
     ToolMaterial* FindMaterial(const std::string& name);
     // 1 when appended; 0 when a material of that name is already there (the library is unchanged).
     int AddMaterial(std::unique_ptr<ToolMaterial> material);
+    // The material list becomes these, in this order (the Tool Material Types dialog's OK).
+    void SetMaterials(const std::vector<ToolMaterial>& materials);
     // Bit 0: no material at all; bit 1: a defined tool names a material the library lacks.
     int CheckMaterials();
 

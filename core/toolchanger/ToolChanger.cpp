@@ -50,6 +50,12 @@ std::string Key(const char* letter, int station) { return letter + std::to_strin
 int IsAtcActive() { return g_active.load(); }
 int AtcDebugBits() { return g_debugBits.load(); }
 int IsAtcDebugMode() { return g_debugMode.load(); }
+
+bool AtcMovesMachine(const MachineContext* context)
+{
+    return context && !(context->flags.load() & kFlagVerify) && context->estimate == nullptr;
+}
+
 int AtcPort() { return g_port.load(); }
 void SetAtcExitRequest(void (*request)()) { g_exitRequest.store(request); }
 

@@ -33,6 +33,9 @@ int InitToolChanger(MachineContext* context, int port);
 void RegisterToolChangerExtensions();
 
 int IsAtcActive();
+// The run in progress moves the tool changer: neither a verification nor a runtime estimate. A list of NC
+// lines (the dialogs' "M6T%d", the reference commands) is flagged like an estimate but moves it.
+bool AtcMovesMachine(const MachineContext* context);
 int AtcDebugBits();        // of the "TD" option ("A": 255); bit 0 skips the air wait, bit 3 the spindle wait
 int IsAtcDebugMode();      // the "TD" option was given
 int AtcPort();

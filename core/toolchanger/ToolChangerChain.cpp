@@ -34,7 +34,7 @@ int Close(MachineContext* c)
 
 int RunStart(MachineContext* c, int line)
 {
-    if (!IsVerifyOrEstimate(c)) {
+    if (AtcMovesMachine(c)) {
         if (!IsAtcActive()) {
             ShowOperatorMessage("You cannot run a program until the ATC\ninitializes properly at program startup");
             return 0;
@@ -54,7 +54,7 @@ int RunStart(MachineContext* c, int line)
 int EndRun(MachineContext* c)
 {
     const int result = g_previous.endRun ? g_previous.endRun(c) : 0;
-    if (!IsVerifyOrEstimate(c) && c->toolChanger) {
+    if (AtcMovesMachine(c) && c->toolChanger) {
         for (int s = 0; s < kAtcStations; ++s)
             if (AccStationRaised(s)) c->toolChanger->unsafeSeen.store(1);
         if (AccDrawbarUnclamped()) c->toolChanger->verified.store(0);

@@ -37,7 +37,7 @@ std::unique_ptr<ToolChangeJob> g_job;
 
 int Whole(double v) { return static_cast<int>(std::trunc(std::clamp(v, -2.0e9, 2.0e9))); }
 
-bool AtcRuns(MachineContext* c) { return c && c->toolChanger && IsAtcActive() && !IsVerifyOrEstimate(c); }
+bool AtcRuns(MachineContext* c) { return c && c->toolChanger && IsAtcActive() && AtcMovesMachine(c); }
 
 int Append(BlockList* out, CommandBlock* block)
 {

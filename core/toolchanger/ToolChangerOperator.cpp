@@ -15,6 +15,7 @@
 namespace {
 
 std::atomic<void (*)(MachineContext*)> g_placeToolModels{nullptr};
+std::atomic<void (*)(MachineContext*)> g_buildToolModel{nullptr};
 
 constexpr uint32_t kSwitchEStop = 0x1;
 constexpr uint32_t kSwitchDoorOpen = 0x2;
@@ -78,7 +79,7 @@ int RunConfigureAtcDialog()
     Operator().PostAtcStations();
     SetAtcVerified(state, 1);
     ApplyActiveOffsets(context);
-    if (auto place = g_placeToolModels.load()) place(context);
+    PlaceToolModels(context);
     return 1;
 }
 
@@ -178,3 +179,14 @@ int RunToolChangeLine(AtcState*, int tool)
 int UnloadSpindleTool(AtcState* state) { return RunToolChangeLine(state, 0); }
 
 void SetPlaceToolModels(void (*place)(MachineContext* context)) { g_placeToolModels.store(place); }
+void SetBuildToolModel(void (*build)(MachineContext* context)) { g_buildToolModel.store(build); }
+
+void PlaceToolModels(MachineContext* context)
+{
+    if (auto place = g_placeToolModels.load()) place(context);
+}
+
+void BuildToolModel(MachineContext* context)
+{
+    if (auto build = g_buildToolModel.load()) build(context);
+}

@@ -30,6 +30,10 @@ int WaitForAtcCondition(AtcState* state, const char* text, int mode);
 int RunToolChangeLine(AtcState* state, int tool);
 int UnloadSpindleTool(AtcState* state);
 
-// The 3D cell's tool models placed for the stations and the spindle (the cell scene's own routine; none
-// installed: nothing to place).
+// The 3D cell's tool models, through the cell scene's own routines: placed for the stations and the spindle
+// (after "Configure ATC"), or built again from the tool library and the current tool (after the library or a
+// station's tool changed). None installed: nothing happens.
 void SetPlaceToolModels(void (*place)(MachineContext* context));
+void SetBuildToolModel(void (*build)(MachineContext* context));
+void PlaceToolModels(MachineContext* context);
+void BuildToolModel(MachineContext* context);

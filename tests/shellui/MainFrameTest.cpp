@@ -107,9 +107,9 @@ TEST_F(FrameFixture, FeedOverrideStepsAreHeldToTheRange)
 TEST_F(FrameFixture, IdleRuleFollowsRunWizardAndSecurity)
 {
     Start();
-    EXPECT_TRUE(frame->Commands().State(cmd::ZeroPosition).enabled);
+    EXPECT_TRUE(frame->Commands().State(cmd::Inch).enabled);
     context->flags.fetch_or(kFlagRunning);
-    EXPECT_FALSE(frame->Commands().State(cmd::ZeroPosition).enabled);
+    EXPECT_FALSE(frame->Commands().State(cmd::Inch).enabled);
     EXPECT_TRUE(frame->Commands().State(cmd::FileNew).enabled);  // always
     context->flags.fetch_and(~uint32_t(kFlagRunning));
     app->SetAppFlags(kAppWizardOpen);
@@ -123,19 +123,12 @@ TEST_F(FrameFixture, IdleRuleFollowsRunWizardAndSecurity)
     EXPECT_FALSE(frame->Commands().State(cmd::ToolWizard).enabled);
 }
 
-TEST_F(FrameFixture, CoordinateSystemAndZeroPosition)
+TEST_F(FrameFixture, CoordinateSystemSelection)
 {
     Start();
     ASSERT_TRUE(frame->Commands().Execute(cmd::CoordWork + 1));
     EXPECT_EQ(context->currentCoordSystem.load(), 1);
     EXPECT_TRUE(frame->Commands().State(cmd::CoordWork + 1).checked);
-    rig->op.QueueAnswer(AnswerNo);
-    frame->Commands().Execute(cmd::ZeroPosition);
-    EXPECT_EQ(rig->op.Boxes().back().text.rfind("Are you sure you want to reset the current position", 0), 0u);
-    EXPECT_TRUE(rig->op.CallsOf("beep").empty());
-    rig->op.QueueAnswer(AnswerYes);
-    frame->Commands().Execute(cmd::ZeroPosition);
-    EXPECT_EQ(rig->op.CallsOf("beep").size(), 1u);
 }
 
 TEST_F(FrameFixture, ControlInputsSwitchOutputsOnEdgesOnly)

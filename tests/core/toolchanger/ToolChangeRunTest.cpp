@@ -90,6 +90,20 @@ TEST_F(ToolChangeRun, TheWholeChangeFromStationOneToStationTwo)
     for (int o = 0; o < 12; ++o) EXPECT_FALSE(rig.Board().Output(o)) << o;
 }
 
+TEST_F(ToolChangeRun, ALineListChangesToolsLikeAProgram)
+{
+    // The dialogs' "M6T%d" runs as a list of lines, which is flagged like a runtime estimate.
+    ToolThreeInStationTwo(rig);
+    rig.State().plannedStationTool = {};
+    SetMachineFlags(&rig.context, kFlagEstimate, 1);
+    EXPECT_EQ(rig.Run("M6T3\n"), 1);
+    SetMachineFlags(&rig.context, kFlagEstimate, 0);
+    EXPECT_EQ(rig.Started("atc mark").size(), 2u);
+    EXPECT_EQ(rig.State().spindleStation.load(), 1);
+    EXPECT_EQ(rig.context.currentTool.load(), 3);
+    EXPECT_TRUE(rig.Board().ToolInSpindle());
+}
+
 TEST_F(ToolChangeRun, TheSameToolRaisesZAndEndsWithoutTouchingTheStations)
 {
     EXPECT_EQ(rig.Run("M3\nM6 T1 X-3 Y-2\n"), 1);

@@ -1,0 +1,86 @@
+#include "dialogs/ToolChangerRoutines.h"
+
+#include <QApplication>
+
+#include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
+#include "core/machine/CToolLibrary.h"
+#include "core/toolchanger/AtcState.h"
+#include "core/toolchanger/ToolChanger.h"
+#include "core/toolchanger/ToolChangerOperator.h"
+#include "dialogs/CATCWizAction.h"
+#include "dialogs/CDlgATCCfg.h"
+#include "dialogs/CDlgATCStationTool.h"
+#include "dialogs/CDlgATCWait.h"
+#include "lathe/TurretState.h"
+#include "shell/ShellOperator.h"
+
+namespace {
+
+QWidget* DialogParent()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
+
+}  // namespace
+
+int ShowAtcDialog(const AtcDialogRequest& request)
+{
+    switch (request.kind) {
+    case AtcDialogKind::Wait: {
+        CDlgATCWait dialog(QString::fromStdString(request.text), request.poll, DialogParent());
+        return dialog.exec() == CDlgATCWait::kConditionCame ? AtcDialogContinue : AtcDialogCancel;
+    }
+    case AtcDialogKind::ReferenceAction: {
+        CATCWizAction dialog(request, DialogParent());
+        return dialog.exec() == QDialog::Accepted ? AtcDialogContinue : AtcDialogCancel;
+    }
+    case AtcDialogKind::ReferenceContinue: {
+        CATCWizContinue dialog(request, DialogParent());
+        return dialog.exec() == QDialog::Accepted ? AtcDialogContinue : AtcDialogCancel;
+    }
+    }
+    return AtcDialogCancel;
+}
+
+bool ShowAtcConfiguration(AtcConfiguration& configuration)
+{
+    CDlgATCCfg dialog(GetActiveToolLibrary(), configuration, DialogParent());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    configuration = dialog.Configuration();
+    return true;
+}
+
+void InstallAtcDialogs(ShellOperator& op)
+{
+    op.SetAtcDialogs(ShowAtcDialog, ShowAtcConfiguration);
+}
+
+int SelectStationTool(AtcState* state, int station, int tool)
+{
+    if (!state || !IsAtcStation(station)) return 0;
+    CDlgATCStationTool dialog(GetActiveToolLibrary(), station, tool, DialogParent());
+    if (dialog.exec() != QDialog::Accepted) return 0;
+    state->stationTool[static_cast<std::size_t>(station)].store(dialog.Tool());
+    BuildToolModel(GetMachineContext());
+    return 1;
+}
+
+int ConfirmAtcUnconfigured(MachineContext* context)
+{
+    if (!context) return 1;
+    const char* changer = nullptr;
+    if (context->turret) {
+        if (context->turret->verified.load()) return 1;
+        changer = "Turret";
+    } else {
+        if (!context->toolChanger || !IsAtcActive() || context->toolChanger->verified.load()) return 1;
+        changer = "ATC";
+    }
+    MessageBoxRequest ask{std::string("Warning: You haven't configured the ") + changer +
+                              " yet.\nThe result of this action depends on knowing which tool is selected.\nDo you "
+                              "want to perform this action anyway?",
+                          {}, MsgButtons::YesNo, MsgIcon::Warning, 1};
+    return ::Operator().MessageBox(ask) == AnswerYes ? 1 : 0;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// A control program started in simulation on a temporary installation (the shell's ShellRig), with the set-up
+// dialogs installed and the program's own operator answering the core. Message boxes are answered from a queue
+// (else with their default button) and their texts kept; modal dialogs are met by handlers queued before the
+// command that opens them, which find the dialog by its class once it shows and act on it through its controls.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QtTestMain.h"
+#include "ShellRig.h"
+#include "core/context/MachineContext.h"
+
+class CMainFrame;
+
+class DialogFixture : public ::testing::Test {
+protected:
+    void Start(std::vector<std::string> arguments = {"-MT"}, ProgramId program = ProgramId::Zormill);
+    void TearDown() override;
+
+    // The next message box's answer (default button when none is queued).
+    void Answer(int answer) { answers.push_back(answer); }
+    // The next modal dialog of type T gets `act` once it is the active modal window.
+    template <class T>
+    void OnDialog(std::function<void(T&)> act)
+    {
+        handlers.push_back([act](QWidget* w) {
+            T* dialog = qobject_cast<T*>(w);
+            if (!dialog) return false;
+            act(*dialog);
+            return true;
+        });
+    }
+    bool HandlersDone() const { return handlers.empty(); }
+    // Runs a command of the main window (true when it was enabled and ran).
+    bool Run(int command);
+    // Waits until no run is in progress and its end is complete.
+    bool WaitForRunEnd();
+    // A program file opened in the main window and run from the Program menu.
+    bool RunProgram(const std::string& text);
+    double Machine(int axis);
+    bool Homed() const { return context->flags.load() & kFlagHomed; }
+
+    std::unique_ptr<ShellRig> rig;
+    std::unique_ptr<CWKAV32App> app;
+    CMainFrame* frame = nullptr;
+    MachineContext* context = nullptr;
+    std::deque<int> answers;
+    std::vector<MessageBoxRequest> boxes;
+    std::deque<std::function<bool(QWidget*)>> handlers;
+    QTimer watcher;
+};
+
+// The control of a dialog by its id (object name); fails the test when it is missing.
+template <class T = QWidget>
+T* Ctl(QWidget& dialog, int id)
+{
+    T* control = dialog.findChild<T*>(QString::number(id));
+    EXPECT_NE(control, nullptr) << "control " << id;
+    return control;
+}
+
+// Types the text into an edit field as the operator does (the field is left afterwards).
+void Type(QWidget& dialog, int id, const QString& text);
+void Click(QWidget& dialog, int id);
+std::vector<std::string> TextsOf(const std::vector<MessageBoxRequest>& boxes);
