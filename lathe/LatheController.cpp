@@ -17,7 +17,6 @@
 #include "lathe/LatheStepperCard.h"
 #include "lathe/Turret.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -236,24 +235,10 @@ int LatheToolChangeStep(void* engineArg, BlockLink* item, int)
             wanted = (d->runFlags & kTcMarked) != 0;
             if (wanted) block = NewCallbackBlock(ToolChangeMarkCallback, reinterpret_cast<void*>(1));
             break;
-        case kTcPrompt: {
-            char text[kBlockTextSize];
-            if (byHandOnly) {
-                if (d->promptFlags & kToolPromptRemove)
-                    std::snprintf(text, sizeof text, "\\bRemove the Tool from the spindle now");
-                else if (d->tool == 0)
-                    std::snprintf(text, sizeof text, "\\bInsert the Reference Tool now");
-                else
-                    std::snprintf(text, sizeof text, "\\bInsert Tool %d now", d->tool);
-            } else if (d->promptFlags & kToolPromptNumbered) {
-                std::snprintf(text, sizeof text, "\\bInsert Tool %d now", d->tool);
-            } else {
-                std::snprintf(text, sizeof text, "\\bInsert the correct Tool now");
-            }
-            block = NewMessageBlock(kMessageWait, text, 1);
+        case kTcPrompt:
+            block = NewToolChangePromptBlock(*d);
             step = byHandOnly ? -1 : kTcSpindleOn;
             break;
-        }
         case kTcSpindleOn:
             step = kTcOverrideOn;
             wanted = d->spindleState != 0;

@@ -129,30 +129,47 @@ bool QueueMove(EngineRecord* engine, LatheCycleRun& run, const LatheMove& move)
 }
 
 // One step of the drilling machine along axis 0; false when the repetition is done.
-bool DrillStep(LatheCycleRun& run, LatheMove& move, CommandBlock*& other)
+bool DrillStep(EngineRecord* engine, LatheCycleRun& run)
 {
+    const CycleStepper saved = run.drill;
     CycleMove m;
     if (!NextCycleMove(&run.drill, &m)) return false;
-    switch (m.kind) {
-    case CycleRapid:
-    case CycleFeed:
-        move = LatheMove{};
-        move.kind = m.kind == CycleRapid ? LatheMove::Rapid : LatheMove::Feed;
-        move.mask = 1u << kDrillAxis;
-        move.target[kDrillAxis] = m.z;
+    double from[kMaxAxes];
+    Position(run, from);
+    CommandBlock* block = NewCycleMoveBlock(m, from, kDrillAxis);
+    if (!block) {
+        run.drill = saved;   // no block to be had: the same move at the engine's next call
         return true;
-    case CycleDwell:
-        other = NewDwellBlock(static_cast<int>(std::lround(std::clamp(m.value, 0.0, 2.0e6) * 1000.0)));
-        return true;
-    case CyclePause:
-        other = AllocBlock(BlockProgramStop);
-        return true;
-    case CycleSpindle:
-        other = NewSpindleWaitBlock(static_cast<int>(m.value));
-        return true;
-    default:
+    }
+    QueueBlock(engine, block);
+    if (m.kind == CycleRapid || m.kind == CycleFeed) {
+        run.work.current[kDrillAxis] = m.z;
+        FollowCycle(engine, run);
+    }
+    return true;
+}
+
+// One step of the command's machine: true when it queued a block, or waits for the pool to give one.
+bool MachineStep(EngineRecord* engine, LatheCycleRun& run)
+{
+    CycleWorkRecord& w = run.work;
+    if (IsDrill(w.command)) {
+        if (DrillStep(engine, run)) return true;
+        w.step = -1;
         return false;
     }
+    LatheMove move;
+    const CycleWorkRecord before = w;
+    bool made = false;
+    if (w.command == 13 || w.command == 14)
+        made = ArcCycleStep(w, move);
+    else if (w.command == 16)
+        made = TurnCycleStepBackTaper(w, move);
+    else
+        made = TurnCycleStep(w, move);
+    if (!made) return false;
+    if (!QueueMove(engine, run, move)) w = before;   // the same step at the engine's next call
+    return true;
 }
 
 // A drill's hole position given incrementally moves on by one increment before each repetition after the first.
@@ -268,39 +285,9 @@ int LatheCycleSequence(void* engineArg, BlockLink* item)
             run->startRepetition = false;
             if (IsDrill(w.command) && MoveToNextHole(engine, *run)) return 1;
         }
-        LatheMove move;
-        CommandBlock* other = nullptr;
-        const CycleWorkRecord before = w;
-        bool made = false;
-        if (IsDrill(w.command)) {
-            const CycleStepper saved = run->drill;
-            made = DrillStep(*run, move, other);
-            if (!made) {
-                w.step = -1;
-            } else if (other) {
-                QueueBlock(engine, other);
-                return 1;
-            } else if (!QueueMove(engine, *run, move)) {
-                run->drill = saved;
-                return 1;
-            } else {
-                return 1;
-            }
-        } else {
-            if (w.command == 13 || w.command == 14)
-                made = ArcCycleStep(w, move);
-            else if (w.command == 16)
-                made = TurnCycleStepBackTaper(w, move);
-            else
-                made = TurnCycleStep(w, move);
-            if (made) {
-                if (!QueueMove(engine, *run, move)) {
-                    w = before;   // no block to be had: the same step at the engine's next call
-                    return 1;
-                }
-                if (w.step == -1) break;
-                return 1;
-            }
+        if (MachineStep(engine, *run)) {
+            if (w.step != -1) return 1;
+            break;
         }
         if (w.step == -1) break;
     }

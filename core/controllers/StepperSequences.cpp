@@ -443,24 +443,10 @@ int StepToolChange(void* engineArg, BlockLink* item, int)
             wanted = (d->runFlags & kRunMarked) != 0;
             if (wanted) block = NewCallbackBlock(ToolChangeMarkCallback, reinterpret_cast<void*>(1));
             break;
-        case kPrompt: {
-            char text[kBlockTextSize];
-            if (byHandOnly) {
-                if (d->promptFlags & kToolPromptRemove)
-                    std::snprintf(text, sizeof text, "\\bRemove the Tool from the spindle now");
-                else if (d->tool == 0)
-                    std::snprintf(text, sizeof text, "\\bInsert the Reference Tool now");
-                else
-                    std::snprintf(text, sizeof text, "\\bInsert Tool %d now", d->tool);
-            } else if (d->promptFlags & kToolPromptNumbered) {
-                std::snprintf(text, sizeof text, "\\bInsert Tool %d now", d->tool);
-            } else {
-                std::snprintf(text, sizeof text, "\\bInsert the correct Tool now");
-            }
-            block = NewMessageBlock(kMessageWait, text, 1);
+        case kPrompt:
+            block = NewToolChangePromptBlock(*d);
             step = byHandOnly ? -1 : kSpindleOn;
             break;
-        }
         case kSpindleOn:
             step = kOverrideOn;
             wanted = d->spindleState != 0;

@@ -30,6 +30,29 @@ double PeckLevel(const CycleParams& p, int k, bool* last)
 
 }  // namespace
 
+CommandBlock* NewCycleMoveBlock(const CycleMove& m, const double current[kMaxAxes], int axis)
+{
+    switch (m.kind) {
+    case CycleRapid:
+    case CycleFeed: {
+        double to[kMaxAxes];
+        for (int i = 0; i < kMaxAxes; ++i) to[i] = current[i];
+        to[axis] = m.z;
+        AxisVector target{};
+        SetAxisVector(&target, to, 1u << axis, CoordMachine);
+        return m.kind == CycleRapid ? NewRapidMoveBlock(&target, current) : NewFeedMoveBlock(&target, m.feed, current);
+    }
+    case CycleDwell:
+        return NewDwellBlock(static_cast<int>(std::lround(std::clamp(m.value, 0.0, 2.0e6) * 1000.0)));
+    case CyclePause:
+        return AllocBlock(BlockProgramStop);
+    case CycleSpindle:
+        return NewSpindleWaitBlock(static_cast<int>(m.value));
+    default:
+        return nullptr;
+    }
+}
+
 int CheckCycleWords(std::uint32_t required, std::uint32_t flags)
 {
     const std::uint32_t missing = required & ~flags;
@@ -144,29 +167,6 @@ struct CycleSequence {
     double current[kMaxAxes] = {};
 };
 
-CommandBlock* MakeCycleBlock(const CycleMove& m, const double current[kMaxAxes])
-{
-    switch (m.kind) {
-    case CycleRapid:
-    case CycleFeed: {
-        double to[kMaxAxes];
-        for (int i = 0; i < kMaxAxes; ++i) to[i] = current[i];
-        to[kCycleAxis] = m.z;
-        AxisVector target{};
-        SetAxisVector(&target, to, 1u << kCycleAxis, CoordMachine);
-        return m.kind == CycleRapid ? NewRapidMoveBlock(&target, current) : NewFeedMoveBlock(&target, m.feed, current);
-    }
-    case CycleDwell:
-        return NewDwellBlock(static_cast<int>(std::lround(std::clamp(m.value, 0.0, 2.0e6) * 1000.0)));
-    case CyclePause:
-        return AllocBlock(BlockProgramStop);
-    case CycleSpindle:
-        return NewSpindleWaitBlock(static_cast<int>(m.value));
-    default:
-        return nullptr;
-    }
-}
-
 // The interpreter follows the cycle's moves, so that the next line starts where the cycle left the tool.
 void Follow(EngineRecord* engine, const double position[kMaxAxes], unsigned mask)
 {
@@ -246,7 +246,7 @@ int CycleSequenceStep(void* engineArg, BlockLink* item)
         CycleStepper before = r->stepper;
         CycleMove move;
         if (NextCycleMove(&r->stepper, &move)) {
-            CommandBlock* block = MakeCycleBlock(move, r->current);
+            CommandBlock* block = NewCycleMoveBlock(move, r->current, kCycleAxis);
             if (!block) {
                 r->stepper = before;
                 return 1;

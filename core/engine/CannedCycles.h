@@ -54,6 +54,9 @@ struct CycleStepper {
 void StartCycle(CycleStepper* stepper, const CycleParams& params);
 // The next move of the cycle; false when the cycle is done.
 bool NextCycleMove(CycleStepper* stepper, CycleMove* move);
+// The block of a cycle's move from the current position, its level on the given axis (the mills drill along Z,
+// the lathes along axis 0); null when the pool is empty.
+CommandBlock* NewCycleMoveBlock(const CycleMove& move, const double current[kMaxAxes], int axis);
 
 // The block filter of kind 50: an error block (the words the cycle needs, 'Q' too small; the cycle block nested)
 // or a sequence block whose CycleSequenceStep makes the cycle's blocks from the interpreter's cycle parameters,

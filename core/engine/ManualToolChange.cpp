@@ -41,6 +41,24 @@ double Truncated(double v) { return std::trunc(v); }
 
 }  // namespace
 
+CommandBlock* NewToolChangePromptBlock(const ToolChangeData& d)
+{
+    char text[kBlockTextSize];
+    if (d.promptFlags & kToolPromptByQ) {
+        if (d.promptFlags & kToolPromptRemove)
+            std::snprintf(text, sizeof text, "\\bRemove the Tool from the spindle now");
+        else if (d.tool == 0)
+            std::snprintf(text, sizeof text, "\\bInsert the Reference Tool now");
+        else
+            std::snprintf(text, sizeof text, "\\bInsert Tool %d now", d.tool);
+    } else if (d.promptFlags & kToolPromptNumbered) {
+        std::snprintf(text, sizeof text, "\\bInsert Tool %d now", d.tool);
+    } else {
+        std::snprintf(text, sizeof text, "\\bInsert the correct Tool now");
+    }
+    return NewMessageBlock(kMessageWait, text, 1);
+}
+
 ToolChangeData* ToolChangeDataOf(CommandBlock* sequence)
 {
     if (!sequence || sequence->kind != BlockSequence || sequence->sequence.step != ToolChangeSequenceStep) return nullptr;
@@ -169,26 +187,10 @@ int ManualToolChangeStep(void* engineArg, BlockLink* item, int)
                     for (int i = 0; i < kMaxAxes; ++i) d->moveBuffer[i] = to[i];
             }
             break;
-        case 3: {
-            char text[kBlockTextSize];
-            bool ends = false;
-            if (d->promptFlags & kToolPromptByQ) {
-                ends = true;
-                if (d->promptFlags & kToolPromptRemove)
-                    std::snprintf(text, sizeof text, "\\bRemove the Tool from the spindle now");
-                else if (d->tool == 0)
-                    std::snprintf(text, sizeof text, "\\bInsert the Reference Tool now");
-                else
-                    std::snprintf(text, sizeof text, "\\bInsert Tool %d now", d->tool);
-            } else if (d->promptFlags & kToolPromptNumbered) {
-                std::snprintf(text, sizeof text, "\\bInsert Tool %d now", d->tool);
-            } else {
-                std::snprintf(text, sizeof text, "\\bInsert the correct Tool now");
-            }
-            block = NewMessageBlock(kMessageWait, text, 1);
-            if (block && ends) counter = -1;
+        case 3:
+            block = NewToolChangePromptBlock(*d);
+            if (block && (d->promptFlags & kToolPromptByQ)) counter = -1;
             break;
-        }
         case 4:
             if (d->spindleState != 0) block = NewSpindleWaitBlock(d->spindleState);
             break;

@@ -54,6 +54,11 @@ ToolChangeData* ToolChangeDataOf(CommandBlock* sequence);
 // The M6 code hook (code-hook phases 0 to 4 of the executor): 0, 2049 or 1024 (see the header comment).
 int BuildToolChangeBlock(int phase, InterpreterState* state, BlockList* output);
 
+// The operator's prompt of a tool change by hand, as a message block that waits for the operator: "Remove the Tool
+// from the spindle now" (Q4321), "Insert the Reference Tool now" (Q1234 with tool 0), "Insert Tool %d now" (a Q or a
+// T word), else "Insert the correct Tool now"; each behind the prompt mark. Null when the pool is empty.
+CommandBlock* NewToolChangePromptBlock(const ToolChangeData& data);
+
 // The built-in kind-57 step: spindle off, Z retract, (a small step back down), the operator's prompt, spindle
 // on again, and the move to the line's X and Y. Returns 1.
 int ManualToolChangeStep(void* engine, BlockLink* sequence, int phase);

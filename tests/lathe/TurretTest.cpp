@@ -73,7 +73,12 @@ TEST(Turret, HomingStopsAtTheSwitch)
     TurretMachine m;
     m.Emu().SetAccessLog(true);
     EXPECT_EQ(m.Run("M6 T0\nG0 Z0.1\nM2\n"), 1);
-    EXPECT_EQ(m.ChannelLoads(m.Emu().TakeAccessLog()), (std::vector<int>{12300, 1000, 10}));
+    const std::vector<emu::EmulatedCard::Access> log = m.Emu().TakeAccessLog();
+    EXPECT_EQ(m.ChannelLoads(log), (std::vector<int>{12300, 1000, 10}));
+    // The advance cut short: the channel's rate counter is programmed again (mode 2, low then high byte).
+    bool reprogrammed = false;
+    for (const emu::EmulatedCard::Access& a : log) reprogrammed |= a.write && a.reg == 3 && a.value == 2 * 64 + 0x34;
+    EXPECT_TRUE(reprogrammed);
     const std::int64_t advanced = m.Emu().StepPosition(kTurretChannel) + 1010;
     EXPECT_GE(advanced, 5000);
     EXPECT_LT(advanced, 5300) << "stopped on the switch";
@@ -147,6 +152,39 @@ TEST(Turret, ASkippedToolChangeIsMadeAtTheStartLine)
     EXPECT_EQ(m.Messages(), (std::vector<std::string>{kTurretM6Skipped}));
     EXPECT_EQ(m.Emu().StepsEmitted(kTurretChannel), 11210u);
     EXPECT_EQ(m.Turret().currentStation.load(), 1);
+}
+
+// With the turret, input 3 is axis 1's switch at its negative end and input 2 axis 0's at its positive end;
+// without it (and on the Kavlathe) either input stands for every axis, input 3 in the negative direction.
+TEST(Turret, LimitInputsOfTheTurretMachine)
+{
+    struct Case {
+        int input;
+        bool turret;
+        std::uint8_t axes, directions;
+    };
+    const Case cases[] = {{3, true, 0x2, 0x2}, {2, true, 0x1, 0x0}, {3, false, 0x3, 0x3}, {2, false, 0x3, 0x0}};
+    auto check = [](LatheMachine& m, const Case& c) {
+        {
+            std::lock_guard lock(m.context.ioLock);
+            m.context.inputs.state.SetBit(c.input, true);
+        }
+        m.context.limitAxes.store(0);
+        m.context.limitDirections.store(0);
+        ASSERT_EQ(m.context.hooks->deriveLimits(&m.context), 1);
+        EXPECT_EQ(m.context.limitAxes.load(), c.axes);
+        EXPECT_EQ(m.context.limitDirections.load(), c.directions);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.input) + (c.turret ? " turret" : ""));
+        if (c.turret) {
+            TurretMachine m;
+            check(m, c);
+        } else {
+            LatheMachine m(kControllerStepper);
+            check(m, c);
+        }
+    }
 }
 
 bool g_configured = false;

@@ -1,14 +1,9 @@
 // ncrun as the lathe programs: their samples on both controllers, and what a new user tried first.
-#include "tools/ncrun/NcRunOptions.h"
-#include "tools/ncrun/NcRunner.h"
+#include "tests/ncrun/NcRunHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,43 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kLatheSamples = std::string(WKAV_SOURCE_DIR) + "/resources/samples/";
-
-struct LatheResult {
-    int status = -1;
-    std::string out, err;
-};
-
-LatheResult RunLathe(const std::vector<std::string>& arguments)
-{
-    NcRunOptions options;
-    std::string error;
-    LatheResult r;
-    if (!ParseNcRunOptions(arguments, options, error)) {
-        r.err = error;
-        return r;
-    }
-    std::ostringstream out, err;
-    r.status = RunNcProgram(options, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
-
-std::vector<std::string> LinesOf(const std::string& text, const std::string& prefix)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line);
-    return out;
-}
-
-std::string Write(const std::string& name, const std::string& text)
-{
-    const fs::path path = fs::temp_directory_path() / ("wkav-lathe-" + std::to_string(::getpid()) + "-" + name);
-    std::ofstream(path) << text;
-    return path.string();
-}
 
 // Facing, turning, both arc cycles, threading, the three drilling cycles and turret changes: each sample ends with
 // "Normal Program Stop" where it was programmed to, within a step of the card (4000 to the inch).
@@ -68,12 +26,12 @@ TEST(NcRunLathe, SamplesEndOnTheirProgrammedPoints)
         for (const char* controller : {"simulated", "stepper"})
             for (const auto& [program, machine] : samples) {
                 SCOPED_TRACE(std::string(config) + " " + controller + " " + program);
-                const LatheResult r = RunLathe({"--config", config, "--controller", controller, "--ini",
+                const NcRunResult r = RunTool({"--config", config, "--controller", controller, "--ini",
                                                 kLatheSamples + "lathe.ini", kLatheSamples + program});
                 EXPECT_EQ(r.status, 0) << r.out << r.err;
-                EXPECT_EQ(LinesOf(r.out, "stop:"), (std::vector<std::string>{"stop: 1 Normal Program Stop"}));
-                EXPECT_EQ(LinesOf(r.out, "machine:"), (std::vector<std::string>{machine}));
-                EXPECT_EQ(LinesOf(r.out, "turret: homed"), (std::vector<std::string>{"turret: homed at station 1"}));
+                EXPECT_EQ(Lines(r.out, "stop:"), (std::vector<std::string>{"stop: 1 Normal Program Stop"}));
+                EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{machine}));
+                EXPECT_EQ(Lines(r.out, "turret: homed"), (std::vector<std::string>{"turret: homed at station 1"}));
             }
 }
 
@@ -82,29 +40,29 @@ TEST(NcRunLathe, SamplesEndOnTheirProgrammedPoints)
 // lathe's change by hand (no retract of a third axis).
 TEST(NcRunLathe, TheFirstTrialRunsAsALathe)
 {
-    const std::string ini = Write("trial.ini", "[Axis0]\nID=Z\nSoftLimNeg=-6\nSoftLimPos=1\n"
+    const std::string ini = ScratchFile("trial.ini", "[Axis0]\nID=Z\nSoftLimNeg=-6\nSoftLimPos=1\n"
                                                "[Axis1]\nID=X\nSoftLimNeg=-1\nSoftLimPos=3\n"
                                                "[LatheTools]\nCount=3\n"
                                                "[LatheTool01]\nName=Turning\nOffsetZ=0.125\nOffsetX=-0.25\nStation=1\n");
-    const std::string program = Write("trial.nc", "G0 Z0.1 X1\nG43.1 T1\nG0 Z0.2 X1\nM6 T1\nG81 Z-0.5 R0.1 F5\nG80\n"
+    const std::string program = ScratchFile("trial.nc", "G0 Z0.1 X1\nG43.1 T1\nG0 Z0.2 X1\nM6 T1\nG81 Z-0.5 R0.1 F5\nG80\n"
                                                   "G77 Z-0.5 X0.9 Q0.05 F5\nG79 Z0.1 X0.5 F5\nG80\nM2\n");
-    const LatheResult r = RunLathe({"--config", "zorlathe", "--ini", ini, "--trace", program});
+    const NcRunResult r = RunTool({"--config", "zorlathe", "--ini", ini, "--trace", program});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(LinesOf(r.out, "machine:"), (std::vector<std::string>{"machine: Z0.3250 X0.7500"}));
-    EXPECT_EQ(LinesOf(r.out, "program:"), (std::vector<std::string>{"program: Z0.2000 X1.0000"}));
-    EXPECT_EQ(LinesOf(r.out, "message:"), (std::vector<std::string>{"message: Insert Tool 1 now"}));
+    EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{"machine: Z0.3250 X0.7500"}));
+    EXPECT_EQ(Lines(r.out, "program:"), (std::vector<std::string>{"program: Z0.2000 X1.0000"}));
+    EXPECT_EQ(Lines(r.out, "message:"), (std::vector<std::string>{"message: Insert Tool 1 now"}));
     // The drill goes along Z, offset by the tool's 0.125: R 0.225, the bottom -0.375.
     const std::vector<std::string> drill = {"trace: line 5 kind 4 rapid Z0.2250", "trace: line 5 kind 3 feed Z-0.3750",
                                             "trace: line 5 kind 4 rapid Z0.3250"};
     std::vector<std::string> moves;
-    for (const std::string& line : LinesOf(r.out, "trace: line 5 kind "))
+    for (const std::string& line : Lines(r.out, "trace: line 5 kind "))
         if (line.find(" rapid ") != std::string::npos || line.find(" feed ") != std::string::npos) moves.push_back(line);
     EXPECT_EQ(moves, drill);
 
-    const std::string bare = Write("bare.nc", "G0 Z0.1\nM2\n");
-    const LatheResult withoutIni = RunLathe({"--config", "kavlathe", bare});
+    const std::string bare = ScratchFile("bare.nc", "G0 Z0.1\nM2\n");
+    const NcRunResult withoutIni = RunTool({"--config", "kavlathe", bare});
     EXPECT_EQ(withoutIni.status, 0) << withoutIni.out << withoutIni.err;
-    EXPECT_EQ(LinesOf(withoutIni.out, "machine:"), (std::vector<std::string>{"machine: Z0.1000 X0.0000"}));
+    EXPECT_EQ(Lines(withoutIni.out, "machine:"), (std::vector<std::string>{"machine: Z0.1000 X0.0000"}));
     for (const std::string& file : {ini, program, bare}) fs::remove(file);
 }
 

@@ -1,6 +1,5 @@
 // ncrun on the sample programs, its report, its exit status and its options.
-#include "tools/ncrun/NcRunOptions.h"
-#include "tools/ncrun/NcRunner.h"
+#include "tests/ncrun/NcRunHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -21,42 +20,7 @@ namespace fs = std::filesystem;
 const std::string kSamples = std::string(WKAV_SOURCE_DIR) + "/resources/samples/";
 const std::string kGolden = std::string(WKAV_SOURCE_DIR) + "/tests/ncrun/golden/";
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-Result RunTool(std::vector<std::string> arguments)
-{
-    NcRunOptions options;
-    std::string error;
-    Result r;
-    if (!ParseNcRunOptions(arguments, options, error)) {
-        r.err = error;
-        return r;
-    }
-    std::ostringstream out, err;
-    r.status = RunNcProgram(options, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
-
-std::vector<std::string> Lines(const std::string& text, const std::string& prefix)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line);
-    return out;
-}
-
-std::string Scratch(const std::string& name, const std::string& text)
-{
-    const fs::path path = fs::temp_directory_path() / ("wkav-ncrun-" + std::to_string(::getpid()) + "-" + name);
-    std::ofstream(path) << text;
-    return path.string();
-}
+using Result = NcRunResult;
 
 // On both controllers: the simulated one, and the stepper controller driving an emulated card.
 TEST(NcRun, EverySampleEndsWithNormalProgramStop)
@@ -86,7 +50,7 @@ TEST(NcRun, EverySampleEndsWithNormalProgramStop)
 // The stepper controller's machine stands where the card's steps put it (4000 a inch): 1.23456 in is 4938 steps.
 TEST(NcRun, TheStepperMachineEndsOnItsStepGrid)
 {
-    const std::string program = Scratch("grid.nc", "G1 X1.23456 Y-0.5 F20\nG0 Z-0.1\nM30\n");
+    const std::string program = ScratchFile("grid.nc", "G1 X1.23456 Y-0.5 F20\nG0 Z-0.1\nM30\n");
     const std::pair<const char*, const char*> cases[] = {
         {"simulated", "machine: X1.2346 Y-0.5000 Z-0.1000"},
         {"stepper", "machine: X1.2345 Y-0.5000 Z-0.1000"},
@@ -148,7 +112,7 @@ TEST(NcRun, ToolChangesOnTheStepperMatchTheirGoldenFile)
 
 TEST(NcRun, UnknownCodeStopsWithTheBlocksErrorLineAndColumn)
 {
-    const std::string program = Scratch("unknown.nc", "G0 X1 Y-1\nG1 X2 F10\nG1 G77 Y-2\nG0 X0\n");
+    const std::string program = ScratchFile("unknown.nc", "G0 X1 Y-1\nG1 X2 F10\nG1 G77 Y-2\nG0 X0\n");
     const Result r = RunTool({program});
     EXPECT_EQ(r.status, 1);
     const std::vector<std::string> stop = Lines(r.out, "stop:");
@@ -162,8 +126,8 @@ TEST(NcRun, UnknownCodeStopsWithTheBlocksErrorLineAndColumn)
 TEST(NcRun, BothMachinesFollowArcsWhateverTheSettingsClaim)
 {
     // Settings that say the controller takes arcs whole: the machines still get them as segments.
-    const std::string ini = Scratch("whole-arcs.ini", "[Settings]\nCapabilities=7\n");
-    const std::string program = Scratch("arc.nc", "G20 G90 G17\nG0 X1 Y-2\nG2 X2 Y-1 I1 J0 F10\nM30\n");
+    const std::string ini = ScratchFile("whole-arcs.ini", "[Settings]\nCapabilities=7\n");
+    const std::string program = ScratchFile("arc.nc", "G20 G90 G17\nG0 X1 Y-2\nG2 X2 Y-1 I1 J0 F10\nM30\n");
     for (const char* controller : {"simulated", "stepper"}) {
         const Result r = RunTool({"--controller", controller, "--ini", ini, program});
         EXPECT_EQ(r.status, 0) << controller << "\n" << r.out << r.err;
@@ -193,7 +157,7 @@ TEST(NcRun, ProgramsEndOnTheirProgrammedEndPoints)
         {"M50", "G0 X1 Y-3\nM50\nG2 X3 Y-3 R1 F20\nG1 X4\nM30\n", "machine: X4.0000 Y-3.0000 Z0.0000"},
     };
     for (const auto& c : cases) {
-        const std::string program = Scratch("end-point.nc", c.program);
+        const std::string program = ScratchFile("end-point.nc", c.program);
         for (const char* controller : {"simulated", "stepper"}) {
             const Result r = RunTool({"--controller", controller, program});
             EXPECT_EQ(r.status, 0) << c.name << " " << controller << "\n" << r.out << r.err;
@@ -220,7 +184,7 @@ TEST(NcRun, TheToleranceComesFromTheSettings)
 // Number words beyond a double are no numbers: the line is refused before anything moves.
 TEST(NcRun, NumberWordsBeyondADoubleAreRefused)
 {
-    const std::string program = Scratch("infinite.nc", "G0 X1 Y-1\nG1 X1e400 Y-1e400 F10\nM30\n");
+    const std::string program = ScratchFile("infinite.nc", "G0 X1 Y-1\nG1 X1e400 Y-1e400 F10\nM30\n");
     const Result r = RunTool({program});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(Lines(r.out, "stop:"), (std::vector<std::string>{"stop: 28 Missing Numbers at line 2 column 4"}));
@@ -230,7 +194,7 @@ TEST(NcRun, NumberWordsBeyondADoubleAreRefused)
 
 TEST(NcRun, EstimateAndVerifyMoveNothing)
 {
-    const std::string program = Scratch("estimate.nc", "G1 X6 F10\nG0 Y-4\nM30\n");
+    const std::string program = ScratchFile("estimate.nc", "G1 X6 F10\nG0 Y-4\nM30\n");
     const Result estimate = RunTool({"--estimate", program});
     EXPECT_EQ(estimate.status, 0) << estimate.out << estimate.err;
     // 6 in at 10 in/min and 4 in at the rapid feed of 80 in/min: 39 s.
@@ -246,7 +210,7 @@ TEST(NcRun, EstimateAndVerifyMoveNothing)
 
 TEST(NcRun, StartLineSkipsTheMovesBeforeIt)
 {
-    const std::string program = Scratch("start.nc", "G0 X1\nG0 Y-1\nG0 Z-1\nM30\n");
+    const std::string program = ScratchFile("start.nc", "G0 X1\nG0 Y-1\nG0 Z-1\nM30\n");
     const Result r = RunTool({"--trace", "--start-line", "3", program});
     EXPECT_EQ(r.status, 0) << r.out;
     // The two lines before it only move the interpreter: the machine goes there in one rapid after a warning,
@@ -295,7 +259,7 @@ TEST(NcRunOptions, BadCommandLinesAreRefusedWithAReason)
 TEST(NcRunTool, ExitStatusSaysWhetherTheRunEndedNormally)
 {
     const std::string tool = std::string(WKAV_BINARY_DIR) + "/tools/ncrun/ncrun";
-    const std::string bad = Scratch("bad-tool.nc", "G77\n");
+    const std::string bad = ScratchFile("bad-tool.nc", "G77\n");
     auto status = [](const std::string& command) {
         const int raw = std::system((command + " > /dev/null 2>&1").c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
