@@ -171,8 +171,8 @@ TEST(NcRun, ProgramsEndOnTheirProgrammedEndPoints)
 // is sent under the default 0.0003 and left out (its remainder kept) under 0.005.
 TEST(NcRun, TheToleranceComesFromTheSettings)
 {
-    const std::string program = Scratch("tolerance.nc", "G1 X1 Y-0.004 F20\nM30\n");
-    const std::string coarse = Scratch("coarse.ini", "[Settings]\nTolerance=0.005\n");
+    const std::string program = ScratchFile("tolerance.nc", "G1 X1 Y-0.004 F20\nM30\n");
+    const std::string coarse = ScratchFile("coarse.ini", "[Settings]\nTolerance=0.005\n");
     EXPECT_EQ(Lines(RunTool({program}).out, "machine:"), (std::vector<std::string>{"machine: X1.0000 Y-0.0040 Z0.0000"}));
     EXPECT_EQ(Lines(RunTool({"--ini", coarse, program}).out, "machine:"),
               (std::vector<std::string>{"machine: X1.0000 Y0.0000 Z0.0000"}));
