@@ -19,6 +19,11 @@ endfunction()
 function(wkav_unity target)
   if(WKAV_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # A source included into a batch counts as a header to GCC, which then warns about every test fixture kept
+      # in its file's anonymous namespace.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
