@@ -99,16 +99,19 @@ int TurretRunStartAt(MachineContext* c, int line, int* result)
     return 1;
 }
 
-void ChainTurretHooks(MachineContext* context)
+// With the turret enabled its five entries; without it the close hook alone, which frees the state either way.
+void ChainTurretHooks(MachineContext* context, bool enabled)
 {
     // Chained once per table: a second set-up on the same context keeps the controller's entries.
     if (context->hooks != &g_turretHooks) g_replaced = context->hooks ? *context->hooks : ControllerHooks{};
     g_turretHooks = g_replaced;
-    g_turretHooks.runStart = TurretRunStart;
-    g_turretHooks.endRun = TurretEndRun;
     g_turretHooks.shutdown = TurretClose;
-    g_turretHooks.settingsStored = TurretSettingsStored;
-    g_turretHooks.runStartAt = TurretRunStartAt;
+    if (enabled) {
+        g_turretHooks.runStart = TurretRunStart;
+        g_turretHooks.endRun = TurretEndRun;
+        g_turretHooks.settingsStored = TurretSettingsStored;
+        g_turretHooks.runStartAt = TurretRunStartAt;
+    }
     context->hooks = &g_turretHooks;
 }
 
@@ -207,7 +210,7 @@ void InstallTurretHooks(MachineContext* context)
     bool hasT = false;
     for (const CodeHook& hook : context->codeHooks) hasT |= hook.type == 1 && hook.code == 3;
     if (!hasT) AddCodeHook(context, 1, 3, LatheTWordHook);
-    if (g_enabled.load()) ChainTurretHooks(context);
+    ChainTurretHooks(context, g_enabled.load());
 }
 
 void RegisterTurretExtensions()

@@ -6,8 +6,9 @@
 //   InstallTurretHooks (context);  // the T word always; with the turret the controller hooks 31, 32, 0, 62, 55
 //
 // Chained controller hooks (each keeps the entry it replaced and calls it afterwards): 31 run start (the run
-// copies of the station state), 32 run end, 0 close (the state goes), 62 settings store (the turret writes none),
-// 55 run start at a line (an M6 passed over on the way there is made first).
+// copies of the station state), 32 run end, 0 close (the state goes; chained without the turret too, so that its
+// state never outlives the context), 62 settings store (the turret writes none), 55 run start at a line (an M6
+// passed over on the way there is made first).
 //
 // M6 and the T word: lathe/TurretChange.h; the index motion: lathe/TurretIndex.h.
 //

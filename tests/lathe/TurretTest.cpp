@@ -129,13 +129,14 @@ TEST(Turret, ChangeHookAnswers)
 // without steps.
 TEST(Turret, VerifyAndSimulationMoveNoChannel)
 {
-    TurretMachine verify;
-    SetMachineFlags(&verify.context, kFlagVerify, 1);
-    EXPECT_EQ(verify.Run("M6 T3\nM2\n"), 1);
-    EXPECT_EQ(verify.Messages(), (std::vector<std::string>{"\\bInsert Tool 3 now"}));
-    EXPECT_EQ(verify.Turret().currentStation.load(), 2);
-    EXPECT_EQ(verify.Emu().StepsEmitted(kTurretChannel), 0u);
-
+    {
+        TurretMachine verify;
+        SetMachineFlags(&verify.context, kFlagVerify, 1);
+        EXPECT_EQ(verify.Run("M6 T3\nM2\n"), 1);
+        EXPECT_EQ(verify.Messages(), (std::vector<std::string>{"\\bInsert Tool 3 now"}));
+        EXPECT_EQ(verify.Turret().currentStation.load(), 2);
+        EXPECT_EQ(verify.Emu().StepsEmitted(kTurretChannel), 0u);
+    }
     TurretMachine simulated(kControllerTest);
     ASSERT_TRUE(simulated.started);
     EXPECT_EQ(simulated.Run("M6 T3\nM2\n"), 1);
