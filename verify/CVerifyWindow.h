@@ -8,12 +8,13 @@
 // window of the user interface overrides what its thread and screen add.
 //
 // Locks: the window lock serialises replays, resets, setting changes and each
-// playback pass; a player's own lock is taken inside it (window lock first,
-// then the player's), never the other way round. ClientRect, Invalidate and
-// PaintDevice are called with a player's lock held, so they must not take the
-// window lock.
+// playback pass; a player's own lock (and the solid engine's) is taken inside
+// it (window lock first, then the player's), never the other way round.
+// ClientRect, Invalidate, PaintDevice and PaintPixels are called with a
+// player's lock held, so they must not take the window lock.
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/Clock.h"
@@ -51,6 +52,12 @@ class CVerifyWindow {
   virtual QPaintDevice* PaintDevice(VerifyRect* region) {
     (void)region;
     return nullptr;
+  }
+  // While the window paints: copies a picture (rows of 0xffRRGGBB pixels,
+  // stride bytes apart, from the window's top left) to the region being
+  // painted. Nothing when the window is not painting.
+  virtual void PaintPixels(const std::uint32_t* pixels, int width, int height, int stride) {
+    (void)pixels, (void)width, (void)height, (void)stride;
   }
 
   // --- Recording (hooks) ---
