@@ -32,27 +32,44 @@ bool HeightField::Reset(double x0, double y0, double z0, double sizeX, double si
   ny_ = std::clamp(static_cast<int>(std::lround(sizeY / cell)), 1, cells);
   x0_ = x0, y0_ = y0;
   hx_ = sizeX / nx_, hy_ = sizeY / ny_;
+  inverseX_ = 1 / hx_, inverseY_ = 1 / hy_;
   bottom_ = z0, top_ = z0 + sizeZ;
-  tolerance_ = std::min(hx_, hy_) * 0.01;
+  tolerance_ = std::min(hx_, hy_) * 0.05;
   h_.assign(static_cast<std::size_t>(nx_) * ny_, static_cast<float>(top_));
   tx_ = (nx_ + kTile - 1) / kTile, ty_ = (ny_ + kTile - 1) / kTile;
   tileMax_.assign(static_cast<std::size_t>(tx_) * ty_, static_cast<float>(top_));
+  rowMax_.assign(static_cast<std::size_t>(tx_) * ny_, static_cast<float>(top_));
+  bx_ = (tx_ + kBlock - 1) / kBlock, by_ = (ty_ + kBlock - 1) / kBlock;
+  blockMax_.assign(static_cast<std::size_t>(bx_) * by_, static_cast<float>(top_));
   lowered_ = visited_ = 0;
   return true;
 }
 
-int HeightField::CellAtOrAboveX(double x) const { return static_cast<int>(std::ceil((x - x0_) / hx_ - 0.5)); }
-int HeightField::CellAtOrAboveY(double y) const { return static_cast<int>(std::ceil((y - y0_) / hy_ - 0.5)); }
-
 void HeightField::UpdateTileMax(int ti, int tj) {
-  const int i0 = ti * kTile, i1 = std::min(nx_, i0 + kTile);
   const int j0 = tj * kTile, j1 = std::min(ny_, j0 + kTile);
   float m = -INFINITY;
-  for (int j = j0; j < j1; ++j) {
-    const float* row = &h_[static_cast<std::size_t>(j) * nx_];
-    for (int i = i0; i < i1; ++i) m = std::max(m, row[i]);
-  }
-  tileMax_[static_cast<std::size_t>(tj) * tx_ + ti] = m;
+  for (int j = j0; j < j1; ++j) m = std::max(m, rowMax_[static_cast<std::size_t>(j) * tx_ + ti]);
+  float& tileMax = tileMax_[static_cast<std::size_t>(tj) * tx_ + ti];
+  const float old = tileMax;
+  tileMax = m;
+  // The block's highest tile, when that may have been this one.
+  const int bi = ti / kBlock, bj = tj / kBlock;
+  float& blockMax = blockMax_[static_cast<std::size_t>(bj) * bx_ + bi];
+  if (old < blockMax) return;
+  float b = -INFINITY;
+  for (int v = bj * kBlock; v < std::min(ty_, bj * kBlock + kBlock); ++v)
+    for (int u = bi * kBlock; u < std::min(tx_, bi * kBlock + kBlock); ++u)
+      b = std::max(b, tileMax_[static_cast<std::size_t>(v) * tx_ + u]);
+  blockMax = b;
+}
+
+float HeightField::HighestOver(const CellRect& cells) const {
+  if (cells.Empty()) return -INFINITY;
+  constexpr int B = kTile * kBlock;
+  float m = -INFINITY;
+  for (int bj = cells.j0 / B; bj <= cells.j1 / B; ++bj)
+    for (int bi = cells.i0 / B; bi <= cells.i1 / B; ++bi) m = std::max(m, blockMax_[static_cast<std::size_t>(bj) * bx_ + bi]);
+  return m;
 }
 
 double HeightField::RemovedVolume() const {

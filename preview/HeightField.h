@@ -4,10 +4,12 @@
 // stock's top (uncut) down to its bottom (cut through). Cuts only lower cells.
 //
 // A cell is lowered only when the new height lies below it by more than the
-// field's tolerance (a hundredth of a cell), so that cutting the same path
-// again changes nothing; the cells keep, per tile of 16 x 16, their highest
+// field's tolerance (a twentieth of a cell), so that cutting the same path
+// again changes nothing and a pass beside an earlier one does not rework every
+// cell of the earlier pass's faint ridges; the cells keep, per tile of 16 x 16, their highest
 // height, so that a cut passes by whole tiles its tool cannot reach down to.
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +26,7 @@ struct CellRect {
 class HeightField {
  public:
   static constexpr int kTile = 16;
+  static constexpr int kBlock = 8;  // tiles a side of a block
 
   // A new, uncut stock: lower corner, size (each above 0) and the number of
   // cells along its longer side; the other side gets as many cells as come
@@ -47,20 +50,27 @@ class HeightField {
 
   float At(int i, int j) const { return h_[static_cast<std::size_t>(j) * nx_ + i]; }
   // The lowest index of the cells whose centres lie at or above x (y).
-  int CellAtOrAboveX(double x) const;
-  int CellAtOrAboveY(double y) const;
+  int CellAtOrAboveX(double x) const { return Ceiling((x - x0_) * inverseX_ - 0.5); }
+  int CellAtOrAboveY(double y) const { return Ceiling((y - y0_) * inverseY_ - 0.5); }
 
   int TilesX() const { return tx_; }
   int TilesY() const { return ty_; }
   float TileMax(int ti, int tj) const { return tileMax_[static_cast<std::size_t>(tj) * tx_ + ti]; }
+  // The highest of the cells of row j within tile column ti.
+  float RowMax(int ti, int j) const { return rowMax_[static_cast<std::size_t>(j) * tx_ + ti]; }
+  // The highest cell of the blocks of tiles over the cells (a quick look).
+  float HighestOver(const CellRect& cells) const;
 
   // Lowers the cells of one tile (ti, tj) within rect to what bottomAt gives
   // for their centres (held at the stock's bottom), where it is lower by more
-  // than the tolerance. bottomAt(x, y) returns a height, or +infinity where the
-  // tool does not reach. Returns whether a cell changed; changed cells join
-  // changed.
-  template <class BottomAt>
-  bool CutTile(int ti, int tj, const CellRect& rect, const BottomAt& bottomAt, CellRect& changed);
+  // than the tolerance. rowSpan(y, highest, from, to) narrows a row's cells
+  // from..to to those the tool may reach, given the highest of them (false:
+  // none). bottomAt(x, y) returns a height,
+  // or +infinity where the tool does not reach. Returns whether a cell
+  // changed; changed cells join changed.
+  template <class RowSpan, class BottomAt>
+  bool CutTile(int ti, int tj, const CellRect& rect, const RowSpan& rowSpan, const BottomAt& bottomAt,
+               CellRect& changed);
 
   // Volume between the uncut top and the cells (cell area times depth).
   double RemovedVolume() const;
@@ -69,40 +79,62 @@ class HeightField {
   std::uint64_t CellsVisited() const { return visited_; }
 
  private:
+  // The smallest whole number at or above t, held within +-2^30.
+  static int Ceiling(double t) {
+    t = t < -1073741824.0 ? -1073741824.0 : (t > 1073741824.0 ? 1073741824.0 : t);
+    const int n = static_cast<int>(t);
+    return n < t ? n + 1 : n;
+  }
   void UpdateTileMax(int ti, int tj);
 
-  int nx_ = 0, ny_ = 0, tx_ = 0, ty_ = 0;
-  double x0_ = 0, y0_ = 0, hx_ = 1, hy_ = 1;
+  int nx_ = 0, ny_ = 0, tx_ = 0, ty_ = 0, bx_ = 0, by_ = 0;
+  double x0_ = 0, y0_ = 0, hx_ = 1, hy_ = 1, inverseX_ = 1, inverseY_ = 1;
   double bottom_ = 0, top_ = 0, tolerance_ = 0;
   std::vector<float> h_;
   std::vector<float> tileMax_;
+  std::vector<float> rowMax_;
+  std::vector<float> blockMax_;
   std::uint64_t lowered_ = 0, visited_ = 0;
 };
 
-template <class BottomAt>
-bool HeightField::CutTile(int ti, int tj, const CellRect& rect, const BottomAt& bottomAt, CellRect& changed) {
+template <class RowSpan, class BottomAt>
+bool HeightField::CutTile(int ti, int tj, const CellRect& rect, const RowSpan& rowSpan, const BottomAt& bottomAt,
+                          CellRect& changed) {
   const int i0 = rect.i0 > ti * kTile ? rect.i0 : ti * kTile;
   const int j0 = rect.j0 > tj * kTile ? rect.j0 : tj * kTile;
   const int i1 = rect.i1 < ti * kTile + kTile - 1 ? rect.i1 : ti * kTile + kTile - 1;
   const int j1 = rect.j1 < tj * kTile + kTile - 1 ? rect.j1 : tj * kTile + kTile - 1;
-  bool any = false;
+  bool any = false, maxLowered = false;
   const float floor = static_cast<float>(bottom_);
+  const float tileMax = tileMax_[static_cast<std::size_t>(tj) * tx_ + ti];
   for (int j = j0; j <= j1; ++j) {
-    float* row = &h_[static_cast<std::size_t>(j) * nx_];
     const double y = CentreY(j);
-    for (int i = i0; i <= i1; ++i) {
+    float& rowMax = rowMax_[static_cast<std::size_t>(j) * tx_ + ti];
+    int from = i0, to = i1;
+    if (!rowSpan(y, static_cast<double>(rowMax), from, to)) continue;
+    float* row = &h_[static_cast<std::size_t>(j) * nx_];
+    visited_ += static_cast<std::uint64_t>(to - from + 1);
+    bool rowMaxLowered = false;
+    for (int i = from; i <= to; ++i) {
       const double v = bottomAt(CentreX(i), y);
       if (!(v < static_cast<double>(row[i]) - tolerance_)) continue;
       const float nv = v > bottom_ ? static_cast<float>(v) : floor;
       if (!(static_cast<double>(nv) < static_cast<double>(row[i]) - tolerance_)) continue;
+      maxLowered = maxLowered || row[i] >= tileMax;
+      rowMaxLowered = rowMaxLowered || row[i] >= rowMax;
       row[i] = nv;
       changed.Add(i, j);
       ++lowered_;
       any = true;
     }
+    if (rowMaxLowered) {
+      float m = -INFINITY;
+      for (int i = ti * kTile; i < ti * kTile + kTile && i < nx_; ++i) m = row[i] > m ? row[i] : m;
+      rowMax = m;
+    }
   }
-  visited_ += static_cast<std::uint64_t>(i1 - i0 + 1) * static_cast<std::uint64_t>(j1 - j0 + 1);
-  if (any) UpdateTileMax(ti, tj);
+  // The tile's highest cell changes only when it was one of those lowered.
+  if (maxLowered) UpdateTileMax(ti, tj);
   return any;
 }
 

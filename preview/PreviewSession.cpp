@@ -1,5 +1,9 @@
 #include "preview/PreviewSession.h"
 
+#include "preview/RecordNumber.h"
+
+#include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -14,27 +18,24 @@ class Fields {
  public:
   explicit Fields(std::string_view line) : text_(line) {}
 
-  bool Next(std::string& token) {
+  bool Next(std::string_view& token) {
     while (at_ < text_.size() && IsBlank(text_[at_])) ++at_;
     if (at_ >= text_.size()) return false;
     const std::size_t start = at_;
     while (at_ < text_.size() && !IsBlank(text_[at_])) ++at_;
-    token.assign(text_.substr(start, at_ - start));
+    token = text_.substr(start, at_ - start);
     return true;
   }
   bool Integer(long& value) {
-    std::string token;
+    std::string_view token;
     if (!Next(token)) return false;
-    char* end = nullptr;
-    value = std::strtol(token.c_str(), &end, 10);
-    return end != token.c_str() && *end == '\0';
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    return error == std::errc() && end == token.data() + token.size();
   }
   bool Number(double& value) {
-    std::string token;
+    std::string_view token;
     if (!Next(token)) return false;
-    char* end = nullptr;
-    value = std::strtod(token.c_str(), &end);
-    return end != token.c_str() && *end == '\0' && std::isfinite(value);
+    return ParseRecordNumber(token.data(), token.data() + token.size(), value) && std::isfinite(value);
   }
   bool Numbers(double* values, int count) {
     for (int k = 0; k < count; ++k)
@@ -100,9 +101,8 @@ int PreviewSession::Execute(std::string_view line) {
   Fields fields(line);
   long sequence = 0, code = 0;
   {
-    std::string probe;
-    Fields blank(line);
-    if (!blank.Next(probe)) {
+    std::string_view probe;
+    if (!Fields(line).Next(probe)) {
       ++lines_;
       return 0;
     }
@@ -122,7 +122,7 @@ int PreviewSession::Execute(std::string_view line) {
     if (hasStock_) Changed(SweptCut(field_, tool_).Arc(position_, to, centre, plane, direction == 3));
     position_ = to;
   } else if (code >= 20000 && code < 20100) {
-    std::string number;
+    std::string_view number;
     if (!fields.Next(number) || (number[0] != 'T' && number[0] != 't')) return 1;
     // shape, diameter, corner radius, two fields passed by, tip angle
     if (!fields.Numbers(v, 6)) return 1;

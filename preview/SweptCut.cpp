@@ -12,6 +12,8 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
+double Length(double x, double y) { return std::sqrt(x * x + y * y); }
+
 double IntoTurn(double a) {
   a = std::fmod(a, kTwoPi);
   return a < 0 ? a + kTwoPi : a;
@@ -22,11 +24,13 @@ class LineMove {
  public:
   LineMove(const ToolShape& tool, const Point3& a, const Point3& b) : tool_(tool), a_(a) {
     const double dx = b[0] - a[0], dy = b[1] - a[1];
-    length_ = std::hypot(dx, dy);
+    length_ = Length(dx, dy);
     dz_ = b[2] - a[2];
+    level_ = std::fabs(dz_) <= 1e-12;
     zLow_ = std::min(a[2], b[2]);
     if (length_ > 1e-12) {
       ux_ = dx / length_, uy_ = dy / length_;
+      if (std::fabs(uy_) > 1e-12) inverseUy_ = 1 / uy_;
       slope_ = dz_ / length_;
     }
     const double r = tool.Radius();
@@ -34,12 +38,36 @@ class LineMove {
   }
 
   const std::array<double, 4>& Box() const { return box_; }
+  // The lowest the tool's underside comes anywhere.
+  double Floor() const { return zLow_; }
+  // The y extent of the points within margin of the path.
+  void ColumnSpan(double margin, double& y0, double& y1) const {
+    const double by = a_[1] + uy_ * length_;
+    y0 = std::min(a_[1], by) - margin, y1 = std::max(a_[1], by) + margin;
+  }
+
+  // The x extent of the points within margin of the path whose y lies in
+  // [y0, y1]; false when there are none.
+  bool RowSpan(double y0, double y1, double margin, double& x0, double& x1) const {
+    const double ay = a_[1], by = a_[1] + uy_ * length_;
+    const double lo = y0 - margin, hi = y1 + margin;
+    if (std::max(ay, by) < lo || std::min(ay, by) > hi) return false;
+    double t0 = 0, t1 = length_;
+    if (std::fabs(uy_) > 1e-12) {
+      t0 = (lo - ay) * inverseUy_, t1 = (hi - ay) * inverseUy_;
+      if (t0 > t1) std::swap(t0, t1);
+      t0 = std::max(t0, 0.0), t1 = std::min(t1, length_);
+    }
+    const double xa = a_[0] + ux_ * t0, xb = a_[0] + ux_ * t1;
+    x0 = std::min(xa, xb) - margin, x1 = std::max(xa, xb) + margin;
+    return true;
+  }
 
   double Distance(double x, double y) const {
     const double px = x - a_[0], py = y - a_[1];
-    if (length_ <= 1e-12) return std::hypot(px, py);
+    if (length_ <= 1e-12) return Length(px, py);
     const double s = std::clamp(px * ux_ + py * uy_, 0.0, length_);
-    return std::hypot(px - s * ux_, py - s * uy_);
+    return Length(px - s * ux_, py - s * uy_);
   }
 
   double LowerBound(double x, double y, double halfDiagonal) const {
@@ -51,17 +79,19 @@ class LineMove {
     const double R = tool_.Radius();
     const double px = x - a_[0], py = y - a_[1];
     if (length_ <= 1e-12) {
-      const double r = std::hypot(px, py);
-      return r > R ? kInf : zLow_ + tool_.Profile(r);
+      const double r2 = px * px + py * py;
+      return r2 > R * R ? kInf : zLow_ + tool_.ProfileOfSquare(r2);
     }
     const double s = px * ux_ + py * uy_;
-    const double d = std::fabs(px * uy_ - py * ux_);
-    if (d > R) return kInf;
-    if (std::fabs(dz_) <= 1e-12) {
-      const double w = s - std::clamp(s, 0.0, length_);
-      const double r = std::sqrt(d * d + w * w);
-      return r > R ? kInf : a_[2] + tool_.Profile(r);
+    const double across = px * uy_ - py * ux_;
+    const double d2 = across * across;
+    if (d2 > R * R) return kInf;
+    if (level_) {
+      const double w = s < 0 ? s : (s > length_ ? s - length_ : 0);
+      const double r2 = d2 + w * w;
+      return r2 > R * R ? kInf : a_[2] + tool_.ProfileOfSquare(r2);
     }
+    const double d = std::fabs(across);
     // Along the track u (0..length) the tip is at a.z + slope u; w = u - s.
     const double half = std::sqrt(std::max(0.0, R * R - d * d));
     const double lo = std::max(0.0, s - half) - s, hi = std::min(length_, s + half) - s;
@@ -72,7 +102,8 @@ class LineMove {
  private:
   const ToolShape& tool_;
   Point3 a_;
-  double length_ = 0, dz_ = 0, zLow_ = 0, ux_ = 1, uy_ = 0, slope_ = 0;
+  double length_ = 0, dz_ = 0, zLow_ = 0, ux_ = 1, uy_ = 0, inverseUy_ = 0, slope_ = 0;
+  bool level_ = true;
   std::array<double, 4> box_;
 };
 
@@ -88,13 +119,20 @@ class FlatArcMove {
   }
 
   const std::array<double, 4>& Box() const { return box_; }
+  double Floor() const { return z_; }
+  void ColumnSpan(double, double& y0, double& y1) const { y0 = box_[2], y1 = box_[3]; }
+
+  bool RowSpan(double, double, double, double& x0, double& x1) const {
+    x0 = box_[0], x1 = box_[1];
+    return true;
+  }
 
   double Distance(double x, double y) const {
     const double dx = x - cx_, dy = y - cy_;
     const double angle = std::atan2(dy, dx);
     const double travelled = IntoTurn(sweep_ >= 0 ? angle - start_ : start_ - angle);
-    if (travelled <= std::fabs(sweep_)) return std::fabs(std::hypot(dx, dy) - radius_);
-    return std::min(std::hypot(x - sx_, y - sy_), std::hypot(x - ex_, y - ey_));
+    if (travelled <= std::fabs(sweep_)) return std::fabs(Length(dx, dy) - radius_);
+    return std::min(Length(x - sx_, y - sy_), Length(x - ex_, y - ey_));
   }
 
   double LowerBound(double x, double y, double halfDiagonal) const {
@@ -148,15 +186,43 @@ CellRect SweptCut::Cut(const Move& move) {
   if (cells.Empty()) return changed;
   constexpr int T = HeightField::kTile;
   const double tolerance = f.Tolerance();
+  const double radius = tool_.Radius();
+  const double floor = move.Floor() + tolerance;
+  if (!(static_cast<double>(f.HighestOver(cells)) > floor)) return changed;
   for (int tj = cells.j0 / T; tj <= cells.j1 / T; ++tj) {
     const int j0 = std::max(cells.j0, tj * T), j1 = std::min(cells.j1, tj * T + T - 1);
     const double cy = (f.CentreY(j0) + f.CentreY(j1)) / 2, hy = (j1 - j0) * f.CellY() / 2;
-    for (int ti = cells.i0 / T; ti <= cells.i1 / T; ++ti) {
+    // Only the tiles of this row that the tool can reach.
+    double xa, xb;
+    if (!move.RowSpan(f.CentreY(j0), f.CentreY(j1), radius, xa, xb)) continue;
+    const int ia = std::max(cells.i0, f.CellAtOrAboveX(xa)), ib = std::min(cells.i1, f.CellAtOrAboveX(xb));
+    for (int ti = ia / T; ti <= ib / T && ia <= ib; ++ti) {
+      // Mostly the tile lies as low as the tool goes already.
+      if (!(static_cast<double>(f.TileMax(ti, tj)) > floor)) continue;
       const int i0 = std::max(cells.i0, ti * T), i1 = std::min(cells.i1, ti * T + T - 1);
       const double cx = (f.CentreX(i0) + f.CentreX(i1)) / 2, hx = (i1 - i0) * f.CellX() / 2;
-      const double bound = move.LowerBound(cx, cy, std::hypot(hx, hy));
+      const double bound = move.LowerBound(cx, cy, Length(hx, hy));
       if (!(static_cast<double>(f.TileMax(ti, tj)) > bound + tolerance)) continue;
-      f.CutTile(ti, tj, cells, [&move](double x, double y) { return move.BottomAt(x, y); }, changed);
+      // Cells farther from the path than the tool's underside stays below the
+      // tile's highest cell cannot be lowered.
+      const double reach =
+          std::min(radius, tool_.ReachWithin(static_cast<double>(f.TileMax(ti, tj)) - tolerance - move.Floor()));
+      if (reach < 0) continue;
+      double ya, yb;
+      move.ColumnSpan(reach, ya, yb);
+      CellRect near = cells;
+      near.j0 = std::max(cells.j0, f.CellAtOrAboveY(ya));
+      near.j1 = std::min(cells.j1, f.CellAtOrAboveY(yb));
+      f.CutTile(
+          ti, tj, near,
+          [&move, &f, this, reach, tolerance](double y, double highest, int& from, int& to) {
+            const double rowReach = std::min(reach, tool_.ReachWithin(highest - tolerance - move.Floor()));
+            double x0, x1;
+            if (rowReach < 0 || !move.RowSpan(y, y, rowReach, x0, x1)) return false;
+            from = std::max(from, f.CellAtOrAboveX(x0)), to = std::min(to, f.CellAtOrAboveX(x1));
+            return from <= to;
+          },
+          [&move](double x, double y) { return move.BottomAt(x, y); }, changed);
     }
   }
   return changed;
@@ -167,7 +233,7 @@ CellRect SweptCut::Line(const Point3& from, const Point3& to) { return Cut(LineM
 CellRect SweptCut::Arc(const Point3& from, const Point3& to, const Point3& centre, int plane, bool ccw) {
   int a, b, n;
   PlaneAxes(plane, a, b, n);
-  const double ra = std::hypot(from[a] - centre[a], from[b] - centre[b]);
+  const double ra = Length(from[a] - centre[a], from[b] - centre[b]);
   if (ra <= 1e-12) return Line(from, to);
   const double start = std::atan2(from[b] - centre[b], from[a] - centre[a]);
   const double end = std::atan2(to[b] - centre[b], to[a] - centre[a]);
@@ -179,7 +245,7 @@ CellRect SweptCut::Arc(const Point3& from, const Point3& to, const Point3& centr
     CellRect changed = Cut(FlatArcMove(tool_, centre[0], centre[1], ra, start, sweep, from[2]));
     // An end off the circle (a rounded centre) is reached straight.
     const Point3 onCircle{centre[0] + ra * std::cos(start + sweep), centre[1] + ra * std::sin(start + sweep), from[2]};
-    if (std::hypot(onCircle[0] - to[0], onCircle[1] - to[1]) > 1e-9) changed.Add(Line(onCircle, to));
+    if (Length(onCircle[0] - to[0], onCircle[1] - to[1]) > 1e-9) changed.Add(Line(onCircle, to));
     return changed;
   }
 

@@ -4,6 +4,8 @@
 // stays level) from the axis outward and is convex, which the swept cut relies
 // on; beyond the radius the tool does not reach.
 
+#include <cmath>
+
 namespace preview {
 
 class ToolShape {
@@ -25,6 +27,37 @@ class ToolShape {
   double Slope() const { return slope_; }
   // Height of the underside above the tip at distance r (0 <= r <= Radius()).
   double Profile(double r) const;
+  // The same for the square of the distance (a square root fewer where the
+  // shape allows it).
+  double ProfileOfSquare(double r2) const {
+    switch (kind_) {
+      case Kind::Flat:
+        return 0;
+      case Kind::Ball: {
+        const double q = radius_ * radius_ - r2;
+        return radius_ - std::sqrt(q > 0 ? q : 0);
+      }
+      default:
+        return Profile(std::sqrt(r2));
+    }
+  }
+  // The farthest from the axis the underside stays within a height h above
+  // the tip (the profile's inverse; the radius from where it rises no more
+  // than h; negative for h below 0).
+  double ReachWithin(double h) const {
+    if (h < 0) return -1;
+    switch (kind_) {
+      case Kind::Ball:
+        return h >= radius_ ? radius_ : std::sqrt(h * (2 * radius_ - h));
+      case Kind::BullNose:
+        return h >= corner_ ? radius_ : radius_ - corner_ + std::sqrt(h * (2 * corner_ - h));
+      case Kind::Drill:
+        return slope_ > 0 && h < slope_ * radius_ ? h / slope_ : radius_;
+      case Kind::Flat:
+        break;
+    }
+    return radius_;
+  }
   // The tip's lowest height when the tip moves along a line that climbs k per
   // unit of horizontal travel, at horizontal distance d from the tool's path
   // and along-track offsets w in [lo, hi] (w = 0 where the path passes

@@ -20,6 +20,7 @@ int CFileRecorder::Reset() {
     file_ = nullptr;
   }
   length_ = 0;
+  cache_.Clear();
   deleteOnDestroy_ = true;
   if (IsRecording()) {
     file_ = std::fopen(fileName_.c_str(), "w+b");
@@ -44,12 +45,14 @@ int CFileRecorder::Write(const void* bytes, std::uint16_t count) {
   return AppendToFile(bytes, count) ? 1 : 0;
 }
 
-// Reads at the position without moving the file from its end: the bytes still
-// in the program's file buffer go out first, then one positioned read.
+// Reads at the position without moving the file from its end: from the
+// block read last, else the bytes still in the program's file buffer go out
+// first and a block is read from the position.
 int CFileRecorder::Read(long& position, void* buffer, std::uint16_t count) {
   if (!file_ || position < 0 || position >= length_) return 0;
-  bool ok = std::fflush(file_) == 0;
-  ok = ok && ::pread(::fileno(file_), buffer, count, position) == static_cast<ssize_t>(count);
+  bool ok = position + count <= length_;
+  if (ok && !cache_.Holds(position, count)) ok = std::fflush(file_) == 0;
+  ok = ok && cache_.Read(::fileno(file_), length_, position, buffer, count);
   position += count;
   return ok ? 1 : 0;
 }

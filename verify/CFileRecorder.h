@@ -6,6 +6,7 @@
 #include <string>
 
 #include "verify/CVerifyRecorder.h"
+#include "verify/RecordReadCache.h"
 
 class CFileRecorder : public CVerifyRecorder {
  public:
@@ -43,4 +44,7 @@ class CFileRecorder : public CVerifyRecorder {
   long length_ = 0;
   bool deleteOnDestroy_ = true;
   bool keepFile_ = false;
+
+ private:
+  RecordReadCache cache_;
 };

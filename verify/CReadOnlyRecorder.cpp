@@ -1,5 +1,7 @@
 #include "verify/CReadOnlyRecorder.h"
 
+#include <cstdio>
+
 CReadOnlyRecorder::CReadOnlyRecorder(std::string fileName, CVerifyWindow* owner) : CVerifyRecorder(owner, true) {
   file_ = std::fopen(fileName.c_str(), "rb");
   if (file_ && std::fseek(file_, 0, SEEK_END) == 0) {
@@ -16,8 +18,7 @@ int CReadOnlyRecorder::Reset() { return CVerifyRecorder::Reset(); }
 
 int CReadOnlyRecorder::Read(long& position, void* buffer, std::uint16_t count) {
   if (!file_ || position < 0 || position >= length_) return 0;
-  bool ok = std::fseek(file_, position, SEEK_SET) == 0;
-  ok = ok && std::fread(buffer, 1, count, file_) == count;
+  const bool ok = cache_.Read(::fileno(file_), length_, position, buffer, count);
   position += count;
   return ok ? 1 : 0;
 }

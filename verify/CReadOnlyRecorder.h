@@ -7,6 +7,7 @@
 #include <string>
 
 #include "verify/CVerifyRecorder.h"
+#include "verify/RecordReadCache.h"
 
 class CReadOnlyRecorder : public CVerifyRecorder {
  public:
@@ -25,4 +26,5 @@ class CReadOnlyRecorder : public CVerifyRecorder {
  private:
   std::FILE* file_ = nullptr;
   long length_ = 0;
+  RecordReadCache cache_;
 };

@@ -1,11 +1,13 @@
 #include "verify/CSolidPlayer.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
 #include "core/base/GeomLib.h"
 #include "verify/CVerifyWindow.h"
+#include "verify/GeneralNumber.h"
 #include "verify/SolidEngine.h"
 
 namespace {
@@ -16,6 +18,36 @@ double WithinTurn(double angle) {
   angle = std::fmod(angle, kFullTurn);
   return angle < 0 ? angle + kFullTurn : angle;
 }
+
+// A record line: the sequence number, the record code and numbers written as
+// "%g" writes them.
+class RecordLine {
+ public:
+  RecordLine(long sequence, int code) {
+    Integer(sequence);
+    *at_++ = ' ';
+    Integer(code);
+  }
+  RecordLine& operator<<(double value) {
+    *at_++ = ' ';
+    if (end_ - at_ > 40) at_ = WriteGeneralNumber(at_, value);
+    return *this;
+  }
+  RecordLine& Text(const char* text) {
+    while (*text && at_ < end_ - 1) *at_++ = *text++;
+    return *this;
+  }
+  const char* c_str() {
+    *at_ = '\0';
+    return text_;
+  }
+
+ private:
+  void Integer(long value) { at_ = std::to_chars(at_, end_ - 1, value).ptr; }
+  char text_[256];
+  char* at_ = text_;
+  char* const end_ = text_ + sizeof text_;
+};
 
 }  // namespace
 
@@ -67,28 +99,27 @@ int CSolidPlayer::Send(const char* line) {
 }
 
 int CSolidPlayer::SetPosition(const double point[3], int) {
-  char line[160];
-  std::snprintf(line, sizeof line, "%ld 7000 %g %g %g", SolidEngine::NextSequence(), point[0], point[1], point[2]);
+  RecordLine line(SolidEngine::NextSequence(), 7000);
+  line << point[0] << point[1] << point[2];
   SolidEngine::LastPosition() = {point[0], point[1], point[2]};
-  return Send(line);
+  return Send(line.c_str());
 }
 
 int CSolidPlayer::FeedMove(const double point[3], int) {
-  char line[160];
-  std::snprintf(line, sizeof line, "%ld 7001 %g %g %g", SolidEngine::NextSequence(), point[0], point[1], point[2]);
+  RecordLine line(SolidEngine::NextSequence(), 7001);
+  line << point[0] << point[1] << point[2];
   SolidEngine::LastPosition() = {point[0], point[1], point[2]};
-  return Send(line);
+  return Send(line.c_str());
 }
 
 // A rapid cuts like a feed: the engine gets the same line.
 int CSolidPlayer::RapidMove(const double point[3], int mask) { return FeedMove(point, mask); }
 
 int CSolidPlayer::SendArc(int plane, int direction, const double centre[3], const double end[3]) {
-  char line[256];
-  std::snprintf(line, sizeof line, "%ld 71%d %g %g %g %g %g %g", SolidEngine::NextSequence(),
-                72 + 10 * plane + (direction == 1 ? 1 : 0), centre[0], centre[1], centre[2], end[0], end[1], end[2]);
+  RecordLine line(SolidEngine::NextSequence(), 7100 + 72 + 10 * plane + (direction == 1 ? 1 : 0));
+  line << centre[0] << centre[1] << centre[2] << end[0] << end[1] << end[2];
   SolidEngine::LastPosition() = {end[0], end[1], end[2]};
-  return Send(line);
+  return Send(line.c_str());
 }
 
 int CSolidPlayer::Arc(const double end[3], const double offset[3], int, int plane, int direction) {

@@ -251,3 +251,42 @@ TEST(PreviewEngine, EntryPointsNeedAnOpenView) {
 
 }  // namespace
 }  // namespace preview
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "preview/RecordNumber.h"
+
+namespace preview {
+namespace {
+
+TEST(PreviewRecordNumber, ReadsWhatStrtodReads) {
+  auto check = [](const std::string& text) {
+    double ours = 0;
+    ASSERT_TRUE(ParseRecordNumber(text.data(), text.data() + text.size(), ours)) << text;
+    EXPECT_EQ(ours, std::strtod(text.c_str(), nullptr)) << text;
+  };
+  for (const char* text : {"0", "-0", "1", ".05", "-.5", "+2.5", "1e-07", "-1.23457e+06", "123456789012345678901",
+                           "0.1", "0.30000000000000004", "1e22", "1e23", "4.9e-324", "2.2250738585072014e-308"})
+    check(text);
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::uniform_int_distribution<int> power(-9, 9);
+  char text[64];
+  for (int k = 0; k < 100000; ++k) {
+    const double v = unit(random) * std::pow(10.0, power(random));
+    std::snprintf(text, sizeof text, "%g", v);
+    check(text);
+    std::snprintf(text, sizeof text, "%.17g", v);
+    check(text);
+  }
+  for (const char* bad : {"", "-", ".", "1.2.3", "1e", "1e+", "12x", "inf", "nan", "--1", "1 2"}) {
+    double v;
+    EXPECT_FALSE(ParseRecordNumber(bad, bad + std::strlen(bad), v)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace preview

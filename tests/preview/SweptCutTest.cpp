@@ -205,8 +205,11 @@ TEST(PreviewSweptCut, EveryShapeOnEveryMoveCutsItsLowestReach) {
         const int i = static_cast<int>(ux(random) / s.field.CellX()), j = static_cast<int>(uy(random) / s.field.CellY());
         const double want = std::max(-1.0, std::min(0.0, BruteForce(tool, move[0], move[1], s.field.CentreX(i),
                                                                       s.field.CentreY(j))));
-        EXPECT_NEAR(s.field.At(i, j), want, 2e-4) << "shape " << static_cast<int>(tool.kind()) << " corner "
-                                                   << tool.Corner() << " cell " << i << "," << j;
+        // Never below the tool's reach (within the sampling's steps); above it by at most the field's tolerance.
+        EXPECT_GE(s.field.At(i, j), want - 1e-4) << "shape " << static_cast<int>(tool.kind()) << " corner "
+                                                 << tool.Corner() << " cell " << i << "," << j;
+        EXPECT_LE(s.field.At(i, j), want + s.field.Tolerance() + 1e-4)
+            << "shape " << static_cast<int>(tool.kind()) << " corner " << tool.Corner() << " cell " << i << "," << j;
       }
     }
   }

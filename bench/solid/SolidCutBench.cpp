@@ -1,0 +1,160 @@
+// The solid verification of a 100,000-line milling program (../shared/bench/big100k.ngc): its moves, recorded once
+// as the verification window records them (ncrun --verify --record), are read back through the solid player and
+// cut by the engine into a stock holding the program at 1024 x 1024 cells, with a 0.25-inch flat and a ball tool;
+// the picture of a 1024 x 768 window is drawn where the stock changed at the end. Reports the cells the cuts
+// visited and lowered per second and the whole cut's time, beside the yardstick's (`rs274 -g big100k.ngc
+// /dev/null`, LinuxCNC's interpreter alone, timed in the same run; left out where it is not installed).
+// WKAV_BENCH_PROGRAM names another program.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "preview/PreviewApi.h"
+#include "preview/PreviewEngine.h"
+#include "tools/ncrun/NcRunner.h"
+#include "verify/CReadOnlyRecorder.h"
+#include "verify/CSolidPlayer.h"
+#include "verify/HeadlessVerifyWindow.h"
+#include "verify/SolidEngine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Program() {
+  if (const char* file = std::getenv("WKAV_BENCH_PROGRAM"); file && *file) return file;
+  return std::string(WKAV_SOURCE_DIR) + "/../shared/bench/big100k.ngc";
+}
+
+// The program's moves lie within X 0..6.2 and Y 0..5.35 (arcs of 0.25 beyond): a 7.25-inch square stock.
+constexpr const char* kSettings =
+    "[Verify]\nStockOrigin=-0.5,-0.75,0.1\nStockDim=7.25,7.25,1\nInitToolPos=0,0,0.5\n";
+
+struct Bench {
+  fs::path folder;
+  std::string recording;
+  VerifySettings settings;
+  double yardstickSeconds = 0;  // 0: rs274 not there
+  bool ready = false;
+
+  Bench() {
+    folder = fs::temp_directory_path() / ("solid-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "bench.ini") << kSettings;
+    std::ofstream(folder / "TESTPREV.PRJ") << "Header=PREVIEW.RVP\nCells=1024\n";
+    settings.stockOrigin = {-0.5, -0.75, 0.1};
+    settings.stockDim = {7.25, 7.25, 1};
+    settings.initToolPos = {0, 0, 0.5};
+    NcRunOptions options;
+    options.ini = (folder / "bench.ini").string();
+    options.mode = NcRunOptions::Mode::Verify;
+    options.record = recording = (folder / "VERIFY.NCP").string();
+    options.program = Program();
+    options.timeoutSeconds = 600;
+    std::ostringstream out, err;
+    ready = RunNcProgram(options, out, err) == 0;
+    if (!ready) return;
+    if (std::system("command -v rs274 > /dev/null 2>&1") == 0) {
+      const std::string command = "rs274 -g '" + Program() + "' /dev/null > /dev/null 2>&1";
+      double best = 1e9;
+      for (int k = 0; k < 3; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) return;
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      }
+      yardstickSeconds = best;
+    }
+  }
+  ~Bench() {
+    std::error_code error;
+    fs::remove_all(folder, error);
+  }
+};
+
+Bench& TheBench() {
+  static Bench bench;
+  return bench;
+}
+
+// The solid player with the benchmark's tool in place of every tool the recording names.
+class BenchPlayer : public CSolidPlayer {
+ public:
+  BenchPlayer(fs::path folder, int shape) : CSolidPlayer(std::move(folder)), shape_(shape) {}
+  int ToolRecord(int, int, int, double, double, double, double) override {
+    return CSolidPlayer::ToolRecord(1, 1, shape_, 0.25, 2, 0, 90);
+  }
+
+ private:
+  int shape_;
+};
+
+const SolidEngineFunctions& LinkedEngine() {
+  static const SolidEngineFunctions functions = [] {
+    SolidEngineFunctions f;
+    f.open = &PreviewOpen, f.close = &PreviewClose, f.refresh = &PreviewRefresh;
+    f.setViewAngles = &PreviewSetViewAngles, f.execute = &PreviewExecuteLine;
+    return f;
+  }();
+  return functions;
+}
+
+void CutRecording(benchmark::State& state, int shape) {
+  Bench& bench = TheBench();
+  if (!bench.ready) {
+    state.SkipWithError("the program could not be recorded");
+    return;
+  }
+  SolidEngine::UseFunctions(&LinkedEngine());
+  HeadlessVerifyWindow window(1024, 768);
+  preview::EngineFigures figures;
+  double seconds = 0;
+  long records = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    CReadOnlyRecorder recorder(bench.recording, &window);
+    BenchPlayer player(bench.folder, shape);
+    player.SetSetup(bench.settings);
+    recorder.SetPlayer(&player);
+    if (!recorder.Reset()) {
+      state.SkipWithError("the solid view did not open");
+      break;
+    }
+    long position = 0;
+    double point[3] = {0, 0, 0.5};
+    records = 0;
+    do {
+      if (!recorder.ReadVerifyRecord(position, point)) {
+        state.SkipWithError("a record was refused");
+        break;
+      }
+      ++records;
+    } while (position != 0);
+    player.Paint();
+    figures = preview::CurrentFigures();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  SolidEngine::UseFunctions(nullptr);
+  const double perCut = seconds / static_cast<double>(state.iterations());
+  state.counters["records"] = static_cast<double>(records);
+  state.counters["cells_visited_per_s"] = static_cast<double>(figures.cellsVisited) / perCut;
+  state.counters["cells_lowered_per_s"] = static_cast<double>(figures.cellsLowered) / perCut;
+  state.counters["cut_s"] = perCut;
+  if (bench.yardstickSeconds > 0) {
+    state.counters["rs274_s"] = bench.yardstickSeconds;
+    state.counters["cut_per_rs274"] = perCut / bench.yardstickSeconds;
+  }
+}
+
+void BM_SolidCutFlatTool(benchmark::State& state) { CutRecording(state, 0); }
+void BM_SolidCutBallTool(benchmark::State& state) { CutRecording(state, 1); }
+
+BENCHMARK(BM_SolidCutFlatTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SolidCutBallTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
