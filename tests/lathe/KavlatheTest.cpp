@@ -25,6 +25,10 @@ TEST(Kavlathe, SpindleRanges)
     EXPECT_EQ(SetSpindleHighRange(&m.context, 0), 1);
     EXPECT_DOUBLE_EQ(m.context.spindleSpeed, 600);
     EXPECT_EQ(m.Emu().PortB() & 0x10, 0);
+    // The range goes to the INI with the machine settings.
+    EXPECT_EQ(SetSpindleHighRange(&m.context, 1), 1);
+    ASSERT_EQ(SaveMachineSettings(&m.context), 1);
+    EXPECT_EQ(plat::Profile(m.ini).GetInt("Spindle", "HighRange", 0), 1);
     auto* card = dynamic_cast<CKavlatheStepperCard*>(m.Card());
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->ThreadBase(), 4608);

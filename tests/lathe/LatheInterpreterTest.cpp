@@ -106,6 +106,19 @@ TEST(LatheInterpreter, ToolOffsetsApplyToZAndX)
     }
 }
 
+// The table of tool offsets has an entry for every tool of the library, also beyond tool 20; a T beyond the library
+// is refused.
+TEST(LatheInterpreter, ToolOffsetsForEveryToolOfTheLibrary)
+{
+    std::string ini = kLatheIni;
+    ini.replace(ini.find("Count=6"), 7, "Count=30");
+    ini += "[LatheTool25]\nName=Boring\nOffsetZ=0.1\nOffsetX=0.2\nStation=4\n";
+    LatheMachine m(kControllerTest, ini);
+    EXPECT_EQ(m.Run("G0 Z0 X0\nG43.1 T25\nG0 Z0.2 X1\nM2\n"), 1);
+    EXPECT_EQ(m.Moves().back(), "R Z0.3000 X1.2000");
+    EXPECT_EQ(m.Run("G43.1 T30\nM2\n"), 28);
+}
+
 // M6 without a turret: the operator changes the tool by hand; no axis retracts, and the line's end point is
 // reached by a feed afterwards.
 TEST(LatheInterpreter, ManualToolChangeMakesNoRetract)

@@ -1,5 +1,7 @@
 // The lathe tool library: its storage in the program INI, what the client wrappers raise, and the routines the
 // machine context answers the tool questions with.
+#include "tests/lathe/LatheRig.h"
+
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
 #include "core/testing/RecordingOperator.h"
@@ -157,6 +159,50 @@ TEST_F(LatheToolLibrary, TheContextsToolRoutinesAnswerAsTheLibrary)
     EXPECT_EQ(GetLatheToolCount(), 0);
     EXPECT_EQ(IsLatheToolDefined(0), 1);
     EXPECT_EQ(IsLatheToolDefined(1), 0);
+}
+
+// "Setup Library...": the editor sees the axes as the program does (machine - work offset + the current tool's
+// offset) in the program's units; cancelled it changes nothing; a current tool it undefined is dropped and the
+// operator is told.
+TEST(LatheToolLibraryEditor, TheEditorsDataSide)
+{
+    LatheMachine m(kControllerTest);
+    ASSERT_TRUE(m.started);
+    m.context.coordSystems[1] = {0.5, -1, 0, 0};
+    m.context.currentCoordSystem.store(1);
+    m.context.currentTool.store(1);   // offsets Z 0.125, X -0.25
+    const double machine[4] = {2, 3, 0, 0};
+    SetMachinePosition(&m.context, machine);
+    struct Seen {
+        double z = 0, x = 0;
+        bool inch = false;
+        int answer = -999;
+        bool undefine = false;
+    };
+    Seen seen;
+    ToolLibraryServer* server = m.tools.Server();
+    server->SetEditor([server, &seen](int, void*, double z, double x, bool inch) {
+        seen.z = z;
+        seen.x = x;
+        seen.inch = inch;
+        if (seen.undefine) server->SetTool(1, LatheToolRecord{});
+        return seen.answer;
+    });
+    EXPECT_TRUE(EditLatheToolLibrary(&m.context, nullptr).cancelled);
+    EXPECT_DOUBLE_EQ(seen.z, 2 - 0.5 + 0.125);
+    EXPECT_DOUBLE_EQ(seen.x, 3 + 1 - 0.25);
+    EXPECT_TRUE(seen.inch);
+    EXPECT_EQ(m.context.currentTool.load(), 1);
+
+    seen.answer = 1;
+    seen.undefine = true;
+    const LibraryEditResult result = EditLatheToolLibrary(&m.context, nullptr);
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_TRUE(result.currentToolChanged);
+    EXPECT_EQ(m.context.currentTool.load(), 0);
+    ASSERT_FALSE(m.op.Boxes().empty());
+    EXPECT_EQ(m.op.Boxes().back().text, kCurrentToolChanged);
+    EXPECT_EQ(m.tools.IsModified(), 1) << "saved at exit";
 }
 
 }  // namespace
