@@ -64,8 +64,12 @@ void ZeroPosition(CWKAV32App& app)
     if (!context) return;
     if (!(context->flags2.load() & 0x1) && AskYesNo(2501) != AnswerYes) return;
     if (!ConfirmAtcUnconfigured(context)) return;
-    app.Control()->ZeroAllAxes();
-    ::Operator().Beep();
+    // The beep says it is done: only when it is.
+    if (app.Control()->ZeroAllAxes())
+        ::Operator().Beep();
+    else
+        ::Operator().MessageBox({"The machine's position could not be read: the position was not set to zero.", {},
+                                 MsgButtons::Ok, MsgIcon::Error, 0});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/AppMutex.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -38,12 +39,17 @@ AppMutex::~AppMutex()
 
 bool AppMutex::tryLock()
 {
+    openError_ = 0;
     if (fd_ >= 0)
         return true;
     const int fd = openLockFile(path_);
-    if (fd < 0)
+    if (fd < 0) {
+        openError_ = errno;
         return false;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK)
+            openError_ = errno;
         ::close(fd);
         return false;
     }

@@ -28,8 +28,12 @@ public:
     AppMutex& operator=(const AppMutex&) = delete;
 
     // Takes the lock without waiting; true when this object holds it (also when it already
-    // did). False when another holder has it or the lock file cannot be opened.
+    // did). False when another holder has it or the lock file cannot be opened (openError()
+    // then tells why).
     bool tryLock();
+    // The system's error number when the last tryLock could not open or lock the lock file for
+    // another reason than another holder; 0 otherwise.
+    int openError() const { return openError_; }
     void unlock();
     bool isHeld() const { return fd_ >= 0; }
 
@@ -42,6 +46,7 @@ public:
 private:
     std::filesystem::path path_;
     int fd_ = -1;  // open and locked while held
+    int openError_ = 0;
 };
 
 }  // namespace plat

@@ -1,8 +1,10 @@
 #include "shell/CMachineInfoView.h"
 
-#include <QFontInfo>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QStyleOptionFrame>
+#include <memory>
 
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
@@ -12,26 +14,165 @@
 namespace {
 
 constexpr int kRows = 6;
+constexpr std::uint8_t kSpans[kRows] = {1, 1, 1, 1, 1, 3};
+constexpr double kInfoMinPoints = 8.0;
+constexpr double kInfoMaxPoints = 14.0;
+// The widest text each cell may have to hold.
+const char* const kWidestValues[8] = {"20", "8.8888", "*RAPID*", "88888.8", "*888", "Work", "888888", "888888"};
+// Area tips: the cells, the timer row, the program lines, the axis texts, elsewhere.
+constexpr int kCellTips[8] = {32835, 32836, 32837, 32838, 32839, 32843, 32840, 32841};
+
+QString PartTimerText(long total, long part, long parts)
+{
+    if (parts > 0)
+        return QString::asprintf("Time %02ld:%02ld  :  (%ld) Parts in %02ld:%02ld:%02ld", part / 60, part % 60, parts,
+                                 total / 3600, total / 60 % 60, total % 60);
+    return QString::asprintf("Part Time %02ld:%02ld", part / 60, part % 60);
+}
 
 }  // namespace
 
-CMachineInfoView::CMachineInfoView(MachineContext* context, bool lathe, QWidget* parent)
-    : QWidget(parent), CInfoDisplay(kInterestMask), context_(context), lathe_(lathe)
+CMachineInfoView::CMachineInfoView(MachineContext* context, bool lathe, int positionWidth, QWidget* parent)
+    : CWndListView(kRows, kNoBackground, parent), CInfoDisplay(kInterestMask), context_(context), lathe_(lathe),
+      positionWidth_(positionWidth)
 {
     setObjectName("MachineInfo");
-    setMinimumSize(240, 180);
+    SetRowSpans(kSpans);
     QString description = lathe ? QString("Tool,TlSpec,Feed,Spindle,Pass,Coord,Block,of") : Str(2243);
     if (description.isEmpty()) description = "Tool,TDiam,Feed,Spindle,Pass,Coord,Block,of";
     const QStringList names = description.split(',');
     if (names.size() < 8) Operator().MessageBox({"Invalid MachineInfo Desc Rsrc", {}, MsgButtons::Ok, MsgIcon::Error, 0});
     for (int i = 0; i < 8; ++i) names_[static_cast<std::size_t>(i)] = i < names.size() ? names[i] : QString();
+    font_ = font();
+    resize(sizeHint());
+    FitTextFont();
+}
+
+int CMachineInfoView::AxisRows() const
+{
+    return context_ ? std::clamp<int>(context_->axisCount, 0, 4) : 3;
+}
+
+CMachineInfoView::Places CMachineInfoView::PlacesFor(const QSize& size) const
+{
+    Places p;
+    const int w = size.width();
+    const int e = w / 3 - 2;
+    const int half = e / 2;
+    for (int r = 0; r < 4; ++r) {
+        const QRect row = RowRectFor(r, size);
+        const int top = row.top(), h = row.height();
+        p.name[2 * r] = QRect(row.left() + 2, top, half - 2, h);
+        p.value[2 * r] = QRect(row.left() + half + 2, top, half - 4, h);
+        p.name[2 * r + 1] = QRect(row.left() + e, top, half, h);
+        p.value[2 * r + 1] = QRect(row.left() + w / 3 + half, top, half - 4, h);
+        const int g = p.value[2 * r + 1].left() + p.value[2 * r + 1].width();
+        int x = g + 10;
+        if (x > 153) x += (g - 143) / 4;
+        p.axis[static_cast<std::size_t>(r)] = QRect(x, top, std::max(0, w - 3 - x), h);
+    }
+    p.timer = RowRectFor(4, size);
+    const QRect lines = RowRectFor(5, size);
+    const int lineHeight = LineHeightFor(size.height());
+    for (int i = 0; i < 3; ++i)
+        p.line[static_cast<std::size_t>(i)] =
+            QRect(lines.left() + 2, lines.top() + i * lineHeight, lines.width() - 4, lineHeight - 1);
+    return p;
+}
+
+namespace {
+
+// The text room inside a sunken frame.
+QRect Inside(const QRect& frame)
+{
+    return frame.adjusted(3, 1, -2, -1);
+}
+
+}  // namespace
+
+std::vector<std::pair<QString, QRect>> CMachineInfoView::FitRooms(const Places& p) const
+{
+    std::vector<std::pair<QString, QRect>> rooms;
+    for (int c = 0; c < 8; ++c) {
+        rooms.emplace_back(names_[static_cast<std::size_t>(c)], p.name[static_cast<std::size_t>(c)]);
+        QString widest = QString::fromLatin1(kWidestValues[c]);
+        if (lathe_ && c == 1) widest = "TRC";
+        rooms.emplace_back(widest, Inside(p.value[static_cast<std::size_t>(c)]));
+    }
+    for (int r = 0; r < AxisRows(); ++r)
+        rooms.emplace_back(QString(positionWidth_, QChar('8')), Inside(p.axis[static_cast<std::size_t>(r)]));
+    rooms.emplace_back(PartTimerText(359999, 3599, 9999), p.timer);
+    for (const QRect& line : p.line) rooms.emplace_back(QString(), Inside(line));
+    return rooms;
+}
+
+void CMachineInfoView::FitTextFont()
+{
+    const auto rooms = FitRooms(PlacesFor(size()));
+    font_ = FitFont(font_, rooms, kInfoMinPoints, kInfoMaxPoints);
+}
+
+QSize CMachineInfoView::sizeHint() const
+{
+    // The narrowest window (from the Part's 240 x 180) in which every text fits at 9 points.
+    QFont font = font_;
+    font.setPointSizeF(9.0);
+    const QFontMetrics metrics(font);
+    const int line = metrics.height() + 4;
+    const int height = 2 * kRows + 8 * line;
+    int width = 240;
+    for (; width < 2000; width += 8) {
+        bool fits = true;
+        for (const auto& [text, room] : FitRooms(PlacesFor(QSize(width, height)))) {
+            if (metrics.height() > room.height() || metrics.horizontalAdvance(text) > room.width()) {
+                fits = false;
+                break;
+            }
+        }
+        if (fits) break;
+    }
+    return QSize(width, std::max(height, 180));
+}
+
+std::vector<TextCell> CMachineInfoView::TextCells() const
+{
+    const Places p = PlacesFor(size());
+    std::vector<TextCell> cells;
+    const QFontMetrics metrics(font_);
+    for (std::size_t c = 0; c < 8; ++c) {
+        cells.push_back({p.name[c], names_[c], font_});
+        cells.push_back({Inside(p.value[c]), values_[c], font_});
+    }
+    for (int r = 0; r < AxisRows(); ++r)
+        cells.push_back({Inside(p.axis[static_cast<std::size_t>(r)]), axes_[static_cast<std::size_t>(r)], font_});
+    cells.push_back({p.timer, timer_, font_});
+    for (std::size_t i = 0; i < 3; ++i) {
+        const QRect room = Inside(p.line[i]);
+        cells.push_back({room, metrics.elidedText(lines_[i], Qt::ElideRight, room.width()), font_});
+    }
+    return cells;
+}
+
+void CMachineInfoView::resizeEvent(QResizeEvent* event)
+{
+    CWndListView::resizeEvent(event);
+    FitTextFont();
+    update();
 }
 
 void CMachineInfoView::SetCell(int cell, const QString& value)
 {
     QString& v = values_[static_cast<std::size_t>(cell)];
-    if (v == value) return;
-    v = value.left(16);
+    const QString text = value.left(16);
+    if (v == text) return;
+    v = text;
+    update();
+}
+
+void CMachineInfoView::SetAxisText(int slot, const QString& text)
+{
+    if (slot < 0 || slot >= 4 || axes_[static_cast<std::size_t>(slot)] == text) return;
+    axes_[static_cast<std::size_t>(slot)] = text;
     update();
 }
 
@@ -41,7 +182,6 @@ void CMachineInfoView::OnRunModeEnter(int mode)
     if (mode != 1) return;
     shownLine_ = {-3, -3, -3};
     OnLine(0);
-    start_ = std::chrono::steady_clock::now();
     lastSecond_ = -1;
     timer_.clear();
     update();
@@ -103,12 +243,18 @@ void CMachineInfoView::OnCoordSystem(int system)
 
 void CMachineInfoView::OnTimer()
 {
-    if (RunMode() != 1 || (context_ && context_->stopCode.load() != 0)) return;
-    const long seconds = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_).count());
-    if (seconds == lastSecond_) return;
-    lastSecond_ = seconds;
-    timer_ = QString::asprintf("Part Time %02ld:%02ld", seconds / 60, seconds % 60);
+    if (!context_) return;
+    UpdateTimer(static_cast<long>(ContextNowMs(context_) / 1000));
+}
+
+void CMachineInfoView::UpdateTimer(long now)
+{
+    if (RunMode() != 1 || !context_ || context_->stopCode.load() != 0 || now == lastSecond_) return;
+    lastSecond_ = now;
+    // The cycle's time since the last one ended, and with finished parts the time of the whole run.
+    const long total = std::max(0L, now - context_->runTiming[3].load());
+    const long part = std::max(0L, now - context_->runTiming[0].load());
+    timer_ = PartTimerText(total, part, context_->runTiming[1].load());
     update();
 }
 
@@ -138,55 +284,80 @@ std::array<QString, 3> CMachineInfoView::ProgramLines()
     return lines_;
 }
 
-void CMachineInfoView::paintEvent(QPaintEvent*)
+int CMachineInfoView::ToolIdAt(const QPoint& point) const
+{
+    const Places p = PlacesFor(size());
+    for (std::size_t c = 0; c < 8; ++c)
+        if (p.name[c].contains(point) || p.value[c].contains(point)) return kCellTips[c];
+    for (int r = 0; r < AxisRows(); ++r)
+        if (p.axis[static_cast<std::size_t>(r)].contains(point)) return 32856;
+    if (p.timer.contains(point)) return 32844;
+    if (GetRowRect(5).contains(point)) return 32842;
+    return rect().contains(point) ? 32850 : 0;
+}
+
+void CMachineInfoView::BeginPaintRows(QPainter& painter)
 {
     ProgramLines();
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Button));
-    const int w = width();
-    const int h = std::max(12, height() / (kRows + 2));
-    const int e = w / 3 - 2;
-    // The line's height, unless a name or a value would not fit its column at it; never below the
-    // desktop's own text size.
-    QFont font = painter.font();
-    const int smallest = std::max(8, QFontInfo(font).pixelSize());
-    int pixels = std::max(smallest, h - 4);
-    for (; pixels > smallest; --pixels) {
-        font.setPixelSize(pixels);
-        const QFontMetrics metrics(font);
-        int widest = metrics.horizontalAdvance(Str(2000));
-        for (const QString& text : names_) widest = std::max(widest, metrics.horizontalAdvance(text));
-        for (const QString& text : values_) widest = std::max(widest, metrics.horizontalAdvance(text));
-        if (widest <= e / 2 - 6) break;
-    }
-    font.setPixelSize(pixels);
-    painter.setFont(font);
-    const auto framed = [&](const QRect& r, const QString& text, Qt::Alignment align) {
-        QStyleOptionFrame frame;
-        frame.initFrom(this);
-        frame.rect = r;
-        frame.lineWidth = 1;
-        frame.state |= QStyle::State_Sunken;
-        style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
-        painter.drawText(r.adjusted(2, 0, -2, 0), align | Qt::AlignVCenter, text);
+    painter.fillRect(rect().adjusted(1, 1, -1, -1), palette().color(QPalette::Button));
+    painter.setFont(font_);
+}
+
+void CMachineInfoView::DrawRow(QPainter& painter, const QRect& row, int index)
+{
+    const Places p = PlacesFor(size());
+    const auto framed = [&](const QRect& frame, const QString& text, const QColor* fill) {
+        if (fill) painter.fillRect(frame, *fill);
+        QStyleOptionFrame option;
+        option.initFrom(this);
+        option.rect = frame;
+        option.lineWidth = 1;
+        option.state |= QStyle::State_Sunken;
+        style()->drawPrimitive(QStyle::PE_Frame, &option, &painter, this);
+        painter.drawText(Inside(frame), Qt::AlignLeft | Qt::AlignVCenter, text);
     };
     painter.setPen(palette().color(QPalette::ButtonText));
-    for (int row = 0; row < 4; ++row) {
-        const int y = row * h;
-        const auto left = static_cast<std::size_t>(2 * row);
-        painter.drawText(QRect(2, y, e / 2, h), Qt::AlignVCenter, names_[left]);
-        framed(QRect(e / 2 + 2, y + 1, e / 2, h - 2), values_[left], Qt::AlignLeft);
-        painter.drawText(QRect(e, y, e / 2, h), Qt::AlignVCenter, names_[left + 1]);
-        framed(QRect(w / 3 + e / 2, y + 1, e / 2, h - 2), values_[left + 1], Qt::AlignLeft);
+    if (index < 4) {
+        for (std::size_t c = static_cast<std::size_t>(2 * index); c < static_cast<std::size_t>(2 * index + 2); ++c) {
+            painter.drawText(p.name[c], Qt::AlignLeft | Qt::AlignVCenter, names_[c]);
+            framed(p.value[c], values_[c], nullptr);
+        }
+        if (index < AxisRows() && p.axis[static_cast<std::size_t>(index)].width() > 0)
+            framed(p.axis[static_cast<std::size_t>(index)], axes_[static_cast<std::size_t>(index)], nullptr);
+    } else if (index == 4) {
+        painter.setPen(Qt::blue);
+        painter.drawText(row, Qt::AlignCenter, timer_);
+    } else {
+        const bool running = context_ && (context_->flags.load() & kFlagRunning);
+        const QFontMetrics metrics(font_);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const QColor white(Qt::white), cyan(100, 255, 255);
+            const QColor* fill = lines_[i].isEmpty() ? nullptr : (i == 1 && running ? &cyan : &white);
+            framed(p.line[i], metrics.elidedText(lines_[i], Qt::ElideRight, Inside(p.line[i]).width()), fill);
+        }
     }
-    painter.setPen(Qt::blue);
-    painter.drawText(QRect(0, 4 * h, w, h), Qt::AlignCenter, timer_);
-    painter.setPen(palette().color(QPalette::ButtonText));
-    const bool running = context_ && (context_->flags.load() & kFlagRunning);
-    for (std::size_t i = 0; i < 3; ++i) {
-        const QRect r(2, (5 + static_cast<int>(i)) * h, w - 4, h - 1);
-        if (!lines_[i].isEmpty())
-            painter.fillRect(r, i == 1 && running ? QColor(100, 255, 255) : QColor(Qt::white));
-        framed(r, lines_[i], Qt::AlignLeft);
+}
+
+void CMachineInfoView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // "Info" without "&Dockable".
+    if (!Bar()) return;
+    std::unique_ptr<QMenu> menu(Bar()->MakeContextMenu(false, this));
+    menu->exec(event->globalPos());
+}
+
+CMachineInfoBar::CMachineInfoBar(QMainWindow* frame) : CDockFloat(Str(3200), frame)
+{
+    SetMenuIds(32874, 32885);
+}
+
+bool CMachineInfoBar::CreateInfoView(MachineContext* context, bool lathe, int positionWidth)
+{
+    view_ = new CMachineInfoView(context, lathe, positionWidth);
+    if (!Create(view_, 59401)) {
+        delete view_;
+        view_ = nullptr;
+        return false;
     }
+    return true;
 }

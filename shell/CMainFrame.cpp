@@ -20,12 +20,19 @@
 #include "core/run/MachinePoll.h"
 #include "core/run/RunControl.h"
 #include "shell/CCustomStatBar.h"
+#include "shell/CDlgLogo.h"
 #include "shell/CDlgMsg.h"
+#include "shell/CFrameClient.h"
+#include "shell/CHelpWindow.h"
+#include "shell/RecentFileMenu.h"
 #include "shell/CInfoManager.h"
 #include "shell/CMachineInfoView.h"
 #include "shell/CWKAV32App.h"
 #include "shell/CNCTedraView.h"
 #include "shell/CWndPosView.h"
+#include "shell/CDockFloat.h"
+#include "shell/CFloatFrame.h"
+#include "shell/CWndBtnBarChild.h"
 #include "shell/CommandIcons.h"
 #include "shell/CommandIds.h"
 #include "shell/EditorControl.h"
@@ -97,7 +104,7 @@ const MenuItem kWindowMenu[] = {{cmd::PreparationScreen, "&Preparation Screen"},
                                 {cmd::GraphicScreen, "&Graphic Screen"}, {-1, "Pro&gram Screen"},
                                 {cmd::TileHorizontally, "Tile &Horizontally"},
                                 {cmd::TileVertically, "Tile &Vertically"}, {cmd::Cascade, "&Cascade"}, {-2, ""},
-                                {0, nullptr}};
+                                {0, ""}, {cmd::AlwaysOnTop, "&Always on Top"}, {0, nullptr}};
 const MenuItem kHelpMenu[] = {{cmd::Help, "&Help\tF1"}, {cmd::HelpIndex, "&Index"}, {0, ""},
                               {cmd::SaveSettings, "&Save Settings..."}, {cmd::RestoreSettings, "&Restore Settings..."},
                               {0, ""}, {cmd::TipOfTheDay, "&Tip of the Day..."}, {cmd::About, "&About..."},
@@ -158,8 +165,7 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
                                [this]() -> QWidget* { return this; }},
                               centre);
     messageBar_->openChainedFile = [this](const QString& name) { return OpenChainedFile(name); };
-    client_ = new QMdiArea(centre);
-    client_->setBackground(QColor(0xDC, 0xDC, 0xDC));
+    client_ = new CFrameClient(app_.Edition() != 0, centre);
     column->addWidget(messageBar_);
     column->addWidget(client_, 1);
     setCentralWidget(centre);
@@ -172,10 +178,24 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
                           [this] { return &frameTarget_; }, [this] { return &appTarget_; }});
     BuildCommands();
     BuildMenus();
+    {
+        // The recent files go between the print commands and "E&xit".
+        QMenu* file = menuBar()->actions().front()->menu();
+        const QList<QAction*> items = file->actions();
+        const qsizetype exit = items.indexOf(commands_.Action(cmd::AppExit));
+        recentFiles_ = new RecentFileMenu(file, items[exit - 1], this);
+        recentFiles_->open = [this](const std::filesystem::path& path) { return OpenDocumentFile(path) != nullptr; };
+        if (app_.Profile()) recentFiles_->Load(*app_.Profile());
+    }
     BuildBars();
     BuildFrameHandlers();
     BuildRunHandlers();
+    BuildDockingCommands();
+    BuildLayoutCommands();
     setDockOptions(QMainWindow::AllowTabbedDocks | QMainWindow::AnimatedDocks);
+    // The logo window: a strip the screen layouts show below the jog bar's place.
+    logo_ = new CDlgLogo(this);
+    if (app_.Profile()) CFloatFrame::SetOverlap(app_.Profile()->GetProfileInt("Settings", "FloatbarOverlap", 20));
 
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, [this] { OnTimerTick(isActiveWindow()); });
@@ -394,9 +414,6 @@ void CMainFrame::BuildFrameHandlers()
     }
     frameTarget_.On(cmd::SelectFont, [this] { SelectEditorFont(); },
                     [this](CommandUi& ui) { ui.enabled = SecurityAllows(cmd::SelectFont) && hasProgramDocument(); });
-    frameTarget_.On(cmd::TileHorizontally, [this] { client_->tileSubWindows(); }, always);
-    frameTarget_.On(cmd::TileVertically, [this] { client_->tileSubWindows(); }, always);
-    frameTarget_.On(cmd::Cascade, [this] { client_->cascadeSubWindows(); }, always);
     for (int i = 0; i < 128; ++i) {
         frameTarget_.On(
             cmd::OutputToggle + i,
@@ -476,8 +493,33 @@ CMDIOwnerDrawChildWnd* CMainFrame::AdoptDocumentFrame(CMDIOwnerDrawChildWnd* fra
     frame->Editor()->commandAction = [this](int id) { return commands_.Action(id); };
     frame->Editor()->running = [this] { return Running(); };
     frame->Document()->saveModifiedDocuments = [this] { return SaveModifiedDocuments(); };
+    // The second activation lays the screen out for running and editing; moves make it the user's own.
+    connect(frame, &CMDIOwnerDrawChildWnd::secondActivation, this, [this] {
+        if (screenType_ >= kPreparationScreen && screenType_ <= kRunScreen && !placing_) {
+            placing_ = true;
+            SetScreen(kRunAndEditScreen);
+            placing_ = false;
+        }
+    });
+    connect(frame, &CMDIOwnerDrawChildWnd::movedByUser, this, [this] {
+        if (!placing_) screenType_ = kCustomScreen;
+    });
+    connect(frame, &CMDIOwnerDrawChildWnd::maximizedChanged, this, [this](bool maximized) {
+        const std::uint32_t flags = app_.PersistedFlags();
+        app_.SetPersistedFlags(maximized ? flags & ~kPersistRestored : flags | kPersistRestored);
+    });
+    connect(frame, &CMDIOwnerDrawChildWnd::savedAs, this,
+            [this](const QString& path) { recentFiles_->Add(path.toStdString()); });
     client_->addSubWindow(frame);
     frame->show();
+    // A program window opened under one of the frame's layouts takes its place in it.
+    if (screenType_ >= kPreparationScreen && screenType_ <= kRunScreen) {
+        const ScreenLayout placed = ComputeScreenLayout(screenType_, LayoutInput());
+        if (placed.documentFrame.placed) {
+            const LayoutRect& r = placed.documentFrame.rect;
+            frame->setGeometry(r.x, r.y, r.width, r.height);
+        }
+    }
     return frame;
 }
 
@@ -523,6 +565,7 @@ CMDIOwnerDrawChildWnd* CMainFrame::OpenDocumentFile(const std::filesystem::path&
     }
     frame->setWindowTitle(frame->Document()->Title());
     AdoptDocumentFrame(frame);
+    recentFiles_->Add(frame->Document()->Path());
     // An untitled, unchanged document is put away once a real one is open beside it.
     QList<CMDIOwnerDrawChildWnd*> real, empty;
     for (CMDIOwnerDrawChildWnd* f : DocumentFrames()) {
@@ -596,45 +639,92 @@ void CMainFrame::ToggleAlwaysOnTop()
 
 bool CMainFrame::CreateDockWindows()
 {
+    if (PositionBar()) return true;
     // The machine poll keeps positions and switches current (the simulated moves complete through it).
     MachineContext* context = Context(app_);
     if (context && !poll_) {
         poll_ = std::make_unique<MachinePoll>(context);
         poll_->Start();
     }
-    if (!positionBar_) {
-        const int width = app_.Profile() ? app_.Profile()->GetProfileInt("Settings", "PosDispWidth", 12) : 12;
-        positionView_ = new CWndPosView(context, width);
-        positionView_->doubleClicked = [this](bool shift) {
-            commands_.Execute(shift ? cmd::SetPosition : cmd::GoToPosition);
-        };
-        positionBar_ = new QDockWidget("Position", this);
-        positionBar_->setObjectName("59400");
-        positionBar_->setWidget(positionView_);
-        positionView_->setMinimumSize(160, 60);
-        addDockWidget(Qt::RightDockWidgetArea, positionBar_);
-        infoManager_ = std::make_unique<CInfoManager>();
-        machineInfo_ = new CMachineInfoView(context, app_.Build().lathe);
-        machineInfoBar_ = new QDockWidget("Machine Info", this);
-        machineInfoBar_->setObjectName("59401");
-        machineInfoBar_->setWidget(machineInfo_);
-        addDockWidget(Qt::RightDockWidgetArea, machineInfoBar_);
-        infoManager_->AddDisplay(machineInfo_);
-        infoTimer_ = new QTimer(this);
-        connect(infoTimer_, &QTimer::timeout, this, &CMainFrame::PollInfoDisplays);
-        infoTimer_->start(100);
-        frameTarget_.On(cmd::ViewMachineInfo, [this] { machineInfoBar_->setVisible(!machineInfoBar_->isVisible()); },
-                        [this](CommandUi& ui) {
-                            ui.checkable = true;
-                            ui.checked = machineInfoBar_->isVisible();
-                        });
-        frameTarget_.On(cmd::ViewPosition, [this] { positionBar_->setVisible(!positionBar_->isVisible()); },
-                        [this](CommandUi& ui) {
-                            ui.checkable = true;
-                            ui.checked = positionBar_->isVisible();
-                        });
+    const int width = app_.Profile() ? app_.Profile()->GetProfileInt("Settings", "PosDispWidth", 12) : 12;
+    // The docking windows whose content exists, in the order of their creation: the verification window,
+    // jog bar and operator panel join when they are made; Machine Info, then the position window.
+    infoManager_ = std::make_unique<CInfoManager>();
+    auto* info = new CMachineInfoBar(this);
+    if (!info->CreateInfoView(context, app_.Build().lathe, PositionDisplayWidth(width))) {
+        delete info;
+        return false;
     }
+    machineInfo_ = info->View();
+    AddDockingWindow(Docking::Info, info);
+    infoManager_->AddDisplay(machineInfo_);
+    infoTimer_ = new QTimer(this);
+    connect(infoTimer_, &QTimer::timeout, this, &CMainFrame::PollInfoDisplays);
+    infoTimer_->start(100);
+    PollInfoDisplays();
+
+    auto* position = new CWndPos(this);
+    if (!position->CreatePositionView(context, width)) {
+        delete position;
+        return false;
+    }
+    positionView_ = position->View();
+    positionView_->doubleClicked = [this](bool shift) { commands_.Execute(shift ? cmd::SetPosition : cmd::GoToPosition); };
+    positionView_->axisTextChanged = [this](int slot, const QString& text) { machineInfo_->SetAxisText(slot, text); };
+    for (int s = 0; s < CWndPosView::kSlots; ++s)
+        machineInfo_->SetAxisText(s, QString::fromStdString(positionView_->RowText(s)));
+    AddDockingWindow(Docking::Position, position);
+    // Both start docked at the right, the position window above Machine Info.
+    splitDockWidget(position, info, Qt::Vertical);
     return true;
+}
+
+void CMainFrame::AddDockingWindow(Docking which, CDockFloat* bar)
+{
+    CDockFloat*& slot = docking_[static_cast<std::size_t>(which)];
+    if (slot == bar) return;
+    slot = bar;
+    connect(bar, &CDockFloat::layoutChanged, this, [this] { screenType_ = kCustomScreen; });
+    connect(bar, &QObject::destroyed, this, [this, which] { docking_[static_cast<std::size_t>(which)] = nullptr; });
+}
+
+CWndPos* CMainFrame::PositionBar() const
+{
+    return static_cast<CWndPos*>(DockingBar(Docking::Position));
+}
+
+CMachineInfoBar* CMainFrame::InfoBar() const
+{
+    return static_cast<CMachineInfoBar*>(DockingBar(Docking::Info));
+}
+
+QWidget* CMainFrame::GetVerifyView() const
+{
+    CDockFloat* verify = DockingBar(Docking::Verify);
+    if (!verify) return nullptr;
+    if (auto* parent = qobject_cast<CWndBtnBarChild*>(verify->Child())) return parent->Client();
+    return verify->Child();
+}
+
+void CMainFrame::BuildDockingCommands()
+{
+    // The View menu shows and hides each docking window that exists.
+    const std::pair<Docking, int> views[] = {{Docking::Position, cmd::ViewPosition}, {Docking::Info, cmd::ViewMachineInfo},
+                                             {Docking::Jog, cmd::ViewJog}, {Docking::Panel, cmd::ViewPanel},
+                                             {Docking::Verify, cmd::ViewVerify}};
+    for (const auto& [which, id] : views) {
+        frameTarget_.On(
+            id,
+            [this, which] {
+                if (CDockFloat* bar = DockingBar(which)) bar->ShowBar(!bar->IsBarVisible());
+            },
+            [this, which](CommandUi& ui) {
+                CDockFloat* bar = DockingBar(which);
+                ui.enabled = bar != nullptr;
+                ui.checkable = true;
+                ui.checked = bar && bar->IsBarVisible();
+            });
+    }
 }
 
 void CMainFrame::PollInfoDisplays()
@@ -656,19 +746,16 @@ void CMainFrame::PollInfoDisplays()
     infoManager_->Poll(snapshot);
 }
 
-void CMainFrame::StopMachinePoll()
+bool CMainFrame::StopMachinePoll()
 {
     if (infoTimer_) infoTimer_->stop();
-    if (poll_) poll_->Stop();
-    poll_.reset();
+    if (poll_) {
+        pollGivenUp_ = !poll_->Stop(pollStopTimeout);
+        poll_.reset();
+    }
     // The position server goes with the machine context: its client is given back first.
     if (positionView_) positionView_->Detach();
-}
-
-void CMainFrame::ShowAfterStart()
-{
-    if (app_.CommandLine().alwaysOnTop) setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    show();
+    return !pollGivenUp_;
 }
 
 void CMainFrame::SetStatusText(const QString& text)
@@ -725,7 +812,63 @@ void CMainFrame::FollowControlInputs()
 void CMainFrame::OnIdleNotify(int count)
 {
     if (count != 6) return;
-    if (app_.AppFlags() & kAppLayoutRestored) app_.ClearAppFlags(kAppLayoutRestored);
+    // The docking windows and the message bar update their hover state and prompts.
+    for (CDockFloat* bar : docking_)
+        if (bar) bar->OnIdleNotify();
+    IdleNotifyEvent idle;
+    QCoreApplication::sendEvent(messageBar_, &idle);
+    if (!(app_.AppFlags() & kAppLayoutRestored)) return;
+    app_.ClearAppFlags(kAppLayoutRestored);
+    // After a layout restore each docked tool bar checks once whether it belongs on a row of its own.
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+        if (bar->isWindow() || toolBarArea(bar) == Qt::NoToolBarArea) continue;
+        RedockEvent redock(bar->pos());
+        QCoreApplication::sendEvent(bar, &redock);
+    }
+}
+
+void CMainFrame::ShowPrompt(const QString& text)
+{
+    statusBar_->SetMessageText(text);
+}
+
+void CMainFrame::RestorePrompt()
+{
+    statusBar_->SetMessageText(Str(57345));
+}
+
+QString CMainFrame::IoButtonPrompt(int id) const
+{
+    MachineContext* c = Context(app_);
+    if (!c) return {};
+    if (id >= cmd::OutputToggle && id < cmd::OutputToggle + 128) {
+        const int bit = GetOutputBit(id - cmd::OutputToggle);
+        if (bit < 0) return {};
+        const bool on = TestOutputBit(c, bit);
+        return QString::fromStdString(FormatStr(2180, {GetOutputDesc(bit), GetOutputStateText(bit, on)}));
+    }
+    if (id >= cmd::InputToggle && id < cmd::InputToggle + 128) {
+        const int bit = GetInputBit(id - cmd::InputToggle);
+        if (bit < 0) return {};
+        bool on = false;
+        {
+            std::lock_guard guard(c->ioLock);
+            on = c->inputs.state.TestBit(bit);
+        }
+        return QString::fromStdString(FormatStr(2181, {GetInputDesc(bit), GetInputStateText(bit, on)}));
+    }
+    return {};
+}
+
+bool CMainFrame::QueryEndSession()
+{
+    return !Running();
+}
+
+CHelpWindow* CMainFrame::HelpWindow()
+{
+    if (!help_) help_ = new CHelpWindow(HelpFolder(app_.ProgramFolder()), QString::fromStdString(app_.Title()) + " Help", this);
+    return help_;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -746,6 +889,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The window state (with the documents still open) is kept for the next start, unless the start-up
+    // never finished or the settings are read-only; the screen layout in every case.
+    if (!(app_.AppFlags() & (kAppStarting | kAppSettingsReadOnly))) SerializeWindowState(true);
+    if (app_.Profile()) app_.Profile()->WriteProfileInt("Settings", "LastScreenPos", screenType_);
     client_->closeAllSubWindows();
     if (!client_->subWindowList().isEmpty()) {
         event->ignore();
@@ -753,7 +900,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     timer_->stop();
     StopMachinePoll();
-    if (app_.Profile()) app_.Profile()->WriteProfileInt("Settings", "LastScreenPos", screenType_);
+    logo_->hide();
+    if (help_) help_->close();
     event->accept();
     emit closed();
 }

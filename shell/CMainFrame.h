@@ -1,22 +1,41 @@
 #pragma once
 // CMainFrame: the main window. Program windows in the MDI area, the standard and tool-changer bars, the
-// status bar, the 500 ms timer (quick run on input 124, outputs that follow control inputs), the
-// frame's commands and the closing rules.
+// status bar, the docking windows (position, Machine Info, and those of the jog bar, the operator panel
+// and the verification window once made), the 500 ms timer (quick run on input 124, outputs that follow
+// control inputs), the frame's commands and the closing rules. Its screen layouts and the window state
+// kept between runs are in MainFrameLayout.cpp and MainFrameState.cpp.
 
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "core/base/BitSet256.h"
+#include "core/run/MachinePoll.h"
+#include "shell/CDlgRestore.h"
 #include "shell/CommandTable.h"
+#include "shell/FrameMessages.h"
+#include "shell/state/ScreenLayout.h"
 
 class CWKAV32App;
 class CDlgMsg;
 class CCustomStatBar;
 class CWndPosView;
+class CWndPos;
 class CMachineInfoView;
+class CMachineInfoBar;
+class CDockFloat;
+class CDlgLogo;
+class CFrameClient;
+class CHelpWindow;
+class RecentFileMenu;
+class AppProfile;
+namespace plat {
+class Profile;
+}
 class CInfoManager;
 class QDockWidget;
 class CMDIOwnerDrawChildWnd;
@@ -28,9 +47,13 @@ class QLabel;
 class QTimer;
 class QToolBar;
 
-class CMainFrame final : public QMainWindow {
+class CMainFrame final : public QMainWindow, public FramePrompts {
     Q_OBJECT
 public:
+    // The docking windows, in the order of their "FloatWindow" names ("PositionMain" ...).
+    enum class Docking { Position, Jog, Verify, Panel, Info };
+    static constexpr int kDockingCount = 5;
+
     explicit CMainFrame(CWKAV32App& app, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
@@ -43,8 +66,62 @@ public:
 
     // The docking windows; true when all exist. The machine poll starts with them.
     bool CreateDockWindows();
-    // Ends the machine poll (waits at most 5 s); before the machine context goes.
-    void StopMachinePoll();
+    // Ends the machine poll, waiting at most pollStopTimeout; false when it was given up on (then the
+    // machine context must stay allocated). Before the machine context goes.
+    bool StopMachinePoll();
+    std::chrono::milliseconds pollStopTimeout = MachinePoll::kStopTimeout;
+    // A docking window joins the frame: the View menu shows and hides it, the layouts place it, its
+    // state is kept between runs. The frame owns it.
+    void AddDockingWindow(Docking which, CDockFloat* bar);
+    CDockFloat* DockingBar(Docking which) const { return docking_[static_cast<std::size_t>(which)]; }
+    CWndPos* PositionBar() const;
+    CMachineInfoBar* InfoBar() const;
+    // The verification window's view (the client of the verify frame's child), null while none exists.
+    QWidget* GetVerifyView() const;
+    // The 3D window's frame, set and cleared by that frame.
+    void SetGraphicFrame(QMdiSubWindow* frame) { graphicFrame_ = frame; }
+    QMdiSubWindow* GraphicFrame() const { return graphicFrame_; }
+    CDlgLogo* LogoWindow() const { return logo_; }
+
+    // Screen layouts: the first step of each (the bars floated and hidden, the program windows
+    // restored), and the layout itself ("&Preparation Screen" 0 ... "&Graphic Screen" 4).
+    void ClearScreen(int type);
+    void SetScreen(int type);
+    // The class of the screen the frame is on (1 for 640 x 480 ... 7 for 1280 x 1024, 0 another).
+    int GetScreenClass() const;
+    // What the layouts are worked out from: the MDI client in screen coordinates, the screen class, the
+    // display scale, the edition and the program windows.
+    ScreenLayoutInput LayoutInput() const;
+
+    // The window state kept between runs in the program INI: saved at exit, restored at start (the
+    // default layout on a first start).
+    void SerializeWindowState(bool save);
+    void SerializeLayout(bool save);
+    // The docking state of the bars under "TBMain".
+    void SaveDockState();
+    void LoadDockState(const plat::Profile& source);
+    // The first restore of the run reopens the documents open at the last exit.
+    bool FirstRestore() const { return firstRestore_; }
+
+    // FramePrompts: the status bar's message pane shows a prompt and gives the idle one back.
+    void ShowPrompt(const QString& text) override;
+    void RestorePrompt() override;
+    // The prompts of the I/O bars' buttons (2180, 2181); empty for another command.
+    QString IoButtonPrompt(int id) const;
+
+    // Save Settings and Restore Settings (the settings backups); the dialogs' answers can be given by
+    // tests (the dialog's result, and the choice filled in).
+    void SaveSettingsCommand();
+    void RestoreSettingsCommand();
+    std::function<int(SettingsChoice&)> askSaveDefaults;
+    std::function<int(CDlgRestore::Choice&)> askRestoreDefaults;
+
+    // The desktop session may end only while no program runs or verifies.
+    bool QueryEndSession();
+    // The recent-file list of the File menu (eight entries).
+    RecentFileMenu* RecentFiles() const { return recentFiles_; }
+    // The help window (made on first use).
+    CHelpWindow* HelpWindow();
     CDlgMsg* MessageBar() const { return messageBar_; }
     CCustomStatBar* StatusBarPanes() const { return statusBar_; }
     CWndPosView* PositionView() const { return positionView_; }
@@ -112,6 +189,11 @@ private:
     void BuildFrameHandlers();
     void BuildRunHandlers();
     CMDIOwnerDrawChildWnd* AdoptDocumentFrame(CMDIOwnerDrawChildWnd* frame);
+    void BuildDockingCommands();
+    void BuildLayoutCommands();
+    void ReopenDocuments(AppProfile& profile);
+    void RestoreLayoutFrom(const plat::Profile& source, bool firstStart);
+    void TileDocuments(bool vertical);
     void SelectEditorFont();
     void FollowControlInputs();
     void ToggleAlwaysOnTop();
@@ -127,10 +209,17 @@ private:
     QToolBar* standardBar_ = nullptr;
     QToolBar* atcBar_ = nullptr;
     CCustomStatBar* statusBar_ = nullptr;
-    QDockWidget* positionBar_ = nullptr;
+    std::array<CDockFloat*, kDockingCount> docking_{};
     CWndPosView* positionView_ = nullptr;
-    QDockWidget* machineInfoBar_ = nullptr;
     CMachineInfoView* machineInfo_ = nullptr;
+    QMdiSubWindow* graphicFrame_ = nullptr;
+    CDlgLogo* logo_ = nullptr;
+    CFrameClient* clientPainter_ = nullptr;
+    RecentFileMenu* recentFiles_ = nullptr;
+    CHelpWindow* help_ = nullptr;
+    bool firstRestore_ = true;
+    bool pollGivenUp_ = false;
+    bool placing_ = false;  // a layout is being applied
     std::unique_ptr<CInfoManager> infoManager_;
     QTimer* infoTimer_ = nullptr;
     int infoUnits_ = -1;

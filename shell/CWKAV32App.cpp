@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QProcess>
 #include <QResource>
+#include <QSessionManager>
 #include <QTimer>
 #include <cerrno>
 #include <cstdlib>
@@ -37,6 +38,7 @@
 #include "shell/CDlgAbout.h"
 #include "shell/CDlgCtlInit.h"
 #include "shell/CDlgMsg.h"
+#include "shell/CHelpWindow.h"
 #include "shell/CMainFrame.h"
 #include "shell/FrameExtensions.h"
 #include "shell/CTipDlg.h"
@@ -216,6 +218,14 @@ bool CWKAV32App::TakeMutex()
     const QString channelName = QString::fromLatin1(plat::kAppMutexName.data(), plat::kAppMutexName.size()) + ".sock";
     channel_ = std::make_unique<InstanceChannel>(QString::fromStdString(env_.runtimeFolder.string()), channelName);
     if (!mutex_->tryLock()) {
+        if (const int error = mutex_->openError()) {
+            // Not another program: the lock itself cannot be had. Say so, and where.
+            ::Operator().MessageBox({"The program cannot check whether another control program is running: its "
+                                     "lock file " + mutex_->path().string() + " cannot be opened (" +
+                                         std::strerror(error) + ").",
+                                     title_, MsgButtons::Ok, MsgIcon::Error, 0});
+            return false;
+        }
         ::Operator().MessageBox({StdStr(2199), title_, MsgButtons::Ok, MsgIcon::Error, 0});
         channel_->RaiseRunning();
         return false;
@@ -403,6 +413,22 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
         CDlgAbout(QString::fromStdString(title_), version, mainFrame_).exec();
     }, [](CommandUi&) {});
     target.On(cmd::FileOpen, [this] { OnFileOpen(); }, [](CommandUi&) {});
+    target.On(cmd::Help, [this] { OnHelp(false); }, [](CommandUi&) {});
+    target.On(cmd::HelpIndex, [this] { OnHelp(true); }, [](CommandUi&) {});
+    target.On(cmd::SaveWorkspace, [this] { SaveWorkspaceAs(); }, [](CommandUi&) {});
+    // Opening a workspace restarts the program: not while a program runs, and as the security table says.
+    target.On(cmd::OpenWorkspace, [this] { OpenWorkspace(); },
+              [this](CommandUi& ui) { ui.enabled = mainFrame_ && mainFrame_->IdleRule(cmd::OpenWorkspace); });
+    CommandTarget& frameTarget = mainFrame_->FrameTarget();
+    frameTarget.On(cmd::SaveSettings, [this] { mainFrame_->SaveSettingsCommand(); },
+                   [this](CommandUi& ui) { ui.enabled = mainFrame_->IdleRule(cmd::SaveSettings); });
+    frameTarget.On(cmd::RestoreSettings, [this] { mainFrame_->RestoreSettingsCommand(); },
+                   [this](CommandUi& ui) { ui.enabled = mainFrame_->IdleRule(cmd::RestoreSettings); });
+    // The desktop session does not end under a running program.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
+            if (mainFrame_ && !mainFrame_->QueryEndSession() && session.allowsInteraction()) session.cancel();
+        });
     autosave = [this] { mainFrame_->AutosaveDocuments(); };
 
     // 14. Command line and the option list.
@@ -444,6 +470,7 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
         splash_.reset();
         return false;
     }
+    mainFrame_->SerializeWindowState(false);
     mainFrame_->ShowAfterStart();
     // 27. Start-up done.
     ClearAppFlags(kAppStarting);
@@ -452,7 +479,7 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     // 28. The tip of the day (not in a scripted start, which nobody watches).
     if (!connectionChoice && ShowTipsAtStartup(*profile_)) CTipDlg(env_.programFolder, *profile_, mainFrame_).exec();
     // 29. Last screen.
-    mainFrame_->SetScreenType(profile_->GetProfileInt("Settings", "LastScreenPos", -1));
+    mainFrame_->SetScreenType(profile_->GetProfileInt("Settings", "LastScreenPos", mainFrame_->ScreenType()));
 
     idleTimer_ = new QTimer(this);
     connect(idleTimer_, &QTimer::timeout, this, &CWKAV32App::OnIdle);
@@ -490,6 +517,14 @@ void CWKAV32App::OnFileOpen()
     if (!path.isEmpty()) mainFrame_->OpenDocumentFile(path.toStdString());
 }
 
+void CWKAV32App::OnHelp(bool index)
+{
+    if (!mainFrame_) return;
+    CHelpWindow* help = mainFrame_->HelpWindow();
+    help->PlaceOver(mainFrame_);
+    help->ShowPage(index ? "keywords.html" : "index.html");
+}
+
 void CWKAV32App::SetMachineMode(int machine)
 {
     MessageBoxRequest ask{"Warning: If you change the Mode, the application\nwill be restarted for the changes to "
@@ -522,7 +557,10 @@ int CWKAV32App::ExitInstance()
     savedDirectory_ = std::filesystem::current_path(error);
     exitEvent_->set();
     exitTrace.push_back("exit event");
-    if (mainFrame_) mainFrame_->StopMachinePoll();
+    // A poll stuck in the controller is given up on after its time-out; the machine context it may still
+    // be in then stays allocated until the process ends.
+    const bool pollEnded = !mainFrame_ || mainFrame_->StopMachinePoll();
+    if (!pollEnded) exitTrace.push_back("poll given up");
     InstallProgramViewListener(false);
     if (operator_) operator_->SetMessageBarPresent(false);
     std::filesystem::current_path(dataFolder_, error);
@@ -532,7 +570,10 @@ int CWKAV32App::ExitInstance()
     if (!(AppFlags() & kAppStarting) && MachineSetUp()) {
         SetAppFlags(kAppExiting);
         control_->SaveToolState(true);
-        ShutdownMachineContext(control_->Context());
+        if (pollEnded)
+            ShutdownMachineContext(control_->Context());
+        else
+            HaltMachine(control_->Context());
         LoadSaveSettings(true);
         exitTrace.push_back("machine");
     }
@@ -543,8 +584,14 @@ int CWKAV32App::ExitInstance()
         SetLatheToolLibrary(nullptr);
     }
     delete mainFrame_.data();
-    control_.reset();
-    card_.reset();
+    if (pollEnded) {
+        control_.reset();
+        card_.reset();
+    } else {
+        // Still reachable by the stray poll thread.
+        static_cast<void>(control_.release());
+        static_cast<void>(card_.release());
+    }
     if (!savedDirectory_.empty()) std::filesystem::current_path(savedDirectory_, error);
     channel_.reset();
     mutex_->unlock();

@@ -70,6 +70,9 @@ enum AppFlag : std::uint32_t {
     kAppOwnsMutex = 0x400000,
 };
 
+// The persisted flags ("Settings"/"AppFlags"): program windows were last restored, not maximised.
+inline constexpr std::uint32_t kPersistRestored = 0x10000;
+
 // The answers of the "Error Initializing Control" box.
 enum CtlInitResult : int { kCtlInitExit = 2, kCtlInitSimulate = 3, kCtlInitRetry = 4 };
 
@@ -100,6 +103,15 @@ public:
 
     // Settings.
     void LoadSaveSettings(bool save);
+    // Workspaces: the program INI saved under a name with a description, or one opened in its place
+    // (the program then restarts).
+    void SaveWorkspaceAs();
+    void OpenWorkspace();
+    // The settings backups of the groups (0x4 application settings, 0x10 security); the groups done.
+    unsigned SaveSettingsBackup(unsigned groups);
+    unsigned RestoreSettingsBackup(unsigned groups);
+    // Help: the user's guide at its contents (or its index).
+    void OnHelp(bool index);
     void SetMachineMode(int machine);
     void OnFileOpen();
 
@@ -138,6 +150,9 @@ public:
     // started (default: yes), what is started instead.
     std::function<int()> connectionChoice;
     std::function<bool(const RestartCommand&)> startProcess;
+    // The workspace dialog's answer (open or save): the file and, when saving, the description. Tests
+    // answer it; by default CDlgOpenWs asks.
+    std::function<bool(bool open, std::string& path, std::string& description)> askWorkspace;
     // The automatic save of the open documents (the documents' owner sets it).
     std::function<void()> autosave;
     // The shut-down steps as they ran ("exit event", "workers", "machine", "mutex", "restart").
@@ -154,6 +169,7 @@ private:
     bool ConnectMachine(int machine);
     void LoadToolLibraryWithChecks();
     int AskConnection();
+    bool AskWorkspace(bool open, std::string& path, std::string& description);
     void ShowStartupMessage(const std::string& text, bool error);
     std::int64_t NowTicks() const;
 

@@ -1,13 +1,17 @@
 #include "shell/CWndPosView.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/context/CPosClient.h"
 #include "core/context/MachineContext.h"
 #include "core/context/PositionServer.h"
+#include "shell/ShellStrings.h"
 
 namespace {
 
@@ -15,6 +19,20 @@ constexpr std::array<int32_t, 4> kInchDecimals{4, 4, 4, 2};
 constexpr std::array<int32_t, 4> kMetricDecimals{3, 3, 3, 2};
 // Changes of units, coordinate systems and offsets touch every row.
 constexpr uint32_t kAllRowsBits = 0x3F00;
+// Readable at the least; as large as the row allows.
+constexpr double kRowMinPoints = 8.0;
+constexpr double kRowMaxPoints = 40.0;
+
+int AxisCount(const MachineContext* context)
+{
+    return context ? std::clamp<int>(context->axisCount, 1, CWndPosView::kSlots) : 3;
+}
+
+// The rotary axis's degrees per unit of its position.
+double RotaryScale(const MachineContext* context)
+{
+    return context && context->degreesPerUnit > 0 ? context->degreesPerUnit : 50.0;
+}
 
 }  // namespace
 
@@ -49,10 +67,10 @@ std::string FormatPositionRow(char letter, int slot, double value, int decimals,
 }
 
 CWndPosView::CWndPosView(MachineContext* context, int width, QWidget* parent)
-    : QWidget(parent), context_(context), width_(PositionDisplayWidth(width))
+    : CWndListView(AxisCount(context), kDeleteItself | kSunkenRows, parent), context_(context),
+      width_(PositionDisplayWidth(width)), axes_(AxisCount(context))
 {
     setObjectName("PositionView");
-    setToolTip("Position");
     const char letters[kSlots] = {'X', 'Y', 'Z', 'A'};
     for (int s = 0; s < kSlots; ++s) {
         rows_[s].fill(' ');
@@ -60,17 +78,20 @@ CWndPosView::CWndPosView(MachineContext* context, int width, QWidget* parent)
     }
     font_ = QFont("Monospace");
     font_.setStyleHint(QFont::TypeWriter);
+    font_.setFixedPitch(true);
     font_.setBold(true);
     if (context_ && context_->positionServer) {
         auto* client = new CPosClient;
-        const CPosClient::Position inchScale{1.0, 1.0, 1.0, 1.0};
-        const CPosClient::Position metricScale{25.4, 25.4, 25.4, 1.0};
+        const double r = RotaryScale(context_);
+        const CPosClient::Position inchScale{1.0, 1.0, 1.0, r};
+        const CPosClient::Position metricScale{25.4, 25.4, 25.4, r};
         if (context_->positionServer->AddClient(client, context_->axisCount, 0, kInchDecimals, kMetricDecimals,
                                                 inchScale, metricScale))
             client_ = client;
         else
             delete client;
     }
+    FitRowFont();
     OnPositionsChanged();
     timer_.setInterval(100);
     connect(&timer_, &QTimer::timeout, this, &CWndPosView::OnPositionsChanged);
@@ -98,9 +119,9 @@ void CWndPosView::OnPositionsChanged()
     const PositionServer::Values values = context_->positionServer->GetValues();
     const bool inch = values.units == 1;
     const auto& decimals = inch ? kInchDecimals : kMetricDecimals;
-    for (int s = 0; s < kSlots && s < context_->axisCount; ++s) {
+    for (int s = 0; s < axes_; ++s) {
         if (!(rows & (1u << s))) continue;
-        const double scale = s == 3 ? 1.0 : inch ? 1.0 : 25.4;
+        const double scale = s == 3 ? RotaryScale(context_) : inch ? 1.0 : 25.4;
         const std::string text =
             FormatPositionRow(rows_[s][0], s, values.positions[s] - values.offsets[s], decimals[s], scale, inch, width_);
         int changed = 0;
@@ -111,49 +132,94 @@ void CWndPosView::OnPositionsChanged()
             update(CellRect(s, c));
         }
         lastChanged_[s] = changed;
+        if (changed && axisTextChanged) axisTextChanged(s, QString::fromStdString(text));
     }
 }
 
 QRect CWndPosView::CellRect(int slot, int column) const
 {
-    return QRect(3 + column * charWidth_, 3 + slot * (lineHeight_ + 2), charWidth_, lineHeight_);
+    const QRect room = GetRowRect(slot);
+    return QRect(room.left() + column * charWidth_, room.top(), charWidth_, room.height());
 }
 
-void CWndPosView::resizeEvent(QResizeEvent*)
+void CWndPosView::FitRowFont()
 {
-    const int rows = context_ ? std::max<int>(context_->axisCount, 1) : kSlots;
-    int pixels = std::max(8, height() / rows - 2 - 4);
-    // A window wider than high keeps that height; a narrow one takes the size at which a whole row fits.
-    QFont probe = font_;
-    while (pixels > 8) {
-        probe.setPixelSize(pixels);
-        if (QFontMetrics(probe).horizontalAdvance("ABC") / 3 * width_ <= width() - 6) break;
-        --pixels;
-    }
-    if (pixels != font_.pixelSize()) {
-        font_.setPixelSize(pixels);
-        const QFontMetrics metrics(font_);
-        lineHeight_ = metrics.height();
-        charWidth_ = std::max(1, metrics.horizontalAdvance("ABC") / 3);
-        update();
-    }
+    const QString widest(width_, QChar('8'));
+    std::vector<std::pair<QString, QRect>> rooms;
+    for (int s = 0; s < axes_; ++s) rooms.emplace_back(widest, GetRowRect(s));
+    font_ = FitFont(font_, rooms, kRowMinPoints, kRowMaxPoints);
+    charWidth_ = std::max(1, QFontMetrics(font_).horizontalAdvance("ABC") / 3);
 }
 
-void CWndPosView::paintEvent(QPaintEvent*)
+std::vector<TextCell> CWndPosView::TextCells() const
 {
-    QPainter painter(this);
+    std::vector<TextCell> cells;
+    for (int s = 0; s < axes_; ++s) {
+        const QRect room = GetRowRect(s);
+        cells.push_back({room, QString::fromStdString(RowText(s)), font_});
+    }
+    return cells;
+}
+
+QSize CWndPosView::sizeHint() const
+{
+    // Rows of 12-point digits.
+    QFont font = font_;
+    font.setPointSizeF(12.0);
+    const QFontMetrics metrics(font);
+    return QSize(metrics.horizontalAdvance(QString(width_, QChar('8'))) + 8, axes_ * (metrics.height() + 6) + 2);
+}
+
+void CWndPosView::resizeEvent(QResizeEvent* event)
+{
+    CWndListView::resizeEvent(event);
+    FitRowFont();
+    update();
+}
+
+void CWndPosView::DrawRow(QPainter& painter, const QRect& row, int index)
+{
+    painter.fillRect(row, palette().color(QPalette::Button));
     painter.setFont(font_);
     painter.setPen(palette().color(QPalette::ButtonText));
-    const int rows = context_ ? std::min<int>(context_->axisCount, kSlots) : kSlots;
-    for (int s = 0; s < rows; ++s) {
-        const QRect line(1, 1 + s * (lineHeight_ + 2), width() - 2, lineHeight_ + 4);
-        painter.fillRect(line, palette().color(QPalette::Window));
-        for (int c = 0; c < width_; ++c)
-            painter.drawText(CellRect(s, c), Qt::AlignCenter, QString(QChar::fromLatin1(rows_[s][c])));
-    }
+    painter.setClipRect(row);
+    const QFontMetrics metrics(font_);
+    const int baseline = row.top() + (row.height() - metrics.height()) / 2 + metrics.ascent();
+    for (int c = 0; c < width_; ++c)
+        painter.drawText(QPoint(row.left() + c * charWidth_, baseline), QString(QChar::fromLatin1(rows_[index][c])));
+    painter.setClipping(false);
+}
+
+int CWndPosView::ToolIdAt(const QPoint&) const
+{
+    return 32856;  // "Position Window.  Hold Ctrl key to reposition window.\nPosition"
 }
 
 void CWndPosView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (doubleClicked) doubleClicked(event->modifiers() & Qt::ShiftModifier);
+}
+
+void CWndPosView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // "Position Popup" without "&Dockable".
+    if (!Bar()) return;
+    std::unique_ptr<QMenu> menu(Bar()->MakeContextMenu(false, this));
+    menu->exec(event->globalPos());
+}
+
+CWndPos::CWndPos(QMainWindow* frame) : CDockFloat(Str(2198), frame)
+{
+    SetMenuIds(32868, 32881);
+}
+
+bool CWndPos::CreatePositionView(MachineContext* context, int width)
+{
+    view_ = new CWndPosView(context, width);
+    if (!Create(view_, 59400)) {
+        delete view_;
+        view_ = nullptr;
+        return false;
+    }
+    return true;
 }

@@ -1,5 +1,9 @@
 #include "shell/NCDocFrame.h"
 
+#include "core/base/AppProfile.h"
+#include "shell/FrameMessages.h"
+#include "shell/WindowPlacement.h"
+
 #include <Qsci/qsciprinter.h>
 
 #include <QCloseEvent>
@@ -49,7 +53,33 @@ CMDIOwnerDrawChildWnd::CMDIOwnerDrawChildWnd(QWidget* parent) : QMdiSubWindow(pa
         setWindowTitle(document_->Title() + (document_->IsModified() && !document_->InUse() ? " *" : ""));
     };
     connect(document_, &CNCDoc::modifiedChanged, this, title);
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        if ((now & Qt::WindowActive) && !(before & Qt::WindowActive) && events_++ == 1) emit secondActivation();
+        if ((now & Qt::WindowMaximized) != (before & Qt::WindowMaximized))
+            emit maximizedChanged(now & Qt::WindowMaximized);
+    });
     BuildCommands();
+}
+
+bool CMDIOwnerDrawChildWnd::event(QEvent* event)
+{
+    if (event->type() == frame_msg::kWindowSettings) {
+        auto* settings = static_cast<WindowSettingsEvent*>(event);
+        AppProfile* profile = settings->Profile();
+        if (settings->Save() && profile && !document_->Path().empty()) {
+            const std::string section = NumberedName("NCDOC%d", settings->NextDocument());
+            profile->WriteProfileString(section, "FilePath", document_->Path().string());
+            profile->WriteProfilePlacement(PlacementOf(this), section, "WindowPos");
+        }
+        return true;
+    }
+    return QMdiSubWindow::event(event);
+}
+
+void CMDIOwnerDrawChildWnd::moveEvent(QMoveEvent* event)
+{
+    QMdiSubWindow::moveEvent(event);
+    if (events_++ > 2) emit movedByUser();
 }
 
 CMDIOwnerDrawChildWnd::~CMDIOwnerDrawChildWnd()
@@ -145,6 +175,7 @@ bool CMDIOwnerDrawChildWnd::SaveAs()
     if (name.empty()) return false;
     if (document_->SaveTo(name, true)) {
         setWindowTitle(document_->Title());
+        emit savedAs(QString::fromStdString(document_->Path().string()));
         return true;
     }
     Operator().MessageBox({"Cannot save " + name + ".", {}, MsgButtons::Ok, MsgIcon::Error, 0});

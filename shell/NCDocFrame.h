@@ -1,7 +1,8 @@
 #pragma once
 // CMDIOwnerDrawChildWnd: the window of one NC program in the main window's MDI area: the editor, its
 // document and the document's commands (save, close, lock, delete line, go to line, the edit commands,
-// find and replace, evaluate selection, printing).
+// find and replace, evaluate selection, printing). When the main frame saves its window settings it
+// writes its file and place as "NCDOC<n>" (a document with a file only).
 
 #include <QMdiSubWindow>
 #include <functional>
@@ -51,8 +52,23 @@ public:
     bool FindAgain(bool forward);
     void Print();
 
+    // Activations and moves since the window was made (the main frame's layouts follow them).
+    int EventCount() const { return events_; }
+
+signals:
+    // The window's second activation: the main frame may lay the screen out for running and editing.
+    void secondActivation();
+    // Moved after its first activations: the screen layout is the user's own.
+    void movedByUser();
+    // Maximised (true) or restored (false).
+    void maximizedChanged(bool maximized);
+    // Saved under a new name.
+    void savedAs(const QString& path);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void BuildCommands();
@@ -60,4 +76,5 @@ private:
     CNCTedraView* editor_;
     CNCDoc* document_;
     CommandTarget target_;
+    int events_ = 0;
 };

@@ -5,9 +5,11 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/base/IOperator.h"
 #include "platform/AtomicFile.h"
 #include "shell/EditorControl.h"
 #include "shell/NCDocRun.h"
+#include "shell/ShellStrings.h"
 
 namespace {
 
@@ -148,7 +150,9 @@ bool CNCDoc::AutoSave(const std::filesystem::path& path)
     const bool ok = SaveTo(path, false);
     if (wasModified) view_->SetModify(true);
     if (ok) {
-        if (!autoSavePath_.empty() && autoSavePath_ != path) DeleteAutoSaveFile();
+        // The old copy under another name goes; one that cannot be deleted is left to the operator.
+        if (!autoSavePath_.empty() && autoSavePath_ != path && !DeleteAutoSaveFile())
+            Operator().MessageBox({FormatStr(2260, {autoSavePath_.string()}), {}, MsgButtons::Ok, MsgIcon::Warning, 0});
         autoSavePath_ = path;
     }
     changedSinceAutosave_ = false;

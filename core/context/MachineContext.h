@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -161,6 +162,24 @@ struct CodeHook {
     CodeHookFunction function = nullptr;
 };
 
+// The run's cycle timing in seconds: written by the run thread, read by the displays and the run log.
+struct RunTiming {
+    RunTiming() = default;
+    RunTiming(const RunTiming&) = delete;
+    RunTiming& operator=(const RunTiming&) = delete;
+    RunTiming& operator=(std::initializer_list<int32_t> values)
+    {
+        std::size_t i = 0;
+        for (auto& v : values_) v.store(i < values.size() ? values.begin()[i] : 0), ++i;
+        return *this;
+    }
+    std::atomic<int32_t>& operator[](std::size_t i) { return values_[i]; }
+    int32_t operator[](std::size_t i) const { return values_[i].load(); }
+
+private:
+    std::array<std::atomic<int32_t>, 4> values_{};
+};
+
 struct MachineContext {
     MachineContext();
     ~MachineContext();
@@ -244,7 +263,7 @@ struct MachineContext {
     int32_t blockCapacity = 1;
     int32_t tableOverride = 0;
     BlockFilterTable filterTable{};           // the engine's copy (SetBlockFilter); the built-in one at set-up
-    std::array<int32_t, 4> runTiming{};       // end of last cycle, part count, last cycle time, start
+    RunTiming runTiming;                      // end of last cycle, part count, last cycle time, start
     int32_t noStopAtEnd = 0;
     int32_t keepOutputs = 0;
     std::atomic<int32_t> motionDoneByHook{0};

@@ -47,10 +47,11 @@ void CControl::SelectCoordSystem(int n) {
     }
 }
 
-void CControl::ZeroAllAxes() {
+bool CControl::ZeroAllAxes() {
     const double zeros[4] = {0, 0, 0, 0};
-    SetAxisPositions(context_.get(), zeros);
+    if (!SetAxisPositions(context_.get(), zeros)) return false;
     context_->positionsChanged.store(1);
+    return true;
 }
 
 void CControl::RefreshClients() {

@@ -21,7 +21,8 @@ public:
     // Makes system n current (0 machine, 1..6 G54..G59, 7 and up user systems) and publishes it.
     void SelectCoordSystem(int n);
     // The current position becomes zero in program coordinates (through the G92 offset).
-    void ZeroAllAxes();
+    // Every axis's work position becomes 0; false when the machine's position cannot be read.
+    bool ZeroAllAxes();
     // Publishes everything the position clients show.
     void RefreshClients();
     // Makes the run's program text read the document (its title becomes the program name).

@@ -1,33 +1,62 @@
 #include "core/run/MachinePoll.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 #include "core/context/MachineContext.h"
 #include "core/context/PositionServer.h"
 #include "core/context/SimulatedTime.h"
 #include "platform/Clock.h"
 
-MachinePoll::MachinePoll(MachineContext* context) : context_(context) {}
+namespace {
+
+std::atomic<int> g_strayThreads{0};
+
+void PollContext(MachineContext* context)
+{
+    std::lock_guard<std::mutex> hooks(context->hooksLock);
+    UpdateMachinePosition(context);
+    ResetLimitState(context);
+    PublishAxisPositions(context, 0xFF);
+    context->positionsChanged.store(0);
+}
+
+}  // namespace
+
+// Shared by the MachinePoll and its thread, so that a thread given up on outlives the object safely.
+struct MachinePoll::State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopRequested = false;
+    bool ended = true;
+    bool givenUp = false;
+};
+
+MachinePoll::MachinePoll(MachineContext* context) : context_(context), state_(std::make_shared<State>()) {}
 
 MachinePoll::~MachinePoll()
 {
     Stop();
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable()) {
+        if (GivenUp())
+            thread_.detach();
+        else
+            thread_.join();
+    }
 }
 
 void MachinePoll::PollOnce()
 {
-    std::lock_guard<std::mutex> hooks(context_->hooksLock);
-    UpdateMachinePosition(context_);
-    ResetLimitState(context_);
-    PublishAxisPositions(context_, 0xFF);
-    context_->positionsChanged.store(0);
+    PollContext(context_);
 }
 
 void MachinePoll::Start()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!ended_) return;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (!state_->ended || state_->givenUp) return;
     if (SimulatedTime* time = context_->simulatedTime) {
-        ended_ = false;
+        state_->ended = false;
         simulatedHandle_ = time->Join([this] {
             PollOnce();
             return plat::Duration(kPeriod);
@@ -35,42 +64,60 @@ void MachinePoll::Start()
         return;
     }
     if (thread_.joinable()) thread_.join();
-    stopRequested_ = false;
-    ended_ = false;
-    thread_ = std::thread([this] { Body(); });
+    state_->stopRequested = false;
+    state_->ended = false;
+    MachineContext* context = context_;
+    plat::Clock* clock = context->clock ? context->clock : &plat::SystemClock::instance();
+    thread_ = std::thread([state = state_, context, clock] {
+        std::unique_lock<std::mutex> lock(state->mutex, std::defer_lock);
+        // The first pass at once, then one every period until asked to stop.
+        do {
+            PollContext(context);
+            lock.lock();
+            if (state->givenUp) break;  // the shut-down went on without this thread: touch nothing more
+            const plat::TimePoint next = plat::deadlineAfter(clock->now(), kPeriod);
+            clock->waitUntil(lock, state->changed, next, [&state] { return state->stopRequested; });
+            if (state->stopRequested) break;
+            lock.unlock();
+        } while (true);
+        if (state->givenUp) g_strayThreads.fetch_sub(1);
+        state->ended = true;
+        state->changed.notify_all();
+    });
 }
 
 bool MachinePoll::Stop(std::chrono::milliseconds timeout)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(state_->mutex);
     if (simulatedHandle_) {
         context_->simulatedTime->Leave(simulatedHandle_);
         simulatedHandle_ = 0;
-        ended_ = true;
+        state_->ended = true;
         return true;
     }
-    stopRequested_ = true;
-    changed_.notify_all();
-    return changed_.wait_for(lock, timeout, [this] { return ended_; });
+    if (state_->givenUp) return false;
+    state_->stopRequested = true;
+    state_->changed.notify_all();
+    // Real time: a poll stuck in the controller is not waited for longer than the time-out.
+    if (state_->changed.wait_for(lock, timeout, [this] { return state_->ended; })) return true;
+    state_->givenUp = true;
+    g_strayThreads.fetch_add(1);
+    return false;
 }
 
 bool MachinePoll::Running() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return !ended_;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return !state_->ended;
 }
 
-void MachinePoll::Body()
+bool MachinePoll::GivenUp() const
 {
-    plat::Clock& clock = context_->clock ? *context_->clock : plat::SystemClock::instance();
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!stopRequested_) {
-        lock.unlock();
-        PollOnce();
-        lock.lock();
-        const plat::TimePoint next = plat::deadlineAfter(clock.now(), kPeriod);
-        clock.waitUntil(lock, changed_, next, [this] { return stopRequested_; });
-    }
-    ended_ = true;
-    changed_.notify_all();
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->givenUp;
+}
+
+int MachinePoll::StrayThreads()
+{
+    return g_strayThreads.load();
 }

@@ -5,14 +5,17 @@
 // positions are read after their end, so a run needs this poll even where no window is open; the shell's
 // position window does the rest of its pass (repainting, the 3D view, the I/O bars) on top of PollOnce.
 //
+// A poll stuck in the controller is given up on after the stop's time-out: its thread is left to end by
+// itself and, once the call it is stuck in returns, it ends without another pass and without touching the
+// MachinePoll object. The context it was in must then stay allocated (the shut-down keeps it).
+//
 //   MachinePoll poll(&context);
 //   poll.Start();            // its own thread (on a context's simulated time: joins it, no thread)
 //   ...
-//   poll.Stop();             // waits at most 5 s for the thread to end
+//   if (!poll.Stop()) ...    // waited 5 s for the thread to end: given up on
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 #include <thread>
 
 struct MachineContext;
@@ -20,6 +23,7 @@ struct MachineContext;
 class MachinePoll {
 public:
     static constexpr std::chrono::milliseconds kPeriod{100};
+    static constexpr std::chrono::milliseconds kStopTimeout{5000};
 
     explicit MachinePoll(MachineContext* context);
     ~MachinePoll();
@@ -29,18 +33,20 @@ public:
     // One pass: positions read, switches polled, changed positions published.
     void PollOnce();
     void Start();
-    // Asks the thread to end and waits (really) up to the time-out; false when it did not end in time.
-    bool Stop(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    // Asks the thread to end and waits (really) up to the time-out; false when it did not end in time, and
+    // the thread is then given up on.
+    bool Stop(std::chrono::milliseconds timeout = kStopTimeout);
     bool Running() const;
+    bool GivenUp() const;
+
+    // Threads given up on that have not ended yet (in the whole process).
+    static int StrayThreads();
 
 private:
-    void Body();
+    struct State;
 
     MachineContext* context_;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    std::shared_ptr<State> state_;
     std::thread thread_;
-    bool stopRequested_ = false;
-    bool ended_ = true;
     int simulatedHandle_ = 0;   // the poll's place in the context's simulated time (0: none)
 };

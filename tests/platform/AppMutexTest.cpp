@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
@@ -68,6 +69,7 @@ TEST_F(AppMutexFolder, SecondHolderInProcessIsRefusedUntilFirstEnds)
     ASSERT_TRUE(first->tryLock());
     EXPECT_TRUE(first->tryLock());  // taking it again while held is fine
     EXPECT_FALSE(second.tryLock());
+    EXPECT_EQ(second.openError(), 0);  // held, not broken
     EXPECT_TRUE(second.heldElsewhere());
     first.reset();
     EXPECT_TRUE(second.tryLock());
@@ -80,6 +82,7 @@ TEST_F(AppMutexFolder, UnopenableFolderRefusesWithoutWaiting)
 {
     plat::AppMutex m(plat::kAppMutexName, dir / "missing" / "deeper");
     EXPECT_FALSE(m.tryLock());
+    EXPECT_EQ(m.openError(), ENOENT);  // says why, rather than passing for another holder
     EXPECT_FALSE(m.heldElsewhere());
 }
 

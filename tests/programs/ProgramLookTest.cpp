@@ -69,6 +69,16 @@ void Shoot(QWidget* widget, const QString& name)
     widget->grab().save(folder + "/" + name + ".png");
 }
 
+// The whole screen: the main window with its floating windows.
+void ShootScreen(const QString& name)
+{
+    const QString folder = ShotFolder();
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name + ".png");
+}
+
 void ShootDialog(QWidget* dialog, const QString& name)
 {
     dialog->show();
@@ -124,7 +134,6 @@ TEST_P(ProgramLook, FirstStartLooksFinished)
     ASSERT_TRUE(app_->InitInstance({"-MT"}));
     CMainFrame* frame = app_->MainFrame();
     frame->setGeometry(frame->screen()->availableGeometry());
-    frame->showMaximized();
     // A new user sees no warning at start (the first start's own notice aside).
     for (const MessageBoxRequest& box : op_.Boxes())
         EXPECT_EQ(box.text, "The initialization was finished successfully!");
@@ -136,7 +145,6 @@ TEST_P(ProgramLook, FirstStartLooksFinished)
     ASSERT_TRUE(std::filesystem::exists(sample)) << sample;
     CMDIOwnerDrawChildWnd* window = frame->OpenDocumentFile(sample);
     ASSERT_NE(window, nullptr);
-    window->showMaximized();
     QCoreApplication::processEvents();
 
     // The editor's font: a readable size on this screen.
@@ -173,7 +181,7 @@ TEST_P(ProgramLook, FirstStartLooksFinished)
 
     frame->Commands().UpdateAll();
     frame->UpdateStatusPanes();
-    Shoot(frame, GetParam().file);
+    ShootScreen(GetParam().file);
 
     if (GetParam().id != ProgramId::Zormill || ShotFolder().isEmpty()) return;
     // The dialogs of the editor and of the settings, at their own size; the main window at 1024 x 768.
@@ -192,6 +200,7 @@ TEST_P(ProgramLook, FirstStartLooksFinished)
     frame->showNormal();
     frame->resize(1024, 768);
     QCoreApplication::processEvents();
+    frame->SetScreen(kPreparationScreen);
     Shoot(frame, "zormill-1024x768");
 }
 

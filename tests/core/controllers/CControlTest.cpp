@@ -83,7 +83,7 @@ TEST_F(CControlTest, SelectCoordSystemAppliesAndPublishesTheOffsets) {
 TEST_F(CControlTest, ZeroAllAxesMakesTheCurrentPositionProgramZero) {
     fixture.machinePosition = {1.25, -2.0, 0.5, 0};
     control.SelectCoordSystem(1);
-    control.ZeroAllAxes();
+    EXPECT_TRUE(control.ZeroAllAxes());
     for (int i = 0; i < 3; ++i) {
         EXPECT_DOUBLE_EQ(fixture.machinePosition[i] - context()->activeOffset[i], 0.0) << i;
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -47,6 +48,37 @@ TEST(MachinePollThreads, PollOnTheClockCompletesMovesAndPublishesThem)
     // The poll waits on a clock nobody moves any more: a stop still ends it at once.
     EXPECT_TRUE(poll.Stop(5s));
     EXPECT_FALSE(poll.Running());
+    ShutdownMachineContext(&context);
+    SetMachineContext(nullptr);
+}
+
+// A poll stuck in the controller (here: on the hook lock the test holds) is given up on after the stop's
+// time-out; the shut-down goes on, and once the stuck call returns the thread ends by itself without
+// another pass and without the MachinePoll object, which is gone by then.
+TEST(MachinePollThreads, StuckPollIsGivenUpOnAndEndsAlone)
+{
+    RegisterTestController();
+    MachineContext context;
+    ASSERT_EQ(InitMachineContext(&context, kControllerTest), 1);
+    std::unique_lock<std::mutex> stuck(context.hooksLock);
+    {
+        MachinePoll poll(&context);
+        poll.Start();
+        EXPECT_FALSE(poll.Stop(20ms));
+        EXPECT_TRUE(poll.GivenUp());
+        EXPECT_EQ(MachinePoll::StrayThreads(), 1);
+    }
+    // The poll object is gone; the context is still there (the shut-down keeps it while a thread is stray).
+    const int published = context.positionServer->GetValues().units;
+    stuck.unlock();
+    const auto realLimit = std::chrono::steady_clock::now() + 20s;
+    while (MachinePoll::StrayThreads() != 0 && std::chrono::steady_clock::now() < realLimit)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(MachinePoll::StrayThreads(), 0);
+    // No pass after the one it was stuck in: the hook lock is free again at once.
+    EXPECT_TRUE(context.hooksLock.try_lock());
+    context.hooksLock.unlock();
+    EXPECT_EQ(context.positionServer->GetValues().units, published);
     ShutdownMachineContext(&context);
     SetMachineContext(nullptr);
 }

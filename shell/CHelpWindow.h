@@ -1,0 +1,35 @@
+#pragma once
+// CHelpWindow: the program's help window. It shows the user's guide, HTML pages in the "help" folder
+// beside the programs: its contents (index.html), its index of keywords (keywords.html) or one chapter,
+// with Back, Forward, Contents and Index. It stands over the main window, 200 pixels in from its left
+// edge.
+//
+//   help->ShowPage("index.html");           // Help, F1
+//   help->ShowPage("keywords.html");        // Help, Index
+
+#include <QWidget>
+#include <filesystem>
+
+class QTextBrowser;
+
+class CHelpWindow final : public QWidget {
+    Q_OBJECT
+public:
+    CHelpWindow(std::filesystem::path folder, const QString& title, QWidget* parent = nullptr);
+
+    // Shows a page of the guide (and the window); false when the page is not there (the window then
+    // says so).
+    bool ShowPage(const QString& page);
+    // Over the owner: left 200 pixels right of its left edge, the same top, its width less 200, its height.
+    void PlaceOver(const QWidget* owner);
+    QString CurrentPage() const;
+    QTextBrowser* Browser() const { return browser_; }
+    const std::filesystem::path& Folder() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+    QTextBrowser* browser_;
+};
+
+// The guide's folder: "help" in the program folder.
+std::filesystem::path HelpFolder(const std::filesystem::path& programFolder);

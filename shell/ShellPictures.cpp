@@ -1,0 +1,52 @@
+#include "shell/ShellPictures.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace {
+
+struct Picture {
+    int id;
+    const char* file;
+    int width, height;
+};
+
+constexpr Picture kPictures[] = {
+    {331, "logo-runwell", 360, 220}, {343, "logo-stillwell", 360, 220}, {333, "logo-bar", 200, 120},
+    {380, "logo-strip", 200, 20},    {180, "msg-continue", 24, 24},     {181, "msg-continue", 24, 24},
+    {184, "msg-continue", 24, 24},   {183, "msg-stop", 24, 24},         {182, "msg-stop", 24, 24},
+    {185, "msg-stop", 24, 24},
+};
+
+const Picture* Find(int id)
+{
+    for (const Picture& p : kPictures)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+QSize ShellPictureSize(int bitmapId)
+{
+    const Picture* p = Find(bitmapId);
+    return p ? QSize(p->width, p->height) : QSize();
+}
+
+QPixmap ShellPicture(int bitmapId, QSize size)
+{
+    const Picture* p = Find(bitmapId);
+    if (!p) return {};
+    if (!size.isValid()) size = QSize(p->width, p->height);
+    QSvgRenderer renderer(QString(":/icons/%1.svg").arg(QString::fromLatin1(p->file)));
+    if (!renderer.isValid()) return {};
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The picture keeps its proportions, centred in the size asked for.
+    QSizeF drawn = renderer.defaultSize().toSizeF().scaled(QSizeF(size), Qt::KeepAspectRatio);
+    renderer.render(&painter, QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2),
+                                     drawn));
+    return picture;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The shell's pictures by their bitmap numbers, drawn from the program's own SVG files (":/icons"): the
+// MDI client's edition pictures (331 with the 3D cell view, 343 without), the logo window's (333, and
+// 380 for a strip lower than 22 pixels), the message bar's Continue (180 up, 181 down, 184 focus) and
+// Stop (183, 182, 185) buttons.
+
+#include <QPixmap>
+
+// The picture at its own size (or at the given one); null for a number without a picture.
+QPixmap ShellPicture(int bitmapId, QSize size = {});
+// Its own size in pixels.
+QSize ShellPictureSize(int bitmapId);

@@ -1,0 +1,21 @@
+#pragma once
+// Window placements as the program INI keeps them (ten numbers: length, flags, show command, the
+// minimised and maximised positions, the normal rectangle) for the main window, the logo window and the
+// program windows. Rectangles are the windows' own (client) rectangles: on the screen for a top-level
+// window, in its parent for a child.
+
+#include "core/base/ProfileRoutines.h"
+
+class QWidget;
+
+inline constexpr unsigned kShowNormal = 1;
+inline constexpr unsigned kShowMinimized = 2;
+inline constexpr unsigned kShowMaximized = 3;
+inline constexpr unsigned kRestoreToMaximized = 2;  // flags
+
+// The placement of a window: its normal rectangle, and maximised as show command and flag.
+WindowPlacement PlacementOf(const QWidget* window);
+// A top-level window put at the placement's rectangle and shown as it says.
+void ApplyPlacement(QWidget* window, const WindowPlacement& placement);
+// A child window put at the placement's rectangle (shown or maximised as it says, within its parent).
+void ApplyChildPlacement(QWidget* window, const WindowPlacement& placement);
