@@ -237,18 +237,7 @@ CommandBlock* LatheCycleCommand(EngineRecord* engine, CommandBlock* cycle)
             error = TurnCycleSetup(w, state->cycleR, (flags & kCycleRSet) != 0, state->cyclePeck,
                                    (flags & kCyclePeckSet) != 0);
         } else if (IsDrill(c.cycle)) {
-            CycleParams p;
-            p.code = c.cycle;
-            p.r = state->cycleR;
-            p.depth = state->cycleDepth;
-            p.initial = state->cycleInitial;
-            p.peck = state->cyclePeck;
-            p.dwell = state->cycleDwell;
-            p.hasDwell = (flags & kCycleNeedsP) != 0;
-            p.returnInitial = c.returnFlag != 0;
-            p.feed = c.feed;
-            p.spindleState = state->spindleState;
-            StartCycle(&run->drill, p);
+            StartCycle(&run->drill, DrillCycleParams(c, *state));
         }
     }
     CommandBlock* sequence = nullptr;

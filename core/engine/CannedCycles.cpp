@@ -178,6 +178,22 @@ void Follow(EngineRecord* engine, const double position[kMaxAxes], unsigned mask
 
 }  // namespace
 
+CycleParams DrillCycleParams(const CycleData& cycle, const InterpreterState& state)
+{
+    CycleParams p;
+    p.code = cycle.cycle;
+    p.r = state.cycleR;
+    p.depth = state.cycleDepth;
+    p.initial = state.cycleInitial;
+    p.peck = state.cyclePeck;
+    p.dwell = state.cycleDwell;
+    p.hasDwell = (state.cycleFlags & kCycleNeedsP) != 0;
+    p.returnInitial = cycle.returnFlag != 0;
+    p.feed = cycle.feed;
+    p.spindleState = state.spindleState;
+    return p;
+}
+
 CommandBlock* CycleBlockFilter(EngineRecord* engine, CommandBlock* cycle)
 {
     const InterpreterState* state = engine ? engine->interpreter : nullptr;
@@ -191,18 +207,7 @@ CommandBlock* CycleBlockFilter(EngineRecord* engine, CommandBlock* cycle)
         return NewErrorBlock(cycle, error, InterpErrorText(error).c_str());
     }
     CycleSequence* record = MakeSequenceRecord<CycleSequence>(sequence);
-    CycleParams p;
-    p.code = c.cycle;
-    p.r = state->cycleR;
-    p.depth = state->cycleDepth;
-    p.initial = state->cycleInitial;
-    p.peck = state->cyclePeck;
-    p.dwell = state->cycleDwell;
-    p.hasDwell = (flags & kCycleNeedsP) != 0;
-    p.returnInitial = c.returnFlag != 0;
-    p.feed = c.feed;
-    p.spindleState = state->spindleState;
-    StartCycle(&record->stepper, p);
+    StartCycle(&record->stepper, DrillCycleParams(c, *state));
     record->position = c.position;
     record->repeat = std::max(1, c.repeat);
     // The cycle starts over its first hole: the reference position with the hole's axes.

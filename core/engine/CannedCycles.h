@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct InterpreterState;
+
 // Cycle parameter bits (the interpreter state's cycle flags): P, Q, R, initial level, depth Z.
 inline constexpr std::uint32_t kCycleNeedsP = 0x2;
 inline constexpr std::uint32_t kCycleNeedsQ = 0x4;
@@ -37,6 +39,9 @@ enum CycleMoveKind : int {
     CyclePause = 13,
     CycleSpindle = 16,
 };
+
+// The drilling cycle's parameters from the cycle block and the interpreter's modal cycle words.
+CycleParams DrillCycleParams(const CycleData& cycle, const InterpreterState& state);
 
 struct CycleMove {
     int kind;
