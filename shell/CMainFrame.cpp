@@ -750,7 +750,9 @@ bool CMainFrame::StopMachinePoll()
 {
     if (infoTimer_) infoTimer_->stop();
     if (poll_) {
-        pollGivenUp_ = !poll_->Stop(pollStopTimeout);
+        // A pass of the poll may wait for this thread (the 3D sends): its events are served meanwhile.
+        pollGivenUp_ = !poll_->Stop(pollStopTimeout,
+                                    [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
         poll_.reset();
     }
     // The position server goes with the machine context: its client is given back first.

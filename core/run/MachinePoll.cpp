@@ -1,5 +1,6 @@
 #include "core/run/MachinePoll.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -12,23 +13,30 @@
 namespace {
 
 std::atomic<int> g_strayThreads{0};
+std::atomic<MachinePollPassHook> g_passHook{nullptr};
 
-void PollContext(MachineContext* context)
+void PollContext(MachineContext* context, const std::atomic<bool>& stopping)
 {
-    std::lock_guard<std::mutex> hooks(context->hooksLock);
-    UpdateMachinePosition(context);
-    ResetLimitState(context);
-    PublishAxisPositions(context, 0xFF);
-    context->positionsChanged.store(0);
+    {
+        std::lock_guard<std::mutex> hooks(context->hooksLock);
+        UpdateMachinePosition(context);
+        ResetLimitState(context);
+        PublishAxisPositions(context, 0xFF);
+        context->positionsChanged.store(0);
+    }
+    if (MachinePollPassHook hook = g_passHook.load()) hook(context, stopping);
 }
 
 }  // namespace
+
+void SetMachinePollPassHook(MachinePollPassHook hook) { g_passHook.store(hook); }
 
 // Shared by the MachinePoll and its thread, so that a thread given up on outlives the object safely.
 struct MachinePoll::State {
     std::mutex mutex;
     std::condition_variable changed;
     bool stopRequested = false;
+    std::atomic<bool> stopping{false};  // stopRequested, read by the pass hook without the lock
     bool ended = true;
     bool givenUp = false;
 };
@@ -48,7 +56,7 @@ MachinePoll::~MachinePoll()
 
 void MachinePoll::PollOnce()
 {
-    PollContext(context_);
+    PollContext(context_, state_->stopping);
 }
 
 void MachinePoll::Start()
@@ -65,6 +73,7 @@ void MachinePoll::Start()
     }
     if (thread_.joinable()) thread_.join();
     state_->stopRequested = false;
+    state_->stopping = false;
     state_->ended = false;
     MachineContext* context = context_;
     plat::Clock* clock = context->clock ? context->clock : &plat::SystemClock::instance();
@@ -72,7 +81,7 @@ void MachinePoll::Start()
         std::unique_lock<std::mutex> lock(state->mutex, std::defer_lock);
         // The first pass at once, then one every period until asked to stop.
         do {
-            PollContext(context);
+            PollContext(context, state->stopping);
             lock.lock();
             if (state->givenUp) break;  // the shut-down went on without this thread: touch nothing more
             const plat::TimePoint next = plat::deadlineAfter(clock->now(), kPeriod);
@@ -86,7 +95,7 @@ void MachinePoll::Start()
     });
 }
 
-bool MachinePoll::Stop(std::chrono::milliseconds timeout)
+bool MachinePoll::Stop(std::chrono::milliseconds timeout, const std::function<void()>& serve)
 {
     std::unique_lock<std::mutex> lock(state_->mutex);
     if (simulatedHandle_) {
@@ -97,9 +106,21 @@ bool MachinePoll::Stop(std::chrono::milliseconds timeout)
     }
     if (state_->givenUp) return false;
     state_->stopRequested = true;
+    state_->stopping = true;
     state_->changed.notify_all();
-    // Real time: a poll stuck in the controller is not waited for longer than the time-out.
-    if (state_->changed.wait_for(lock, timeout, [this] { return state_->ended; })) return true;
+    // Real time: a poll stuck in the controller is not waited for longer than the time-out. A pass waiting for
+    // the stopping thread (a 3D send) is served meanwhile.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto slice = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
+        if (state_->changed.wait_until(lock, slice, [this] { return state_->ended; })) return true;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        if (serve) {
+            lock.unlock();
+            serve();
+            lock.lock();
+        }
+    }
     state_->givenUp = true;
     g_strayThreads.fetch_add(1);
     return false;

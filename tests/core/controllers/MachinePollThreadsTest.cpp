@@ -5,9 +5,11 @@
 #include "core/context/PositionServer.h"
 #include "core/controllers/TestController.h"
 #include "platform/Clock.h"
+#include "platform/MessageChannel.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -81,6 +83,85 @@ TEST(MachinePollThreads, StuckPollIsGivenUpOnAndEndsAlone)
     EXPECT_EQ(context.positionServer->GetValues().units, published);
     ShutdownMachineContext(&context);
     SetMachineContext(nullptr);
+}
+
+// A pass that waits for the user-interface thread, as the 3D sends do: a message sent to a receiver the test
+// thread owns.
+plat::MessageChannel g_channel;
+std::atomic<plat::ReceiverHandle> g_ui{plat::kNoReceiver};
+std::atomic<int> g_passes{0};
+std::atomic<bool> g_leftStopping{false};
+
+void SendToUi(MachineContext*, const std::atomic<bool>& stopping)
+{
+    ++g_passes;
+    plat::Message message;
+    message.id = 1;
+    g_channel.send(g_ui.load(), std::move(message));
+    if (stopping) g_leftStopping = true;
+}
+
+struct PollWaitingForUiThreads : ::testing::Test {
+    void SetUp() override
+    {
+        RegisterTestController();
+        context.clock = &clock;
+        ASSERT_EQ(InitMachineContext(&context, kControllerTest), 1);
+        g_passes = 0;
+        g_leftStopping = false;
+        g_ui = g_channel.open([](plat::Message&) { return std::intptr_t(1); });
+        SetMachinePollPassHook(SendToUi);
+    }
+    void TearDown() override
+    {
+        SetMachinePollPassHook(nullptr);
+        g_channel.close(g_ui.load());
+        ShutdownMachineContext(&context);
+        SetMachineContext(nullptr);
+    }
+    // The first pass is under way (and waits for this thread).
+    void WaitForFirstPass()
+    {
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (g_passes.load() == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+        ASSERT_GT(g_passes.load(), 0);
+    }
+    plat::VirtualClock clock;
+    MachineContext context;
+};
+
+// The stopping thread serves the user interface while it waits: the pass waiting for it finishes, sees the
+// stop, and the poll ends in time.
+TEST_F(PollWaitingForUiThreads, StopServesTheUserInterfaceAndEnds)
+{
+    MachinePoll poll(&context);
+    poll.Start();
+    WaitForFirstPass();
+    const plat::ReceiverHandle ui = g_ui.load();
+    EXPECT_TRUE(poll.Stop(20s, [ui] { g_channel.pump(ui); }));
+    EXPECT_FALSE(poll.Running());
+    EXPECT_TRUE(g_leftStopping.load());
+}
+
+// Nobody serves the pass: the stop gives up after its time-out, and the thread given up on, once its wait ends
+// (the window goes), leaves the pass at once and ends without another.
+TEST_F(PollWaitingForUiThreads, StopGivesUpOnAPassThatIsNeverServed)
+{
+    {
+        MachinePoll poll(&context);
+        poll.Start();
+        WaitForFirstPass();
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_FALSE(poll.Stop(50ms));
+        EXPECT_GE(std::chrono::steady_clock::now() - before, 50ms);
+    }
+    const int passes = g_passes.load();
+    g_channel.close(g_ui.load());
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (MachinePoll::StrayThreads() != 0 && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(MachinePoll::StrayThreads(), 0);
+    EXPECT_TRUE(g_leftStopping.load());
+    EXPECT_EQ(g_passes.load(), passes);
 }
 
 }  // namespace

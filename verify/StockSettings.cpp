@@ -1,0 +1,40 @@
+#include "verify/StockSettings.h"
+
+#include <algorithm>
+#include <string>
+
+ProfileVector ToSceneUnits(const ProfileVector& inches)
+{
+    ProfileVector metres;
+    for (std::size_t i = 0; i < 3; ++i) metres[i] = std::max(0.0, inches[i] * 0.0254);
+    return metres;
+}
+
+int ReadStockSettings(const plat::Profile& settings, ProfileVector& stock, ProfileVector& spacer, bool sceneUnits)
+{
+    static constexpr ProfileVector kStock = {3, 2, 1.5};
+    static constexpr ProfileVector kSpacer = {0, 0, 0};
+    GetProfileVector(settings, "Verify", "StockDim", stock, &kStock);
+    GetProfileVector(settings, "Verify", "SpacerDim", spacer, &kSpacer);
+    if (sceneUnits) {
+        stock = ToSceneUnits(stock);
+        spacer = ToSceneUnits(spacer);
+    }
+    return settings.GetInt("Verify", "Color", 255);
+}
+
+int ReadStockLimits(const plat::Profile& settings, int edition, ProfileVector& stockMax, ProfileVector& spacerMax,
+                    int viseType, bool sceneUnits)
+{
+    static constexpr ProfileVector kLimit = {20, 20, 20};
+    stockMax = kLimit;
+    spacerMax = kLimit;
+    if (edition == 0) return 0;
+    if (viseType == -1) viseType = settings.GetInt("Graphic", "ViseType", -1);
+    GetProfileVector(settings, "Graphic", "StockDimMax" + std::to_string(viseType), stockMax, &kLimit);
+    GetProfileVector(settings, "Graphic", "SpacerDimMax" + std::to_string(viseType), spacerMax, &kLimit);
+    if (!sceneUnits) return 0;
+    stockMax = ToSceneUnits(stockMax);
+    spacerMax = ToSceneUnits(spacerMax);
+    return settings.GetInt("Verify", "SpacerColor", 255);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The 3D control's replies as the 3D window's main view handles them: "SETJOINT" sets the axes to the
+// positions the control reports, the impact replies stop the run (or, with no program running, show why) and
+// then set the axes to the last collision-free positions, "LINEMSG" is taken and not shown. Replies are acted
+// on only with the simulated controller: a real machine is never moved back by the 3D control.
+//
+//   "SETJOINT 1 -254000 12700 0"   X 1 in (the first value negated), Y 0.5 in, Z 0 (micrometres / 25.4 / 1000)
+//   "IMPACTSETJOINT 1 ..."         stop code 53, then as SETJOINT
+//   "IMPACT 1 ..."                 stop code 54          "IMPACT3 1 ..."   stop code 2
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct MachineContext;
+
+// A reply text taken apart: the first word (of any length) and up to four numbers after the machine number.
+// The value slots start cleared, so numbers missing or not readable as numbers read 0; the text ends at its
+// first NUL.
+struct SimReply {
+    std::string word;
+    long machine = 0;
+    std::array<long, 4> values{};
+};
+SimReply ParseSimReply(std::string_view text);
+
+// How the program reads the replies: the mills and lathes negate the first value and give the three impact
+// stop codes; the router keeps the first value and gives stop code 2 for every impact but "IMPACTSETJOINT".
+struct SimReplyRules {
+    bool negateFirstValue = true;
+    bool routerImpacts = false;
+};
+
+// The stop code of an impact reply word (0 for other words).
+int ImpactStopCode(std::string_view word, const SimReplyRules& rules = {});
+
+// Handles one reply on the user-interface thread. The mouse pointer is kept where it was over the impact's
+// stop; the pointer's keeper is the window system's (none: nothing is kept).
+void HandleSimReply(MachineContext* context, std::string_view text, const SimReplyRules& rules = {});
+struct PointerKeeper {
+    std::function<void()> remember;
+    std::function<void()> restore;
+};
+void SetReplyPointerKeeper(PointerKeeper keeper);
