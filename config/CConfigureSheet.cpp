@@ -13,6 +13,7 @@
 #include "config/CPropGeneral.h"
 #include "config/CPropOpening.h"
 #include "config/TunedeckPictures.h"
+#include "shell/CHelpWindow.h"
 #include "core/base/IOperator.h"
 #include "platform/KeyStore.h"
 #include "platform/Profile.h"
@@ -21,7 +22,12 @@ CConfigureSheet::CConfigureSheet(SheetSetup setup, QWidget* parent) : QDialog(pa
 {
     setWindowTitle(QStringLiteral("Configure ") + setup_.modelName);
     setWindowIcon(TunedeckIcon());
-    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    // The guide's chapter opens in the program's help window, beside the sheet.
+    openUrl = [this](const QUrl& url) {
+        const std::filesystem::path page = url.toLocalFile().toStdString();
+        if (!help_) help_ = new CHelpWindow(page.parent_path(), windowTitle() + " Help", this);
+        return help_->ShowPage(QString::fromStdString(page.filename().string()));
+    };
     showDialog = [](QDialog& dialog) { dialog.exec(); };
 
     auto* layout = new QVBoxLayout(this);

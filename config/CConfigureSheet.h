@@ -18,6 +18,7 @@ class CPropOpening;
 namespace tunedeck {
 class CPropertyPageBase;
 }
+class CHelpWindow;
 class QPushButton;
 class QTabWidget;
 
@@ -26,7 +27,7 @@ struct SheetSetup {
     QString title;                      // the control program's title, for the About box
     std::filesystem::path programIni;   // the program INI in the data folder
     std::filesystem::path keyStore;     // the machine key store with the port driver's entry
-    std::filesystem::path helpFile;     // opened at its table of contents
+    std::filesystem::path helpFile;     // the user's guide's chapter on this program
 };
 
 class CConfigureSheet : public QDialog {
@@ -50,7 +51,7 @@ public:
     void OnAbout();
     void accept() override;
 
-    // How the help file is opened (default: the desktop's viewer); false when it could not be.
+    // How the help page is opened (default: in the program's help window); false when it could not be.
     std::function<bool(const QUrl&)> openUrl;
     // How the About box is shown (default: modally).
     std::function<void(QDialog&)> showDialog;
@@ -68,5 +69,6 @@ private:
     CPropControl* control_;
     QPushButton* about_;
     int current_ = 0;
+    CHelpWindow* help_ = nullptr;
     bool reverting_ = false;
 };

@@ -5,6 +5,7 @@
 #include "config/CConfigureSheet.h"
 #include "core/base/IOperator.h"
 #include "platform/Profile.h"
+#include "shell/CHelpWindow.h"
 #include "shell/ProgramBuild.h"
 
 namespace {
@@ -76,7 +77,8 @@ std::filesystem::path CSetupApp::ProgramIni() const { return dataFolder_ / std::
 
 std::filesystem::path CSetupApp::HelpFile() const
 {
-    return env_.programFolder / (std::string(Mill().helpPrefix) + (edition_ ? "m_help.chm" : "b_help.chm"));
+    // The configuration chapter of the user's guide installed with the programs.
+    return HelpFolder(env_.programFolder) / "configuration.html";
 }
 
 std::unique_ptr<CConfigureSheet> CSetupApp::MakeSheet(QWidget* parent) const

@@ -138,7 +138,7 @@ QString CCustomStatBar::TipOf(int id) const
 std::vector<QRect> CCustomStatBar::Layout() const
 {
     QRect r = rect().adjusted(kInsetLeft, kInsetTop, 0, 0);
-    const int grip = isSizeGripEnabled() && window() && !window()->isMaximized() ? std::min(r.height(), 16) : 0;
+    const int grip = SizeBoxShown() ? std::min(r.height(), 16) : 0;
     r.setRight(r.right() - grip);
     const int xMax = r.right() + (grip == 0 ? 1 : 0);
     int spare = r.width() + 2;
@@ -177,6 +177,41 @@ QSize CCustomStatBar::sizeHint() const
     return QSize(200, metrics.height() + 4 + kInsetTop);
 }
 
+bool CCustomStatBar::SizeBoxShown() const
+{
+    const QWidget* frame = window();
+    if (!frame || frame == this) return false;
+    return !(frame->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+           frame->minimumSize() != frame->maximumSize();
+}
+
+void CCustomStatBar::resizeEvent(QResizeEvent* event)
+{
+    QStatusBar::resizeEvent(event);
+    if (isSizeGripEnabled() != SizeBoxShown()) setSizeGripEnabled(SizeBoxShown());
+}
+
+QString CCustomStatBar::ShownText(std::size_t i, const QRect& room) const
+{
+    const Pane& pane = panes_[i];
+    // An inactive editor's line pane reads zeros; a text longer than its pane ends in "...".
+    const QString text = pane.id == 1801 && (pane.style & kDisabled) ? QString::asprintf("%6ld : %6ld", 0L, 0L) : pane.text;
+    const QFontMetrics metrics(font());
+    return metrics.horizontalAdvance(text) <= room.width() ? text : metrics.elidedText(text, Qt::ElideRight, room.width());
+}
+
+std::vector<TextCell> CCustomStatBar::TextCells() const
+{
+    const auto rects = Layout();
+    std::vector<TextCell> cells;
+    for (std::size_t i = 0; i < panes_.size(); ++i) {
+        if (rects[i].isNull()) continue;
+        const QRect room = rects[i].adjusted(2, 1, -2, -1);
+        cells.push_back({room, ShownText(i, room), font()});
+    }
+    return cells;
+}
+
 void CCustomStatBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -186,12 +221,8 @@ void CCustomStatBar::paintEvent(QPaintEvent*)
         const QRect r = rects[i];
         if (r.isNull()) continue;
         const bool disabled = pane.style & kDisabled;
-        QString text = pane.text;
-        if (pane.id == 1801 && disabled) {
-            // An inactive editor's line pane reads zeros.
-            painter.fillRect(r, palette().color(QPalette::Button));
-            text = QString::asprintf("%6ld : %6ld", 0L, 0L);
-        }
+        const QString text = ShownText(i, r.adjusted(2, 1, -2, -1));
+        if (pane.id == 1801 && disabled) painter.fillRect(r, palette().color(QPalette::Button));
         if (!(pane.style & kNoBorders)) {
             QStyleOptionFrame frame;
             frame.initFrom(this);
@@ -202,7 +233,7 @@ void CCustomStatBar::paintEvent(QPaintEvent*)
         }
         if (text.isEmpty()) continue;
         painter.setPen(palette().color(disabled ? QPalette::Disabled : QPalette::Active, QPalette::ButtonText));
-        painter.drawText(r.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignBottom, text);
+        painter.drawText(r.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignVCenter, text);
     }
 }
 

@@ -8,12 +8,14 @@
 //   bar.EnablePane(bar.CommandToIndex(1803), editor->isReadOnly());
 
 #include <QStatusBar>
+
+#include "shell/TextCells.h"
 #include <QString>
 #include <functional>
 #include <span>
 #include <vector>
 
-class CCustomStatBar final : public QStatusBar {
+class CCustomStatBar final : public QStatusBar, public TextCellSource {
     Q_OBJECT
 public:
     // A pane as the indicator list gives it: its id (0 the message pane), the text that sets its width,
@@ -59,12 +61,17 @@ public:
     // A double-click's command goes here (the main window runs it).
     std::function<void(int command)> sendCommand;
 
+    // The size box shows unless the main window is maximised, full-screen or of a fixed size.
+    bool SizeBoxShown() const;
+    std::vector<TextCell> TextCells() const override;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -77,6 +84,7 @@ private:
         int command;
     };
     std::vector<QRect> Layout() const;
+    QString ShownText(std::size_t index, const QRect& room) const;
 
     std::vector<Pane> panes_;
     int repaints_ = 0;

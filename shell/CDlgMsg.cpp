@@ -1,5 +1,6 @@
 #include "shell/CDlgMsg.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -11,6 +12,8 @@
 #include "core/context/MachineContext.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/run/RunControl.h"
+#include "shell/FrameMessages.h"
+#include "shell/ShellPictures.h"
 #include "shell/ShellStrings.h"
 
 namespace {
@@ -41,7 +44,10 @@ CBtnMessage::CBtnMessage(QWidget* parent) : QPushButton(parent)
     textColor_ = fore_[0];
     backColor_ = back_[0];
     setFocusPolicy(Qt::NoFocus);
-    setMinimumHeight(28);
+    // Room for two lines of an 8-point font.
+    QFont small = font();
+    small.setPointSizeF(8.0);
+    setMinimumHeight(2 * QFontMetrics(small).height() + 8);
 }
 
 void CBtnMessage::LoadColors(const AppProfile& profile)
@@ -85,6 +91,37 @@ void CBtnMessage::SetIdleText(const QString& text)
     if (!showingMessage_) Show(idle_, 0);
 }
 
+QRect CBtnMessage::TextRoom() const
+{
+    // Inside the raised edge and the frame.
+    return rect().adjusted(3, 3, -3, -3);
+}
+
+QFont CBtnMessage::TextFont() const
+{
+    const QRect room = TextRoom();
+    const QStringList lines = shown_.split('\n');
+    std::vector<std::pair<QString, QRect>> texts;
+    const int lineHeight = lines.size() > 1 ? room.height() / 2 : room.height();
+    for (const QString& line : lines) texts.emplace_back(line, QRect(0, 0, room.width(), lineHeight));
+    QFont base = font();
+    base.setWeight(QFont::Normal);
+    base.setStyleHint(QFont::SansSerif, QFont::PreferDefault);
+    return FitFont(base, texts, 8.0, 14.0);
+}
+
+std::vector<TextCell> CBtnMessage::TextCells() const
+{
+    const QRect room = TextRoom();
+    const QFont font = TextFont();
+    const QStringList lines = shown_.split('\n');
+    std::vector<TextCell> cells;
+    const int lineHeight = lines.size() > 1 ? room.height() / 2 : room.height();
+    for (int i = 0; i < lines.size() && i < 2; ++i)
+        cells.push_back({QRect(room.left(), room.top() + i * lineHeight, room.width(), lineHeight), lines[i], font});
+    return cells;
+}
+
 void CBtnMessage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -100,15 +137,11 @@ void CBtnMessage::paintEvent(QPaintEvent*)
     painter.drawRect(r.adjusted(0, 0, -1, -1));
     r.adjust(1, 1, -1, -1);
     painter.fillRect(r, backColor_);
-    QFont font = painter.font();
-    const int lines = TwoLines() ? 2 : 1;
-    const int height = lines == 2 ? (r.height() - 5) / 2 : r.height() - 12;
-    if (height > 4) font.setPixelSize(height);
-    font.setWeight(QFont::Normal);
-    font.setStyleHint(QFont::SansSerif, QFont::PreferDefault);
-    painter.setFont(font);
     painter.setPen(textColor_);
-    painter.drawText(r, lines == 2 ? (Qt::AlignHCenter | Qt::AlignTop) : Qt::AlignCenter, shown_);
+    for (const TextCell& cell : TextCells()) {
+        painter.setFont(cell.font);
+        painter.drawText(cell.room, Qt::AlignCenter, cell.text);
+    }
 }
 
 CDlgMsg::CDlgMsg(std::function<MachineContext*()> context, AppFlags app, QWidget* parent)
@@ -119,14 +152,19 @@ CDlgMsg::CDlgMsg(std::function<MachineContext*()> context, AppFlags app, QWidget
     layout->setContentsMargins(2, 2, 2, 2);
     continue_ = new QPushButton("Continue", this);
     continue_->setObjectName("1160");
-    continue_->setToolTip("Continue Program");
+    continue_->setIcon(ShellPicture(180));
     stop_ = new QPushButton("Stop", this);
     stop_->setObjectName("1161");
-    stop_->setToolTip("Stop Program");
+    stop_->setIcon(ShellPicture(183));
     message_ = new CBtnMessage(this);
     message_->setObjectName("1162");
-    message_->setToolTip("Message Window");
     message_->SetIdleText("Message Window");
+    // Each button's tip, and its prompt on the status bar while the pointer rests on it.
+    for (QWidget* button : {static_cast<QWidget*>(continue_), static_cast<QWidget*>(stop_),
+                            static_cast<QWidget*>(message_)}) {
+        button->setToolTip(TipOfString(button->objectName().toInt()));
+        button->installEventFilter(this);
+    }
     layout->addWidget(continue_);
     layout->addWidget(stop_);
     layout->addWidget(message_, 1);
@@ -297,6 +335,42 @@ void CDlgMsg::OnChainOpen(const QString& name, std::atomic<int>* cell)
         return;
     }
     if (cell) cell->store(opened ? 1 : 2);
+}
+
+bool CDlgMsg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip)
+        if (FramePrompts* prompts = FramePromptsOf(this)) {
+            prompts->ShowPrompt(PromptOfString(watched->objectName().toInt()));
+            tracking_ = true;
+        }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool CDlgMsg::event(QEvent* event)
+{
+    if (event->type() == frame_msg::kWindowSettings) {
+        // The first restore: the idle text names the machine ("Settings"/"Desc").
+        auto* settings = static_cast<WindowSettingsEvent*>(event);
+        if (!settings->Save() && firstRestore_ && settings->Profile()) {
+            firstRestore_ = false;
+            const std::string desc = settings->Profile()->GetProfileString("Settings", "Desc", "");
+            if (!desc.empty()) message_->SetIdleText(QString::fromStdString(desc) + " - Message Window");
+        }
+        return true;
+    }
+    if (event->type() == frame_msg::kIdleNotify) {
+        // The prompt goes when the pointer has left the bar's buttons.
+        if (tracking_) {
+            QWidget* under = childAt(mapFromGlobal(QCursor::pos()));
+            if (!under || !under->isVisible()) {
+                tracking_ = false;
+                if (FramePrompts* prompts = FramePromptsOf(this)) prompts->RestorePrompt();
+            }
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void CDlgMsg::keyPressEvent(QKeyEvent* event)

@@ -21,14 +21,18 @@
 #include <functional>
 
 #include "core/base/BitSet256.h"
+#include "shell/TextCells.h"
 
 struct MachineContext;
 class AppProfile;
 
-class CBtnMessage final : public QPushButton {
+class CBtnMessage final : public QPushButton, public TextCellSource {
     Q_OBJECT
 public:
     explicit CBtnMessage(QWidget* parent = nullptr);
+    // The text as drawn: one line centred, or two from the top, in the largest font (8 to 14 points)
+    // whose lines fit.
+    std::vector<TextCell> TextCells() const override;
 
     // "Display"/"MsgForeColors" and "MsgBackColors": four colour values each (red in the low byte);
     // a key that does not give four numbers keeps the defaults.
@@ -51,6 +55,8 @@ protected:
 
 private:
     void Show(const QString& text, int index);
+    QRect TextRoom() const;
+    QFont TextFont() const;
 
     std::array<QColor, 4> fore_;
     std::array<QColor, 4> back_;
@@ -95,6 +101,8 @@ public:
     void OnChainOpen(const QString& name, std::atomic<int>* cell);  // 1241
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -110,4 +118,6 @@ private:
     BitSet256 savedOutputs_;
     QString lastText_;
     int lastIndex_ = 0;
+    bool firstRestore_ = true;
+    bool tracking_ = false;
 };

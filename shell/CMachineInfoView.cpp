@@ -76,7 +76,7 @@ CMachineInfoView::Places CMachineInfoView::PlacesFor(const QSize& size) const
     const int lineHeight = LineHeightFor(size.height());
     for (int i = 0; i < 3; ++i)
         p.line[static_cast<std::size_t>(i)] =
-            QRect(lines.left() + 2, lines.top() + i * lineHeight, lines.width() - 4, lineHeight - 1);
+            QRect(lines.left() + 2, lines.top() + i * lineHeight, lines.width() - 4, lineHeight);
     return p;
 }
 
@@ -112,13 +112,14 @@ void CMachineInfoView::FitTextFont()
     font_ = FitFont(font_, rooms, kInfoMinPoints, kInfoMaxPoints);
 }
 
-QSize CMachineInfoView::sizeHint() const
+QSize CMachineInfoView::SizeAt(double points) const
 {
-    // The narrowest window (from the Part's 240 x 180) in which every text fits at 9 points.
+    // From 240 pixels wide up to the narrowest window in which every text fits; lines as high as the
+    // text inside a value's frame needs.
     QFont font = font_;
-    font.setPointSizeF(9.0);
+    font.setPointSizeF(points);
     const QFontMetrics metrics(font);
-    const int line = metrics.height() + 4;
+    const int line = metrics.height() + 2;
     const int height = 2 * kRows + 8 * line;
     int width = 240;
     for (; width < 2000; width += 8) {
@@ -131,7 +132,18 @@ QSize CMachineInfoView::sizeHint() const
         }
         if (fits) break;
     }
-    return QSize(width, std::max(height, 180));
+    return QSize(width, height);
+}
+
+QSize CMachineInfoView::sizeHint() const
+{
+    const QSize size = SizeAt(10.0);
+    return QSize(size.width(), std::max(size.height(), 180));
+}
+
+QSize CMachineInfoView::minimumSizeHint() const
+{
+    return SizeAt(kInfoMinPoints);
 }
 
 std::vector<TextCell> CMachineInfoView::TextCells() const

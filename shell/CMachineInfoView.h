@@ -33,6 +33,9 @@ public:
     const QFont& TextFont() const { return font_; }
     std::vector<TextCell> TextCells() const override;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The narrowest window in which every text fits at that size.
+    QSize SizeAt(double points) const;
 
     void OnRunModeEnter(int mode) override;
     void OnRunModeLeave(int mode) override;

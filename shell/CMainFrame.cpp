@@ -328,6 +328,9 @@ void CMainFrame::UpdateStatusPanes()
     MachineContext* context = Context(app_);
     bar.EnablePane(bar.CommandToIndex(1805), context && (context->flags.load() & kFlagHomed));
     bar.SetPaneText(bar.CommandToIndex(1804), QDateTime::currentDateTime().toString("h:mm AP"));
+    const KeyLocks locks = keyLocks ? keyLocks() : KeyLocks{};
+    bar.EnablePane(bar.CommandToIndex(59137), locks.caps);
+    bar.EnablePane(bar.CommandToIndex(59138), locks.num);
     // The editor's panes: the caret line of the total, read-only, modified (the state before a run while
     // the run holds the document).
     CMDIOwnerDrawChildWnd* frame = qobject_cast<CMDIOwnerDrawChildWnd*>(client_->activeSubWindow());

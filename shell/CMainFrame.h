@@ -18,6 +18,7 @@
 #include "shell/CDlgRestore.h"
 #include "shell/CommandTable.h"
 #include "shell/FrameMessages.h"
+#include "shell/KeyLocks.h"
 #include "shell/state/ScreenLayout.h"
 
 class CWKAV32App;
@@ -134,6 +135,9 @@ public:
     void ShowAfterStart();
     int ScreenType() const { return screenType_; }
     void SetScreenType(int type) { screenType_ = type; }
+
+    // Where the status bar's CAP and NUM panes learn the lock keys' state.
+    KeyLockSource keyLocks = SystemKeyLocks;
 
     // The status bar's message pane (1230).
     void SetStatusText(const QString& text);

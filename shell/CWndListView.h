@@ -11,24 +11,16 @@
 //       void DrawRow(QPainter& p, const QRect& row, int index) override;
 //   };
 
-#include <QFont>
-#include <QString>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "shell/CDockFloatWnd.h"
+#include "shell/TextCells.h"
 
 class QPainter;
 
-// One text as drawn: the room it has, the text, the font it is drawn in.
-struct TextCell {
-    QRect room;
-    QString text;
-    QFont font;
-};
-
-class CWndListView : public CDockFloatWnd {
+class CWndListView : public CDockFloatWnd, public TextCellSource {
     Q_OBJECT
 public:
     enum Flags : unsigned {
@@ -60,8 +52,7 @@ public:
     QRect RowRectFor(int row, const QSize& size) const;
     bool SunkenRows() const { return flags_ & kSunkenRows; }
 
-    // The texts as they are drawn at the current size.
-    virtual std::vector<TextCell> TextCells() const { return {}; }
+    std::vector<TextCell> TextCells() const override { return {}; }
 
 protected:
     void SetRowCount(int rows);
@@ -82,7 +73,3 @@ private:
     int lineHeight_ = 0;
     std::vector<std::uint8_t> spans_;
 };
-
-// The largest font of the family and weight (at least minPoints, at most maxPoints) whose every text
-// fits its room: as wide as the room and a whole cell (ascent and descent) no higher than the room.
-QFont FitFont(QFont font, std::span<const std::pair<QString, QRect>> texts, double minPoints, double maxPoints);

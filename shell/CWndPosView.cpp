@@ -161,13 +161,23 @@ std::vector<TextCell> CWndPosView::TextCells() const
     return cells;
 }
 
+QSize CWndPosView::RowsSize(double points) const
+{
+    QFont font = font_;
+    font.setPointSizeF(points);
+    const QFontMetrics metrics(font);
+    // The rows' digits, the frames (2 pixels each side of a sunken row) and the window's border.
+    return QSize(metrics.horizontalAdvance("ABC") / 3 * width_ + 8, axes_ * (metrics.height() + 6) + 2);
+}
+
 QSize CWndPosView::sizeHint() const
 {
-    // Rows of 12-point digits.
-    QFont font = font_;
-    font.setPointSizeF(12.0);
-    const QFontMetrics metrics(font);
-    return QSize(metrics.horizontalAdvance(QString(width_, QChar('8'))) + 8, axes_ * (metrics.height() + 6) + 2);
+    return RowsSize(14.0);
+}
+
+QSize CWndPosView::minimumSizeHint() const
+{
+    return RowsSize(kRowMinPoints);
 }
 
 void CWndPosView::resizeEvent(QResizeEvent* event)

@@ -50,6 +50,8 @@ public:
     QRect CellRect(int slot, int column) const;
     std::vector<TextCell> TextCells() const override;
     QSize sizeHint() const override;
+    // The smallest size at which the rows fit in 8-point digits.
+    QSize minimumSizeHint() const override;
 
     // Double-click: "Set Position..." with Shift, else "Go To Position...".
     std::function<void(bool shift)> doubleClicked;
@@ -65,6 +67,7 @@ protected:
 
 private:
     void FitRowFont();
+    QSize RowsSize(double points) const;
 
     MachineContext* context_;
     CPosClient* client_ = nullptr;  // owned by the position server

@@ -226,7 +226,7 @@ TEST_F(RunFixture, PauseWaitsForTheEStopAndShowsWhy)
     bar->UpdateContinueState();
     EXPECT_FALSE(bar->PauseShown());
     EXPECT_FALSE(context->flags.load() & kFlagPaused);
-    EXPECT_EQ(bar->MessageButton()->Shown(), "Message Window");
+    EXPECT_EQ(bar->MessageButton()->Shown(), "Simulation Mode - Message Window");  // the idle text, with "Settings"/"Desc"
 }
 
 // The run thread never waits for the window during an estimate or a verification: the progress dialog moves while

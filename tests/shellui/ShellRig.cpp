@@ -6,6 +6,7 @@
 
 #include "platform/DataFolders.h"
 #include "platform/Profile.h"
+#include "shell/FactoryDefaults.h"
 
 ShellRig::ShellRig(ProgramId p, int e) : program(p), edition(e)
 {
@@ -29,6 +30,10 @@ ShellRig::ShellRig(ProgramId p, int e) : program(p), edition(e)
     for (const char* code : {"testctl.cod", "stepctl.cod", "Lathe.cod"})
         std::filesystem::copy_file(std::filesystem::path(WKAV_SOURCE_DIR) / "resources" / code, master / "AppData" / code);
     std::ofstream(env.programFolder / "CNC.INI") << "[General]\nAllUsers=0\nProgram=" << edition << "\n";
+    // The user's guide beside the programs, the factory defaults in the master copy.
+    std::filesystem::copy(std::filesystem::path(WKAV_SOURCE_DIR) / "resources" / "help", env.programFolder / "help",
+                          std::filesystem::copy_options::recursive);
+    WriteFactoryDefaults(master / "AppData", ProgramBuildOf(program));
     plat::writeInstallTime(env.programFolder, 1900000000);
     SetOperator(&op);
 }

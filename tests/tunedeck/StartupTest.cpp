@@ -29,8 +29,8 @@ TEST_F(TunedeckStartup, TitleFolderAndHelpFollowTheEditionAndTheMutexIsHeldWhile
         const char* title;
         const char* help;
     };
-    for (const Case& c : {Case{0, "Stillwell for Zormill", "zormill_b_help.chm"},
-                          Case{1, "Runwell for Zormill", "zormill_m_help.chm"}}) {
+    for (const Case& c : {Case{0, "Stillwell for Zormill", "help/configuration.html"},
+                          Case{1, "Runwell for Zormill", "help/configuration.html"}}) {
         SCOPED_TRACE(c.title);
         WriteCncIni(c.edition);
         ASSERT_TRUE(Start());
@@ -76,5 +76,5 @@ TEST_F(TunedeckStartup, EndsWhenTheDataFolderCannotBeSetUpAndSaysWhenHelpCannotO
     sheet->openUrl = [](const QUrl&) { return false; };
     sheet->OnHelp();
     ASSERT_EQ(BoxTexts().size(), boxes + 1);
-    EXPECT_NE(BoxTexts().back().find("zormill_b_help.chm"), std::string::npos);
+    EXPECT_NE(BoxTexts().back().find("configuration.html"), std::string::npos);
 }

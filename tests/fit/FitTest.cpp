@@ -1,0 +1,201 @@
+// Zormill started as a new user starts it, on the build tree's installation, on whatever screen the X
+// server has: under each screen layout, no label, button or drawn text of the main window, Machine Info,
+// the position window and the status bar needs more room than it has, and none is drawn smaller than 8
+// points. With WKAV_SCREENSHOTS naming a folder, the screen and those windows are written there as PNGs.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "core/testing/RecordingOperator.h"
+#include "shell/CCustomStatBar.h"
+#include "shell/CFloatFrame.h"
+#include "shell/CMachineInfoView.h"
+#include "shell/CMainFrame.h"
+#include "shell/CWKAV32App.h"
+#include "shell/CWndPosView.h"
+#include "shell/NCDocFrame.h"
+#include "shell/TextCells.h"
+
+namespace {
+
+std::unique_ptr<QApplication> g_app;
+
+class XEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY")) return;
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char name[] = "fit_tests";
+        static char* argv[] = {name, nullptr};
+        g_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { g_app.reset(); }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+
+double Points(const QFont& font)
+{
+    if (font.pointSizeF() > 0) return font.pointSizeF();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return font.pixelSize() * 72.0 / (screen ? screen->logicalDotsPerInchY() : 96.0);
+}
+
+// A text in its room: the problem, or nothing.
+std::string Check(const QWidget* owner, const QString& text, const QRect& room, const QFont& font)
+{
+    if (text.trimmed().isEmpty()) return {};
+    const QFontMetrics metrics(font);
+    std::ostringstream out;
+    const QString plain = QString(text).remove('&');
+    if (Points(font) < 7.95) out << " font " << Points(font) << " pt";
+    if (metrics.horizontalAdvance(plain) > room.width())
+        out << " width " << metrics.horizontalAdvance(plain) << " > " << room.width();
+    if (metrics.height() > room.height()) out << " height " << metrics.height() << " > " << room.height();
+    if (out.str().empty()) return {};
+    return owner->metaObject()->className() + std::string(" ") + owner->objectName().toStdString() + " \"" +
+           plain.toStdString() + "\":" + out.str();
+}
+
+// The room a standard control gives its text.
+QRect TextRoom(const QWidget* widget, const QString& text)
+{
+    if (auto* label = qobject_cast<const QLabel*>(widget)) {
+        QRect room = label->contentsRect();
+        const int margin = label->margin();
+        return room.adjusted(margin, margin, -margin, -margin);
+    }
+    if (auto* push = qobject_cast<const QPushButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(push);
+        option.text = text;
+        option.icon = push->icon();
+        option.iconSize = push->iconSize();
+        QRect room = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+        if (!push->icon().isNull()) room.setLeft(room.left() + push->iconSize().width() + 4);
+        return room;
+    }
+    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(widget);
+        option.text = text;
+        const auto element = qobject_cast<const QCheckBox*>(widget) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
+        return widget->style()->subElementRect(element, &option, widget);
+    }
+    return widget->rect();
+}
+
+void CheckWindow(const QWidget* window, std::vector<std::string>& problems)
+{
+    QList<const QWidget*> widgets{window};
+    for (const QWidget* w : window->findChildren<QWidget*>()) widgets.append(w);
+    for (const QWidget* w : widgets) {
+        if (!w->isVisible()) continue;
+        if (auto* source = dynamic_cast<const TextCellSource*>(w)) {
+            for (const TextCell& cell : source->TextCells())
+                if (std::string p = Check(w, cell.text, cell.room, cell.font); !p.empty()) problems.push_back(p);
+            continue;
+        }
+        QString text;
+        if (auto* label = qobject_cast<const QLabel*>(w)) {
+            if (label->wordWrap() || !label->pixmap().isNull() || label->textFormat() == Qt::RichText) continue;
+            text = label->text();
+        } else if (auto* tool = qobject_cast<const QToolButton*>(w)) {
+            if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly || tool->icon().isNull() == false) continue;
+            text = tool->text();
+        } else if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+            text = button->text();
+        } else {
+            continue;
+        }
+        if (std::string p = Check(w, text, TextRoom(w, text), w->font()); !p.empty()) problems.push_back(p);
+    }
+}
+
+QString ShotFolder()
+{
+    const char* folder = std::getenv("WKAV_SCREENSHOTS");
+    return folder ? QString::fromLocal8Bit(folder) : QString();
+}
+
+void Shoot(const QString& name, QWidget* widget)
+{
+    const QString folder = ShotFolder();
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QString size = QString("%1x%2").arg(screen->geometry().width()).arg(screen->geometry().height());
+    const QPixmap picture = widget ? widget->grab() : QGuiApplication::primaryScreen()->grabWindow(0);
+    picture.save(folder + "/" + name + "-" + size + ".png");
+}
+
+TEST(TextFits, EveryLayoutOnThisScreen)
+{
+    if (!g_app) GTEST_SKIP() << "no display";
+    char pattern[] = "/tmp/fittest-XXXXXX";
+    const std::filesystem::path root = mkdtemp(pattern);
+    ShellEnvironment env;
+    env.programFolder = std::filesystem::path(WKAV_BINARY_DIR) / "apps";
+    env.roots.commonFiles = std::filesystem::path(WKAV_BINARY_DIR) / "share";
+    env.roots.userData = root / "data";
+    env.roots.userDocuments = root / "docs";
+    env.roots.commonData = root / "common-data";
+    env.roots.commonDocuments = root / "common-docs";
+    env.runtimeFolder = root / "run";
+    std::filesystem::create_directories(env.runtimeFolder);
+    env.installOperator = false;
+    RecordingOperator op;
+    SetOperator(&op);
+    {
+        auto app = std::make_unique<CWKAV32App>(ProgramBuildOf(ProgramId::Zormill), env);
+        app->connectionChoice = [] { return int(kCtlInitSimulate); };
+        ASSERT_TRUE(app->InitApplication());
+        ASSERT_TRUE(app->InitInstance({"-MT"}));
+        CMainFrame* frame = app->MainFrame();
+        // Its first start fills the screen's work area.
+        EXPECT_EQ(frame->geometry(), frame->screen()->availableGeometry());
+        ASSERT_NE(frame->OpenDocumentFile(app->DocumentsFolder() / "Samples" / "pocket.nc"), nullptr);
+        frame->Commands().UpdateAll();
+        frame->UpdateStatusPanes();
+        const struct {
+            int type;
+            const char* name;
+        } layouts[] = {{kRunScreen, "run-screen"}, {kRunAndEditScreen, "run-and-edit-screen"},
+                       {kPreparationScreen, "preparation-screen"}};
+        for (const auto& layout : layouts) {
+            SCOPED_TRACE(layout.name);
+            frame->SetScreen(layout.type);
+            QCoreApplication::processEvents();
+            std::vector<std::string> problems;
+            CheckWindow(frame, problems);
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<CFloatFrame*>(top) && top->isVisible()) CheckWindow(top, problems);
+            for (const std::string& p : problems) ADD_FAILURE() << p;
+            Shoot(QString("zormill-%1").arg(layout.name), nullptr);
+        }
+        Shoot("machine-info", frame->MachineInfo());
+        Shoot("position", frame->PositionView());
+        Shoot("status-bar", frame->StatusBarPanes());
+        app->ExitInstance();
+    }
+    SetOperator(nullptr);
+    std::error_code error;
+    std::filesystem::remove_all(root, error);
+}
+
+}  // namespace
