@@ -687,7 +687,10 @@ void CMainFrame::AddDockingWindow(Docking which, CDockFloat* bar)
     CDockFloat*& slot = docking_[static_cast<std::size_t>(which)];
     if (slot == bar) return;
     slot = bar;
-    connect(bar, &CDockFloat::layoutChanged, this, [this] { screenType_ = kCustomScreen; });
+    // Shown, hidden or moved by the user (not by a layout): the layout is the user's own.
+    connect(bar, &CDockFloat::layoutChanged, this, [this] {
+        if (!placing_) screenType_ = kCustomScreen;
+    });
     connect(bar, &QObject::destroyed, this, [this, which] { docking_[static_cast<std::size_t>(which)] = nullptr; });
 }
 

@@ -143,18 +143,19 @@ void CMainFrame::BuildLayoutCommands()
     frameTarget_.On(cmd::RunEditScreen, [this] { SetScreen(kRunAndEditScreen); }, always);
     frameTarget_.On(cmd::RunScreen, [this] { SetScreen(kRunScreen); }, always);
     frameTarget_.On(cmd::GraphicScreen, [this] { SetScreen(kGraphicScreen); }, always);
-    frameTarget_.On(cmd::TileHorizontally, [this] {
-        SetScreen(kProgramScreen);
-        TileDocuments(false);
-    }, always);
-    frameTarget_.On(cmd::TileVertically, [this] {
-        SetScreen(kProgramScreen);
-        TileDocuments(true);
-    }, always);
-    frameTarget_.On(cmd::Cascade, [this] {
-        SetScreen(kProgramScreen);
-        client_->cascadeSubWindows();
-    }, always);
+    // The program screen: the windows arranged (their moves are the layout's, not the user's).
+    auto programScreen = [this](const std::function<void()>& arrange) {
+        return [this, arrange] {
+            SetScreen(kProgramScreen);
+            const bool wasPlacing = placing_;
+            placing_ = true;
+            arrange();
+            placing_ = wasPlacing;
+        };
+    };
+    frameTarget_.On(cmd::TileHorizontally, programScreen([this] { TileDocuments(false); }), always);
+    frameTarget_.On(cmd::TileVertically, programScreen([this] { TileDocuments(true); }), always);
+    frameTarget_.On(cmd::Cascade, programScreen([this] { client_->cascadeSubWindows(); }), always);
 }
 
 void CMainFrame::ShowAfterStart()

@@ -194,9 +194,8 @@ void CMainFrame::RestoreSettingsCommand()
     if (!administrator) groups &= ~unsigned(kGroupSecurity);
     if (!groups) return;
     if (choice.source == 1) groups |= kFactoryDefaults;
-    const unsigned restored = app_.RestoreSettingsBackup(groups);
-    // Remembered in the settings file as it is after the restore.
     profile.WriteUiInt("Defaults", "RestoreSettings", static_cast<int>(groups));
+    const unsigned restored = app_.RestoreSettingsBackup(groups);
     const unsigned wanted = groups & ~unsigned(kFactoryDefaults);
     if (restored != wanted)
         ::Operator().MessageBox({StdStr(2130) + GroupTexts(wanted & ~restored), {}, MsgButtons::Ok, MsgIcon::Error, 0});
