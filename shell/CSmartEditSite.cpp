@@ -243,6 +243,10 @@ int CSmartEditSite::ReadField(int id)
     }
     const double high = GetMaxValue(id);
     const double low = GetMinValue(id);
+    if ((x > high || x < low) && (field->flags & kRefuseOutOfRange)) {
+        field->invalid = true;
+        return kOutOfRange;
+    }
     if (x > high || x < low) {
         field->value = x > high ? high : low;
         DisplayField(id);
@@ -252,10 +256,28 @@ int CSmartEditSite::ReadField(int id)
     return 0;
 }
 
-void CSmartEditSite::Report(int status)
+void CSmartEditSite::Report(int id, int status)
 {
+    std::string text;
+    if (status == kOutOfRange) {
+        // The limits as the field shows its values: millimetres on a metric machine, degrees for a rotary one.
+        const SmartField* field = Find(id);
+        double scale = 1;
+        int digits = GetPrecision(id);
+        if (field && (field->flags & kLength) && Metric()) {
+            scale = kMmPerInch;
+        } else if (field && (field->flags & kAngle)) {
+            scale = context_ ? context_->degreesPerUnit : 1.0;
+            digits = anglePrecision_;
+        }
+        text = Str(61715)
+                   .arg(FormatNumber(GetMinValue(id) * scale, digits), FormatNumber(GetMaxValue(id) * scale, digits))
+                   .toStdString();
+    } else {
+        text = ExpressionErrorText(status);
+    }
     reporting_ = true;
-    ::Operator().MessageBox({ExpressionErrorText(status), {}, MsgButtons::Ok, MsgIcon::None, 0});
+    ::Operator().MessageBox({text, {}, MsgButtons::Ok, MsgIcon::None, 0});
     reporting_ = false;
 }
 
@@ -269,7 +291,7 @@ int CSmartEditSite::OnEditNotify(int id, int notification)
         const int status = ReadField(id);
         field = Find(id);
         if (status != 0)
-            Report(status);
+            Report(id, status);
         else if (reformat)
             DisplayField(id);
         field->changed = false;
@@ -288,7 +310,7 @@ bool CSmartEditSite::DDX_SmartEdit(bool save, int id, double& variable)
             return true;
         }
         if (ReadPlainNumber(edit->text(), variable)) return true;
-        ::Operator().MessageBox({"Please enter a number.", {}, MsgButtons::Ok, MsgIcon::Warning, 0});
+        ::Operator().MessageBox({StdStr(61713), {}, MsgButtons::Ok, MsgIcon::Warning, 0});
         edit->setFocus();
         edit->selectAll();
         return false;
@@ -304,7 +326,7 @@ bool CSmartEditSite::DDX_SmartEdit(bool save, int id, double& variable)
         field->changed = false;
         if (status != 0) {
             // The dialog stays open: a value the operator did not mean is never taken.
-            Report(status);
+            Report(id, status);
             if (field->edit) {
                 field->edit->setFocus();
                 field->edit->selectAll();

@@ -6,7 +6,9 @@
 // where the field takes one, else the leading number; an empty field keeps its value) and holds it within
 // the limits the dialog gives, without a message; and it exchanges the value with the dialog's variable.
 // An entry that is no valid expression is reported when the field is left, and it keeps the dialog from
-// taking its data (OK stays open) until it is corrected.
+// taking its data (OK stays open) until it is corrected. A field registered with kRefuseOutOfRange treats
+// a value beyond its limits the same way: "Please enter a number between %1 and %2." (the limits as the
+// field shows values), the typed text kept, no value taken.
 //
 //   InitSite(this);                                        // CDlgBase and CPropertyPageBase do this
 //   AddField(kDepthId, depthEdit, kExpression | kLength, depth_);
@@ -30,7 +32,9 @@ struct MachineContext;
 
 class CSmartEditSite {
 public:
-    enum FieldFlags : int { kExpression = 0x1, kAngle = 0x2, kLength = 0x8 };
+    enum FieldFlags : int { kExpression = 0x1, kAngle = 0x2, kLength = 0x8, kRefuseOutOfRange = 0x100 };
+    // ReadField's status for a value beyond the limits of a kRefuseOutOfRange field (no expression status).
+    static constexpr int kOutOfRange = 1000;
     // The notifications a field gives its site, as numbered for the edit control.
     enum Notification : int { kKillFocus = 0x200, kEditChange = 0x300 };
 
@@ -59,7 +63,8 @@ public:
     void LoadPrecisions(bool skip);
     void DisplayField(int id);
     void DisplayAllFields();
-    // Reads the field's text into its value: 0, or the expression's status (the value then stays).
+    // Reads the field's text into its value: 0, or the expression's status or kOutOfRange (the value then
+    // stays).
     int ReadField(int id);
     // The first look at a field's notification (change or leaving). Always 0.
     int OnEditNotify(int id, int notification);
@@ -96,7 +101,7 @@ public:
 private:
     SmartField* Find(int id);
     bool Metric() const;
-    void Report(int status);
+    void Report(int id, int status);
     void Watch(SmartField& field);
 
     class FieldWatch;

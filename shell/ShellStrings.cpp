@@ -101,6 +101,10 @@ void RegisterShellStrings()
             {8337, "mm"},
             {8771, "Station must be down when its offset is set."},
             {57345, "Press CTRL-SPACE at any time to perform a keyboard Stop."},
+            // The entry messages of the dialogs' number fields.
+            {61713, "Please enter a number."},
+            {61714, "Please enter an integer between %1 and %2."},
+            {61715, "Please enter a number between %1 and %2."},
             // Command prompts: the status-bar text, a newline, the tool tip.
             {32775, "Pause the program after the line it is on\nPause"},
             {32776, "Stop the program and the machine at once\nStop"},

@@ -157,6 +157,33 @@ TEST_F(EditFields, ALimitOfTheDialogClampsAndShowsAtOnce)
     EXPECT_EQ(dialog.edit->text(), "2");
 }
 
+TEST_F(EditFields, AFieldThatRefusesItsRangeSaysSoAndKeepsTheDialogOpen)
+{
+    // Limits of 0.5 .. 2 inches on a metric machine: the message gives them in millimetres.
+    context.units = 1;
+    FieldDialog dialog(&context);
+    dialog.low = 0.5;
+    dialog.high = 2;
+    dialog.target = 1;
+    dialog.show();
+    dialog.AddField(kField, CSmartEditSite::kLength | CSmartEditSite::kExpression | CSmartEditSite::kRefuseOutOfRange,
+                    1);
+    dialog.Leave("60");
+    ASSERT_EQ(op.Boxes().size(), 1u);
+    EXPECT_EQ(op.Boxes()[0].text, "Please enter a number between 12.7 and 50.8.");
+    EXPECT_DOUBLE_EQ(dialog.Value(kField), 1);
+    EXPECT_EQ(dialog.edit->text(), "60");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(op.Boxes().size(), 2u);
+    EXPECT_DOUBLE_EQ(dialog.target, 1);
+    // On a limit is within it.
+    dialog.edit->setText("50.8");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_NEAR(dialog.target, 2, 1e-12);
+}
+
 TEST_F(EditFields, AnInvalidExpressionIsShownOnLeavingAndKeepsTheOldValue)
 {
     FieldDialog dialog(&context);
