@@ -24,6 +24,7 @@ int ToolLibraryCommand(MachineContext* context, CToolLibrary& library, const std
     CDlgTools dialog(context, library, parent);
     if (dialog.exec() != QDialog::Accepted) return 0;
     library = dialog.Library();
+    library.UpdateShaftHeight();
     if (!SaveToolLibrary(&library, toolFile))
         ::Operator().MessageBox({"The tool library could not be written to " + toolFile.string() +
                                      ".\nYour changes are kept until the program ends; check the folder's permissions.",

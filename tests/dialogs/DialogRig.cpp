@@ -1,6 +1,7 @@
 #include "DialogRig.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <fstream>
 
@@ -33,9 +34,23 @@ void DialogFixture::Start(std::vector<std::string> arguments, ProgramId program)
     frame->runStartAnswer = [](RunStartChoice&) { return true; };
     watcher.setInterval(5);
     QObject::connect(&watcher, &QTimer::timeout, [this] {
-        if (handlers.empty()) return;
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && handlers.front()(modal)) handlers.pop_front();
+        if (!modal) {
+            unmet.invalidate();
+            return;
+        }
+        if (!handlers.empty() && handlers.front()(modal)) {
+            handlers.pop_front();
+            unmet.invalidate();
+            return;
+        }
+        // A dialog nobody meets would hold the test for ever: it fails and is closed after a generous while.
+        if (!unmet.isValid()) unmet.start();
+        if (unmet.elapsed() > 20000) {
+            ADD_FAILURE() << "an unexpected dialog: " << modal->windowTitle().toStdString();
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(QDialog::Rejected);
+            unmet.invalidate();
+        }
     });
     watcher.start();
 }

@@ -8,7 +8,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -30,14 +32,27 @@ protected:
     // The next message box's answer (default button when none is queued).
     void Answer(int answer) { answers.push_back(answer); }
     // The next modal dialog of type T gets `act` once it is the active modal window.
+    // The act runs on its own, outside the watcher's tick, so that a dialog it opens in turn is met too.
     template <class T>
     void OnDialog(std::function<void(T&)> act)
     {
         handlers.push_back([act](QWidget* w) {
             T* dialog = qobject_cast<T*>(w);
             if (!dialog) return false;
-            act(*dialog);
+            QPointer<T> guard(dialog);
+            QMetaObject::invokeMethod(
+                qApp, [act, guard] { if (guard) act(*guard); }, Qt::QueuedConnection);
             return true;
+        });
+    }
+    // The same for a dialog met over time: `step` runs at every tick while the dialog is the active modal window,
+    // until it gives true (the dialog asked from another thread waits for it meanwhile).
+    template <class T>
+    void OnDialogUntil(std::function<bool(T&)> step)
+    {
+        handlers.push_back([step](QWidget* w) {
+            T* dialog = qobject_cast<T*>(w);
+            return dialog && step(*dialog);
         });
     }
     bool HandlersDone() const { return handlers.empty(); }
@@ -58,6 +73,7 @@ protected:
     std::vector<MessageBoxRequest> boxes;
     std::deque<std::function<bool(QWidget*)>> handlers;
     QTimer watcher;
+    QElapsedTimer unmet;
 };
 
 // The control of a dialog by its id (object name); fails the test when it is missing.
