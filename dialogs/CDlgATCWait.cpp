@@ -24,6 +24,7 @@ CDlgATCWait::CDlgATCWait(const QString& text, std::function<AtcDialogState()> po
     row->addStretch(1);
     layout->addLayout(row);
     connect(stop, &QPushButton::clicked, this, &CDlgATCWait::reject);
+    setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 45);
     timer_.setInterval(100);
     connect(&timer_, &QTimer::timeout, this, &CDlgATCWait::OnTimer);
     connect(this, &QDialog::finished, &timer_, &QTimer::stop);

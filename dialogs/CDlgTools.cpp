@@ -26,10 +26,16 @@ namespace {
 const char* const kTypeNames[] = {"Undefined", "End Mill", "Ball Mill", "Bull Mill", "Drill", "Tapered End Mill"};
 
 // Grid rows of the fields.
+// A tapered end mill's tip diameter and a bull mill's corner radius share a row (never both shown); the taper
+// angle comes last, so the other types leave no gap between their fields.
 enum Row : int {
-    kRowDescription, kRowType, kRowMaterial, kRowStation, kRowUpperDiameter, kRowLowerDiameter, kRowCorner,
-    kRowTaper, kRowOffset, kRowHeight,
+    kRowDescription, kRowType, kRowMaterial, kRowStation, kRowUpperDiameter, kRowLowerDiameter, kRowOffset,
+    kRowHeight, kRowTaper,
 };
+constexpr int kRowCorner = kRowLowerDiameter;
+// The unit labels' ids: one per row, the corner radius's of its own.
+constexpr int UnitId(int row) { return 1400 + row; }
+constexpr int kCornerUnit = 1399;
 
 struct Limits {
     int id;
@@ -104,6 +110,7 @@ CDlgTools::CDlgTools(MachineContext* context, const CToolLibrary& library, QWidg
     list_ = new CListTools(this);
     list_->setObjectName(QString::number(kList));
     list_->setMinimumWidth(110);
+    list_->setMinimumHeight(4 * CListTools::kItemHeight + 8);
     listLabel->setBuddy(list_);
     left->addWidget(listLabel);
     left->addWidget(list_, 1);
@@ -178,16 +185,13 @@ CDlgTools::CDlgTools(MachineContext* context, const CToolLibrary& library, QWidg
     currentZ->setObjectName(QString::number(kCurrentZ));
     grid_->addWidget(currentZ, kRowHeight, 3);
     // The unit of each length (inch or millimetre, by the machine's units) and of the angle.
-    for (int row : {kRowUpperDiameter, kRowLowerDiameter, kRowCorner, kRowOffset, kRowHeight})
-        grid_->addWidget(Label(this, ".0u", 1400 + row), row, 2);
-    grid_->addWidget(Label(this, "deg", 1400 + kRowTaper), kRowTaper, 2);
-    for (int id : {1136, 1154, 1141, 1155, 1143, 1153, 1185, 1186, 1400 + kRowLowerDiameter, 1400 + kRowCorner,
-                   1400 + kRowTaper})
-        KeepPlace(Control(id));
-    for (int id : {1136, 1141, 1143}) {
-        auto* label = qobject_cast<QLabel*>(grid_->itemAtPosition(RowOf(id), 0)->widget());
-        if (label) label->setBuddy(Control(id));
-    }
+    for (int row : {kRowUpperDiameter, kRowLowerDiameter, kRowOffset, kRowHeight})
+        grid_->addWidget(Label(this, ".0u", UnitId(row)), row, 2);
+    grid_->addWidget(Label(this, ".0u", kCornerUnit), kRowCorner, 2);
+    grid_->addWidget(Label(this, "deg", UnitId(kRowTaper)), kRowTaper, 2);
+    for (int id : {1141, 1155, UnitId(kRowTaper)}) KeepPlace(Control(id));
+    static_cast<QLabel*>(Control(1154))->setBuddy(Control(kCornerRadius));
+    static_cast<QLabel*>(Control(1155))->setBuddy(Control(kTaperAngle));
     diameterLabel_->setBuddy(Control(kDiameter));
     static_cast<QLabel*>(grid_->itemAtPosition(kRowOffset, 0)->widget())->setBuddy(Control(kDiameterOffset));
     static_cast<QLabel*>(grid_->itemAtPosition(kRowHeight, 0)->widget())->setBuddy(Control(kHeight));
@@ -260,10 +264,9 @@ void CDlgTools::OnInitDialog()
     for (int id : {kCornerRadius, kDiameter, kDiameterOffset, kHeight, kSecondDiameter})
         AddField(id, kExpression | kLength, 0.0);
     AddField(kTaperAngle, kExpression, 0.0);
-    QList<QWidget*> units;
-    for (int row = kRowDescription; row <= kRowHeight; ++row)
-        if (QWidget* unit = Control(1400 + row)) units.append(unit);
-    ExpandAxisLabels(units, false);
+    ExpandAxisLabels({UnitId(kRowUpperDiameter), UnitId(kRowLowerDiameter), UnitId(kRowOffset), UnitId(kRowHeight),
+                      kCornerUnit},
+                     false);
     list_->Fill(&library_, 0);
     list_->SetShaftHeight(library_.UpdateShaftHeight());
     picture_->SetBitmap(172);
@@ -330,8 +333,9 @@ void CDlgTools::UpdateControls()
     const bool taper = type == kToolTaperedEndMill;
     const bool reference = selectedIndex_ >= 0 && list_->ToolNumberAt(selectedIndex_) == 0;
     picture_->SetBitmap(TypePictureId(type));
-    for (int id : {1136, 1154, 1400 + kRowCorner}) Control(id)->setVisible(bull);
-    for (int id : {1141, 1155, 1143, 1153, 1185, 1400 + kRowTaper, 1400 + kRowLowerDiameter}) Control(id)->setVisible(taper);
+    for (int id : {1136, 1154, kCornerUnit}) Control(id)->setVisible(bull);
+    for (int id : {1141, 1155, 1143, 1153, 1185, UnitId(kRowTaper), UnitId(kRowLowerDiameter)})
+        Control(id)->setVisible(taper);
     diameterLabel_->setVisible(!taper);
     for (int id : {kCurrentZ, kCornerRadius, kDescription, kDiameter, kDiameterOffset, kHeight, kSecondDiameter, kTeeth,
                    kTaperAngle, kMaterial, kApply, kStation})

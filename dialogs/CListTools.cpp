@@ -20,9 +20,9 @@ class CListTools::Delegate final : public QStyledItemDelegate {
 public:
     explicit Delegate(CListTools& list) : QStyledItemDelegate(&list), list_(list) {}
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return {option.rect.width(), kItemHeight};
+        return {list_.viewport()->width(), kItemHeight};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -66,6 +66,7 @@ CListTools::CListTools(QWidget* parent) : QListWidget(parent)
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 int CListTools::Fill(CToolLibrary* library, int flags)
@@ -77,7 +78,6 @@ int CListTools::Fill(CToolLibrary* library, int flags)
         if ((flags & kDefinedOnly) && !library->GetTool(i).IsDefined()) continue;
         auto* item = new QListWidgetItem(QString::number(i));
         item->setData(Qt::UserRole, i);
-        item->setSizeHint(QSize(0, kItemHeight));
         addItem(item);
         if (row(item) < 0) return 0;
     }
