@@ -1,6 +1,7 @@
 #include "dialogs/ToolChangerCommands.h"
 
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
 #include <cmath>
 
@@ -183,23 +184,40 @@ void InstallToolChangerCommands(CWKAV32App& app)
                   }));
     }
 
+    // The places the operator reaches them: the Tools menu's "Tool C&hanger" submenu (with the bar's toggle) and
+    // the bar's context menu.
     QToolBar* bar = frame->AtcBar();
     if (bar) {
+        commands.Add(cmd::ViewAtcBar, "ATC Control &Bar");
+        target.On(cmd::ViewAtcBar, [bar] { bar->setVisible(!bar->isVisible()); },
+                  guarded(cmd::ViewAtcBar, [bar](CommandUi& ui) {
+                      ui.enabled = IsAtcActive() != 0;
+                      ui.checkable = true;
+                      ui.checked = bar->isVisible();
+                  }));
+    }
+    const auto fill = [frame](QMenu& menu, bool withBar) {
+        CommandTable& c = frame->Commands();
+        for (int id : {int(cmd::OperateAtc), int(cmd::ConfigureAtc), int(cmd::Drawbar)}) menu.addAction(c.Action(id));
+        menu.addSeparator();
+        for (int s = 0; s < kAtcStations; ++s) menu.addAction(c.Action(cmd::AtcStation1 + s));
+        menu.addSeparator();
+        for (int s = 0; s < kAtcStations; ++s) menu.addAction(c.Action(cmd::SetStation1 + s));
+        if (withBar && c.Has(cmd::ViewAtcBar)) {
+            menu.addSeparator();
+            menu.addAction(c.Action(cmd::ViewAtcBar));
+        }
+    };
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->menu() && top->text() == "&Tools") fill(*top->menu()->addMenu("Tool C&hanger"), true);
+    if (bar) {
         bar->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(bar, &QWidget::customContextMenuRequested, bar, [frame, bar](const QPoint& at) {
+        QObject::connect(bar, &QWidget::customContextMenuRequested, bar, [frame, bar, fill](const QPoint& at) {
             frame->Commands().UpdateAll();
             QMenu menu(bar);
-            CommandTable& c = frame->Commands();
-            menu.addAction(c.Action(cmd::OperateAtc));
-            menu.addAction(c.Action(cmd::ConfigureAtc));
-            menu.addAction(c.Action(cmd::Drawbar));
-            menu.addSeparator();
-            for (int s = 0; s < kAtcStations; ++s) menu.addAction(c.Action(cmd::AtcStation1 + s));
-            menu.addSeparator();
-            for (int s = 0; s < kAtcStations; ++s) menu.addAction(c.Action(cmd::SetStation1 + s));
+            fill(menu, false);
             menu.exec(bar->mapToGlobal(at));
         });
-        if (IsAtcActive()) bar->show();
     }
     if (ShellOperator* op = app.Operator())
         QObject::connect(op, &ShellOperator::atcStations, frame, [frame] { RefreshAtcBar(*frame); });

@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QRadioButton>
@@ -94,7 +96,22 @@ protected:
 TEST_F(ToolChangerDialogs, TheBarAndItsCommandsFollowTheEnableRules)
 {
     StartMill();
-    EXPECT_TRUE(frame->AtcBar()->isVisible()) << "shown while the tool changer is active";
+    // The Tools menu reaches every tool-changer command and the bar, which the default layout hides.
+    QMenu* submenu = nullptr;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->text() == "&Tools")
+            for (QAction* item : top->menu()->actions())
+                if (item->text() == "Tool C&hanger") submenu = item->menu();
+    ASSERT_NE(submenu, nullptr);
+    QList<int> ids;
+    for (QAction* item : submenu->actions())
+        if (!item->isSeparator()) ids << item->data().toInt();
+    EXPECT_EQ(ids, (QList<int>{cmd::OperateAtc, cmd::ConfigureAtc, cmd::Drawbar, cmd::AtcStation1, cmd::AtcStation1 + 1,
+                               cmd::AtcStation1 + 2, cmd::AtcStation4, cmd::SetStation1, cmd::SetStation1 + 1,
+                               cmd::SetStation1 + 2, cmd::SetStation4, cmd::ViewAtcBar}));
+    EXPECT_FALSE(frame->AtcBar()->isVisibleTo(frame));
+    ASSERT_TRUE(Run(cmd::ViewAtcBar));
+    EXPECT_TRUE(frame->AtcBar()->isVisibleTo(frame));
     frame->Commands().UpdateAll();
     for (int id : {int(cmd::OperateAtc), int(cmd::ConfigureAtc), int(cmd::Drawbar)})
         EXPECT_TRUE(frame->Commands().State(id).enabled) << id;

@@ -210,6 +210,9 @@ TEST_F(DialogLook, MillWithItsToolChangerBar)
     frame->resize(1024, 768);
     frame->show();
     QCoreApplication::processEvents();
+    frame->Commands().UpdateAll();
+    ASSERT_TRUE(frame->Commands().Execute(cmd::ViewAtcBar));
+    QCoreApplication::processEvents();
     QToolBar* bar = frame->AtcBar();
     ASSERT_TRUE(bar->isVisible());
     for (QAction* action : bar->actions())
