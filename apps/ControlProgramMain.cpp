@@ -11,6 +11,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CWKAV32App.h"
 #include "shell/QtSoundPlayer.h"
+#include "verify/ui/CVerifyFrame.h"
 
 // The version the program file carries; the About box reads it from the file.
 __attribute__((section(".korvanta_version"), used)) static const char kFileVersion[] = "FileVersion=" WKAV_PROGRAM_VERSION;
@@ -26,6 +27,7 @@ int RunControlProgram(ProgramId program, int argc, char** argv)
     CSoundThread sound(player);
     InstallSoundThread(&sound);
     RegisterExtensionModules();
+    InstallVerifyWindow();
     RegisterSetupDialogs();
 
     int result = 1;

@@ -640,9 +640,25 @@ void CMainFrame::ToggleAlwaysOnTop()
     if (visible) show();
 }
 
+namespace {
+
+std::function<bool(CMainFrame&)>& VerifyFrameFactory()
+{
+    static std::function<bool(CMainFrame&)> factory;
+    return factory;
+}
+
+}  // namespace
+
+void CMainFrame::SetVerifyFrameFactory(std::function<bool(CMainFrame&)> factory)
+{
+    VerifyFrameFactory() = std::move(factory);
+}
+
 bool CMainFrame::CreateDockWindows()
 {
     if (PositionBar()) return true;
+    if (VerifyFrameFactory() && !DockingBar(Docking::Verify) && !VerifyFrameFactory()(*this)) return false;
     // The machine poll keeps positions and switches current (the simulated moves complete through it).
     MachineContext* context = Context(app_);
     if (context && !poll_) {

@@ -67,6 +67,10 @@ public:
 
     // The docking windows; true when all exist. The machine poll starts with them.
     bool CreateDockWindows();
+    // Makes the verification window's bar (joining it with AddDockingWindow), first among the docking windows;
+    // false when it could not be made. Set by the program before its frame is made (none: no verification
+    // window here).
+    static void SetVerifyFrameFactory(std::function<bool(CMainFrame&)> factory);
     // Ends the machine poll, waiting at most pollStopTimeout; false when it was given up on (then the
     // machine context must stay allocated). Before the machine context goes.
     bool StopMachinePoll();

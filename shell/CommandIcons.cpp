@@ -28,6 +28,13 @@ const std::map<int, const char*> kPictures = {
     {cmd::ToolToPoint, "tool-to-point"},  {cmd::ResetPart, "part-reset"},
     {cmd::Drawbar, "atc-drawbar"},        {cmd::ConfigureAtc, "atc-configure"},
     {cmd::ConfigureTurret, "turret-configure"},
+    {cmd::VerifySolid, "verify-solid"},   {cmd::VerifyCenterline, "verify-centerline"},
+    {cmd::VerifyFaster, "verify-faster"}, {cmd::VerifySlower, "verify-slower"},
+    {cmd::VerifyZoomIn, "zoom-in"},       {cmd::VerifyZoomOut, "zoom-out"},
+    {cmd::VerifyRotateCw, "rotate-cw"},   {cmd::VerifyRotateCcw, "rotate-ccw"},
+    {cmd::VerifyTiltUp, "tilt-up"},       {cmd::VerifyTiltDown, "tilt-down"},
+    {cmd::VerifySettings, "verify-settings"}, {cmd::VerifyRedraw, "verify-redraw"},
+    {cmd::VerifyStopRedraw, "verify-stop"},   {cmd::VerifyReset, "verify-reset"},
 };
 
 QPixmap Render(QSvgRenderer& renderer, int size, int number)

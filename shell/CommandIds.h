@@ -34,6 +34,10 @@ enum : int {
     ToolToCorner = 33003, ToolToPoint = 33002, FloorTexture = 32999, BackdropTexture = 33001,
     BuildingTexture = 33011, Workpiece = 33016, Building = 33009, SaveWorkpiece = 33038, Verify3DSetup = 33045,
     ResetWorkcell = 32997, ResetPart = 33042,
+    // Verification window (its button bar and its "Verify" menu)
+    VerifyFaster = 33589, VerifySlower = 33591, VerifyZoomIn = 33601, VerifyZoomOut = 33603,
+    VerifyRotateCw = 33503, VerifyRotateCcw = 33502, VerifyTiltDown = 33500, VerifyTiltUp = 33501,
+    VerifyRedraw = 32821, VerifyStopRedraw = 32822, VerifyReset = 32798, HideVerify = 32872, DockVerify = 32884,
     // Window
     PreparationScreen = 33021, RunEditScreen = 33012, RunScreen = 33006, GraphicScreen = 33047,
     TileHorizontally = 33013, TileVertically = 33014, Cascade = 33015,

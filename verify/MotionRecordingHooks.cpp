@@ -10,6 +10,7 @@
 #include "core/engine/EngineRecord.h"
 #include "core/language/InterpreterState.h"
 #include "core/machine/CToolLibrary.h"
+#include "verify/CVerifyPlayer.h"
 #include "verify/CVerifyRecorder.h"
 #include "verify/CVerifyWindow.h"
 
@@ -190,37 +191,40 @@ BlockHandler HookFor(int kind) {
 
 }  // namespace
 
-int RecordCurrentTool(int tool, CVerifyRecorder* recorder) {
-  if (!recorder) return 0;
-  double diameter = 0.125, length = 0.5, corner = 0;
+VerifyTool RecordedTool(int tool) {
+  VerifyTool out{tool, tool, 0, 0.125, 0.5, 0, 90};
   int type = kToolUndefined;
   const CToolLibrary* library = GetActiveToolLibrary();
   if (library && tool >= 0 && tool < library->ToolCount()) {
     const CTool& t = library->GetTool(tool);
     if (t.IsDefined()) {
       type = t.type;
-      diameter = t.diameter;
-      length = library->ShaftHeight() + t.height;
-      if (type == kToolBullMill) corner = t.extra1;
+      out.diameter = t.diameter;
+      out.length = library->ShaftHeight() + t.height;
+      if (type == kToolBullMill) out.cornerRadius = t.extra1;
     }
   }
-  int shape = 0;
-  double angle = 90;
   switch (type) {
     case kToolBallMill:
-      shape = 1;
+      out.shape = 1;
       break;
     case kToolBullMill:
-      shape = 2;
+      out.shape = 2;
       break;
     case kToolDrill:
-      shape = 3;
-      angle = 30;
+      out.shape = 3;
+      out.tipAngle = 30;
       break;
     default:
       break;
   }
-  const int result = recorder->RecordTool(tool, tool, shape, diameter, length, corner, angle);
+  return out;
+}
+
+int RecordCurrentTool(int tool, CVerifyRecorder* recorder) {
+  if (!recorder) return 0;
+  const VerifyTool t = RecordedTool(tool);
+  const int result = recorder->RecordTool(tool, tool, t.shape, t.diameter, t.length, t.cornerRadius, t.tipAngle);
   WakePlayback(recorder->Owner());
   return result;
 }

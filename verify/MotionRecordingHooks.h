@@ -18,6 +18,8 @@
 // One window records at a time: the replaced handlers are kept process-wide.
 // Hook and unhook run while the run thread stands; the hooks run on it.
 
+#include "verify/CVerifyPlayer.h"
+
 class CVerifyWindow;
 class CVerifyRecorder;
 
@@ -32,6 +34,11 @@ int HookMotionHandlers(CVerifyWindow* window);
 void UnhookMotionHandlers(CVerifyWindow* window);
 bool MotionHandlersHooked();
 
+// The tool record of tool n of the active tool library: its diameter, the
+// shaft height plus its height as length (0.125 and 0.5 when it has no type),
+// the shape and tip angle of its type (ball 1, bull nose 2 with its first
+// extra value as corner radius, drill 3 at 30 degrees, else flat at 90).
+VerifyTool RecordedTool(int tool);
 // Records tool n of the active tool library (diameter 0.125 and length 0.5
 // when it has no type) and wakes the playback of the recorder's window. The
 // record's result: 0 when it could not be written.

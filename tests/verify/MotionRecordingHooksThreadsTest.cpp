@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/NamedEvent.h"
 #include "RecordingPlayer.h"
 #include "core/base/BlockPool.h"
 #include "core/context/MachineContext.h"
@@ -114,6 +115,26 @@ TEST(VerifyHooksThreads, AStopEndsTheWaitForAPlaybackThatHasGone) {
   window.WaitForVerifyPlayback();
   stopper.join();
   EXPECT_TRUE(window.IsVerifyDataPending());
+  SetMachineContext(nullptr);
+}
+
+TEST(VerifyHooksThreads, TheProgramsExitEndsTheWaitToo) {
+  MachineContext context;
+  SetMachineContext(&context);
+  plat::VirtualClock clock;
+  PlaybackWindow window;
+  window.SetClock(&clock);
+  window.SignalDataReady();
+  const std::shared_ptr<plat::Event> exit = plat::createNamedEvent(plat::kAppExitEventName);
+  std::thread exiting([&] {
+    clock.awaitBlocked(1);
+    exit->set();
+    clock.advance(std::chrono::milliseconds(1));
+  });
+  window.WaitForVerifyPlayback();
+  exiting.join();
+  EXPECT_TRUE(window.IsVerifyDataPending());
+  exit->reset();
   SetMachineContext(nullptr);
 }
 

@@ -1,0 +1,98 @@
+#include "verify/ui/CVerifyFrame.h"
+
+#include <QMainWindow>
+#include <QMenu>
+
+#include "core/engine/RunListeners.h"
+#include "shell/CMainFrame.h"
+#include "shell/CWKAV32App.h"
+#include "shell/CommandTable.h"
+#include "verify/MotionRecordingHooks.h"
+#include "verify/ui/CVerifyView.h"
+#include "verify/ui/CVerifyViewParent.h"
+#include "verify/ui/RunVerifySetup.h"
+#include "verify/ui/VerifyCommands.h"
+#include "verify/ui/VerifyStrings.h"
+
+namespace {
+
+CVerifyFrame* g_frame = nullptr;
+
+// The run's listener: a run that verifies, or records while running, opens the
+// window when it is hidden and records into it; its end takes the hooks out.
+void VerifyRunListener(MachineContext*, int event, const std::string*) {
+  CVerifyView* view = CVerifyView::Current();
+  if (!view || !g_frame) return;
+  if (event == kRunBegins) {
+    if (!g_frame->isVisible()) g_frame->show();
+    HookMotionHandlers(view);
+  } else if (event == kRunEnded) {
+    UnhookMotionHandlers(view);
+  }
+}
+
+}  // namespace
+
+CVerifyFrame::CVerifyFrame(QMainWindow& mainWindow, VerifyEnvironment environment, CommandTable& commands)
+    : QDockWidget(VerifyStr(2191), &mainWindow), environment_(std::move(environment)) {
+  setObjectName(QString::number(kBarId));
+  parent_ = new CVerifyViewParent(environment_, commands, this);
+  setWidget(parent_);
+}
+
+CVerifyFrame::~CVerifyFrame() {
+  if (g_frame == this) {
+    g_frame = nullptr;
+    SetVerifyWindowListener(nullptr);
+  }
+}
+
+void CVerifyFrame::showEvent(QShowEvent* event) {
+  QDockWidget::showEvent(event);
+  if (sized_ || isFloating()) return;
+  auto* mainWindow = qobject_cast<QMainWindow*>(parentWidget());
+  if (!mainWindow || !mainWindow->isVisible()) return;
+  sized_ = true;
+  QMetaObject::invokeMethod(
+      this, [this, mainWindow] { mainWindow->resizeDocks({this}, {parent_->sizeHint().width()}, Qt::Horizontal); },
+      Qt::QueuedConnection);
+}
+
+CVerifyView* CVerifyFrame::View() const { return parent_ ? parent_->View() : nullptr; }
+
+CVerifyFrame* CVerifyFrame::Create(QMainWindow& mainWindow, VerifyEnvironment environment, CommandTable& commands,
+                                   CommandTarget& target) {
+  RegisterVerifyStrings();
+  auto* frame = new CVerifyFrame(mainWindow, environment, commands);
+  if (!frame->parent_->Create()) {
+    delete frame;
+    return nullptr;
+  }
+  CVerifyView* view = frame->View();
+  VerifyWindowAccess access;
+  access.runSetup = [view, &mainWindow] { RunVerifySetup(view, view->Environment(), &mainWindow); };
+  access.visible = [frame] { return frame->isVisible(); };
+  access.show = [frame](bool show) { frame->setVisible(show); };
+  InstallVerifyCommands(target, *view, access);
+  frame->menu_ = MakeVerifyMenu(commands, frame);
+  connect(view, &CVerifyView::menuRequested, frame, [frame](const QPoint& at) { frame->menu_->popup(at); });
+  connect(view, &CVerifyView::setupRequested, frame, [access] { access.runSetup(); });
+  mainWindow.addDockWidget(Qt::LeftDockWidgetArea, frame);
+  g_frame = frame;
+  SetVerifyWindowListener(&VerifyRunListener);
+  return frame;
+}
+
+CVerifyFrame* CVerifyFrame::Create(CMainFrame& frame) {
+  CWKAV32App* app = CWKAV32App::Instance();
+  if (!app) return nullptr;
+  return Create(frame, VerifyEnvironment::OfApplication(*app), frame.Commands(), frame.FrameTarget());
+}
+
+void InstallVerifyWindow() {
+  CMainFrame::SetVerifyFrameFactory([](CMainFrame& frame) {
+    CWKAV32App* app = CWKAV32App::Instance();
+    if (!app || app->Build().lathe) return true;
+    return CVerifyFrame::Create(frame) != nullptr;
+  });
+}
