@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QApplication>
 #include <QToolBar>
 #include <fstream>
 
@@ -18,6 +20,7 @@
 #include "shell/NCDocFrame.h"
 #include "shell/NCDocument.h"
 #include "shell/ShellOperator.h"
+#include "shell/CFloatFrame.h"
 #include "verify/SolidEngine.h"
 #include "verify/qt/DrawRecording.h"
 #include "verify/ui/CDlgVerSetup.h"
@@ -88,7 +91,7 @@ class VerifyWindow : public ::testing::Test {
     ASSERT_NE(verifyFrame, nullptr);
     view = verifyFrame->View();
     ASSERT_NE(view, nullptr);
-    verifyFrame->show();
+    verifyFrame->ShowBar(true);
     QCoreApplication::processEvents();
     ASSERT_TRUE(Settled());
   }
@@ -242,7 +245,7 @@ namespace {
 TEST_F(VerifyWindow, LooksFinished) {
   Start();
   ASSERT_TRUE(VerifySample("island.nc"));
-  QToolBar* bar = verifyFrame->ViewParent()->ButtonBarWidget();
+  QToolBar* bar = verifyFrame->ViewParent()->ButtonBar();
   int buttons = 0;
   for (QAction* action : bar->actions()) {
     if (action->isSeparator()) continue;
@@ -256,8 +259,18 @@ TEST_F(VerifyWindow, LooksFinished) {
   if (!folder) return;
   const QString out = QString::fromLocal8Bit(folder);
   frame->Commands().UpdateAll();
-  frame->grab().save(out + "/verify-main-1024x768.png");
-  verifyFrame->grab().save(out + "/verify-window.png");
+  // The main window with its floating windows where they stand on the screen.
+  QImage screen = frame->grab().toImage();
+  {
+    QPainter painter(&screen);
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top != frame && top->isVisible() && top->geometry().intersects(frame->geometry()))
+        painter.drawPixmap(top->frameGeometry().topLeft() - frame->geometry().topLeft(), top->grab());
+  }
+  screen.save(out + "/verify-main-1024x768.png");
+  QWidget* shown = verifyFrame->IsDocked() ? static_cast<QWidget*>(verifyFrame) : verifyFrame->window();
+  if (!verifyFrame->IsDocked() && verifyFrame->FloatingFrame()) shown = verifyFrame->FloatingFrame();
+  shown->grab().save(out + "/verify-window.png");
   CDlgVerSetup::ShowModal() = [out](CDlgVerSetup& sheet) {
     sheet.show();
     for (int page = 0; page < 3; ++page) {

@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int kLeftDockBar = 59420;
+
 CVerifyFrame* g_frame = nullptr;
 
 // The run's listener: a run that verifies, or records while running, opens the
@@ -24,7 +26,7 @@ void VerifyRunListener(MachineContext*, int event, const std::string*) {
   CVerifyView* view = CVerifyView::Current();
   if (!view || !g_frame) return;
   if (event == kRunBegins) {
-    if (!g_frame->isVisible()) g_frame->show();
+    if (!g_frame->IsBarVisible()) g_frame->ShowBar(true);
     HookMotionHandlers(view);
   } else if (event == kRunEnded) {
     UnhookMotionHandlers(view);
@@ -34,10 +36,8 @@ void VerifyRunListener(MachineContext*, int event, const std::string*) {
 }  // namespace
 
 CVerifyFrame::CVerifyFrame(QMainWindow& mainWindow, VerifyEnvironment environment, CommandTable& commands)
-    : QDockWidget(VerifyStr(2191), &mainWindow), environment_(std::move(environment)) {
-  setObjectName(QString::number(kBarId));
+    : CDockFloat(VerifyStr(2191), &mainWindow), environment_(std::move(environment)) {
   parent_ = new CVerifyViewParent(environment_, commands, this);
-  setWidget(parent_);
 }
 
 CVerifyFrame::~CVerifyFrame() {
@@ -47,37 +47,27 @@ CVerifyFrame::~CVerifyFrame() {
   }
 }
 
-void CVerifyFrame::showEvent(QShowEvent* event) {
-  QDockWidget::showEvent(event);
-  if (sized_ || isFloating()) return;
-  auto* mainWindow = qobject_cast<QMainWindow*>(parentWidget());
-  if (!mainWindow || !mainWindow->isVisible()) return;
-  sized_ = true;
-  QMetaObject::invokeMethod(
-      this, [this, mainWindow] { mainWindow->resizeDocks({this}, {parent_->sizeHint().width()}, Qt::Horizontal); },
-      Qt::QueuedConnection);
-}
-
 CVerifyView* CVerifyFrame::View() const { return parent_ ? parent_->View() : nullptr; }
 
 CVerifyFrame* CVerifyFrame::Create(QMainWindow& mainWindow, VerifyEnvironment environment, CommandTable& commands,
                                    CommandTarget& target) {
   RegisterVerifyStrings();
   auto* frame = new CVerifyFrame(mainWindow, environment, commands);
-  if (!frame->parent_->Create()) {
+  if (!frame->parent_->CreateWindow() || !frame->CDockFloat::Create(frame->parent_, kBarId, 0)) {
     delete frame;
     return nullptr;
   }
+  frame->SetMenuIds(vcmd::Hide, cmd::DockVerify);
+  frame->DockAt(kLeftDockBar);
   CVerifyView* view = frame->View();
   VerifyWindowAccess access;
   access.runSetup = [view, &mainWindow] { RunVerifySetup(view, view->Environment(), &mainWindow); };
-  access.visible = [frame] { return frame->isVisible(); };
-  access.show = [frame](bool show) { frame->setVisible(show); };
+  access.visible = [frame] { return frame->IsBarVisible(); };
+  access.show = [frame](bool show) { frame->ShowBar(show); };
   InstallVerifyCommands(target, *view, access);
   frame->menu_ = MakeVerifyMenu(commands, frame);
   connect(view, &CVerifyView::menuRequested, frame, [frame](const QPoint& at) { frame->menu_->popup(at); });
   connect(view, &CVerifyView::setupRequested, frame, [access] { access.runSetup(); });
-  mainWindow.addDockWidget(Qt::LeftDockWidgetArea, frame);
   g_frame = frame;
   SetVerifyWindowListener(&VerifyRunListener);
   return frame;
@@ -86,7 +76,9 @@ CVerifyFrame* CVerifyFrame::Create(QMainWindow& mainWindow, VerifyEnvironment en
 CVerifyFrame* CVerifyFrame::Create(CMainFrame& frame) {
   CWKAV32App* app = CWKAV32App::Instance();
   if (!app) return nullptr;
-  return Create(frame, VerifyEnvironment::OfApplication(*app), frame.Commands(), frame.FrameTarget());
+  CVerifyFrame* bar = Create(frame, VerifyEnvironment::OfApplication(*app), frame.Commands(), frame.FrameTarget());
+  if (bar) frame.AddDockingWindow(CMainFrame::Docking::Verify, bar);
+  return bar;
 }
 
 void InstallVerifyWindow() {

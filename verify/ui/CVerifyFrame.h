@@ -5,8 +5,7 @@
 // the run listener that opens the window and records while a program is
 // verified or run with "Verify While Running".
 
-#include <QDockWidget>
-
+#include "shell/CDockFloat.h"
 #include "verify/ui/VerifyEnvironment.h"
 
 class CMainFrame;
@@ -17,7 +16,7 @@ class CVerifyViewParent;
 class QMainWindow;
 class QMenu;
 
-class CVerifyFrame : public QDockWidget {
+class CVerifyFrame : public CDockFloat {
   Q_OBJECT
  public:
   static constexpr int kBarId = 59402;
@@ -26,14 +25,12 @@ class CVerifyFrame : public QDockWidget {
   // "Error initializing verify player") when the window cannot be made.
   static CVerifyFrame* Create(QMainWindow& mainWindow, VerifyEnvironment environment, CommandTable& commands,
                               CommandTarget& target);
-  // The same on a control program's main frame, with the application's folders.
+  // The same on a control program's main frame, with the application's
+  // folders, joined to the frame's docking windows.
   static CVerifyFrame* Create(CMainFrame& frame);
   ~CVerifyFrame() override;
 
   CVerifyViewParent* ViewParent() const { return parent_; }
-  // The first time the bar shows in the main window it takes the width its
-  // button bar needs.
-  void showEvent(QShowEvent* event) override;
   CVerifyView* View() const;
   QMenu* VerifyMenu() const { return menu_; }
 
@@ -43,7 +40,6 @@ class CVerifyFrame : public QDockWidget {
   VerifyEnvironment environment_;
   CVerifyViewParent* parent_ = nullptr;
   QMenu* menu_ = nullptr;
-  bool sized_ = false;
 };
 
 // Makes the control programs' main frames create the verification window with

@@ -37,10 +37,9 @@ void ShowBox(const QString& text, MsgIcon icon = MsgIcon::Error) {
 }  // namespace
 
 CVerifyView::CVerifyView(VerifyEnvironment environment, QWidget* parent)
-    : QWidget(parent), environment_(std::move(environment)), playbackEnded_(std::make_shared<plat::Event>()) {
+    : CDockFloatWnd(parent), environment_(std::move(environment)), playbackEnded_(std::make_shared<plat::Event>()) {
   RegisterVerifyStrings();
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setToolTip(VerifyStr(32860).section('\n', 0, 0));
   setMinimumSize(50, 50);
   flushTimer_ = new QTimer(this);
   flushTimer_->setSingleShot(true);
@@ -395,7 +394,7 @@ void CVerifyView::paintEvent(QPaintEvent* event) {
 }
 
 void CVerifyView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  CDockFloatWnd::resizeEvent(event);
   width_ = width(), height_ = height();
   if (window()->isMinimized()) return;
   if (recorder_ && ActiveSetup().autoRefresh) RestartPlayback();
@@ -404,7 +403,7 @@ void CVerifyView::resizeEvent(QResizeEvent* event) {
 }
 
 void CVerifyView::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
+  CDockFloatWnd::showEvent(event);
   if (!resetPending_) return;
   resetPending_ = false;
   std::lock_guard<std::mutex> g(Lock());
@@ -413,7 +412,7 @@ void CVerifyView::showEvent(QShowEvent* event) {
 }
 
 void CVerifyView::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
+  CDockFloatWnd::changeEvent(event);
   if (event->type() == QEvent::PaletteChange) update();
 }
 
@@ -422,6 +421,8 @@ void CVerifyView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CVerifyView::contextMenuEvent(QContextMenuEvent* event) { emit menuRequested(event->globalPos()); }
+
+int CVerifyView::ToolIdAt(const QPoint&) const { return 32860; }
 
 // --- The playback thread ---
 

@@ -19,20 +19,20 @@
 
 #include <QRect>
 #include <QTimer>
-#include <QWidget>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "platform/Event.h"
+#include "shell/CDockFloatWnd.h"
 #include "verify/CFileRecorderTS.h"
 #include "verify/CVerifyPlayer.h"
 #include "verify/CVerifyWindow.h"
 #include "verify/VerifySetupPlayer.h"
 #include "verify/ui/VerifyEnvironment.h"
 
-class CVerifyView : public QWidget, public CVerifyWindow {
+class CVerifyView : public CDockFloatWnd, public CVerifyWindow {
   Q_OBJECT
  public:
   enum PlayerType { kSolid = 1, kCenterLine = 2 };
@@ -114,6 +114,8 @@ class CVerifyView : public QWidget, public CVerifyWindow {
   void changeEvent(QEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // The whole face is one area with its tip and prompt.
+  int ToolIdAt(const QPoint& point) const override;
 
  private:
   void Replay();

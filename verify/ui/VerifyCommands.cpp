@@ -88,10 +88,6 @@ void InstallVerifyCommands(CommandTarget& target, CVerifyView& view, VerifyWindo
             [&view](CommandUi& ui) { ui.enabled = view.Redrawing(); });
   target.On(vcmd::Reset, [&view] { view.ResetStock(); });
   target.On(vcmd::Hide, [access] { access.show(false); });
-  target.On(vcmd::Window, [access] { access.show(!access.visible()); }, [access](CommandUi& ui) {
-    ui.checkable = true;
-    ui.checked = access.visible();
-  });
 }
 
 QMenu* MakeVerifyMenu(CommandTable& commands, QWidget* parent) {

@@ -1,7 +1,6 @@
 #pragma once
 // The verification window's commands: the button bar's, the "Verify" menu of
-// its right button, the View menu's Verify window and the Program menu's
-// Verify Settings. Their handlers go on the main window's frame target, which
+// its right button and the Program menu's Verify Settings. Their handlers go on the main window's frame target, which
 // asks them before the application, so every menu and bar shares them.
 
 #include <QString>
@@ -49,7 +48,8 @@ struct VerifyWindowAccess {
 // player on screen), faster and slower (within 0..12, not during a machine
 // run), zoom (not with the solid), rotate and tilt (always), set-up (no
 // program running), redraw (shown and not redrawing), stop redraw (while
-// redrawing), reset, hide and the window's own show command.
+// redrawing), reset and hide. (The View menu's show command is the main
+// window's, as for every docking window.)
 void InstallVerifyCommands(CommandTarget& target, CVerifyView& view, VerifyWindowAccess access);
 
 // The right button's "Verify" menu: Solid, Centerline, Set-up..., Redraw,
