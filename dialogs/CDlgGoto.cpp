@@ -49,15 +49,7 @@ std::string GotoLine(const MachineContext& context, const double position[4], do
 CDlgGoto::CDlgGoto(MachineContext* context, QWidget* parent) : CDlgSetValue(173, context, parent)
 {
     setWindowTitle("Go To Position");
-    auto* label = new QLabel("&Feed:", this);
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(QString::number(kFeedField));
-    label->setBuddy(edit);
-    auto* unit = new QLabel(".0f", this);
-    unit->setObjectName("1029");
-    Grid()->addWidget(label, 4, 0);
-    Grid()->addWidget(edit, 4, 1);
-    Grid()->addWidget(unit, 4, 2);
+    AddFeedRow("&Feed:", feed);
 
     auto* buttons = new QHBoxLayout;
     auto* go = new QPushButton("&GO", this);
@@ -89,15 +81,6 @@ double CDlgGoto::GetMaxValue(int id) const
 double CDlgGoto::GetMinValue(int id) const
 {
     return id == kFeedField ? 0.01 : CDlgSetValue::GetMinValue(id);
-}
-
-bool CDlgGoto::DoDataExchange(bool save)
-{
-    if (!save) {
-        AddField(kFeedField, kExpression | kLength, feed);
-        ExpandAxisLabels({1029}, true);
-    }
-    return CDlgSetValue::DoDataExchange(save) && DDX_SmartEdit(save, kFeedField, feed);
 }
 
 int CDlgGoto::RunDialog(MachineContext* context, const double* point, QWidget* parent)

@@ -20,7 +20,6 @@
 class CDlgGoto final : public CDlgSetValue {
     Q_OBJECT
 public:
-    static constexpr int kFeedField = 1134;
     static constexpr int kRapidButton = 1159;
 
     CDlgGoto(MachineContext* context, QWidget* parent = nullptr);
@@ -35,9 +34,6 @@ public:
     // "&GO" or "Go &Rapid" the feed is kept and the machine moves there (GotoLine through the line-list run);
     // 1 when the move started, 0 on Cancel or when it could not start.
     static int RunDialog(MachineContext* context, const double* point = nullptr, QWidget* parent = nullptr);
-
-protected:
-    bool DoDataExchange(bool save) override;
 };
 
 // The NC line of a Go To (see above): the program position per axis, the feed in inches per minute.

@@ -18,21 +18,8 @@ CDlgSetBacklash::CDlgSetBacklash(MachineContext* context, QWidget* parent) : CDl
     maxFeed_ = ReadSettingDouble(context, "Settings", "MaxBacklashFeed", 20);
     minDistance_ = ReadSettingDouble(context, "Settings", "MinBacklashDist", 0);
     maxDistance_ = ReadSettingDouble(context, "Settings", "MaxBacklashDist", 0.05);
-    auto* label = new QLabel("Backlash &Feed:", this);
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(QString::number(kFeedField));
-    label->setBuddy(edit);
-    auto* unit = new QLabel(".0f", this);
-    unit->setObjectName("1029");
-    Grid()->addWidget(label, 4, 0);
-    Grid()->addWidget(edit, 4, 1);
-    Grid()->addWidget(unit, 4, 2);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout()->addWidget(buttons);
+    AddFeedRow("Backlash &Feed:", feed);
+    AddOkCancel();
 }
 
 double CDlgSetBacklash::GetMaxValue(int id) const
@@ -50,14 +37,6 @@ int CDlgSetBacklash::GetPrecision(int id) const
     return id == kFeedField ? 8 : CDlgSetValue::GetPrecision(id);
 }
 
-bool CDlgSetBacklash::DoDataExchange(bool save)
-{
-    if (!save) {
-        AddField(kFeedField, kExpression | kLength, feed);
-        ExpandAxisLabels({1029}, true);
-    }
-    return CDlgSetValue::DoDataExchange(save) && DDX_SmartEdit(save, kFeedField, feed);
-}
 
 int CDlgSetBacklash::RunDialog(MachineContext* context, QWidget* parent)
 {

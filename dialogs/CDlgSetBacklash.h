@@ -9,8 +9,6 @@
 class CDlgSetBacklash final : public CDlgSetValue {
     Q_OBJECT
 public:
-    static constexpr int kFeedField = 1134;
-
     CDlgSetBacklash(MachineContext* context, QWidget* parent = nullptr);
 
     double feed = 10;  // inches per minute
@@ -22,9 +20,6 @@ public:
     // Fields: the backlash distances and feed. OK: un-homed when a distance changed, then SetBacklash; 1.
     // Cancel: 0.
     static int RunDialog(MachineContext* context, QWidget* parent = nullptr);
-
-protected:
-    bool DoDataExchange(bool save) override;
 
 private:
     double minFeed_ = 1, maxFeed_ = 20, minDistance_ = 0, maxDistance_ = 0.05;

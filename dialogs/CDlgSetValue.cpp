@@ -42,6 +42,30 @@ CDlgSetValue::CDlgSetValue(int templateId, MachineContext* context, QWidget* par
     }
 }
 
+void CDlgSetValue::AddFeedRow(const QString& text, double& feed)
+{
+    auto* label = new QLabel(text, this);
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::number(kFeedField));
+    label->setBuddy(edit);
+    auto* unit = new QLabel(".0f", this);
+    unit->setObjectName(QString::number(kFeedUnit));
+    grid_->addWidget(label, 4, 0);
+    grid_->addWidget(edit, 4, 1);
+    grid_->addWidget(unit, 4, 2);
+    feed_ = &feed;
+}
+
+void CDlgSetValue::AddOkCancel()
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout()->addWidget(buttons);
+}
+
 int CDlgSetValue::GetPrecision(int id) const
 {
     if (id >= kFirstField && id < kFirstField + 3) return kAxisDigits;
@@ -74,7 +98,12 @@ bool CDlgSetValue::DoDataExchange(bool save)
     const int axes = context_ ? context_->axisCount : 3;
     for (int axis = 0; axis < axes && axis < 4; ++axis)
         if (!DDX_SmartEdit(save, kFirstField + axis, values[static_cast<std::size_t>(axis)])) return false;
-    return true;
+    if (!feed_) return true;
+    if (!save) {
+        AddField(kFeedField, kExpression | kLength, *feed_);
+        ExpandAxisLabels({kFeedUnit}, true);
+    }
+    return DDX_SmartEdit(save, kFeedField, *feed_);
 }
 
 std::array<double, 4> ProgramPosition(MachineContext* context)
@@ -92,12 +121,7 @@ CDlgSetPosition::CDlgSetPosition(MachineContext* context, QWidget* parent) : CDl
     setObjectName("SetPosition");
     title = "Set Position";
     setWindowTitle(title);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout()->addWidget(buttons);
+    AddOkCancel();
 }
 
 int CDlgSetPosition::RunDialog(MachineContext* context, QWidget* parent)

@@ -24,6 +24,9 @@ public:
     static constexpr int kFirstField = 1021;
     static constexpr int kFirstLabel = 1025;
     static constexpr int kFirstUnit = 1003;
+    // The feed row of Go To Position and Setup Backlash, and its unit.
+    static constexpr int kFeedField = 1134;
+    static constexpr int kFeedUnit = 1029;
 
     CDlgSetValue(int templateId, MachineContext* context, QWidget* parent = nullptr);
 
@@ -38,14 +41,17 @@ public:
     int GetPrecision(int id) const override;
 
 protected:
-    // The grid of the axis rows; the derived dialogs add their rows below them.
-    QGridLayout* Grid() const { return grid_; }
+    // A feed field (per minute, in the machine's length unit) below the axis rows, exchanged with `feed`.
+    void AddFeedRow(const QString& label, double& feed);
+    // "OK" and "Cancel" at the bottom.
+    void AddOkCancel();
     void OnInitDialog() override;
     bool DoDataExchange(bool save) override;
 
 private:
     MachineContext* context_;
     QGridLayout* grid_;
+    double* feed_ = nullptr;
     std::array<QLineEdit*, 4> fields_{};
 };
 

@@ -168,9 +168,14 @@ TEST_F(ToolDialogs, ToolsAddedAndCheckedAreSavedAndReloadUnchanged)
 TEST_F(ToolDialogs, AnEqualTaperIsAcceptedWithoutAngleAndCancelKeepsTheLibrary)
 {
     Start();
+    // The reference tool in the spindle touched the part at Z 0; the new tool touches it 0.75 lower.
+    context->axes[2].position = -0.75;
     OnDialog<CDlgTools>([](CDlgTools& d) {
         Choose(d, 3);
         ChooseType(d, kToolTaperedEndMill);
+        Click(d, CDlgTools::kCurrentZ);
+        EXPECT_EQ(Ctl<QLineEdit>(d, CDlgTools::kHeight)->text(), "-0.75");
+        EXPECT_TRUE(Ctl<QLineEdit>(d, CDlgTools::kHeight)->hasFocus());
         Type(d, CDlgTools::kDiameter, "0.2");
         Type(d, CDlgTools::kSecondDiameter, "0.2");
         Type(d, CDlgTools::kTaperAngle, "30");

@@ -215,8 +215,10 @@ TEST_F(DialogLook, MillWithItsToolChangerBar)
     QCoreApplication::processEvents();
     QToolBar* bar = frame->AtcBar();
     ASSERT_TRUE(bar->isVisible());
-    for (QAction* action : bar->actions())
-        if (!action->isSeparator()) EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator()) continue;
+        EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+    }
     Save(*frame, "zormill-atc-1024x768");
     // The menu lives as long as it shows: it is looked at from a timer while it is open.
     QStringList texts;
