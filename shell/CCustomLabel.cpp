@@ -49,7 +49,7 @@ void CCustomLabel::paintEvent(QPaintEvent*)
         const QColor light = palette().color(QPalette::Light), dark = palette().color(QPalette::Dark);
         const QColor topLeft = (style_ & kRaised) ? light : (style_ & kSunken) ? dark : QColor(Qt::black);
         const QColor bottomRight = (style_ & kRaised) ? dark : (style_ & kSunken) ? light : QColor(Qt::black);
-        const QRect f = r.adjusted(0, 0, -1, -1);
+        const QRect f = r;
         painter.setPen(topLeft);
         painter.drawLine(f.topLeft(), f.topRight());
         painter.drawLine(f.topLeft(), f.bottomLeft());

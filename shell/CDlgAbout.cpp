@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+#include "shell/CStaticLink.h"
 #include <cctype>
 #include <cstdlib>
 
@@ -38,6 +40,14 @@ CDlgAbout::CDlgAbout(const QString& editionTitle, const std::string& fileVersion
     version_->setObjectName("1546");
     layout->addWidget(title_);
     layout->addWidget(version_);
+    // The maker's notices and web site.
+    auto* notice = new QLabel("Korvanta machine-tool control, made for teaching.\nThe machine tools, their cells and "
+                              "this program are products of Korvanta.",
+                              this);
+    layout->addWidget(notice);
+    link_ = new CStaticLink(QString(), this);
+    link_->setText("https://korvanta.example");
+    layout->addWidget(link_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     QPushButton* info = buttons->addButton("&System Info...", QDialogButtonBox::ActionRole);
     info->setObjectName("1503");

@@ -1,10 +1,11 @@
 #pragma once
-// CDlgAbout: the About box: the edition title and the program's version. "&System Info..." starts the
-// system information program when there is one.
+// CDlgAbout: the About box: the edition title, the program's version, the maker's notices and web site (a
+// link). "&System Info..." starts the system information program when there is one.
 
 #include <QDialog>
 #include <string>
 
+class CStaticLink;
 class QLabel;
 
 // The version text of a version string: each run of digits read as a C number (a leading "0x" is
@@ -18,8 +19,10 @@ public:
 
     QString Title() const;
     QString Version() const;
+    CStaticLink* Link() const { return link_; }
 
 private:
     QLabel* title_;
     QLabel* version_;
+    CStaticLink* link_;
 };
