@@ -1,6 +1,7 @@
 #include "dialogs/ToolChangerRoutines.h"
 
 #include <QApplication>
+#include <memory>
 
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
@@ -25,23 +26,21 @@ QWidget* DialogParent()
 
 }  // namespace
 
-int ShowAtcDialog(const AtcDialogRequest& request)
+int ShowAtcDialog(const AtcDialogRequest& request, ShellOperator* stopSource)
 {
+    std::unique_ptr<QDialog> dialog;
+    int go = QDialog::Accepted;
     switch (request.kind) {
-    case AtcDialogKind::Wait: {
-        CDlgATCWait dialog(QString::fromStdString(request.text), request.poll, DialogParent());
-        return dialog.exec() == CDlgATCWait::kConditionCame ? AtcDialogContinue : AtcDialogCancel;
+    case AtcDialogKind::Wait:
+        dialog = std::make_unique<CDlgATCWait>(QString::fromStdString(request.text), request.poll, DialogParent());
+        go = CDlgATCWait::kConditionCame;
+        break;
+    case AtcDialogKind::ReferenceAction: dialog = std::make_unique<CATCWizAction>(request, DialogParent()); break;
+    case AtcDialogKind::ReferenceContinue: dialog = std::make_unique<CATCWizContinue>(request, DialogParent()); break;
     }
-    case AtcDialogKind::ReferenceAction: {
-        CATCWizAction dialog(request, DialogParent());
-        return dialog.exec() == QDialog::Accepted ? AtcDialogContinue : AtcDialogCancel;
-    }
-    case AtcDialogKind::ReferenceContinue: {
-        CATCWizContinue dialog(request, DialogParent());
-        return dialog.exec() == QDialog::Accepted ? AtcDialogContinue : AtcDialogCancel;
-    }
-    }
-    return AtcDialogCancel;
+    if (!dialog) return AtcDialogCancel;
+    if (stopSource) QObject::connect(stopSource, &ShellOperator::stopRequested, dialog.get(), &QDialog::reject);
+    return dialog->exec() == go ? AtcDialogContinue : AtcDialogCancel;
 }
 
 bool ShowAtcConfiguration(AtcConfiguration& configuration)
@@ -54,7 +53,8 @@ bool ShowAtcConfiguration(AtcConfiguration& configuration)
 
 void InstallAtcDialogs(ShellOperator& op)
 {
-    op.SetAtcDialogs(ShowAtcDialog, ShowAtcConfiguration);
+    op.SetAtcDialogs([&op](const AtcDialogRequest& request) { return ShowAtcDialog(request, &op); },
+                     ShowAtcConfiguration);
 }
 
 int SelectStationTool(AtcState* state, int station, int tool)

@@ -14,8 +14,9 @@ struct MachineContext;
 class ShellOperator;
 
 // The tool changer's dialogs modally: the request's kind picks CDlgATCWait, CATCWizAction or CATCWizContinue.
-// AtcDialogContinue or AtcDialogCancel.
-int ShowAtcDialog(const AtcDialogRequest& request);
+// AtcDialogContinue or AtcDialogCancel. The operator's keyboard Stop (Ctrl+Space, from stopSource) cancels the
+// dialog: a run that was stopped must not go on through it.
+int ShowAtcDialog(const AtcDialogRequest& request, ShellOperator* stopSource = nullptr);
 // CDlgATCCfg over the configuration; true on OK with the operator's choice written into it.
 bool ShowAtcConfiguration(AtcConfiguration& configuration);
 void InstallAtcDialogs(ShellOperator& op);

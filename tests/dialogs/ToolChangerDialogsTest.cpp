@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QThread>
@@ -432,6 +433,27 @@ TEST_F(ToolChangerDialogs, SelectToolSendsTheOperatorToConfigureAtc)
     EXPECT_EQ(TextsOf(boxes).back(), "You must use the Configure ATC dialog box to select another tool.\n\nWould you "
                                      "like to open the Configure ATC dialog box now?");
     EXPECT_EQ(context->currentTool.load(), 0) << "only Configure ATC changes the tool in use";
+}
+
+TEST_F(ToolChangerDialogs, TheKeyboardStopCancelsTheReferenceToolPrompt)
+{
+    StartMill();
+    SetHomed(context, 1);
+    for (int s = 0; s < 4; ++s) {
+        const double location[3] = {2.5 + 0.25 * s, -0.5, -0.5};
+        SetAtcStation(state, s, location);
+    }
+    state->spindleStation = kAtcNoStation;
+    state->verified = 1;
+    context->currentTool = 0;
+    OnDialog<CATCWizAction>([](CATCWizAction& d) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, " ");
+        QApplication::sendEvent(d.CancelButton(), &press);
+    });
+    ASSERT_TRUE(RunProgram("M6 T0 Q1234\nM30\n"));
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(LastRunStopCode(), 2);
+    EXPECT_EQ(TextsOf(boxes).back(), "Operator Requested Stop");
 }
 
 }  // namespace
