@@ -884,6 +884,17 @@ QString CMainFrame::IoButtonPrompt(int id) const
     return {};
 }
 
+QString CMainFrame::IoButtonTip(int id) const
+{
+    std::string text;
+    if (id >= cmd::OutputToggle && id < cmd::OutputToggle + 128) {
+        if (const int bit = GetOutputBit(id - cmd::OutputToggle); bit >= 0) text = GetOutputDesc(bit);
+    } else if (id >= cmd::InputToggle && id < cmd::InputToggle + 128) {
+        if (const int bit = GetInputBit(id - cmd::InputToggle); bit >= 0) text = GetInputDesc(bit);
+    }
+    return QString::fromStdString(text).left(80);
+}
+
 bool CMainFrame::QueryEndSession()
 {
     return !Running();

@@ -111,8 +111,10 @@ public:
     // FramePrompts: the status bar's message pane shows a prompt and gives the idle one back.
     void ShowPrompt(const QString& text) override;
     void RestorePrompt() override;
-    // The prompts of the I/O bars' buttons (2180, 2181); empty for another command.
+    // The prompts of the I/O bars' buttons (2180, 2181) and their tips (the entry's description, at most
+    // 80 characters); empty for another command or an entry without a bit.
     QString IoButtonPrompt(int id) const;
+    QString IoButtonTip(int id) const;
 
     // Save Settings and Restore Settings (the settings backups); the dialogs' answers can be given by
     // tests (the dialog's result, and the choice filled in).

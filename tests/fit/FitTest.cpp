@@ -21,9 +21,13 @@
 
 #include "core/testing/RecordingOperator.h"
 #include "shell/CCustomStatBar.h"
+#include "shell/CDlgAbout.h"
+#include "shell/CDlgOpenWs.h"
+#include "shell/CHelpWindow.h"
 #include "shell/CFloatFrame.h"
 #include "shell/CMachineInfoView.h"
 #include "shell/CMainFrame.h"
+#include "tests/support/XDisplayApp.h"
 #include "shell/CWKAV32App.h"
 #include "shell/CWndPosView.h"
 #include "shell/NCDocFrame.h"
@@ -31,22 +35,7 @@
 
 namespace {
 
-std::unique_ptr<QApplication> g_app;
-
-class XEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY")) return;
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "fit_tests";
-        static char* argv[] = {name, nullptr};
-        g_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { g_app.reset(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("fit_tests"));
 
 double Points(const QFont& font)
 {
@@ -62,10 +51,13 @@ std::string Check(const QWidget* owner, const QString& text, const QRect& room, 
     const QFontMetrics metrics(font);
     std::ostringstream out;
     const QString plain = QString(text).remove('&');
+    const QStringList lines = plain.split('\n');
     if (Points(font) < 7.95) out << " font " << Points(font) << " pt";
-    if (metrics.horizontalAdvance(plain) > room.width())
-        out << " width " << metrics.horizontalAdvance(plain) << " > " << room.width();
-    if (metrics.height() > room.height()) out << " height " << metrics.height() << " > " << room.height();
+    for (const QString& line : lines)
+        if (metrics.horizontalAdvance(line) > room.width())
+            out << " width " << metrics.horizontalAdvance(line) << " > " << room.width();
+    const int height = metrics.height() + (lines.size() - 1) * metrics.lineSpacing();
+    if (height > room.height()) out << " height " << height << " > " << room.height();
     if (out.str().empty()) return {};
     return owner->metaObject()->className() + std::string(" ") + owner->objectName().toStdString() + " \"" +
            plain.toStdString() + "\":" + out.str();
@@ -146,7 +138,7 @@ void Shoot(const QString& name, QWidget* widget)
 
 TEST(TextFits, EveryLayoutOnThisScreen)
 {
-    if (!g_app) GTEST_SKIP() << "no display";
+    if (!XDisplayApp::Get()) GTEST_SKIP() << "no display";
     char pattern[] = "/tmp/fittest-XXXXXX";
     const std::filesystem::path root = mkdtemp(pattern);
     ShellEnvironment env;
@@ -187,6 +179,22 @@ TEST(TextFits, EveryLayoutOnThisScreen)
                 if (qobject_cast<CFloatFrame*>(top) && top->isVisible()) CheckWindow(top, problems);
             for (const std::string& p : problems) ADD_FAILURE() << p;
             Shoot(QString("zormill-%1").arg(layout.name), nullptr);
+        }
+        // The windows of the Help and File menus: the guide, the About box, the workspace dialog.
+        app->OnHelp(false);
+        Shoot("help", frame->HelpWindow());
+        {
+            CDlgAbout about(QString::fromStdString(app->Title()), "1.0.0", frame);
+            about.show();
+            CDlgOpenWs workspace(false, "ZORMILL", QString::fromStdString(app->DataFolder().string()), frame);
+            workspace.show();
+            QCoreApplication::processEvents();
+            std::vector<std::string> problems;
+            CheckWindow(&about, problems);
+            CheckWindow(&workspace, problems);
+            for (const std::string& p : problems) ADD_FAILURE() << p;
+            Shoot("about", &about);
+            Shoot("workspace", &workspace);
         }
         Shoot("machine-info", frame->MachineInfo());
         Shoot("position", frame->PositionView());

@@ -25,6 +25,7 @@
 #include "core/machine/CControl.h"
 #include "core/testing/RecordingOperator.h"
 #include "shell/CMainFrame.h"
+#include "tests/support/XDisplayApp.h"
 #include "shell/CDlgFindReplace.h"
 #include "shell/CDlgRestore.h"
 #include "shell/CDlgSaveDefault.h"
@@ -36,23 +37,7 @@
 
 namespace {
 
-std::unique_ptr<QApplication> g_app;
-
-// Under the virtual X server the program draws as on a desktop; without a display there is nothing to see.
-class XEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY")) return;
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "programs_tests";
-        static char* argv[] = {name, nullptr};
-        g_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { g_app.reset(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("programs_tests"));
 
 QString ShotFolder()
 {
@@ -96,7 +81,7 @@ class ProgramLook : public ::testing::TestWithParam<Program> {
 protected:
     void SetUp() override
     {
-        if (!g_app) GTEST_SKIP() << "no display";
+        if (!XDisplayApp::Get()) GTEST_SKIP() << "no display";
         char pattern[] = "/tmp/programlook-XXXXXX";
         root_ = mkdtemp(pattern);
         // The installation of the build tree; a user who has never started a program.

@@ -398,9 +398,12 @@ TEST_F(FrameStateFixture, PartTimerFromTheRunTimingAndIoPrompts)
     // The axis texts of Machine Info follow the position window's rows.
     EXPECT_EQ(info->AxisText(0).toStdString(), frame->PositionView()->RowText(0));
     // The I/O bars' prompts: what an output does and its state.
-    if (GetOutputBit(0) >= 0)
+    if (const int bit = GetOutputBit(0); bit >= 0) {
         EXPECT_TRUE(frame->IoButtonPrompt(cmd::OutputToggle).startsWith("Turns on and off the "));
+        EXPECT_EQ(frame->IoButtonTip(cmd::OutputToggle).toStdString(), GetOutputDesc(bit).substr(0, 80));
+    }
     EXPECT_TRUE(frame->IoButtonPrompt(cmd::OutputToggle + 127).isEmpty());
+    EXPECT_TRUE(frame->IoButtonTip(cmd::InputToggle + 127).isEmpty());
     EXPECT_TRUE(frame->IoButtonPrompt(cmd::Stop).isEmpty());
 }
 

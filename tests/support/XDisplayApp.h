@@ -1,0 +1,36 @@
+#pragma once
+// The Qt application of a test that draws as on a desktop: made on the X display the test runs under (a
+// virtual X server), before the first test, and ended after the last. Without a display there is none and the
+// tests skip.
+//
+//   const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("fit_tests"));
+//   if (!XDisplayApp::Get()) GTEST_SKIP() << "no display";
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <memory>
+
+class XDisplayApp final : public ::testing::Environment {
+public:
+    explicit XDisplayApp(const char* name) : name_(name) {}
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY")) return;
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char* argv[] = {const_cast<char*>(name_), nullptr};
+        App() = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { App().reset(); }
+    static QApplication* Get() { return App().get(); }
+
+private:
+    static std::unique_ptr<QApplication>& App()
+    {
+        static std::unique_ptr<QApplication> app;
+        return app;
+    }
+    const char* name_;
+};
