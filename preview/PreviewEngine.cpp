@@ -1,5 +1,7 @@
 // The engine's five entry points over one process-wide solid view.
+#include <atomic>
 #include <exception>
+#include <thread>
 #include <memory>
 #include <mutex>
 
@@ -10,7 +12,10 @@
 namespace {
 
 std::mutex g_lock;
-std::unique_ptr<preview::PreviewSession> g_session;
+// Lines waiting for the lock: a refresh drawing tile after tile lets them in first.
+std::atomic<int> g_linesWaiting{0};
+// Shared: a refresh that gives the lock back between tiles keeps its session.
+std::shared_ptr<preview::PreviewSession> g_session;
 float g_azimuth = -150, g_elevation = 60;
 
 }  // namespace
@@ -38,7 +43,7 @@ PREVIEW_API int PreviewOpen(const char* projectFile, const PreviewWindow* window
   g_session.reset();
   if (!projectFile) return 1;
   try {
-    auto session = std::make_unique<preview::PreviewSession>(window ? *window : PreviewWindow{}, width, height,
+    auto session = std::make_shared<preview::PreviewSession>(window ? *window : PreviewWindow{}, width, height,
                                                              g_azimuth, g_elevation);
     if (!session->Open(projectFile)) return 1;
     g_session = std::move(session);
@@ -54,10 +59,17 @@ PREVIEW_API void PreviewClose(void) {
 }
 
 PREVIEW_API void PreviewRefresh(void) {
-  std::lock_guard<std::mutex> g(g_lock);
-  if (!g_session) return;
+  std::unique_lock<std::mutex> g(g_lock);
+  const std::shared_ptr<preview::PreviewSession> session = g_session;
+  if (!session) return;
   try {
-    g_session->Refresh();
+    // Cuts from the playback go on between the tiles drawn, ahead of the drawing.
+    session->Refresh([&g] {
+      if (g_linesWaiting.load() == 0) return;
+      g.unlock();
+      for (int k = 0; k < 64 && g_linesWaiting.load() > 0; ++k) std::this_thread::yield();
+      g.lock();
+    });
   } catch (const std::exception&) {
   }
 }
@@ -69,7 +81,9 @@ PREVIEW_API void PreviewSetViewAngles(float azimuth, float elevation) {
 }
 
 PREVIEW_API int PreviewExecuteLine(const char* line) {
-  std::lock_guard<std::mutex> g(g_lock);
+  g_linesWaiting.fetch_add(1);
+  std::unique_lock<std::mutex> g(g_lock);
+  g_linesWaiting.fetch_sub(1);
   if (!g_session || !line) return 1;
   try {
     return g_session->Execute(line);

@@ -86,12 +86,12 @@ void PreviewSession::Changed(const CellRect& cells) {
   if (!r.Empty() && window_.invalidate) window_.invalidate(window_.host, r.x, r.y, r.width, r.height);
 }
 
-void PreviewSession::Refresh() {
+void PreviewSession::Refresh(const std::function<void()>& betweenTiles) {
   if (view_.AnyMarked()) {
     if (hasStock_)
-      view_.Render(field_, project_.colours);
+      view_.Render(field_, project_.colours, betweenTiles);
     else
-      view_.Render(HeightField(), project_.colours);
+      view_.Render(HeightField(), project_.colours, betweenTiles);
   }
   if (window_.paint && view_.Width() > 0 && view_.Height() > 0)
     window_.paint(window_.host, view_.Pixels(), view_.Width(), view_.Height(), view_.Stride());

@@ -6,6 +6,7 @@
 // points serialise the calls.
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "preview/HeightField.h"
@@ -28,8 +29,10 @@ class PreviewSession {
   // 0 when the line was taken (see PreviewApi.h), else 1.
   int Execute(std::string_view line);
   void SetAngles(double azimuth, double elevation);
-  // Draws what changed and hands the picture to the window.
-  void Refresh();
+  // Draws what changed and hands the picture to the window. betweenTiles
+  // (when given) runs after each tile drawn: the engine gives its lock back
+  // there, so that cuts go on while a large change is drawn.
+  void Refresh(const std::function<void()>& betweenTiles = {});
 
   const HeightField& Field() const { return field_; }
   const SolidView& View() const { return view_; }

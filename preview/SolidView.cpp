@@ -223,7 +223,8 @@ std::uint32_t SolidView::Cast(const HeightField& f, const SolidColours& colours,
   }
 }
 
-void SolidView::Render(const HeightField& field, const SolidColours& colours) {
+void SolidView::Render(const HeightField& field, const SolidColours& colours,
+                       const std::function<void()>& betweenTiles) {
   if (width_ == 0 || height_ == 0) return;
   const bool hasField = field.Nx() > 0 && field.Ny() > 0;
   for (int ty = 0; ty < tilesY_; ++ty) {
@@ -237,6 +238,7 @@ void SolidView::Render(const HeightField& field, const SolidColours& colours) {
         for (int x = tx * kTile; x < x1; ++x)
           row[x] = hasField ? Cast(field, colours, x + 0.5, y + 0.5) : colours.background;
       }
+      if (betweenTiles) betweenTiles();
     }
   }
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "preview/HeightField.h"
@@ -44,8 +45,10 @@ class SolidView {
   ScreenRect MarkCells(const HeightField& field, const CellRect& cells);
   void MarkAll();
   bool AnyMarked() const;
-  // Draws the marked pixels again and clears the marks.
-  void Render(const HeightField& field, const SolidColours& colours);
+  // Draws the marked pixels again and clears the marks, tile by tile;
+  // betweenTiles (when given) runs after each tile drawn (the engine lets
+  // cuts in there).
+  void Render(const HeightField& field, const SolidColours& colours, const std::function<void()>& betweenTiles = {});
 
   int Width() const { return width_; }
   int Height() const { return height_; }

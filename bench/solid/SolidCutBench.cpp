@@ -6,18 +6,13 @@
 // /dev/null`, LinuxCNC's interpreter alone, timed in the same run; left out where it is not installed).
 // WKAV_BENCH_PROGRAM names another program.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "BigRecording.h"
 #include "preview/PreviewApi.h"
 #include "preview/PreviewEngine.h"
-#include "tools/ncrun/NcRunner.h"
 #include "verify/CReadOnlyRecorder.h"
 #include "verify/CSolidPlayer.h"
 #include "verify/HeadlessVerifyWindow.h"
@@ -26,61 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Program() {
-  if (const char* file = std::getenv("WKAV_BENCH_PROGRAM"); file && *file) return file;
-  return std::string(WKAV_SOURCE_DIR) + "/../shared/bench/big100k.ngc";
-}
-
-// The program's moves lie within X 0..6.2 and Y 0..5.35 (arcs of 0.25 beyond): a 7.25-inch square stock.
-constexpr const char* kSettings =
-    "[Verify]\nStockOrigin=-0.5,-0.75,0.1\nStockDim=7.25,7.25,1\nInitToolPos=0,0,0.5\n";
-
-struct Bench {
-  fs::path folder;
-  std::string recording;
-  VerifySettings settings;
-  double yardstickSeconds = 0;  // 0: rs274 not there
-  bool ready = false;
-
-  Bench() {
-    folder = fs::temp_directory_path() / ("solid-bench-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    std::ofstream(folder / "bench.ini") << kSettings;
-    std::ofstream(folder / "TESTPREV.PRJ") << "Header=PREVIEW.RVP\nCells=1024\n";
-    settings.stockOrigin = {-0.5, -0.75, 0.1};
-    settings.stockDim = {7.25, 7.25, 1};
-    settings.initToolPos = {0, 0, 0.5};
-    NcRunOptions options;
-    options.ini = (folder / "bench.ini").string();
-    options.mode = NcRunOptions::Mode::Verify;
-    options.record = recording = (folder / "VERIFY.NCP").string();
-    options.program = Program();
-    options.timeoutSeconds = 600;
-    std::ostringstream out, err;
-    ready = RunNcProgram(options, out, err) == 0;
-    if (!ready) return;
-    if (std::system("command -v rs274 > /dev/null 2>&1") == 0) {
-      const std::string command = "rs274 -g '" + Program() + "' /dev/null > /dev/null 2>&1";
-      double best = 1e9;
-      for (int k = 0; k < 3; ++k) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) return;
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      }
-      yardstickSeconds = best;
-    }
-  }
-  ~Bench() {
-    std::error_code error;
-    fs::remove_all(folder, error);
-  }
-};
-
-Bench& TheBench() {
-  static Bench bench;
-  return bench;
-}
 
 // The solid player with the benchmark's tool in place of every tool the recording names.
 class BenchPlayer : public CSolidPlayer {
@@ -105,7 +45,7 @@ const SolidEngineFunctions& LinkedEngine() {
 }
 
 void CutRecording(benchmark::State& state, int shape) {
-  Bench& bench = TheBench();
+  BigRecording& bench = BigRecording::Get();
   if (!bench.ready) {
     state.SkipWithError("the program could not be recorded");
     return;

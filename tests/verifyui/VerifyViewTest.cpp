@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QThread>
+#include <atomic>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +15,7 @@
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
 #include "core/testing/RecordingOperator.h"
+#include "platform/NamedEvent.h"
 #include "platform/Profile.h"
 #include "shell/CommandTable.h"
 #include "verify/CFileRecorderTS.h"
@@ -169,6 +173,24 @@ TEST_F(VerifyView, ARecordingThatCannotBeWrittenStopsWithAMessage) {
   EXPECT_NE(op.Boxes().back().text.find("could not be written"), std::string::npos);
   EXPECT_FALSE(v.IsVerifyDataPending());
   EXPECT_TRUE(static_cast<CFileRecorderTS*>(v.Recorder())->WriteFailed());
+}
+
+TEST_F(VerifyView, TheProgramsExitEndsAWaitForRoomInTheRecording) {
+  Ini("PlayerType", "2");
+  CVerifyView& v = Make();
+  // A writer filling the recording while nothing plays it waits for room...
+  std::atomic<int> lastResult{1};
+  std::thread writer([&] {
+    const double p[3] = {1, 1, 0};
+    for (int k = 0; k < 2000 && lastResult == 1; ++k) lastResult = v.Recorder()->RecordFeedMove(p, 7);
+  });
+  QThread::msleep(50);
+  // ...until the program ends.
+  const std::shared_ptr<plat::Event> exit = plat::appExitEvent();
+  exit->set();
+  writer.join();
+  exit->reset();
+  EXPECT_EQ(lastResult, 0);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <fstream>
 
@@ -59,12 +61,12 @@ long Count(const QImage& picture, QRgb colour) {
 
 class VerifyWindow : public ::testing::Test {
  protected:
-  void Start(bool withEngine = true, const std::string& playerType = "1") {
+  void Start(bool withEngine = true, const std::string& playerType = "1", ProgramId program = ProgramId::Zormill) {
     TestApplication();
     InstallVerifyWindow();
     SolidEngine::SetLibraryPath(withEngine ? WKAV_PREVIEW_LIBRARY : "/nonexistent/libpreview.so");
-    rig = std::make_unique<ShellRig>(ProgramId::Zormill, 1);
-    const std::string title = ProgramBuildOf(ProgramId::Zormill).Title(1);
+    rig = std::make_unique<ShellRig>(program, 1);
+    const std::string title = ProgramBuildOf(program).Title(1);
     fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/TESTPREV.PRJ",
                   rig->env.roots.commonFiles / "Korvanta" / title / "AppData" / "TESTPREV.PRJ");
     // The island sample's machine and stock; the fastest playback.
@@ -88,6 +90,7 @@ class VerifyWindow : public ::testing::Test {
     frame->resize(1024, 768);
     frame->show();
     verifyFrame = frame->findChild<CVerifyFrame*>();
+    if (program != ProgramId::Zormill) return;
     ASSERT_NE(verifyFrame, nullptr);
     view = verifyFrame->View();
     ASSERT_NE(view, nullptr);
@@ -187,6 +190,40 @@ TEST_F(VerifyWindow, PlayerSwitchStopRedrawAndReset) {
   EXPECT_EQ(view->Recorder()->GetLength(), 0);
   const QImage blank = Shown();
   EXPECT_EQ(Count(blank, qRgb(230, 192, 104)), 0) << "no cut surface left";
+}
+
+TEST_F(VerifyWindow, TheRunStartDialogAndTheViewMenuLeadHere) {
+  Start();
+  // "Verify Settings..." of the run-start dialog opens the set-up sheet.
+  frame->runStartAnswer = nullptr;
+  int sheets = 0;
+  CDlgVerSetup::ShowModal() = [&sheets](CDlgVerSetup&) {
+    ++sheets;
+    return int(QDialog::Rejected);
+  };
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<CDlgRunStart*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QPushButton*>("1092")->click();
+    dialog->reject();
+  });
+  const fs::path copy = rig->root / "island.nc";
+  fs::copy_file(kSamples / "island.nc", copy);
+  ASSERT_TRUE(frame->OpenDocumentFile(copy));
+  frame->Commands().Execute(cmd::VerifyDialog);
+  EXPECT_EQ(sheets, 1);
+  // The View menu's Verify Window hides and shows it.
+  ASSERT_TRUE(verifyFrame->IsBarVisible());
+  ASSERT_TRUE(frame->Commands().Execute(cmd::ViewVerify));
+  EXPECT_FALSE(verifyFrame->IsBarVisible());
+  ASSERT_TRUE(frame->Commands().Execute(cmd::ViewVerify));
+  EXPECT_TRUE(verifyFrame->IsBarVisible());
+}
+
+TEST_F(VerifyWindow, TheLathesHaveNone) {
+  Start(true, "1", ProgramId::Zorlathe);
+  EXPECT_EQ(verifyFrame, nullptr);
+  EXPECT_EQ(CVerifyView::Current(), nullptr);
 }
 
 TEST_F(VerifyWindow, TheSetupSheetsChangesReplayAndCancelChangesNothing) {

@@ -338,9 +338,12 @@ void CVerifyView::Invalidate(const VerifyRect* rect) {
     std::lock_guard<std::mutex> g(invalidLock_);
     invalid_ = invalid_.united(r);
   }
+  // A frame's time at least, and four times what the last paint took:
+  // drawing a large change never takes over from the playback.
   if (!flushQueued_.exchange(true))
     QMetaObject::invokeMethod(
-        this, [this] { if (!flushTimer_->isActive()) flushTimer_->start(kFrameMs); }, Qt::QueuedConnection);
+        this, [this] { if (!flushTimer_->isActive()) flushTimer_->start(std::max(kFrameMs, 4 * paintMs_)); },
+        Qt::QueuedConnection);
 }
 
 void CVerifyView::FlushInvalid() {
@@ -382,7 +385,10 @@ void CVerifyView::paintEvent(QPaintEvent* event) {
   }
   paintRegion_ = event->rect();
   painting_ = true;
+  const auto start = std::chrono::steady_clock::now();
   if (CVerifyPlayer* player = GetPlayer()) player->Paint();
+  paintMs_ = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
   painting_ = false;
   // The progress strip: black as far as the playback has come.
   if (event->rect().top() < kStripHeight) {
@@ -449,18 +455,21 @@ void CVerifyView::PlaybackLoop() {
         lost = recorder_->WriteFailed();
       } else {
         const int w = width_.load();
+        int mark = progressMark_.load();
         if (playbackPosition_ == 0) {
           playbackPosition_ = before;
           SetPauseFlag(false);
           ResetDataReady();
-          progressMark_ = -1;
-        } else {
+          mark = -1;
+        } else if (passes % 32 == 0 || mark < 0) {
+          // The strip moves by whole pixels: it is worked out now and then, not for every record.
           const long length = recorder_->GetLength();
-          progressMark_ = length > 0 ? static_cast<int>(static_cast<double>(playbackPosition_) / length * (w - 2) + 1)
-                                     : -1;
+          mark = length > 0 ? static_cast<int>(static_cast<double>(playbackPosition_) / length * (w - 2) + 1) : -1;
         }
-        const VerifyRect strip{0, 0, w, kStripHeight};
-        Invalidate(&strip);
+        if (mark != progressMark_.exchange(mark)) {
+          const VerifyRect strip{0, 0, w, kStripHeight};
+          Invalidate(&strip);
+        }
       }
     }
     if (lost)

@@ -146,6 +146,7 @@ class CVerifyView : public CDockFloatWnd, public CVerifyWindow {
   QRect invalid_;
   std::atomic<bool> flushQueued_{false};
   QTimer* flushTimer_;
+  int paintMs_ = 0;  // how long the last paint took
   // While painting: the region the players paint.
   QRect paintRegion_;
   bool painting_ = false;
