@@ -51,6 +51,7 @@
 #include "shell/ProgramEngine.h"
 #include "shell/ShellOperator.h"
 #include "shell/ShellStrings.h"
+#include "shell/ReadOnlySettings.h"
 #include "shell/ShellUtilities.h"
 
 namespace {
@@ -579,7 +580,7 @@ int CWKAV32App::ExitInstance()
     }
     SetActiveToolLibrary(nullptr);
     if (latheTools_) {
-        if (!SaveLatheToolLibraryAtExit(*latheTools_, ProgramIniPath()))
+        if (!(AppFlags() & kAppSettingsReadOnly) && !SaveLatheToolLibraryAtExit(*latheTools_, ProgramIniPath()))
             plat::trace("the lathe tool library could not be written to the program INI");
         SetLatheToolLibrary(nullptr);
     }

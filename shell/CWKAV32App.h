@@ -37,6 +37,7 @@ class MotionCardSetup;
 class CMainFrame;
 class InstanceChannel;
 class MachineSettingsReader;
+class ReadOnlySettings;
 class ShellOperator;
 class QTimer;
 class CDlgCtlSplash;
@@ -180,6 +181,7 @@ private:
     std::unique_ptr<CToolLibrary> toolLibrary_;
     std::unique_ptr<CTToolLibrary> latheTools_;   // the lathes' tool library in the place of toolLibrary_
     std::unique_ptr<MachineSettingsReader> settings_;
+    std::unique_ptr<ReadOnlySettings> readOnlySettings_;  // in place of settings_ once a workspace is opened
     std::unique_ptr<AppProfile> profile_;
     std::unique_ptr<ShellOperator> operator_;
     std::unique_ptr<InstanceChannel> channel_;

@@ -19,6 +19,7 @@
 #include "shell/EditorFont.h"
 #include "shell/EditorSettings.h"
 #include "shell/NCDocFrame.h"
+#include "shell/ReadOnlySettings.h"
 #include "shell/ShellStrings.h"
 #include "shell/state/SettingsBackup.h"
 #include "shell/state/WorkspaceFiles.h"
@@ -97,8 +98,13 @@ void CWKAV32App::OpenWorkspace()
                                  {}, MsgButtons::Ok, MsgIcon::Error, 0});
         return;
     }
-    // The new set-up is read at the next start: nothing of this run's state may be written over it.
+    // The new set-up is read at the next start: nothing of this run's state may be written over it (the
+    // machine's settings at exit included).
     SetAppFlags(kAppSettingsReadOnly | kAppRestart);
+    if (MachineSetUp() && settings_) {
+        readOnlySettings_ = std::make_unique<ReadOnlySettings>(*settings_);
+        control_->Context()->settings = readOnlySettings_.get();
+    }
     if (mainFrame_)
         QMetaObject::invokeMethod(mainFrame_, [this] { mainFrame_->Commands().Execute(cmd::AppExit); },
                                   Qt::QueuedConnection);

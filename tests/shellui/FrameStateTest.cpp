@@ -207,6 +207,8 @@ TEST_F(FrameStateFixture, WorkspaceRestoresDocumentsAndLayoutAndLeavesSecurityAl
     EXPECT_FALSE(saved.HasKey("Security", "Pwd"));
     EXPECT_FALSE(saved.GetString("NCDOC0", "FilePath").empty());
 
+    // A setting the machine writes at exit, different in the workspace: the workspace's is kept.
+    plat::Profile(workspace).WriteString("CoordSys", "G92Offset", "0.5,0.25,0");
     // Meanwhile the documents close, the bars dock and the administrator changes the password.
     for (CMDIOwnerDrawChildWnd* f : frame->DocumentFrames()) f->close();
     Bar(Docking::Info)->Dock(false);
@@ -226,6 +228,7 @@ TEST_F(FrameStateFixture, WorkspaceRestoresDocumentsAndLayoutAndLeavesSecurityAl
     ASSERT_FALSE(Bar(Docking::Info)->IsDocked());
     EXPECT_EQ(Bar(Docking::Info)->FloatingFrame()->frameGeometry(), info);
     EXPECT_EQ(rig.ReadProgramIni("Security", "Pwd"), "changed");
+    EXPECT_EQ(rig.ReadProgramIni("CoordSys", "G92Offset"), "0.5,0.25,0");
 }
 
 TEST_F(FrameStateFixture, FailedWorkspaceOpenIsReportedAndChangesNothing)
