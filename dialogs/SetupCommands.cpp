@@ -11,6 +11,7 @@
 #include "dialogs/CDlgRefPt.h"
 #include "dialogs/CDlgSetBacklash.h"
 #include "dialogs/CDlgSetValue.h"
+#include "dialogs/OperatingCommands.h"
 #include "dialogs/ToolChangerCommands.h"
 #include "dialogs/ToolChangerRoutines.h"
 #include "dialogs/ToolLibraryCommands.h"
@@ -82,6 +83,7 @@ void SetReferenceWizard(void (*start)(CWKAV32App& app))
 void RegisterSetupDialogs()
 {
     RegisterFrameExtension(InstallSetupDialogs);
+    RegisterOperatingBars();
 }
 
 void InstallSetupDialogs(CWKAV32App& app)

@@ -25,14 +25,14 @@
 
 namespace {
 
-MachineContext* ContextOf(CWKAV32App& app)
+MachineContext* AtcContextOf(CWKAV32App& app)
 {
     return app.Control() ? app.Control()->Context() : nullptr;
 }
 
 AtcState* StateOf(CWKAV32App& app)
 {
-    MachineContext* context = ContextOf(app);
+    MachineContext* context = AtcContextOf(app);
     return context ? context->toolChanger : nullptr;
 }
 
@@ -49,7 +49,7 @@ void Tell(const std::string& text, MsgIcon icon = MsgIcon::Information)
 void StationCommand(CWKAV32App& app, int station)
 {
     AtcState* state = StateOf(app);
-    MachineContext* context = ContextOf(app);
+    MachineContext* context = AtcContextOf(app);
     if (!state || !context) return;
     auto& entry = state->stationTool[static_cast<std::size_t>(station)];
     if (entry.load() == 0) {
@@ -70,7 +70,7 @@ void StationCommand(CWKAV32App& app, int station)
 
 void DrawbarCommand(CWKAV32App& app)
 {
-    MachineContext* context = ContextOf(app);
+    MachineContext* context = AtcContextOf(app);
     AtcState* state = StateOf(app);
     if (!context || !WaitForAirPressure(context)) return;
     if (AccDrawbarUnclamped()) {
@@ -90,7 +90,7 @@ void DrawbarCommand(CWKAV32App& app)
 
 void LocationCommand(CWKAV32App& app, int station)
 {
-    MachineContext* context = ContextOf(app);
+    MachineContext* context = AtcContextOf(app);
     AtcState* state = StateOf(app);
     if (!context || !state) return;
     if (AccStationRaised(station)) {
@@ -144,7 +144,7 @@ void InstallToolChangerCommands(CWKAV32App& app)
     commands.Action(cmd::ConfigureAtc)->setText("&Configure ATC...");
     target.On(cmd::OperateAtc,
               [&app, frame] {
-                  CDlgATC dialog(ContextOf(app), (app.Debug() & 1) != 0, frame);
+                  CDlgATC dialog(AtcContextOf(app), (app.Debug() & 1) != 0, frame);
                   dialog.exec();
               },
               guarded(cmd::OperateAtc, [atcRule](CommandUi& ui) { ui.enabled = atcRule(); }));
@@ -162,7 +162,7 @@ void InstallToolChangerCommands(CWKAV32App& app)
         target.On(station, [&app, s] { StationCommand(app, s); },
                   guarded(station, [&app, frame, s](CommandUi& ui) {
                       AtcState* state = StateOf(app);
-                      MachineContext* context = ContextOf(app);
+                      MachineContext* context = AtcContextOf(app);
                       ui.checkable = true;
                       if (!state || !context) {
                           ui.enabled = false;
@@ -178,7 +178,7 @@ void InstallToolChangerCommands(CWKAV32App& app)
         commands.Add(location, QString("Set Station &%1 Location...").arg(s + 1));
         target.On(location, [&app, s] { LocationCommand(app, s); },
                   guarded(location, [&app, frame, location](CommandUi& ui) {
-                      MachineContext* context = ContextOf(app);
+                      MachineContext* context = AtcContextOf(app);
                       ui.enabled = context && IsAtcActive() && StateOf(app) && (context->flags.load() & kFlagHomed) &&
                                    frame->IdleRule(location);
                   }));

@@ -35,6 +35,38 @@ QByteArray ReadResource(const QString& path)
     return file.readAll();
 }
 
+// A picture as a bottom-up 32-bit bitmap (the 40-byte header, no colour table).
+QByteArray DibOf(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const int width = image.width();
+    const int height = image.height();
+    QByteArray dib(40, '\0');
+    const auto put32 = [&dib](int at, std::uint32_t v) {
+        v = qToLittleEndian(v);
+        std::memcpy(dib.data() + at, &v, 4);
+    };
+    const auto put16 = [&dib](int at, std::uint16_t v) {
+        v = qToLittleEndian(v);
+        std::memcpy(dib.data() + at, &v, 2);
+    };
+    put32(0, 40);
+    put32(4, static_cast<std::uint32_t>(width));
+    put32(8, static_cast<std::uint32_t>(height));
+    put16(12, 1);
+    put16(14, 32);
+    put32(20, static_cast<std::uint32_t>(width * height * 4));
+    dib.reserve(40 + width * height * 4);
+    for (int row = height - 1; row >= 0; --row)
+        for (int col = 0; col < width; ++col) {
+            const QRgb pixel = image.pixel(col, row);
+            const char bgra[4] = {static_cast<char>(qBlue(pixel)), static_cast<char>(qGreen(pixel)),
+                                  static_cast<char>(qRed(pixel)), 0};
+            dib.append(bgra, 4);
+        }
+    return dib;
+}
+
 }  // namespace
 
 ResourceDib::~ResourceDib()
@@ -52,8 +84,14 @@ int ResourceDib::LoadByName(const QString& name)
     if (IsLoaded()) return 0;
     QByteArray bytes = ReadResource(":/bitmaps/" + name + ".bmp");
     // A .bmp file carries a 14-byte file header before the bitmap itself.
-    if (bytes.size() < 14 || !bytes.startsWith("BM")) return 0;
-    return LoadFromData(bytes.mid(14));
+    if (bytes.size() >= 14 && bytes.startsWith("BM")) return LoadFromData(bytes.mid(14));
+    // The program's own drawings (.svg, .png) stand in for a bitmap: drawn at their own size and taken as
+    // a 32-bit bitmap.
+    for (const char* ext : {".svg", ".png"}) {
+        const QImage picture(":/bitmaps/" + name + ext);
+        if (!picture.isNull()) return LoadFromData(DibOf(picture));
+    }
+    return 0;
 }
 
 int ResourceDib::LoadFromData(const QByteArray& dib)

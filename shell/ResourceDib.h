@@ -1,6 +1,7 @@
 #pragma once
 // ResourceDib: a device-independent bitmap of the program's pictures, read in place from its resource
-// data (":/bitmaps/<name>.bmp" in the Qt resources; a resource pack registered at start may replace it):
+// data (":/bitmaps/<name>.bmp" in the Qt resources, or the program's own drawing ":/bitmaps/<name>.svg" or
+// ".png" taken as a 32-bit bitmap; a resource pack registered at start may replace it):
 // the 40-byte header or the older 12-byte one, the colour table (4-byte or 3-byte entries), the rows from
 // the bottom up. A picture of 8 bits or fewer per pixel carries its colour table as palette. Data that
 // claims more than it holds (a header, a colour table or rows beyond its end) does not load.

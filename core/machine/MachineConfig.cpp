@@ -93,8 +93,10 @@ void ReadSettingsSection(MachineContext* c, int mode, int counts[3]) {
         ParseSettingBytes(GetText(c, s, four ? "QuadrantAxes4" : "QuadrantAxes", four ? D::kQuadrantAxes4 : D::kQuadrantAxes), 32);
     const std::vector<uint8_t> neg =
         ParseSettingBytes(GetText(c, s, four ? "QuadrantNeg4" : "QuadrantNeg", four ? D::kQuadrantNeg4 : D::kQuadrantNeg), 32);
-    std::copy(axes.begin(), axes.end(), c->quadrantAxes.begin());
-    std::copy(neg.begin(), neg.end(), c->quadrantNeg.begin());
+    // Each value is a mask of the machine's axes: bits of axes it lacks mean nothing and are dropped.
+    const auto ofAxes = [mask = static_cast<uint8_t>((1u << c->axisCount) - 1u)](uint8_t v) { return static_cast<uint8_t>(v & mask); };
+    std::transform(axes.begin(), axes.end(), c->quadrantAxes.begin(), ofAxes);
+    std::transform(neg.begin(), neg.end(), c->quadrantNeg.begin(), ofAxes);
 
     c->motionCapacity = GetInt(c, s, "MaxMovesBuffered", D::kMaxMovesBuffered);
     c->maxArcRadiiDif = GetDouble(c, s, "MaxArcRadiiDif", D::kMaxArcRadiiDif);

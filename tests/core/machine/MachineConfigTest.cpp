@@ -103,6 +103,20 @@ TEST_F(MachineConfigTest, EmptyIniGivesTheDefaults) {
     EXPECT_EQ(MachineDefaults::kMaxSpindleSpeedMap, 5000);
 }
 
+TEST_F(MachineConfigTest, QuadrantTablesHoldOnlyTheMachinesAxes) {
+    // A damaged table names axes the machine lacks (and numbers past a byte): only the machine's axes stay.
+    WriteIni("[Settings]\nNumAxes=3\nQuadrantAxes=255 8 7 -1 12 1\nQuadrantNeg=255 8 260\n");
+    auto c = Read();
+    const std::array<uint8_t, 6> axes{7, 0, 7, 7, 4, 1};
+    EXPECT_TRUE(std::equal(axes.begin(), axes.end(), c->quadrantAxes.begin()));
+    const std::array<uint8_t, 3> neg{7, 0, 4};
+    EXPECT_TRUE(std::equal(neg.begin(), neg.end(), c->quadrantNeg.begin()));
+    WriteIni("[Settings]\nNumAxes=4\nQuadrantAxes4=255 8\n");
+    c = Read();
+    EXPECT_EQ(c->quadrantAxes[0], 15);
+    EXPECT_EQ(c->quadrantAxes[1], 8);
+}
+
 TEST_F(MachineConfigTest, FlagWordsKeepOnlyThePersistentBitsAndReadAnyBase) {
     const std::vector<std::pair<std::string, uint32_t>> cases = {
         {"0xFFFFFFFF", 0x203d0c04}, {"4294967295", 0x203d0c04}, {"23", 0x4}, {"0x400", 0x400},

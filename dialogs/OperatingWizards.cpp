@@ -1,0 +1,3 @@
+#include "dialogs/OperatingWizards.h"
+
+void InstallOperatingWizards(CWKAV32App&) {}

@@ -1,0 +1,92 @@
+// The operating bars and dialogs as the operator sees them, at their own size: every text fits its room.
+// With WKAV_SCREENSHOTS naming a folder the pictures are written there (under a virtual X server they are
+// the program's real look).
+#include <QAbstractButton>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScreen>
+#include <QToolBar>
+
+#include "DialogRig.h"
+#include "dialogs/CDlgJog.h"
+#include "dialogs/CDlgJogSet.h"
+#include "dialogs/CDlgPanel.h"
+#include "dialogs/CWndIoBar.h"
+#include "dialogs/OperatingCommands.h"
+#include "shell/CMainFrame.h"
+
+namespace {
+
+using OperatingLook = DialogFixture;
+
+void Shoot(QWidget* widget, const QString& name)
+{
+    const char* folder = std::getenv("WKAV_SCREENSHOTS");
+    if (!folder || !widget) return;
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    widget->grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+}
+
+// The whole screen: the main window with its floating bars.
+void ShootScreen(const QString& name)
+{
+    const char* folder = std::getenv("WKAV_SCREENSHOTS");
+    if (!folder) return;
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+}
+
+// Every visible label and button text of the widget fits the room its control has.
+void ExpectTextsFit(QWidget* widget)
+{
+    for (QLabel* label : widget->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(widget) || label->text().isEmpty() || label->wordWrap()) continue;
+        const int needed = label->fontMetrics().horizontalAdvance(QString(label->text()).remove('&'));
+        EXPECT_LE(needed, label->contentsRect().width()) << label->text().toStdString();
+    }
+    for (QAbstractButton* button : widget->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(widget) || button->text().isEmpty()) continue;
+        const int needed = button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&'));
+        EXPECT_LE(needed + 8, button->width()) << button->text().toStdString();
+    }
+    for (QGroupBox* group : widget->findChildren<QGroupBox*>())
+        EXPECT_LE(group->fontMetrics().horizontalAdvance(group->title()), group->width()) << group->title().toStdString();
+}
+
+TEST_F(OperatingLook, BarsAndDialogsAtTheirOwnSize)
+{
+    Start();
+    CDlgJog* pad = JogPadOf(*app);
+    CDlgPanel* panel = PanelOf(*app);
+    ASSERT_NE(pad, nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(pad->sizeHint(), QSize(200, 212)) << "the size of its face";
+    EXPECT_EQ(panel->sizeHint(), QSize(200, 234));
+    ExpectTextsFit(pad);
+    ExpectTextsFit(panel);
+    Shoot(pad, "jog-pad");
+    Shoot(panel, "operator-panel");
+    for (CWndIoBar* bar : {InputsBarOf(*app), OutputsBarOf(*app)}) {
+        ASSERT_NE(bar, nullptr);
+        Shoot(bar, bar->BarId() == 59399 ? "inputs-bar" : "outputs-bar");
+    }
+    CDlgJogSet settings(context, 0.5, frame);
+    settings.speeds = {1, 12, 50};
+    settings.steps = {0.001, 0.01, 0.1};
+    settings.show();
+    settings.adjustSize();
+    QCoreApplication::processEvents();
+    ExpectTextsFit(&settings);
+    Shoot(&settings, "jog-settings");
+    settings.hide();
+    frame->showNormal();
+    frame->resize(1024, 768);
+    frame->SetScreen(kPreparationScreen);
+    QCoreApplication::processEvents();
+    ShootScreen("zormill-operating-1024x768");
+}
+
+}  // namespace
