@@ -34,6 +34,8 @@
 #include "shell/EditorControl.h"
 #include "shell/NCDocFrame.h"
 #include "shell/NCDocument.h"
+#include "verify/SolidEngine.h"
+#include "verify/ui/CVerifyFrame.h"
 
 namespace {
 
@@ -95,6 +97,9 @@ protected:
         std::filesystem::create_directories(env_.runtimeFolder);
         env_.installOperator = false;
         SetOperator(&op_);
+        // As the programs start: with the verification window, its engine beside them.
+        InstallVerifyWindow();
+        SolidEngine::SetLibraryPath((env_.programFolder / "libpreview.so").string());
     }
     void TearDown() override
     {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tools/ToolArguments.h"
 #include "tools/solidpng/SolidPicture.h"
 
 namespace {
@@ -20,15 +21,6 @@ int Usage() {
                "usage: solidpng [--settings FILE.INI] [--config NAME] [--size WxH] [--cells N] [--view THETA,PHI] "
                "INPUT OUT.PNG\n");
   return 2;
-}
-
-bool ParsePair(const char* text, char separator, double& a, double& b) {
-  char* end = nullptr;
-  a = std::strtod(text, &end);
-  if (end == text || *end != separator) return false;
-  const char* second = end + 1;
-  b = std::strtod(second, &end);
-  return end != second && *end == '\0';
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/Profile.h"
+#include "tools/ToolArguments.h"
 #include "verify/qt/DrawRecording.h"
 
 namespace {
@@ -20,15 +21,6 @@ int Usage() {
   std::fprintf(stderr,
                "usage: verifypng [--view THETA,PHI] [--size WxH] [--settings FILE.INI] RECORDING OUT.PNG\n");
   return 2;
-}
-
-bool ParsePair(const char* text, char separator, double& a, double& b) {
-  char* end = nullptr;
-  a = std::strtod(text, &end);
-  if (end == text || *end != separator) return false;
-  const char* second = end + 1;
-  b = std::strtod(second, &end);
-  return end != second && *end == '\0';
 }
 
 }  // namespace

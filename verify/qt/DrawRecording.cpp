@@ -6,6 +6,21 @@
 #include "verify/HeadlessVerifyWindow.h"
 #include "verify/qt/CCenterLinePlayer.h"
 
+void PlayWholeRecording(CVerifyRecorder& recorder, const double start[3], const char* what, DrawnRecording& out) {
+  long position = recorder.StartPosition();
+  double point[3] = {start[0], start[1], start[2]};
+  do {
+    const long at = position;
+    if (!recorder.ReadVerifyRecord(position, point)) {
+      char text[96];
+      std::snprintf(text, sizeof text, "%s at byte %ld", what, at);
+      out.error = text;
+      break;
+    }
+    if (position != 0) ++out.records;
+  } while (position != 0);
+}
+
 DrawnRecording DrawRecording(const std::string& file, const VerifySettings& settings, const VerifySetupCLine& setup,
                              int width, int height) {
   DrawnRecording out;
@@ -27,18 +42,7 @@ DrawnRecording DrawRecording(const std::string& file, const VerifySettings& sett
   recorder.SetPlayer(&player);
   recorder.Reset();
 
-  long position = recorder.StartPosition();
-  double point[3] = {s.initToolPos[0], s.initToolPos[1], s.initToolPos[2]};
-  do {
-    const long at = position;
-    if (!recorder.ReadVerifyRecord(position, point)) {
-      char text[96];
-      std::snprintf(text, sizeof text, "damaged record at byte %ld", at);
-      out.error = text;
-      break;
-    }
-    if (position != 0) ++out.records;
-  } while (position != 0);
+  PlayWholeRecording(recorder, s.initToolPos.data(), "damaged record", out);
   out.picture = player.Picture();
   if (out.picture.isNull() && out.error.empty()) out.error = "no picture of that size";
   return out;

@@ -16,5 +16,12 @@ struct DrawnRecording {
   std::string error;   // empty when the whole stream was read
 };
 
+class CVerifyRecorder;
+
+// Plays every record of the recorder (its attached player draws them) from the
+// start position, counting them into out; a record not taken ends it with an
+// error naming where ("what" at byte n).
+void PlayWholeRecording(CVerifyRecorder& recorder, const double start[3], const char* what, DrawnRecording& out);
+
 DrawnRecording DrawRecording(const std::string& file, const VerifySettings& settings, const VerifySetupCLine& setup,
                              int width, int height);

@@ -1,7 +1,5 @@
 #include "verify/qt/DrawSolidRecording.h"
 
-#include <cstdio>
-
 #include "verify/CReadOnlyRecorder.h"
 #include "verify/CSolidPlayer.h"
 #include "verify/qt/ImageVerifyWindow.h"
@@ -28,18 +26,7 @@ DrawnRecording DrawSolidRecording(const std::string& file, const VerifySettings&
                                                                                : "the solid view cannot be opened";
     return out;
   }
-  long position = recorder.StartPosition();
-  double point[3] = {s.initToolPos[0], s.initToolPos[1], s.initToolPos[2]};
-  do {
-    const long at = position;
-    if (!recorder.ReadVerifyRecord(position, point)) {
-      char text[96];
-      std::snprintf(text, sizeof text, "record at byte %ld not taken", at);
-      out.error = text;
-      break;
-    }
-    if (position != 0) ++out.records;
-  } while (position != 0);
+  PlayWholeRecording(recorder, s.initToolPos.data(), "record not taken", out);
   player.Paint();
   out.picture = window.Image();
   return out;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "verify/qt/CCenterLinePlayer.h"
 #include "verify/ui/CVerPreviewButton.h"
@@ -38,21 +40,21 @@ CPropVerView::CPropVerView(VerifySetupCopies copies, QWidget* parent)
   styleRow->addWidget(centerline_);
   ControlArea()->addWidget(style);
 
-  auto* zoom = new QGroupBox("Zoom", this);
-  auto* zoomRow = new QHBoxLayout(zoom);
-  QPushButton* in = Button("&+", 1117, zoom);
-  QPushButton* out = Button("&-", 1118, zoom);
-  QPushButton* all = Button("&All", 1119, zoom);
-  for (QPushButton* b : {in, out, all}) zoomRow->addWidget(b);
-  ControlArea()->addWidget(zoom);
-
-  auto* preset = new QGroupBox("Preset View", this);
-  auto* presetRow = new QHBoxLayout(preset);
-  QPushButton* top = Button("&Top", 1114, preset);
-  QPushButton* front = Button("&Front", 1116, preset);
-  QPushButton* iso = Button("&Isometric", 1115, preset);
-  for (QPushButton* b : {top, front, iso}) presetRow->addWidget(b);
-  ControlArea()->addWidget(preset);
+  auto row = [this](const char* title, std::initializer_list<std::pair<const char*, int>> buttons) {
+    auto* group = new QGroupBox(title, this);
+    auto* line = new QHBoxLayout(group);
+    std::vector<QPushButton*> made;
+    for (const auto& [text, id] : buttons) {
+      made.push_back(Button(text, id, group));
+      line->addWidget(made.back());
+    }
+    ControlArea()->addWidget(group);
+    return made;
+  };
+  const auto zoom = row("Zoom", {{"&+", 1117}, {"&-", 1118}, {"&All", 1119}});
+  const auto preset = row("Preset View", {{"&Top", 1114}, {"&Front", 1116}, {"&Isometric", 1115}});
+  QPushButton *in = zoom[0], *out = zoom[1], *all = zoom[2];
+  QPushButton *top = preset[0], *front = preset[1], *iso = preset[2];
 
   auto* note = new QGroupBox("Preview Note", this);
   auto* noteText = new QLabel(
