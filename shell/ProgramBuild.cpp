@@ -18,15 +18,15 @@ std::vector<std::uint16_t> With(std::vector<std::uint16_t> ids, std::initializer
 const std::array<ProgramBuild, 5>& Builds()
 {
     static const std::array<ProgramBuild, 5> builds = {{
-        {ProgramId::Zormill, "WZORMILL", "Zormill", "ZORMILL.INI", "WZORMILL", "ZORMILL", "zormill_", false, 0,
+        {ProgramId::Zormill, "WZORMILL", "Zormill", "ZORMILL.INI", "WZORMILL", "ZORMILL", false, 0,
          kMillSecurity},
-        {ProgramId::Kavmill, "WKAVMILL", "Kavmill", "KAVMILL.INI", "WKAVMILL", "KVM1", "kvm_", false, 1,
+        {ProgramId::Kavmill, "WKAVMILL", "Kavmill", "KAVMILL.INI", "WKAVMILL", "KVM1", false, 1,
          With(kMillSecurity, {32791, 32851, 32852, 32853, 32854})},
-        {ProgramId::Pelrouter, "Pelrouter", "Pelrouter", "TVR.INI", "Pelrouter", "PL", "tvr_", false, 1,
+        {ProgramId::Pelrouter, "Pelrouter", "Pelrouter", "TVR.INI", "Pelrouter", "PL", false, 1,
          kMillSecurity},
-        {ProgramId::Zorlathe, "WZORLATHE", "Zorlathe", "ZORLATHE.INI", "WZORLATHE", "ZORLATHE", "zorlathe_", true,
+        {ProgramId::Zorlathe, "WZORLATHE", "Zorlathe", "ZORLATHE.INI", "WZORLATHE", "ZORLATHE", true,
          1, With(kMillSecurity, {32973})},
-        {ProgramId::Kavlathe, "WKAVLATHE", "Kavlathe", "KAVLATHE.INI", "WKAVLATHE", "KVL", "kvl_", true, 1,
+        {ProgramId::Kavlathe, "WKAVLATHE", "Kavlathe", "KAVLATHE.INI", "WKAVLATHE", "KVL", true, 1,
          With(kMillSecurity, {32973})},
     }};
     return builds;

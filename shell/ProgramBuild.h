@@ -19,7 +19,6 @@ struct ProgramBuild {
     std::string_view programIni;     // program INI in the data folder
     std::string_view uiWord;         // user-interface settings file: uiWord + ".INI"
     std::string_view workspaceExt;   // extension of workspace files
-    std::string_view helpPrefix;     // "zormill_" + "m_help.chm" / "b_help.chm"
     bool lathe = false;              // two axes, the lathe's engine and code file
     int initialMode = 1;             // default of the "InitialMode" preference
     std::vector<std::uint16_t> securityIds;  // the default command-security table, in order

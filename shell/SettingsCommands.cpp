@@ -163,7 +163,8 @@ void CMainFrame::SaveSettingsCommand()
         choice = dialog.Chosen();
     }
     if (result != CDlgSaveDefault::kSave && result != CDlgSaveDefault::kSaveAll) return;
-    unsigned groups = (choice.applicationSettings ? kGroupApplication : 0) | (choice.securitySettings ? kGroupSecurity : 0);
+    unsigned groups = (choice.applicationSettings ? unsigned(kGroupApplication) : 0u) |
+                      (choice.securitySettings ? unsigned(kGroupSecurity) : 0u);
     if (app_.Security().Mode() != 1) groups &= ~unsigned(kGroupSecurity);
     if (!groups) return;
     profile.WriteUiInt("Defaults", "SaveSettings", static_cast<int>(groups));
@@ -194,7 +195,8 @@ void CMainFrame::RestoreSettingsCommand()
     }
     if (result != CDlgRestore::kRestore && result != CDlgRestore::kRestoreAll) return;
     const bool administrator = app_.Security().Mode() == 1;
-    unsigned groups = (choice.applicationSettings ? kGroupApplication : 0) | (choice.securitySettings ? kGroupSecurity : 0);
+    unsigned groups = (choice.applicationSettings ? unsigned(kGroupApplication) : 0u) |
+                      (choice.securitySettings ? unsigned(kGroupSecurity) : 0u);
     // "Restore &All": every group a backup holds.
     if (result == CDlgRestore::kRestoreAll) groups = kGroupApplication | kGroupSecurity;
     if (!administrator) groups &= ~unsigned(kGroupSecurity);

@@ -101,8 +101,10 @@ CommandBlock* AxisMessage(MachineContext* context, const ReferenceSearchTask& ta
 {
     char text[kBlockTextSize];
     const std::string head = task.setMode ? Text(8498, kReferenceSetting) : Text(8499, kReferenceChecking);
-    std::snprintf(text, sizeof text, "%s %c-Axis Reference Position%s", head.c_str(), AxisLetter(context, task.axis),
-                  task.setMode ? "" : task.text);
+    // A message longer than a block's text is cut, as every block text is.
+    if (std::snprintf(text, sizeof text, "%s %c-Axis Reference Position%s", head.c_str(), AxisLetter(context, task.axis),
+                      task.setMode ? "" : task.text) < 0)
+        text[0] = '\0';
     CommandBlock* message = NewMessageBlock(0, text, 1);
     if (message) message->flags |= kBlockFlagRefMessage;
     return message;

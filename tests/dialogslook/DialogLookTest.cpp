@@ -39,25 +39,11 @@
 #include "shell/CMainFrame.h"
 #include "shell/CommandIds.h"
 #include "ShellRig.h"
+#include "tests/support/XDisplayApp.h"
 
 namespace {
 
-std::unique_ptr<QApplication> g_app;
-
-class XEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY")) return;
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "dialogslook_tests";
-        static char* argv[] = {name, nullptr};
-        g_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { g_app.reset(); }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("dialogslook_tests"));
 
 QString Plain(QString text)
 {
@@ -96,7 +82,7 @@ class DialogLook : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!g_app) GTEST_SKIP() << "no display";
+        if (!XDisplayApp::Get()) GTEST_SKIP() << "no display";
         context.axisCount = 3;
         for (int i = 0; i < 4; ++i) context.axes[static_cast<std::size_t>(i)].letter = "XYZA"[i];
         SetMachineContext(&context);
