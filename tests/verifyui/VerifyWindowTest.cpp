@@ -268,7 +268,10 @@ TEST_F(VerifyWindow, WithoutItsEngineTheWindowShowsTheCentreLineOnce) {
   ASSERT_TRUE(Settled());
   EXPECT_EQ(view->ActivePlayerType(), CVerifyView::kCenterLine);
   EXPECT_EQ(engineMessages(), 1);
-  view->SyncSettings(true);
+  // Closing the main window keeps the window's settings.
+  ASSERT_TRUE(frame->Commands().Execute(cmd::VerifySlower));
+  frame->close();
+  EXPECT_EQ(rig->ReadProgramIni("Verify", "SpeedIndex"), "11");
   EXPECT_EQ(rig->ReadProgramIni("Verify", "PlayerType"), "1") << "the stored choice stays";
 }
 

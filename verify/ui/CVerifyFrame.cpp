@@ -77,7 +77,11 @@ CVerifyFrame* CVerifyFrame::Create(CMainFrame& frame) {
   CWKAV32App* app = CWKAV32App::Instance();
   if (!app) return nullptr;
   CVerifyFrame* bar = Create(frame, VerifyEnvironment::OfApplication(*app), frame.Commands(), frame.FrameTarget());
-  if (bar) frame.AddDockingWindow(CMainFrame::Docking::Verify, bar);
+  if (!bar) return nullptr;
+  frame.AddDockingWindow(CMainFrame::Docking::Verify, bar);
+  // The window's settings (speed, player, view) are kept with the frame's own at its close.
+  CVerifyView* view = bar->View();
+  connect(&frame, &CMainFrame::closed, view, [view] { view->SyncSettings(true); });
   return bar;
 }
 
