@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <memory>
 #include <sstream>
 
@@ -172,11 +173,17 @@ TEST(TextFits, EveryLayoutOnThisScreen)
         for (const auto& layout : layouts) {
             SCOPED_TRACE(layout.name);
             frame->SetScreen(layout.type);
-            QCoreApplication::processEvents();
+            // The X server places and sizes the windows in its own time (later on a loaded machine), and the texts
+            // follow their rooms: what is checked is the window once it has settled.
             std::vector<std::string> problems;
-            CheckWindow(frame, problems);
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (qobject_cast<CFloatFrame*>(top) && top->isVisible()) CheckWindow(top, problems);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            do {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                problems.clear();
+                CheckWindow(frame, problems);
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (qobject_cast<CFloatFrame*>(top) && top->isVisible()) CheckWindow(top, problems);
+            } while (!problems.empty() && std::chrono::steady_clock::now() < deadline);
             for (const std::string& p : problems) ADD_FAILURE() << p;
             Shoot(QString("zormill-%1").arg(layout.name), nullptr);
         }
