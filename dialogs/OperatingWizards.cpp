@@ -1,3 +1,20 @@
 #include "dialogs/OperatingWizards.h"
 
-void InstallOperatingWizards(CWKAV32App&) {}
+#include "dialogs/CWizardRefPt.h"
+#include "dialogs/CWizardTool.h"
+#include "dialogs/SetupCommands.h"
+#include "shell/CMainFrame.h"
+#include "shell/CWKAV32App.h"
+#include "shell/CommandIds.h"
+
+void InstallOperatingWizards(CWKAV32App& app)
+{
+    CMainFrame* frame = app.MainFrame();
+    if (!frame) return;
+    // The other programs set their home by the reference return.
+    const ProgramId program = app.Build().id;
+    SetReferenceWizard(program == ProgramId::Zormill || program == ProgramId::Zorlathe ? StartReferenceWizard : nullptr);
+    if (!app.ToolLibrary()) return;
+    frame->FrameTarget().On(cmd::ToolWizard, [&app] { StartToolWizard(app); },
+                            [frame](CommandUi& ui) { ui.enabled = frame->IdleRule(cmd::ToolWizard); });
+}

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QStyleOptionButton>
 #include <QScreen>
 #include <QToolBar>
 
@@ -13,8 +15,11 @@
 #include "dialogs/CDlgJogSet.h"
 #include "dialogs/CDlgPanel.h"
 #include "dialogs/CWndIoBar.h"
+#include "dialogs/CWizardRefPt.h"
+#include "dialogs/CWizardTool.h"
 #include "dialogs/OperatingCommands.h"
 #include "shell/CMainFrame.h"
+#include "shell/CommandIds.h"
 
 namespace {
 
@@ -49,8 +54,16 @@ void ExpectTextsFit(QWidget* widget)
     }
     for (QAbstractButton* button : widget->findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(widget) || button->text().isEmpty()) continue;
-        const int needed = button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&'));
-        EXPECT_LE(needed + 8, button->width()) << button->text().toStdString();
+        // A push button's text within its contents (its own least width aside); another button at its size.
+        if (qobject_cast<QPushButton*>(button)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const int needed = button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&'));
+            EXPECT_LE(needed, contents.width()) << button->text().toStdString();
+        } else {
+            EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+        }
     }
     for (QGroupBox* group : widget->findChildren<QGroupBox*>())
         EXPECT_LE(group->fontMetrics().horizontalAdvance(group->title()), group->width()) << group->title().toStdString();
@@ -82,11 +95,56 @@ TEST_F(OperatingLook, BarsAndDialogsAtTheirOwnSize)
     ExpectTextsFit(&settings);
     Shoot(&settings, "jog-settings");
     settings.hide();
+    // The wizards, page by page.
+    app->SetAppFlags(kAppWizardOpen | kAppRefWizardOpen);
+    StartReferenceWizard(*app);
+    if (auto* wizard = frame->findChild<CWizardRefPt*>()) {
+        for (int shown = 0; shown != 287;) {
+            QCoreApplication::processEvents();
+            if (wizard->ActivePageId() != shown) {
+                shown = wizard->ActivePageId();
+                ExpectTextsFit(wizard);
+                Shoot(wizard, QString("reference-wizard-%1").arg(shown));
+            }
+            wizard->Next();
+        }
+        wizard->Cancel();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetHomed(context, 1);
+    ASSERT_TRUE(Run(cmd::ToolWizard));
+    if (auto* wizard = frame->findChild<CWizardTool*>()) {
+        for (int page : {262, 263, 264, 265, 271, 266, 267, 268, 269, 270}) {
+            if (wizard->ActivePageId() != page) wizard->SetWizardButtons(CWizardSheet::kNext), wizard->Next();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(wizard->ActivePageId(), page);
+            ExpectTextsFit(wizard);
+            Shoot(wizard, QString("tool-wizard-%1").arg(page));
+        }
+        wizard->Cancel();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frame->showNormal();
     frame->resize(1024, 768);
     frame->SetScreen(kPreparationScreen);
     QCoreApplication::processEvents();
     ShootScreen("zormill-operating-1024x768");
+}
+
+TEST_F(OperatingLook, TheLathesPadHasNoThirdAxisKeys)
+{
+    Start({"-MT"}, ProgramId::Zorlathe);
+    CDlgJog* pad = JogPadOf(*app);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->Button(1073), nullptr);
+    EXPECT_EQ(pad->Button(1074), nullptr);
+    // Its texts are shown over the face, and its keys say which of its axes they move.
+    EXPECT_TRUE(pad->findChild<QLabel*>("1547")->isVisibleTo(pad));
+    QString tip;
+    pad->GetToolTipText(pad->Button(1078), tip);
+    EXPECT_EQ(tip.count('\n'), 1);
+    ExpectTextsFit(pad);
+    Shoot(pad, "jog-pad-zorlathe");
 }
 
 }  // namespace

@@ -155,6 +155,11 @@ TEST_F(IoBars, AnOutputSwitchedFromItsBarReachesTheMachine)
     EXPECT_NE(button->statusTip().indexOf("currently ON"), -1) << button->statusTip().toStdString();
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(TestOutputBit(context, output));
+    // The View menu hides and shows the bar.
+    ASSERT_TRUE(Run(cmd::ViewOutputs));
+    EXPECT_TRUE(outputs->isHidden());
+    ASSERT_TRUE(Run(cmd::ViewOutputs));
+    EXPECT_FALSE(outputs->isHidden());
 }
 
 TEST_F(IoBars, InputsTakeNoClickButTheSimulatedEStopStopsARun)

@@ -62,8 +62,10 @@ TEST_F(PositionDialogs, SetCheckHomeOffersItsThreeActions)
     EXPECT_NEAR(Machine(0), context->refPointPos[0], 1e-6);
     EXPECT_TRUE(Homed());
 
-    // "Set &Home" opens the reference-point wizard with the wizard flags set; without one it homes by "G28".
+    // "Set &Home" opens the reference-point wizard with the wizard flags set; without one (the programs that
+    // have none) it homes by "G28".
     SetHomed(context, 0);
+    SetReferenceWizard(nullptr);
     OnDialog<CDlgRefPt>([](CDlgRefPt& d) { Click(d, 1010); });
     ASSERT_TRUE(Run(cmd::SetCheckHome));
     ASSERT_TRUE(WaitForRunEnd());
