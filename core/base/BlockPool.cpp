@@ -12,11 +12,13 @@ namespace {
 // more than the stores themselves, and the engine clears a block for every move it runs.
 void Clear(CommandBlock* block)
 {
-    using Chunk = std::uint64_t __attribute__((vector_size(16), aligned(8)));
+    // A block is only 8-byte aligned; the chunks go through memcpy so that the stores are the unaligned kind.
+    using Chunk = std::uint64_t __attribute__((vector_size(16)));
     constexpr std::size_t kChunks = sizeof(CommandBlock) / sizeof(Chunk);
+    constexpr Chunk kZero{};
     auto* bytes = reinterpret_cast<unsigned char*>(block);
 #pragma GCC unroll 32
-    for (std::size_t c = 0; c < kChunks; ++c) *reinterpret_cast<Chunk*>(bytes + c * sizeof(Chunk)) = Chunk{};
+    for (std::size_t c = 0; c < kChunks; ++c) std::memcpy(bytes + c * sizeof(Chunk), &kZero, sizeof(Chunk));
     for (std::size_t b = kChunks * sizeof(Chunk); b < sizeof(CommandBlock); ++b) bytes[b] = 0;
 }
 
