@@ -12,6 +12,9 @@
 #include "shell/CWKAV32App.h"
 #include "shell/QtSoundPlayer.h"
 #include "verify/ui/CVerifyFrame.h"
+#ifdef WKAV_CELL_WINDOW
+#include "verify/window/CellWindow.h"
+#endif
 
 // The version the program file carries; the About box reads it from the file.
 __attribute__((section(".korvanta_version"), used)) static const char kFileVersion[] = "FileVersion=" WKAV_PROGRAM_VERSION;
@@ -29,6 +32,9 @@ int RunControlProgram(ProgramId program, int argc, char** argv)
     RegisterExtensionModules();
     InstallVerifyWindow();
     RegisterSetupDialogs();
+#ifdef WKAV_CELL_WINDOW
+    RegisterCellWindow();
+#endif
 
     int result = 1;
     {

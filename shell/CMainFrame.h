@@ -86,6 +86,8 @@ public:
     // The 3D window's frame, set and cleared by that frame.
     void SetGraphicFrame(QMdiSubWindow* frame) { graphicFrame_ = frame; }
     QMdiSubWindow* GraphicFrame() const { return graphicFrame_; }
+    // A layout is being applied: the windows it moves do not make the screen the user's own.
+    bool PlacingLayout() const { return placing_; }
     CDlgLogo* LogoWindow() const { return logo_; }
 
     // Screen layouts: the first step of each (the bars floated and hidden, the program windows

@@ -122,6 +122,8 @@ public:
     void ClearAppFlags(std::uint32_t mask);
     const ProgramBuild& Build() const { return build_; }
     int Edition() const { return edition_; }
+    // The 3D window could not be made: the edition without it for the rest of the run.
+    void SetEdition(int edition) { edition_ = edition; }
     int AllUsers() const { return allUsers_; }
     const std::string& Title() const { return title_; }
     const std::filesystem::path& DocumentsFolder() const { return documentsFolder_; }

@@ -26,6 +26,7 @@ const std::map<int, const char*> kPictures = {
     {cmd::FollowCamera, "camera-follow"}, {cmd::DragImage, "view-drag"},
     {cmd::SaveCamera, "camera-save"},     {cmd::ToolToCorner, "tool-to-corner"},
     {cmd::ToolToPoint, "tool-to-point"},  {cmd::ResetPart, "part-reset"},
+    {cmd::CutAway, "view-cutaway"},       {cmd::ResetWorkcell, "cell-reset"},
     {cmd::Drawbar, "atc-drawbar"},        {cmd::ConfigureAtc, "atc-configure"},
     {cmd::ConfigureTurret, "turret-configure"},
     {cmd::VerifySolid, "verify-solid"},   {cmd::VerifyCenterline, "verify-centerline"},

@@ -33,7 +33,7 @@ enum : int {
     Show3D = 32984, RedirectCamera = 32985, FollowCamera = 32989, DragImage = 32986, SaveCamera = 32988,
     ToolToCorner = 33003, ToolToPoint = 33002, FloorTexture = 32999, BackdropTexture = 33001,
     BuildingTexture = 33011, Workpiece = 33016, Building = 33009, SaveWorkpiece = 33038, Verify3DSetup = 33045,
-    ResetWorkcell = 32997, ResetPart = 33042,
+    ResetWorkcell = 32997, ResetPart = 33042, CutAway = 33007,
     // Verification window (its button bar and its "Verify" menu)
     VerifyFaster = 33589, VerifySlower = 33591, VerifyZoomIn = 33601, VerifyZoomOut = 33603,
     VerifyRotateCw = 33503, VerifyRotateCcw = 33502, VerifyTiltDown = 33500, VerifyTiltUp = 33501,

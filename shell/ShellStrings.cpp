@@ -139,6 +139,8 @@ void RegisterShellStrings()
             {32986, "Drag the 3D image with the mouse\nDrag Image"},
             {32988, "Keep the camera's position for the next start\nSave Camera Position"},
             {32989, "Let the camera follow the tool\nFollow Me Camera"},
+            {32997, "Reset Workcell\nReset"},
+            {33007, "Shows/Hides the Cutaway View\nCutaway View"},
             {33002, "Send the tool to a point you click on the part\nSend Tool to Point"},
             {33003, "Send the tool to a corner you click on the part\nSend Tool to Corner"},
             {33017, "Run the active program, or continue a paused one\nRun/Continue"},

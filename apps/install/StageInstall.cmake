@@ -1,6 +1,7 @@
 # Fills <SHARE>/Korvanta/<title>/Documents and .../AppData for every title: the code-definition files in
 # the data folder (read from there as the current directory), the mills' project of the solid verification
-# beside them, the sample programs in the documents.
+# and the 3D cells beside them, the sample programs in the documents. PROGRAMS (when given) gets the 3D
+# control's RESOURCE folder of shapes.
 string(REPLACE "|" ";" titles "${TITLES}")
 file(GLOB code_files ${SOURCE}/resources/*.cod)
 foreach(title ${titles})
@@ -10,6 +11,10 @@ foreach(title ${titles})
   if(NOT title MATCHES "lathe")
     file(COPY ${SOURCE}/resources/TESTPREV.PRJ DESTINATION "${base}/AppData")
   endif()
+  # The 3D cell of the programs that have one: the cell and the set-up preview's table.
+  if(title MATCHES "Zormill$")
+    file(COPY ${SOURCE}/resources/cells/ZORMILL.3DC ${SOURCE}/resources/cells/ZORMILLTABLE.3DC DESTINATION "${base}/AppData")
+  endif()
   if(EXISTS ${SOURCE}/resources/samples)
     file(GLOB samples ${SOURCE}/resources/samples/*)
     if(samples)
@@ -17,3 +22,11 @@ foreach(title ${titles})
     endif()
   endif()
 endforeach()
+
+# The 3D control's shapes and bitmaps, found in "RESOURCE" beside the programs.
+if(DEFINED PROGRAMS)
+  file(GLOB shapes ${SOURCE}/resources/shapes/*)
+  list(FILTER shapes EXCLUDE REGEX "\\.md$")
+  file(MAKE_DIRECTORY "${PROGRAMS}/RESOURCE")
+  file(COPY ${shapes} DESTINATION "${PROGRAMS}/RESOURCE")
+endif()

@@ -546,7 +546,8 @@ int ToolHandler(void* context, BlockLink* item, int phase)
     MachineContext* c = AsContext(context);
     int tool = AsNode(item)->block->tool.tool;
     c->currentTool.store(tool);
-    if (!c->toolChanger && !(c->flags.load() & kFlagVerify)) {
+    const bool changer = seams.toolChangerActive ? seams.toolChangerActive(c) : c->toolChanger != nullptr;
+    if (!changer && !(c->flags.load() & kFlagVerify)) {
         // The cell stops drawing while its tool model is rebuilt, so no frame shows half a tool.
         auto render = [c](int on) {
             if (seams.render3D) seams.render3D(c, "SETRENDER", on);

@@ -50,5 +50,8 @@ struct HandlerSeams {
     // SetRendering), and the rebuild of the tool model.
     void (*render3D)(MachineContext* context, const char* command, int value) = nullptr;
     void (*rebuildToolModel)(MachineContext* context, int tool) = nullptr;
+    // Whether a tool changer runs the tool changes (its state exists whether it is active or not; null: the
+    // state alone decides).
+    bool (*toolChangerActive)(MachineContext* context) = nullptr;
 };
 HandlerSeams& Seams();

@@ -5,6 +5,7 @@
 #include "core/context/MachineContext.h"
 #include "core/context/MachineContextSetup.h"
 #include "core/context/MachineSettingsReader.h"
+#include "core/engine/BlockHandlers.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/machine/HardwareIO.h"
 #include "core/toolchanger/AccessoryBoard.h"
@@ -81,6 +82,8 @@ int ParseAtcOptions(MachineContext* context)
     }
     AddCodeHook(context, 1, 3, AtcTWordHook);
     TakeOverM6Hook(context);
+    // Tool blocks refresh the 3D tool model themselves only while no tool changer runs the changes.
+    Seams().toolChangerActive = [](MachineContext*) { return IsAtcActive() != 0; };
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include "verify/cell/CellTags.h"
 
 #include "core/toolchanger/AtcState.h"
+#include "core/toolchanger/ToolChanger.h"
 
 #include <cmath>
 
@@ -183,6 +184,9 @@ TEST_F(CellScene, WithTheToolChangerEveryStationHasItsToolAndHoldersChangePlaces
     OpenScene();
     std::unique_ptr<AtcState> changer = CreateAtcState();
     context.toolChanger = changer.get();
+    context.capabilities.fetch_or(kCapToolChanger);
+    ParseAtcOptions(&context);
+    ASSERT_TRUE(IsAtcActive());
     for (int s : {0, 1, 2, 3}) changer->stationTool[std::size_t(s)].store(std::array{1, 2, 0, 3}[std::size_t(s)]);
     context.currentTool.store(2);
     changer->spindleStation.store(1);
@@ -207,6 +211,8 @@ TEST_F(CellScene, WithTheToolChangerEveryStationHasItsToolAndHoldersChangePlaces
     celltest::expectNear(part(101)->worldOrigin(), home1);
     celltest::expectNear(part(102)->worldOrigin(), home2);
     context.toolChanger = nullptr;
+    context.capabilities.fetch_and(~std::uint32_t(kCapToolChanger));
+    ParseAtcOptions(&context);
 }
 
 TEST_F(CellScene, TheKnobShowsTheSpindlePercentage)

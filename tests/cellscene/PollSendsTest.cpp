@@ -1,5 +1,5 @@
-// What the machine poll sends the 3D control: positions when their command changes, the digital sets at most
-// every second (every half second during a run) when they changed.
+// What the machine poll sends the 3D control: the digital sets when they changed, then the positions when their
+// command changed.
 #include "verify/cell/PollSends.h"
 
 #include "verify/cell/HostCommands.h"
@@ -16,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 struct PollSends : ::testing::Test {
     void SetUp() override
@@ -64,25 +62,18 @@ struct PollSends : ::testing::Test {
     std::atomic<bool> stopping{false};
 };
 
-TEST_F(PollSends, PositionsWhenTheyChangeAndTheSetsWhenTheirTimeHasCome)
+TEST_F(PollSends, TheSetsWhenTheyChangeThenThePositionsTheyBelongTo)
 {
     using Texts = std::vector<std::string>;
-    EXPECT_EQ(Pass(), (Texts{"CNCSETPOS 1 0 0 0 100 ", "OUTPUT_DIGITAL 1 0 0 0 0 0 0 0 0 ", "INPUT_DIGITAL 1 0 0 0 0 0 0 0 0 "}));
+    EXPECT_EQ(Pass(), (Texts{"OUTPUT_DIGITAL 1 0 0 0 0 0 0 0 0 ", "INPUT_DIGITAL 1 0 0 0 0 0 0 0 0 ", "CNCSETPOS 1 0 0 0 100 "}));
     EXPECT_EQ(Pass(), Texts{});
+    // The spindle comes on and the machine moves in the same pass: the cell learns of the spindle first.
     Publish(1.0);
-    Output(1, true);
-    EXPECT_EQ(Pass(), Texts{"CNCSETPOS 1 254000 0 0 100 "});
-    clock.advance(999ms);
+    Output(0, true);
+    EXPECT_EQ(Pass(), (Texts{"OUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0 ", "CNCSETPOS 1 254000 0 0 100 "}));
     EXPECT_EQ(Pass(), Texts{});
-    clock.advance(1ms);
-    EXPECT_EQ(Pass(), Texts{"OUTPUT_DIGITAL 1 0 1 0 0 0 0 0 0 "});
-    // During a run the sets are looked at every half second.
-    context.flags.store(kFlagRunning);
-    clock.advance(1000ms);
-    EXPECT_EQ(Pass(), Texts{});
-    Output(1, false);
-    clock.advance(500ms);
-    EXPECT_EQ(Pass(), Texts{"OUTPUT_DIGITAL 1 0 0 0 0 0 0 0 0 "});
+    context.spindleOverride.store(0.5);
+    EXPECT_EQ(Pass(), Texts{"CNCSETPOS 1 254000 0 0 50 "});
     // A stopping poll sends nothing more.
     Publish(2.0);
     stopping = true;

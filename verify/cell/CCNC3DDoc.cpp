@@ -10,6 +10,8 @@
 #include "sim3d/engine/RenderWindow.h"
 #include "sim3d/engine/WyObjectData.h"
 
+#include "gfx/ShapeFile.h"
+
 #include <cstdio>
 
 CCNC3DDoc::CCNC3DDoc(Cell3DEnvironment environment)
@@ -110,4 +112,32 @@ void CCNC3DDoc::SetTexture(const std::string& name, const std::string& path)
     plat::Profile(CellFilePath()).WriteString("General", name + "Texture", path);
     // The control looks the texture up by its name in its own texture folder of the element.
     if (control_) control_->SetObjectTecxture(name, std::filesystem::path(path).filename().string());
+}
+
+bool CCNC3DDoc::SaveWorkpiece(const std::filesystem::path& file)
+{
+    gfx::Clump* machine = MachineModelClump();
+    gfx::Clump* workpiece = machine ? machine->findTagged(400) : nullptr;
+    gfx::Clump* parent = workpiece ? workpiece->parent() : nullptr;
+    if (!parent) return false;
+    // Out of the scene with its place in the world, then stood on the origin for the file: its lowest vertex
+    // 0.0001 above it (a block centred on its origin rises by half its height).
+    const gfx::Matrix world = workpiece->localToWorld();
+    gfx::ClumpPtr owned = workpiece->detach();
+    const gfx::Box box = owned->bounds();
+    owned->setJoint(gfx::Matrix::translation({0, (box.empty() ? 0 : -box.min.y) + 0.0001f, 0}));
+    const bool written = gfx::writeShape(file.string(), *owned);
+    // Back where it was.
+    gfx::Matrix joint = world;
+    if (auto inverse = parent->localToWorld().inverse()) joint.combine(*inverse, gfx::Combine::Postcat);
+    owned->setJoint(joint);
+    parent->addChild(std::move(owned));
+    return written;
+}
+
+void CCNC3DDoc::ResetWorkcell()
+{
+    CellScene::RunVerifyReset(true, 0);
+    Init3DControl();
+    CellScene::RunVerifyReset(false, 0);
 }

@@ -62,6 +62,12 @@ public:
     // file (from the control's "Textures/<name>" folder) shown.
     void SetTexture(const std::string& name, const std::string& path);
 
+    // Writes the workpiece as a shape file standing on its origin; it stays where it was in the scene. False
+    // when there is no workpiece or the file cannot be written.
+    bool SaveWorkpiece(const std::filesystem::path& file);
+    // Reset Workcell: the cell written, loaded and built again, around the verify-reset program.
+    void ResetWorkcell();
+
 private:
     Cell3DEnvironment env_;
     CellScene scene_;

@@ -7,6 +7,7 @@
 #include "core/context/MachineContext.h"
 #include "core/machine/CToolLibrary.h"
 #include "core/toolchanger/AtcState.h"
+#include "core/toolchanger/ToolChanger.h"
 #include "sim3d/engine/WyObjectData.h"
 
 namespace {
@@ -33,7 +34,7 @@ int StationToolType(int mountTag)
     MachineContext* context = GetMachineContext();
     const CToolLibrary* library = GetActiveToolLibrary();
     if (!context || !library || station < 0 || station >= kAtcStations) return 0;
-    const int tool = context->toolChanger ? context->toolChanger->stationTool[std::size_t(station)].load()
+    const int tool = context->toolChanger && IsAtcActive() ? context->toolChanger->stationTool[std::size_t(station)].load()
                                           : context->currentTool.load();
     return tool >= 0 && tool < library->ToolCount() ? library->GetTool(tool).type : 0;
 }

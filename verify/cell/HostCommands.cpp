@@ -21,6 +21,7 @@ struct Target {
     std::atomic<std::uint64_t> receiver{0};
 };
 Target g_target;
+std::atomic<void (*)(const std::string&)> g_observer{nullptr};
 std::atomic<double> g_rotaryFactor{50.0};
 
 bool Is(std::string_view word, std::string_view name) { return word == name; }
@@ -47,6 +48,7 @@ int Deliver(const std::string& text)
     if (!window || !channel) return 0;
     if (VerifyOnlyRun(GetMachineContext())) return 0;
     // The result of the command plays no part; a window that went away answers nothing.
+    if (auto observer = g_observer.load()) observer(text);
     channel->send(g_target.receiver.load(), plat::Message(kWmCopyData, 0, kCopyDataSimCommand, text));
     return 1;
 }
@@ -62,6 +64,8 @@ void SetRenderTargetWindow(std::uint64_t window, plat::MessageChannel* channel, 
 }
 
 std::uint64_t RenderTargetWindow() { return g_target.window.load(); }
+
+void SetHostCommandObserver(void (*observer)(const std::string& text)) { g_observer.store(observer); }
 
 void SetRotaryAxisFactor(double degreesPerUnit) { g_rotaryFactor.store(degreesPerUnit); }
 

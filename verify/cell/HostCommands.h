@@ -54,3 +54,7 @@ int Send3DCommand(const char* word, const double* positions);  // "CNCSETPOS": t
 int Send3DCommand(const char* word, const BitSet256& set);  // "OUTPUT_DIGITAL", "INPUT_DIGITAL"
 // A text made by Format3DCommand, sent under the same rules (an empty text sends nothing).
 int Send3DCommandText(const std::string& text);
+
+// Sees every text just before it is delivered, on the sending thread (tests follow the channel with it); null:
+// none.
+void SetHostCommandObserver(void (*observer)(const std::string& text));

@@ -15,7 +15,6 @@ struct Sent {
     std::string position;
     BitSet256 outputs, inputs;
     bool setsSent = false;
-    std::int64_t nextIoMs = 0;
 };
 Sent g_sent;
 
@@ -26,43 +25,39 @@ void ResetPollSends()
     std::lock_guard<std::mutex> guard(g_sent.lock);
     g_sent.position.clear();
     g_sent.setsSent = false;
-    g_sent.nextIoMs = 0;
 }
 
 void Send3DPollUpdates(MachineContext* context, const std::atomic<bool>& stopping)
 {
     if (!context || !RenderTargetWindow()) return;
     std::unique_lock<std::mutex> guard(g_sent.lock);
-    // Everything is read from the context first; the sends come after.
-    std::string position;
+    // Everything is read from the context first (the sets before the positions they belong to); the sends
+    // come after.
+    BitSet256 out, in;
+    {
+        std::lock_guard<std::mutex> io(context->ioLock);
+        out = context->outputs.state;
+        in = context->inputs.state;
+    }
+    std::string outputs, inputs, position;
+    if (!g_sent.setsSent || !(out == g_sent.outputs)) outputs = Format3DCommand("OUTPUT_DIGITAL", out);
+    if (!g_sent.setsSent || !(in == g_sent.inputs)) inputs = Format3DCommand("INPUT_DIGITAL", in);
+    g_sent.outputs = out;
+    g_sent.inputs = in;
+    g_sent.setsSent = true;
     if (context->positionServer) {
         const PositionServer::Values values = context->positionServer->GetValues();
         position = Format3DCommand("CNCSETPOS", values.positions.data(), context->axisCount,
                                    context->spindleOverride.load());
     }
-    const bool sendPosition = !position.empty() && position != g_sent.position;
-    std::string outputs, inputs;
-    const std::int64_t now = ContextNowMs(context);
-    if (now >= g_sent.nextIoMs) {
-        g_sent.nextIoMs = now + ((context->flags.load() & kFlagRunning) ? 500 : 1000);
-        BitSet256 out, in;
-        {
-            std::lock_guard<std::mutex> io(context->ioLock);
-            out = context->outputs.state;
-            in = context->inputs.state;
-        }
-        if (!g_sent.setsSent || !(out == g_sent.outputs)) outputs = Format3DCommand("OUTPUT_DIGITAL", out);
-        if (!g_sent.setsSent || !(in == g_sent.inputs)) inputs = Format3DCommand("INPUT_DIGITAL", in);
-        g_sent.outputs = out;
-        g_sent.inputs = in;
-        g_sent.setsSent = true;
-    }
-    if (sendPosition) g_sent.position = position;
+    if (position == g_sent.position)
+        position.clear();
+    else
+        g_sent.position = position;
     guard.unlock();
 
-    for (const std::string* text : {&position, &outputs, &inputs}) {
+    for (const std::string* text : {&outputs, &inputs, &position}) {
         if (stopping.load()) return;
-        if (text == &position && !sendPosition) continue;
-        Send3DCommandText(*text);
+        if (!text->empty()) Send3DCommandText(*text);
     }
 }

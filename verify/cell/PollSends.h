@@ -1,9 +1,10 @@
 #pragma once
-// What the machine poll sends the 3D control on every pass (its pass hook, on the poll's thread): "CNCSETPOS"
-// with the published machine positions when the command they make differs from the last one sent, and every
-// 500 ms while a program runs (1000 ms otherwise) "OUTPUT_DIGITAL" and "INPUT_DIGITAL" when the sets changed
-// since they were last sent. Each send waits for the user-interface thread; after each the pass ends at once
-// when the poll is being stopped.
+// What the machine poll sends the 3D control on every pass (its pass hook, on the poll's thread): the digital
+// outputs and inputs ("OUTPUT_DIGITAL", "INPUT_DIGITAL") when they changed since they were last sent, then
+// "CNCSETPOS" with the published machine positions when the command they make differs from the last one sent.
+// The sets go first and on every pass, not on the I/O bars' half-second beat: the cell judges a cut by its
+// spindle output, so a plunge that follows M3 reaches it with the spindle already on. Each send waits for the
+// user-interface thread; after each the pass ends at once when the poll is being stopped.
 #include <atomic>
 
 struct MachineContext;

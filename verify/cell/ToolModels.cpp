@@ -7,6 +7,7 @@
 #include "core/context/MachineContext.h"
 #include "core/machine/CToolLibrary.h"
 #include "core/toolchanger/AtcState.h"
+#include "core/toolchanger/ToolChanger.h"
 #include "sim3d/engine/WyObjectData.h"
 
 #include "gfx/Modeller.h"
@@ -88,7 +89,8 @@ int CellScene::BuildToolModel()
     auto toolOf = [library](int n) -> const CTool* {
         return library && n >= 0 && n < library->ToolCount() ? &library->GetTool(n) : nullptr;
     };
-    AtcState* changer = context_ ? context_->toolChanger : nullptr;
+    // The tool changer's state exists whether it runs or not: only an active one has stations in the model.
+    AtcState* changer = context_ && IsAtcActive() ? context_->toolChanger : nullptr;
     for (int station = 0; station < (changer ? kAtcStations : 1); ++station) {
         gfx::Clump* mount = Find(kFirstMount + station);
         if (!mount) continue;
@@ -115,7 +117,7 @@ void CellScene::PlaceToolModels()
     if (!BuildToolModel()) return;
     gfx::Clump* spindle = Find(kSpindle);
     if (!spindle) return;
-    const AtcState* changer = context_ ? context_->toolChanger : nullptr;
+    const AtcState* changer = context_ && IsAtcActive() ? context_->toolChanger : nullptr;
     const int inUse = changer ? changer->spindleStation.load() : kAtcNoStation;
     const int target = inUse >= 0 && inUse < kAtcStations ? kFirstHolder + inUse : 0;
     // The holder in the spindle: its first child that is a holder (the seat marker hangs there too).

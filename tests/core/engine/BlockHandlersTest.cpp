@@ -192,6 +192,29 @@ TEST(BlockHandlers, ToolBlockGoesThroughThe3DChannel)
     FreeBlock(node.block);
 }
 
+// The tool changer's state exists whether it runs the changes or not: only an active one keeps the tool block
+// from refreshing the 3D tool model.
+TEST(BlockHandlers, AToolChangerThatIsNotActiveLeavesTheToolModelToTheToolBlock)
+{
+    QueueFixture f;
+    static std::vector<std::string> sent;
+    static bool active = false;
+    sent.clear();
+    Seams().rebuildToolModel = [](MachineContext*, int tool) { sent.push_back("tool " + std::to_string(tool)); };
+    Seams().toolChangerActive = [](MachineContext*) { return active; };
+    AtcState* state = reinterpret_cast<AtcState*>(&f);  // any state: only its presence is looked at
+    f.context.toolChanger = state;
+    QueueNode node;
+    node.block = NewToolBlock(2);
+    GetBlockHandler(&f.engine, BlockTool)(&f.context, &node, 1);
+    active = true;
+    GetBlockHandler(&f.engine, BlockTool)(&f.context, &node, 1);
+    EXPECT_EQ(sent, (std::vector<std::string>{"tool 2"}));
+    f.context.toolChanger = nullptr;
+    Seams() = HandlerSeams{};
+    FreeBlock(node.block);
+}
+
 TEST(BlockHandlers, DwellAndSpindleDelayOnTheVirtualClock)
 {
     QueueFixture f;

@@ -1,0 +1,19 @@
+#pragma once
+// The 3D window joins the control programs: RegisterCellWindow (in main(), before the application starts) makes
+// InitInstance install the "&3D Image" commands and the 3D tool bar, the stock set-up command, the 3D channel of
+// the core (the cell model the simulated tool-changer sensors read, the tool models rebuilt after tool changes,
+// the render switch of the tool blocks, the machine poll's sends) and, with the edition that has it, open the 3D
+// window. A program whose cell file is not in its data folder opens none (a trace line says so).
+//
+// The window that cannot be made shows "Fail to create 3D"; the program then goes on in the edition without the
+// 3D window for the rest of the run.
+class CWKAV32App;
+class CCNC3DFrame;
+
+void RegisterCellWindow();
+void InstallCellWindow(CWKAV32App& app);
+
+// Opens the 3D window (once; later calls show the one made). False when it is not there.
+bool OpenCellWindow(CWKAV32App& app);
+// The 3D window's frame of the running program, or null.
+CCNC3DFrame* CellWindowFrame();
