@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   qt6-base-dev libqt6opengl6-dev qt6-multimedia-dev qt6-svg-dev libqscintilla2-qt6-dev libgl-dev libx11-dev
-  socat poppler-utils
+  libssl-dev socat poppler-utils
   xvfb xauth libgl1-mesa-dri
   locales
 )
