@@ -7,6 +7,7 @@
 #include "core/engine/SoundBlockHandler.h"
 #include "core/extensions/CSoundThread.h"
 #include "core/extensions/ExtensionModules.h"
+#include "dialogs/SettingsDialogs.h"
 #include "dialogs/SetupCommands.h"
 #include "shell/CMainFrame.h"
 #include "shell/CWKAV32App.h"
@@ -32,6 +33,7 @@ int RunControlProgram(ProgramId program, int argc, char** argv)
     RegisterExtensionModules();
     InstallVerifyWindow();
     RegisterSetupDialogs();
+    RegisterSettingsDialogs();
 #ifdef WKAV_CELL_WINDOW
     RegisterCellWindow();
 #endif

@@ -7,6 +7,7 @@
 
 #include "core/machine/CControl.h"
 #include "core/run/RunControl.h"
+#include "dialogs/SettingsDialogs.h"
 #include "dialogs/SetupCommands.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandIds.h"
@@ -18,20 +19,10 @@ void DialogFixture::Start(std::vector<std::string> arguments, ProgramId program)
 {
     TestApplication();
     RegisterSetupDialogs();
+    RegisterSettingsDialogs();
     rig = std::make_unique<ShellRig>(program, 1);
-    app = rig->Started(arguments);
-    ASSERT_NE(app, nullptr);
-    frame = app->MainFrame();
-    context = app->Control()->Context();
-    SetOperator(app->Operator());
-    app->Operator()->SetMessageBoxAnswerer([this](const MessageBoxRequest& box) {
-        boxes.push_back(box);
-        if (answers.empty()) return DefaultAnswer(box);
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    });
-    frame->runStartAnswer = [](RunStartChoice&) { return true; };
+    arguments_ = std::move(arguments);
+    Launch();
     watcher.setInterval(5);
     QObject::connect(&watcher, &QTimer::timeout, [this] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -53,6 +44,31 @@ void DialogFixture::Start(std::vector<std::string> arguments, ProgramId program)
         }
     });
     watcher.start();
+}
+
+void DialogFixture::Launch()
+{
+    app = rig->Started(arguments_);
+    ASSERT_NE(app, nullptr);
+    frame = app->MainFrame();
+    context = app->Control()->Context();
+    SetOperator(app->Operator());
+    app->Operator()->SetMessageBoxAnswerer([this](const MessageBoxRequest& box) {
+        boxes.push_back(box);
+        if (answers.empty()) return DefaultAnswer(box);
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    });
+    frame->runStartAnswer = [](RunStartChoice&) { return true; };
+}
+
+void DialogFixture::Restart()
+{
+    app->ExitInstance();
+    SetOperator(&rig->op);
+    app.reset();
+    Launch();
 }
 
 void DialogFixture::TearDown()

@@ -28,6 +28,8 @@ class DialogFixture : public ::testing::Test {
 protected:
     void Start(std::vector<std::string> arguments = {"-MT"}, ProgramId program = ProgramId::Zormill);
     void TearDown() override;
+    // The program closed as the operator closes it and started again over the same installation.
+    void Restart();
 
     // The next message box's answer (default button when none is queued).
     void Answer(int answer) { answers.push_back(answer); }
@@ -74,6 +76,10 @@ protected:
     std::deque<std::function<bool(QWidget*)>> handlers;
     QTimer watcher;
     QElapsedTimer unmet;
+
+private:
+    void Launch();
+    std::vector<std::string> arguments_;
 };
 
 // The control of a dialog by its id (object name); fails the test when it is missing.

@@ -16,9 +16,11 @@
 #include <QToolBar>
 #include <QRegularExpression>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "core/base/AppProfile.h"
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
 #include "core/machine/CToolLibrary.h"
@@ -29,12 +31,18 @@
 #include "dialogs/CDlgATCWait.h"
 #include "dialogs/CDlgGoto.h"
 #include "dialogs/CDlgMatlType.h"
+#include "dialogs/CDlgOffsets.h"
 #include "dialogs/CDlgRefPt.h"
 #include "dialogs/CDlgSelTool.h"
 #include "dialogs/CDlgSetBacklash.h"
 #include "dialogs/CDlgSetValue.h"
+#include "dialogs/CDlgSetupCS.h"
+#include "dialogs/CDlgSoftLimits.h"
+#include "dialogs/CDlgSpindle.h"
 #include "dialogs/CDlgTools.h"
+#include "dialogs/CDlgZeroposAdv.h"
 #include "dialogs/CListTools.h"
+#include "dialogs/SettingsDialogs.h"
 #include "dialogs/SetupCommands.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandIds.h"
@@ -222,6 +230,44 @@ TEST_F(DialogLook, MillWithItsToolChangerBar)
                                   "Station &3", "Station &4", "Set Station &1 Location...", "Set Station &2 Location...",
                                   "Set Station &3 Location...", "Set Station &4 Location..."}));
     app->ExitInstance();
+}
+
+TEST_F(DialogLook, OffsetsCoordinateSystemsLimitsAndSpindle)
+{
+    RegisterSettingsDialogs();  // the list texts of the coordinate systems
+    context.lengthOffsets.assign(200, 0);
+    context.lengthOffsets[2] = 0.125;
+    context.lengthOffsets[3] = -1.23456;
+    CDlgOffsets offsets(&context);
+    Look(offsets, "offsets");
+    context.coordSystems.assign(7, {});
+    context.coordSystemCount = 6;
+    context.coordSystems[2] = {-2.5, 1.5, -1, 0};
+    context.coordSystems[3] = {3, -4, -3, 0};
+    CDlgSetupCS systems(&context);
+    for (std::size_t row = 1; row < context.coordSystems.size(); ++row) systems.table.push_back(context.coordSystems[row]);
+    systems.table.push_back(context.g92Offset);
+    systems.active = 1;
+    Look(systems, "coordinate-systems");
+    CDlgSoftLimits limits(&context);
+    Look(limits, "soft-limits");
+    CDlgSpindle spindle(&context);
+    Look(spindle, "spindle");
+}
+
+TEST_F(DialogLook, SetAxisToZeroForEachAxis)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "dialogslook-zero";
+    std::filesystem::create_directories(folder);
+    AppProfile profile(folder, "ZORMILL.INI", "WZORMILL");
+    CDlgZeroposAdv zero(&context, nullptr, &profile);
+    zero.toolRadius = 0.25;
+    Look(zero, "zero-x");
+    zero.findChild<QAbstractButton*>(QString::number(CDlgZeroposAdv::kAxisY))->click();
+    zero.findChild<QAbstractButton*>(QString::number(CDlgZeroposAdv::kSide3))->click();
+    Look(zero, "zero-y");
+    zero.findChild<QAbstractButton*>(QString::number(CDlgZeroposAdv::kAxisZ))->click();
+    Look(zero, "zero-z");
 }
 
 }  // namespace
