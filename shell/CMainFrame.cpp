@@ -929,10 +929,12 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (!(app_.AppFlags() & (kAppStarting | kAppSettingsReadOnly))) SerializeWindowState(true);
     if (app_.Profile()) app_.Profile()->WriteProfileInt("Settings", "LastScreenPos", screenType_);
     client_->closeAllSubWindows();
-    if (!client_->subWindowList().isEmpty()) {
-        event->ignore();
-        return;
-    }
+    // The 3D window only hides when closed: it goes with the main window.
+    for (QMdiSubWindow* left : client_->subWindowList())
+        if (left != graphicFrame_) {
+            event->ignore();
+            return;
+        }
     timer_->stop();
     StopMachinePoll();
     logo_->hide();

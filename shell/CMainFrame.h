@@ -6,6 +6,7 @@
 // kept between runs are in MainFrameLayout.cpp and MainFrameState.cpp.
 
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <array>
 #include <chrono>
@@ -224,7 +225,7 @@ private:
     std::array<CDockFloat*, kDockingCount> docking_{};
     CWndPosView* positionView_ = nullptr;
     CMachineInfoView* machineInfo_ = nullptr;
-    QMdiSubWindow* graphicFrame_ = nullptr;
+    QPointer<QMdiSubWindow> graphicFrame_;
     CDlgLogo* logo_ = nullptr;
     CFrameClient* clientPainter_ = nullptr;
     RecentFileMenu* recentFiles_ = nullptr;

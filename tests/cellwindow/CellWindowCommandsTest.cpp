@@ -11,6 +11,7 @@
 #include "core/context/MachineContext.h"
 #include "core/run/RunControl.h"
 #include "platform/Profile.h"
+#include "platform/Trace.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandIds.h"
 #include "shell/state/ScreenLayout.h"
@@ -245,6 +246,35 @@ TEST_F(CellWindowFailure, AWindowThatCannotBeMadeLeavesTheProgramRunningWithoutI
     EXPECT_TRUE(frame->Commands().State(cmd::Verify).enabled);
 }
 
+// No 3D window where there is no cell to show: the programs whose cell is not installed (a trace line says
+// so) and the edition without the 3D window.
+TEST_F(CellWindowFailure, NoWindowWithoutACellOrInTheEditionWithoutIt)
+{
+    struct Case {
+        ProgramId program;
+        int edition;
+        bool traced;
+    };
+    for (const Case& c : {Case{ProgramId::Kavmill, 1, true}, Case{ProgramId::Pelrouter, 1, true},
+                          Case{ProgramId::Zorlathe, 1, true}, Case{ProgramId::Zormill, 0, false}}) {
+        SCOPED_TRACE(int(c.program));
+        auto trace = std::make_shared<plat::RecordingTraceSink>();
+        plat::ScopedTraceSink use(trace);
+        Install(c.program, c.edition);
+        Start();
+        ASSERT_TRUE(app);
+        EXPECT_EQ(Frame(), nullptr);
+        EXPECT_EQ(frame->GraphicFrame(), nullptr);
+        EXPECT_EQ(trace->contains("the 3D window is not opened"), c.traced) << trace->joined();
+        for (const std::string& text : rig->BoxTexts()) EXPECT_EQ(text.find("3D"), std::string::npos) << text;
+        frame->Commands().UpdateAll();
+        EXPECT_FALSE(frame->Commands().State(cmd::Show3D).enabled);
+        TearDown();
+        app.reset();
+        rig.reset();
+    }
+}
+
 // A run with the 3D window open: the machine poll's passes wait for the user interface, which serves them while
 // it stops the poll; the poll ends rather than being given up on.
 TEST_F(CellWindowCommands, StoppingThePollDuringARunWithTheWindowOpen)
@@ -261,6 +291,21 @@ TEST_F(CellWindowCommands, StoppingThePollDuringARunWithTheWindowOpen)
     EXPECT_TRUE(frame->StopMachinePoll());
     StopRun(context);
     WaitForRunEnd();
+}
+
+// The 3D window only hides when the user closes it; it does not keep the main window from closing. During a run
+// the main window stays, saying why.
+TEST_F(CellWindowCommands, TheMainWindowClosesWithThe3DWindowOpen)
+{
+    ASSERT_TRUE(RunProgram("G4 F30\nM30\n"));
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(BoxTexts().back(), "You must stop running or verifying the program first.");
+    StopRun(context);
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_TRUE(Frame()->isVisible());
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(frame->StopMachinePoll());
 }
 
 }  // namespace

@@ -26,17 +26,18 @@
 
 namespace fs = std::filesystem;
 
-void CellWindowFixture::Install()
+void CellWindowFixture::Install(ProgramId program, int edition)
 {
     TestApplication();
     RegisterSetupDialogs();
     RegisterCellWindow();
-    rig = std::make_unique<ShellRig>(ProgramId::Zormill, 1);
+    rig = std::make_unique<ShellRig>(program, edition);
     const fs::path source(WKAV_SOURCE_DIR);
     fs::create_directories(rig->env.programFolder / "RESOURCE");
     for (const auto& e : fs::directory_iterator(source / "resources/shapes"))
         if (e.path().extension() != ".md") fs::copy_file(e.path(), rig->env.programFolder / "RESOURCE" / e.path().filename());
-    const fs::path master = rig->env.roots.commonFiles / "Korvanta" / ProgramBuildOf(ProgramId::Zormill).Title(1) / "AppData";
+    if (program != ProgramId::Zormill) return;
+    const fs::path master = rig->env.roots.commonFiles / "Korvanta" / ProgramBuildOf(program).Title(edition) / "AppData";
     for (const char* cell : {"ZORMILL.3DC", "ZORMILLTABLE.3DC"}) fs::copy_file(source / "resources/cells" / cell, master / cell);
 }
 

@@ -42,10 +42,8 @@ CCNC3DFrame::CCNC3DFrame(std::unique_ptr<CCNC3DDoc> doc, CMainFrame* mainFrame)
     doc_->Scene().sceneReady = [this] { sceneReady_ = true; };
 }
 
-CCNC3DFrame::~CCNC3DFrame()
-{
-    if (mainFrame_ && mainFrame_->GraphicFrame() == this) mainFrame_->SetGraphicFrame(nullptr);
-}
+// The main window's hold on this window clears itself; the main window may be the one going.
+CCNC3DFrame::~CCNC3DFrame() = default;
 
 CCNC3DFrame::Created CCNC3DFrame::Create()
 {
