@@ -29,9 +29,10 @@ TEST(NcRunHoming, TheSwitchSearchOfTheMachinesWithHomeSwitches)
         EXPECT_NE(text.find("stop: 1 Normal Program Stop"), std::string::npos) << text;
         EXPECT_NE(text.find("machine: X0.5000 Y-0.5000 Z-0.5000"), std::string::npos) << text;
         EXPECT_EQ(text.find("kind 3 feed Z6.0000") != std::string::npos, c.search) << text;
-        if (c.search)
+        if (c.search) {
             EXPECT_NE(text.find("Checking Y-Axis Reference Position\\nErrors: Z=0 X=0 Y=0 "), std::string::npos)
                 << text;
+        }
     }
     std::filesystem::remove(program);
 }
