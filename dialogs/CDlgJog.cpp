@@ -98,6 +98,9 @@ CDlgJog::CDlgJog(MachineContext* context, CMainFrame* frame, const SecurityTable
     ShowStepLabels();
     // The keyboard jog sees the keys of the whole program first (it takes them only while it is on).
     qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now) focusPending_ = false;
+    });
 }
 
 CDlgJog::~CDlgJog()
@@ -224,6 +227,8 @@ void CDlgJog::TakeFocus()
 {
     if (!window()->isActiveWindow()) window()->activateWindow();
     setFocus(Qt::OtherFocusReason);
+    // The window system activates the window in its own time.
+    focusPending_ = !FocusWithin();
 }
 
 void CDlgJog::GiveFocusBack()
@@ -241,7 +246,7 @@ bool CDlgJog::SetJogActive(bool activate)
             if (!FocusWithin()) TakeFocus();
             on = true;
         } else {
-            on = keyboardActive_ && FocusWithin();
+            on = keyboardActive_ && (FocusWithin() || focusPending_);
         }
     }
     if (on != keyboardActive_) {
@@ -520,7 +525,8 @@ void CDlgJog::PostJogKey(int code, int action)
 bool CDlgJog::FilterKey(QKeyEvent* event)
 {
     SetJogActive(false);
-    if (!keyboardActive_) return false;
+    // Keys still going elsewhere while the pad waits for the keyboard are not the pad's.
+    if (!keyboardActive_ || !FocusWithin()) return false;
     const JogKey key = LookupJogKey(event->key(), event->modifiers());
     if (key.kind == JogKey::None) return false;
     const bool press = event->type() == QEvent::KeyPress;

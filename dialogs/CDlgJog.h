@@ -128,6 +128,9 @@ private:
     CMainFrame* frame_;
     const SecurityTable* security_;
     bool keyboardActive_ = false;
+    // The pad asked for the keyboard and its window is still being activated: keyboard jogging stays on
+    // until the keyboard arrives or goes to another window.
+    bool focusPending_ = false;
     JogValues values_;
     QTimer* timer_;
     bool moving_ = false;

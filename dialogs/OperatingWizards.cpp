@@ -1,5 +1,6 @@
 #include "dialogs/OperatingWizards.h"
 
+#include "core/controllers/StepperController.h"
 #include "dialogs/CWizardRefPt.h"
 #include "dialogs/CWizardTool.h"
 #include "dialogs/SetupCommands.h"
@@ -14,6 +15,11 @@ void InstallOperatingWizards(CWKAV32App& app)
     // The other programs set their home by the reference return.
     const ProgramId program = app.Build().id;
     SetReferenceWizard(program == ProgramId::Zormill || program == ProgramId::Zorlathe ? StartReferenceWizard : nullptr);
+    // A stepper machine jogs no faster than its first homing feed while the operator finds the reference point.
+    SetReferenceWizardQuery([]() -> int {
+        const CWKAV32App* current = CWKAV32App::Instance();
+        return current && (current->AppFlags() & kAppRefWizardOpen) ? 1 : 0;
+    });
     if (!app.ToolLibrary()) return;
     frame->FrameTarget().On(cmd::ToolWizard, [&app] { StartToolWizard(app); },
                             [frame](CommandUi& ui) { ui.enabled = frame->IdleRule(cmd::ToolWizard); });

@@ -238,6 +238,48 @@ TEST_F(JogPad, PadKeysJogWhileHeld)
     EXPECT_EQ(tip, "Jog Panel.  Hold Ctrl key to reposition window.\nJog Panel");
 }
 
+TEST_F(JogPad, EachDirectionKeyMovesItsAxisOnlyByAStepOrWhileHeld)
+{
+    Start();
+    pad = JogPadOf(*app);
+    ASSERT_NE(pad, nullptr);
+    struct Case {
+        int id;
+        int axis;
+        double sign;
+        double held;  // how far a continuous jog goes before the key is let go
+    };
+    // Y and Z start at the ends of their strokes: each goes away from it first, and back a shorter way.
+    const Case keys[] = {{1075, 0, 1, 0.04},  {1078, 0, -1, 0.02}, {1082, 1, -1, 0.04},
+                         {1080, 1, 1, 0.02},  {1074, 2, -1, 0.04}, {1073, 2, 1, 0.02}};
+    for (const int mode : {CDlgJog::kStepB, CDlgJog::kContinuous}) {
+        const bool step = mode == CDlgJog::kStepB;
+        QTest::mouseClick(pad->Button(mode), Qt::LeftButton, {}, QPoint(5, 5));
+        for (const Case& key : keys) {
+            SCOPED_TRACE(testing::Message() << "key " << key.id << (step ? " step" : " continuous"));
+            const auto before = Where();
+            const auto moved = [&] { return key.sign * (Machine(key.axis) - before[key.axis]); };
+            CODCheckBox* button = pad->Button(key.id);
+            QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+            ASSERT_TRUE(step ? Still() : PumpUntil([&] { return moved() > key.held; }));
+            QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+            ASSERT_TRUE(Still());
+            if (step) {
+                EXPECT_NEAR(moved(), kStepB, 1e-6);
+            } else {
+                EXPECT_GT(moved(), key.held);
+                EXPECT_LT(moved(), 1.0) << "stopped soon after the release";
+            }
+            const auto after = Where();
+            for (int other = 0; other < 3; ++other) {
+                if (other == key.axis) continue;
+                EXPECT_DOUBLE_EQ(after[other], before[other]) << "axis " << other;
+            }
+        }
+    }
+    EXPECT_EQ(context->limitAxes.load(), 0) << "no limit reached on the way";
+}
+
 TEST_F(JogPad, MachineJogButtonsJogThroughTheMonitor)
 {
     StartPad();

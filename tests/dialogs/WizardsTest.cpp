@@ -166,6 +166,44 @@ TEST_F(WizardWalk, ReferencePointCancelGivesBackOnlyTheHomedStateItFound)
     }
 }
 
+TEST_F(WizardWalk, ReferencePointStepsFollowTheHomingOrderOfTheMachinesAxes)
+{
+    Start();
+    struct Case {
+        std::uint8_t axes;
+        std::vector<std::uint8_t> order;
+        const char* letters;
+    };
+    // A damaged order names an axis twice or one the machine lacks: each axis is still visited once.
+    const Case cases[] = {{3, {2, 0, 1, 3}, "ZXY"}, {4, {2, 0, 1, 3}, "ZXYA"}, {3, {1, 7, 1, 0}, "YXZ"}, {2, {2, 0, 1, 3}, "XY"}};
+    context->axes[3].letter = 'A';  // the rotary axis of a four-axis mill
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.letters);
+        context->axisCount = c.axes;
+        context->homingOrder = c.order;
+        app->SetAppFlags(kAppWizardOpen | kAppRefWizardOpen);
+        StartReferenceWizard(*app);
+        auto* wizard = Wizard<CWizardRefPt>();
+        ASSERT_NE(wizard, nullptr);
+        wizard->NextButton()->click();
+        std::string visited;
+        while (wizard->ActivePageId() == 285 && visited.size() < 8) {
+            visited += wizard->Page(285)->findChild<QLabel*>("1100")->text().toStdString().substr(1, 1);
+            wizard->NextButton()->click();
+        }
+        EXPECT_EQ(visited, c.letters);
+        EXPECT_EQ(wizard->ActivePageId(), 286);
+        EXPECT_EQ(wizard->VisitedMask(), (1 << c.axes) - 1);
+        // Back from the check returns to the last axis.
+        wizard->BackButton()->click();
+        EXPECT_EQ(wizard->Page(285)->findChild<QLabel*>("1100")->text().toStdString().substr(1, 1),
+                  std::string(1, c.letters[c.axes - 1]));
+        wizard->CancelButton()->click();
+        ASSERT_TRUE(Gone());
+    }
+    context->axisCount = 3;
+}
+
 TEST_F(WizardWalk, TheLathesWizardWelcomesItsOwnMachineAndWalksItsTwoAxes)
 {
     Start({"-MT"}, ProgramId::Zorlathe);
@@ -265,6 +303,34 @@ TEST_F(WizardWalk, ToolWizardMeasuresAToolAgainstTheReferenceHeight)
     CToolLibrary stored;
     ASSERT_TRUE(LoadToolLibrary(&stored, app->ProgramIniPath()));
     EXPECT_NEAR(stored.GetTool(1).height, 0.01, 1e-9);
+}
+
+TEST_F(WizardWalk, ToolWizardSkipsTheInsertWhenTheReferenceToolIsInBothWays)
+{
+    Start();
+    SetHomed(context, 1);
+    ASSERT_TRUE(Run(cmd::ToolWizard));
+    auto* wizard = Wizard<CWizardTool>();
+    ASSERT_NE(wizard, nullptr);
+    wizard->NextButton()->click();
+    ASSERT_EQ(wizard->ActivePageId(), 263);
+    wizard->Page(263)->findChild<QRadioButton*>("1274")->click();
+    wizard->NextButton()->click();
+    EXPECT_EQ(wizard->ActivePageId(), 265);
+    wizard->BackButton()->click();
+    EXPECT_EQ(wizard->ActivePageId(), 263);
+    // Inserted after all: through the insert page, and back to it.
+    wizard->Page(263)->findChild<QRadioButton*>("1275")->click();
+    wizard->NextButton()->click();
+    ASSERT_EQ(wizard->ActivePageId(), 264);
+    wizard->SetWizardButtons(CWizardSheet::kBack | CWizardSheet::kNext);
+    wizard->NextButton()->click();
+    ASSERT_EQ(wizard->ActivePageId(), 265);
+    wizard->BackButton()->click();
+    EXPECT_EQ(wizard->ActivePageId(), 264);
+    wizard->CancelButton()->click();
+    ASSERT_TRUE(Gone());
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(WizardWalk, ToolWizardCancelPutsHeightsBackAndNoReloadsTheLibrary)
