@@ -14,6 +14,7 @@
 // saved when the wizard closes (after a question on Cancel; No loads it again from its file).
 
 #include <QFont>
+#include <filesystem>
 
 #include "dialogs/CWizToolJog.h"
 

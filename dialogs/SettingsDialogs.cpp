@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
 #include "core/machine/CControl.h"
 #include "dialogs/CDlgGoto.h"
 #include "dialogs/CDlgOffsets.h"
+#include "dialogs/CDlgPassword.h"
+#include "dialogs/CDlgPrefs.h"
 #include "dialogs/CDlgSetupCS.h"
 #include "dialogs/CDlgSoftLimits.h"
 #include "dialogs/CDlgSpindle.h"
@@ -15,6 +18,7 @@
 #include "shell/CWKAV32App.h"
 #include "shell/CommandIds.h"
 #include "shell/FrameExtensions.h"
+#include "shell/ShellStrings.h"
 
 namespace {
 
@@ -45,6 +49,20 @@ void SetupCoordSystems(CWKAV32App& app, CMainFrame* frame)
     if (result == CDlgSetupCS::kGoToOffset) CDlgGoto::RunDialog(context, context->activeOffset.data(), frame);
 }
 
+// Preferences: a user whom the table forbids it gets in with the administrator's password, which also puts
+// the table in administrator mode.
+void OpenPreferences(CWKAV32App& app, CMainFrame* frame)
+{
+    SecurityTable& security = app.Security();
+    if (!security.IsAllowed(cmd::Preferences)) {
+        if (::Operator().MessageBox({StdStr(2016), {}, MsgButtons::OkCancel, MsgIcon::Question, 0}) != AnswerOk) return;
+        if (!app.Profile() || !CheckAdminPassword(*app.Profile(), frame)) return;
+        security.SetMode(1);
+    }
+    RunPreferencesDialog(AppContext(app), frame);
+    frame->Commands().UpdateAll();
+}
+
 void RegisterSettingsStrings()
 {
     plat::StringTable::global().addDefaults({
@@ -55,9 +73,48 @@ void RegisterSettingsStrings()
         {32829, "Set the spindle's speed, switch it on or off, lock it or reverse it\nSpindle"},
         {32857, "Set the soft limits of the axes and switch them on or off\nSoft Limits"},
         {33020, "Set the work zero of one axis where the tool touches the stock\nSet Axis To Zero"},
+        {2017, "Preferences"},
+        {2028, "(Current Mode: User)"},
+        {2029, "(Current Mode: Administrator)"},
+        {2030, "You cannot modify security settings while in User Mode."},
+        {2108, "You entered an incorrect 'Current Password'."},
+        {2109, "You must enter the same password in the 'New Password' and the 'Verify Password' boxes."},
+        {2151, "You entered an Incorrect Password!"},
         {2144, "The machine position currently exceeds one or more Soft Limits.\nSoft Limits cannot be enabled "
                "until you are within the Soft Limits."},
     });
+}
+
+// The names and prompts of the commands the Security page lists, where no other part of the program gave
+// them: a command without a text would be listed as "Unknown".
+void RegisterSecuredCommandTexts()
+{
+    static const std::pair<std::uint32_t, const char*> kTexts[] = {
+        {32827, "Set the backlash distances of the axes\nBacklash"},
+        {32789, "Edit the tool library\nTool Library"},
+        {32777, "Set how programs run\nRun Settings"},
+        {32816, "Set up the verification of programs\nVerify Settings"},
+        {32786, "Move the machine to a position\nGo To Position"},
+        {32788, "Change the preferences and the user lock\nPreferences"},
+        {32787, "Set the jog steps and speeds\nJog Settings"},
+        {32862, "Save the program's settings to a backup\nSave Settings"},
+        {32863, "Restore the program's settings from a backup\nRestore Settings"},
+        {32793, "Choose the font of the program windows\nSelect Font"},
+        {32783, "Estimate how long the active program runs\nEstimate Runtime"},
+        {32858, "Run the active program at once, without the run options\nQuick Run"},
+        {32859, "Verify the active program at once, without the run options\nQuick Verify"},
+        {32886, "Measure the heights of the tools with the tool wizard\nTool Wizard"},
+        {32865, "Choose the tool in the spindle\nSelect Tool"},
+        {32791, "Operate the automatic tool changer\nOperate ATC"},
+        {32851, "Set the location of tool station 1\nSet Station 1 Location"},
+        {32852, "Set the location of tool station 2\nSet Station 2 Location"},
+        {32853, "Set the location of tool station 3\nSet Station 3 Location"},
+        {32854, "Set the location of tool station 4\nSet Station 4 Location"},
+        {32973, "Operate the tool turret\nOperate Turret"},
+    };
+    plat::StringTable& table = plat::StringTable::global();
+    for (const auto& [id, text] : kTexts)
+        if (!table.find(id)) table.addDefault(id, text);
 }
 
 }  // namespace
@@ -65,6 +122,7 @@ void RegisterSettingsStrings()
 void RegisterSettingsDialogs()
 {
     RegisterSettingsStrings();
+    RegisterSecuredCommandTexts();
     RegisterFrameExtension(InstallSettingsDialogs);
 }
 
@@ -79,6 +137,7 @@ void InstallSettingsDialogs(CWKAV32App& app)
     target.On(cmd::Spindle, [&app, frame] { CDlgSpindle::RunDialog(AppContext(app), frame); }, idle(cmd::Spindle));
     target.On(cmd::SoftLimits, [&app, frame] { CDlgSoftLimits::RunDialog(AppContext(app), frame); },
               idle(cmd::SoftLimits));
+    target.On(cmd::Preferences, [&app, frame] { OpenPreferences(app, frame); }, [](CommandUi& ui) { ui.enabled = true; });
     if (!app.Build().lathe) {
         target.On(cmd::CoordSetup, [&app, frame] { SetupCoordSystems(app, frame); }, idle(cmd::CoordSetup));
         target.On(cmd::SetAxisToZero, [&app, frame] { SetAxisToZero(AppContext(app), frame); },

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -32,6 +33,8 @@
 #include "dialogs/CDlgGoto.h"
 #include "dialogs/CDlgMatlType.h"
 #include "dialogs/CDlgOffsets.h"
+#include "dialogs/CDlgPassword.h"
+#include "dialogs/CDlgPrefs.h"
 #include "dialogs/CDlgRefPt.h"
 #include "dialogs/CDlgSelTool.h"
 #include "dialogs/CDlgSetBacklash.h"
@@ -44,6 +47,7 @@
 #include "dialogs/CListTools.h"
 #include "dialogs/SettingsDialogs.h"
 #include "dialogs/SetupCommands.h"
+#include "core/machine/CControl.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandIds.h"
 #include "ShellRig.h"
@@ -268,6 +272,29 @@ TEST_F(DialogLook, SetAxisToZeroForEachAxis)
     Look(zero, "zero-y");
     zero.findChild<QAbstractButton*>(QString::number(CDlgZeroposAdv::kAxisZ))->click();
     Look(zero, "zero-z");
+}
+
+TEST_F(DialogLook, PreferencesAndPasswords)
+{
+    SetMachineContext(nullptr);
+    SetActiveToolLibrary(nullptr);
+    RegisterSettingsDialogs();
+    ShellRig rig(ProgramId::Zormill, 1);
+    auto app = rig.Started({"-MT"});
+    ASSERT_NE(app, nullptr);
+    {
+        CDlgPrefs sheet(*app, app->Control()->Context());
+        const char* const names[] = {"preferences-editor", "preferences-security", "preferences-misc"};
+        for (int page = 0; page < sheet.Tabs()->count(); ++page) {
+            sheet.Tabs()->setCurrentIndex(page);
+            Look(sheet, names[page]);
+        }
+    }
+    CDlgEnterPassword enter;
+    Look(enter, "password");
+    CDlgSetPassword change;
+    Look(change, "set-password");
+    app->ExitInstance();
 }
 
 }  // namespace
