@@ -13,19 +13,21 @@ namespace fs = std::filesystem;
 
 class PasswordStore : public ::testing::Test {
 protected:
-    PasswordStore()
+    // A folder of the test's own, made before the profile that lives in it.
+    static fs::path NewFolder()
     {
         std::string pattern = (fs::temp_directory_path() / "wkav-password-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) folder = pattern;
+        return ::mkdtemp(pattern.data()) != nullptr ? fs::path(pattern) : fs::path();
     }
     ~PasswordStore() override
     {
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
+    void SetUp() override { ASSERT_FALSE(folder.empty()); }
     std::string Stored() const { return profile.GetProfileString(kPasswordSection, kPasswordKey, "<none>"); }
 
-    fs::path folder;
+    fs::path folder = NewFolder();
     AppProfile profile{folder, "ZORMILL.INI", "WZORMILL"};
 };
 
