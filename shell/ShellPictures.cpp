@@ -16,6 +16,8 @@ constexpr Picture kPictures[] = {
     {380, "logo-strip", 200, 20},    {180, "msg-continue", 24, 24},     {181, "msg-continue", 24, 24},
     {184, "msg-continue", 24, 24},   {183, "msg-stop", 24, 24},         {182, "msg-stop", 24, 24},
     {185, "msg-stop", 24, 24},
+    {133, "fixture-clamps", 200, 150},  {134, "fixture-manual-vise", 200, 150}, {135, "fixture-dual-vise", 200, 150},
+    {136, "fixture-single-vise", 200, 150},
 };
 
 const Picture* Find(int id)

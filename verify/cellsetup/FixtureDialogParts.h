@@ -1,0 +1,23 @@
+#pragma once
+// The parts the stock-and-clamps and the stock-and-vise dialogs share: the fixture type list, the stock group
+// with its four length fields, the OK and Cancel row, and the note when the settings cannot be written.
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class QBoxLayout;
+class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
+class QLineEdit;
+class QWidget;
+
+// "Clamps", "Manual", "Dual axis", "Single axis" (list 1009, index = the type) with its label, added to the layout.
+QComboBox* FixtureTypeList(QWidget* parent, QBoxLayout* layout);
+// "Stock Dimensions (<unit>):" (1488) with length 1484, width 1485, height 1486 and spacer 1487.
+QGroupBox* StockGroup(QWidget* parent, const QString& unit, QLineEdit* edits[4]);
+// OK (calls onOk) and Cancel (rejects the dialog), to the right.
+QHBoxLayout* OkCancelRow(QWidget* dialog, std::function<void()> onOk);
+std::string SettingsNotWritten(const std::filesystem::path& file);

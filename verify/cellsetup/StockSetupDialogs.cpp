@@ -1,0 +1,29 @@
+#include "verify/cellsetup/StockSetupDialogs.h"
+
+#include "verify/cellsetup/CDlgSetupSmallClamps.h"
+#include "verify/cellsetup/CDlgSetupVise.h"
+#include "verify/cellsetup/StockSetupSettings.h"
+
+std::function<int(QDialog&)>& StockSetupShowModal()
+{
+    static std::function<int(QDialog&)> show = [](QDialog& dialog) { return dialog.exec(); };
+    return show;
+}
+
+bool RunStockSetupDialogs(const StockSetupEnvironment& environment, QWidget* parent)
+{
+    int type = stocksetup::ReadViseType(environment.programIni);
+    for (;;) {
+        if (type == 0) {
+            CDlgSetupSmallClamps dialog(environment, parent);
+            const int result = StockSetupShowModal()(dialog);
+            if (result != CDlgSetupSmallClamps::kChangeType) return result == QDialog::Accepted;
+            type = dialog.viseType;
+        } else {
+            CDlgSetupVise dialog(environment, type, parent);
+            const int result = StockSetupShowModal()(dialog);
+            if (result != CDlgSetupVise::kChangeType) return result == QDialog::Accepted;
+            type = dialog.ViseType();
+        }
+    }
+}

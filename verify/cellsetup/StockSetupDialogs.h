@@ -1,0 +1,16 @@
+#pragma once
+// The stock set-up's dialogs in turn: "Graphic"/"ViseType" picks the first (the clamps for 0, the vise dialog
+// for a vise); a dialog that ends with kChangeType hands over to the other with the type chosen in it, until one
+// ends with OK or Cancel.
+#include "verify/cellsetup/StockSetupEnvironment.h"
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// True when the last dialog ended with OK.
+bool RunStockSetupDialogs(const StockSetupEnvironment& environment, QWidget* parent);
+
+// How the dialogs are shown: exec() unless a test puts its own in.
+std::function<int(QDialog&)>& StockSetupShowModal();

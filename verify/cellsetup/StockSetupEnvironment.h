@@ -1,0 +1,17 @@
+#pragma once
+// What the stock and fixture set-up dialogs need of the program around them: the settings file, the data folder
+// with the preview's table cell, the cell's base name, whether a preview is wanted at all, and who is told when
+// the settings have been written. Tests fill it with folders of their own and no preview.
+#include <filesystem>
+#include <functional>
+#include <string>
+
+struct StockSetupEnvironment {
+    std::filesystem::path programIni;   // sections "Graphic" and "Verify"
+    std::filesystem::path dataFolder;   // holds "<base>TABLE.3DC", the preview's table cell
+    std::string cellBase = "ZORMILL";   // the cell's base name
+    int edition = 0;                    // nonzero: the edition with the 3D cell
+    bool preview = true;                // make the 3D control of the clamps' preview
+    // The settings were written on OK: the verification window reads them again.
+    std::function<void()> settingsWritten;
+};
