@@ -17,7 +17,7 @@
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/testing/RecordingSimHost.h"
 #include "sim3d/qt/Wy3DSimWidget.h"
-#include "tests/support/TextsFit.h"
+#include "tests/support/TextFit.h"
 #include "tests/support/XDisplayApp.h"
 #include "verify/cellsetup/CDlgSetup3dVerifier.h"
 #include "verify/cellsetup/CDlgSetupSmallClamps.h"
@@ -68,7 +68,9 @@ protected:
         const QSize screen = QGuiApplication::primaryScreen()->availableSize();
         EXPECT_LE(dialog.frameGeometry().width(), screen.width());
         EXPECT_LE(dialog.frameGeometry().height(), screen.height());
-        ExpectControlTextsFit(dialog);
+        std::vector<std::string> problems;
+        CheckWindow(&dialog, problems);
+        for (const std::string& p : problems) ADD_FAILURE() << p;
         if (const char* out = std::getenv("WKAV_SCREENSHOTS")) {
             QDir().mkpath(out);
             dialog.grab().save(QString("%1/dialog-%2.png").arg(QString::fromLocal8Bit(out), name));

@@ -76,7 +76,7 @@ protected:
     }
     void TearDown() override
     {
-        StockSetupShowModal() = [](QDialog& d) { return d.exec(); };
+        SetupDialogShowModal() = [](QDialog& d) { return d.exec(); };
         SetOperator(nullptr);
         SetMachineContext(nullptr);
         fs::remove_all(folder);
@@ -224,7 +224,7 @@ TEST_F(SetupDialogs, DualAxisHandsTheSetUpToTheViseDialogAndCancelWritesNothing)
 {
     const std::string before = Ini();
     std::vector<int> seen;
-    StockSetupShowModal() = [&](QDialog& d) {
+    SetupDialogShowModal() = [&](QDialog& d) {
         d.show();
         if (auto* clamps = qobject_cast<CDlgSetupSmallClamps*>(&d)) {
             seen.push_back(0);
@@ -252,7 +252,7 @@ TEST_F(SetupDialogs, TheViseDialogHandsBackToTheClampsAndOkEndsTheTurns)
 {
     plat::Profile(env.programIni).WriteString("Graphic", "ViseType", "1");
     std::vector<int> seen;
-    StockSetupShowModal() = [&](QDialog& d) {
+    SetupDialogShowModal() = [&](QDialog& d) {
         d.show();
         if (auto* vise = qobject_cast<CDlgSetupVise*>(&d)) {
             seen.push_back(vise->ViseType());

@@ -2,6 +2,7 @@
 
 #include "verify/cellsetup/FixtureDialogParts.h"
 #include "verify/cellsetup/StockMaterials.h"
+#include "verify/cellsetup/StockSetupDialogs.h"
 
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
@@ -169,7 +170,7 @@ double CDlgSetup3dVerifier::GetMinValue(int id) const
 
 int CDlgSetup3dVerifier::Run()
 {
-    if (exec() != QDialog::Accepted) return QDialog::Rejected;
+    if (SetupDialogShowModal()(*this) != QDialog::Accepted) return QDialog::Rejected;
     plat::ProfileBatch batch;
     batch.WriteInt("Verify", "Verify3D", verify3D ? 1 : 0)
         .WriteDouble("Verify", "PolygonSize", polygonSize)

@@ -4,7 +4,7 @@
 #include "verify/cellsetup/CDlgSetupVise.h"
 #include "verify/cellsetup/StockSetupSettings.h"
 
-std::function<int(QDialog&)>& StockSetupShowModal()
+std::function<int(QDialog&)>& SetupDialogShowModal()
 {
     static std::function<int(QDialog&)> show = [](QDialog& dialog) { return dialog.exec(); };
     return show;
@@ -16,12 +16,12 @@ bool RunStockSetupDialogs(const StockSetupEnvironment& environment, QWidget* par
     for (;;) {
         if (type == 0) {
             CDlgSetupSmallClamps dialog(environment, parent);
-            const int result = StockSetupShowModal()(dialog);
+            const int result = SetupDialogShowModal()(dialog);
             if (result != CDlgSetupSmallClamps::kChangeType) return result == QDialog::Accepted;
             type = dialog.viseType;
         } else {
             CDlgSetupVise dialog(environment, type, parent);
-            const int result = StockSetupShowModal()(dialog);
+            const int result = SetupDialogShowModal()(dialog);
             if (result != CDlgSetupVise::kChangeType) return result == QDialog::Accepted;
             type = dialog.ViseType();
         }

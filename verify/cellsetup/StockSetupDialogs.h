@@ -12,5 +12,5 @@ class QWidget;
 // True when the last dialog ended with OK.
 bool RunStockSetupDialogs(const StockSetupEnvironment& environment, QWidget* parent);
 
-// How the dialogs are shown: exec() unless a test puts its own in.
-std::function<int(QDialog&)>& StockSetupShowModal();
+// How the set-up dialogs (these and the 3D verifier's) are shown: exec() unless a test puts its own in.
+std::function<int(QDialog&)>& SetupDialogShowModal();
