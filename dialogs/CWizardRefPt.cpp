@@ -16,22 +16,13 @@
 
 namespace {
 
-QLabel* PageText(QWidget* page, const QString& text, QVBoxLayout* column)
-{
-    auto* label = new QLabel(text, page);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    column->addWidget(label);
-    return label;
-}
-
 class CWizRefPt1 final : public CWizardPage {
 public:
     CWizRefPt1(CWizardSheet* sheet, ProgramId program)
         : CWizardPage(sheet, 284, "Welcome to the Reference Point Wizard")
     {
         auto* column = new QVBoxLayout(this);
-        PageText(this, CWizardRefPt::WelcomeText(program), column);
+        AddText(CWizardRefPt::WelcomeText(program), column);
         column->addStretch(1);
     }
     void OnSetActive() override { Sheet()->SetWizardButtons(CWizardSheet::kNext); }
@@ -42,10 +33,9 @@ public:
     CWizRefPt3(CWizardRefPt* sheet) : CWizardPage(sheet, 286, "Verify Reference Position"), wizard_(sheet)
     {
         auto* column = new QVBoxLayout(this);
-        PageText(this,
-                 "All axes should now be in their reference position.\n\nPress Next to use the current machine "
-                 "position as your Reference Position.\n\nPress Back if you need to adjust the axis positions.",
-                 column);
+        AddText("All axes should now be in their reference position.\n\nPress Next to use the current machine "
+                "position as your Reference Position.\n\nPress Back if you need to adjust the axis positions.",
+                column);
         column->addStretch(1);
     }
     void OnSetActive() override { Sheet()->SetWizardButtons(CWizardSheet::kBack | CWizardSheet::kNext); }
@@ -64,12 +54,12 @@ public:
     CWizRefPt4(CWizardRefPt* sheet) : CWizardPage(sheet, 287, "Verify Reference Position")
     {
         auto* column = new QVBoxLayout(this);
-        QLabel* done = PageText(this, "Congratulations!", column);
+        QLabel* done = AddText("Congratulations!", column);
         done->setObjectName("1100");
         done->setFont(sheet->BoldFont(done));
-        PageText(this, "The machine's reference point is set and the machine is homed.\n\nPress Finish to close the "
-                       "wizard.",
-                 column);
+        AddText("The machine's reference point is set and the machine is homed.\n\nPress Finish to close the "
+                "wizard.",
+                column);
         column->addStretch(1);
     }
     void OnSetActive() override
@@ -154,14 +144,13 @@ CWizRefPt2::CWizRefPt2(CWizardRefPt* sheet, CMainFrame* frame)
     : CWizToolJog(sheet, 285, "Move to Axis Reference Position", frame), wizard_(sheet)
 {
     auto* column = new QVBoxLayout(this);
-    PageText(this,
-             "Use the Jog Panel to move the following axis to its reference point -- at or near the specified end "
-             "of travel:",
-             column);
-    axis_ = PageText(this, QString(), column);
+    AddText("Use the Jog Panel to move the following axis to its reference point -- at or near the specified end "
+            "of travel:",
+            column);
+    axis_ = AddText(QString(), column);
     axis_->setObjectName("1100");
     axis_->setFont(sheet->BoldFont(axis_));
-    PageText(this, "Press Next when the axis is in place.", column);
+    AddText("Press Next when the axis is in place.", column);
     column->addStretch(1);
 }
 

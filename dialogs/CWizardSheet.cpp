@@ -16,6 +16,15 @@ CWizardPage::CWizardPage(CWizardSheet* sheet, int templateId, const QString& cap
 
 void CWizardPage::OnSetActive() {}
 
+QLabel* CWizardPage::AddText(const QString& text, QVBoxLayout* column)
+{
+    auto* label = new QLabel(text, this);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    column->addWidget(label);
+    return label;
+}
+
 CWizardSheet::CWizardSheet(const QString& title, QWidget* parent)
     : QDialog(parent), stack_(new QStackedWidget(this)), caption_(new QLabel(this))
 {
@@ -146,14 +155,15 @@ void CWizardSheet::Cancel()
     deleteLater();
 }
 
+// Escape and the window's close box are the Cancel button: nothing while it is disabled (a tool change
+// running for a page).
 void CWizardSheet::reject()
 {
-    Cancel();
+    if (cancel_->isEnabled()) Cancel();
 }
 
 void CWizardSheet::closeEvent(QCloseEvent* event)
 {
-    // The window's close box is the Cancel button.
     event->ignore();
-    if (cancel_->isEnabled() && cancel_->isVisible()) Cancel();
+    reject();
 }

@@ -17,6 +17,7 @@ class CWizardSheet;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 class CWizardPage : public QWidget {
     Q_OBJECT
@@ -34,6 +35,10 @@ public:
     virtual int OnWizardBack() { return 0; }
     // True ends the wizard (the sheet's Cancel closes it then).
     virtual bool OnWizardFinish() { return true; }
+
+protected:
+    // A paragraph of the page's text, wrapped, added to the column.
+    QLabel* AddText(const QString& text, QVBoxLayout* column);
 
 private:
     CWizardSheet* sheet_;

@@ -29,15 +29,6 @@ namespace {
 constexpr int kToolChangePollMs = 500;
 constexpr double kPlausibleHeight = 4;  // inches: a larger height is asked about first
 
-QLabel* WizardText(QWidget* page, const QString& text, QVBoxLayout* column)
-{
-    auto* label = new QLabel(text, page);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    column->addWidget(label);
-    return label;
-}
-
 // Two choices; the first is index 0.
 QButtonGroup* Choices(QWidget* page, QVBoxLayout* column, std::pair<int, const char*> first,
                       std::pair<int, const char*> second, int initial)
@@ -77,11 +68,10 @@ public:
     explicit CWizTool1(CWizardTool* sheet) : CWizardPage(sheet, 262, "Welcome to the Tool Setup Wizard"), wizard_(sheet)
     {
         auto* column = new QVBoxLayout(this);
-        WizardText(this,
-                   "This wizard measures the heights of your tools against a reference height.\n\nThe reference "
-                   "height is where the tip of the reference tool touches a fixed surface, for instance the top of "
-                   "the vise or a gauge block. Each tool's height is then measured at the same place.",
-                   column);
+        AddText("This wizard measures the heights of your tools against a reference height.\n\nThe reference "
+                "height is where the tip of the reference tool touches a fixed surface, for instance the top of "
+                "the vise or a gauge block. Each tool's height is then measured at the same place.",
+                column);
         choice_ = Choices(this, column, {1271, "&I need to define a reference height"},
                           {1270, "I've already defined a &reference height"}, 0);
         column->addStretch(1);
@@ -105,7 +95,7 @@ public:
     explicit CWizTool2(CWizardTool* sheet) : CWizardPage(sheet, 263, "Reference Tool Options"), wizard_(sheet)
     {
         auto* column = new QVBoxLayout(this);
-        WizardText(this, "The reference height is measured with the reference tool (tool 0) in the spindle.", column);
+        AddText("The reference height is measured with the reference tool (tool 0) in the spindle.", column);
         choice_ = Choices(this, column, {1275, "&I need to insert the reference tool"},
                           {1274, "The &reference tool is already inserted"}, 0);
         column->addStretch(1);
@@ -155,10 +145,9 @@ public:
         : CWizToolJog(sheet, 265, "Move Reference Tool to Reference Height", frame), wizard_(sheet)
     {
         auto* column = new QVBoxLayout(this);
-        WizardText(this,
-                   "Use the Jog Panel to move the tip of the reference tool down to the reference height.\n\nPress "
-                   "Next when it touches: the machine's position there becomes zero.",
-                   column);
+        AddText("Use the Jog Panel to move the tip of the reference tool down to the reference height.\n\nPress "
+                "Next when it touches: the machine's position there becomes zero.",
+                column);
         column->addStretch(1);
     }
     int OnWizardBack() override { return wizard_->Flags(CWizardTool::kReferenceInserted) ? 263 : 264; }
@@ -196,7 +185,7 @@ public:
     explicit CWizTool5(CWizardTool* sheet) : CWizardPage(sheet, 266, "Reference Height Set")
     {
         auto* column = new QVBoxLayout(this);
-        WizardText(this, "The reference height is set.\n\nPress Next to choose the first tool to measure.", column);
+        AddText("The reference height is set.\n\nPress Next to choose the first tool to measure.", column);
         column->addStretch(1);
     }
     void OnSetActive() override { Sheet()->SetWizardButtons(CWizardSheet::kBack | CWizardSheet::kNext); }
@@ -208,7 +197,7 @@ public:
     explicit CWizTool6(CWizardTool* sheet) : CWizardPage(sheet, 267, "Select Tool to Set Up"), wizard_(sheet)
     {
         auto* column = new QVBoxLayout(this);
-        WizardText(this, "Select the tool whose height you want to set, then press Next.", column);
+        AddText("Select the tool whose height you want to set, then press Next.", column);
         list_ = new CListTools(this);
         list_->setObjectName("1146");
         column->addWidget(list_, 1);
@@ -280,10 +269,9 @@ public:
         : CWizToolJog(sheet, 269, "Move to Reference Height", frame), wizard_(sheet)
     {
         auto* column = new QVBoxLayout(this);
-        WizardText(this,
-                   "Use the Jog Panel to move the tip of the tool down to the reference height.\n\nPress Next when it "
-                   "touches: the Z reading there becomes the tool's height.",
-                   column);
+        AddText("Use the Jog Panel to move the tip of the tool down to the reference height.\n\nPress Next when it "
+                "touches: the Z reading there becomes the tool's height.",
+                column);
         column->addStretch(1);
     }
     int OnWizardNext() override
@@ -314,7 +302,7 @@ public:
     explicit CWizTool9(CWizardTool* sheet) : CWizardPage(sheet, 270, "Setup Complete"), wizard_(sheet)
     {
         auto* column = new QVBoxLayout(this);
-        result_ = WizardText(this, QString(), column);
+        result_ = AddText(QString(), column);
         result_->setObjectName("1273");
         value_ = new QLineEdit(this);
         value_->setObjectName("1272");
@@ -443,7 +431,7 @@ CWizToolChange::CWizToolChange(CWizardTool* sheet, int templateId, const QString
     : CWizardPage(sheet, templateId, caption), wizard_(sheet), wait_(new QTimer(this))
 {
     auto* column = new QVBoxLayout(this);
-    WizardText(this, text, column);
+    AddText(text, column);
     button_ = new QPushButton(buttonText, this);
     button_->setObjectName("1242");
     button_->setAutoDefault(false);

@@ -11,7 +11,9 @@
 #include "DialogRig.h"
 #include "core/language/ProgramText.h"
 #include "core/machine/CToolLibrary.h"
+#include "core/machine/HardwareIO.h"
 #include "core/run/RunControl.h"
+#include "core/toolchanger/ToolChanger.h"
 #include "dialogs/CDlgJog.h"
 #include "dialogs/CDlgRefPt.h"
 #include "dialogs/CListTools.h"
@@ -247,6 +249,9 @@ TEST_F(WizardWalk, ToolWizardMeasuresAToolAgainstTheReferenceHeight)
     // The reference tool goes in by hand.
     wizard->Page(264)->findChild<QPushButton*>("1242")->click();
     EXPECT_FALSE(wizard->CancelButton()->isEnabled()) << "no Cancel while the tool changes";
+    wizard->close();
+    QTest::keyClick(wizard, Qt::Key_Escape);
+    EXPECT_TRUE(wizard->isVisible()) << "nor by the close box or Escape";
     ASSERT_TRUE(AnswerToolChange(frame, context));
     EXPECT_EQ(WizardLineRun(context), "M6T0                    Q1234");
     ASSERT_TRUE(PumpUntil([&] { return wizard->NextButton()->isEnabled(); }));
@@ -331,6 +336,40 @@ TEST_F(WizardWalk, ToolWizardSkipsTheInsertWhenTheReferenceToolIsInBothWays)
     wizard->CancelButton()->click();
     ASSERT_TRUE(Gone());
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(WizardWalk, WithAToolChangerTheReferenceToolMustBeInTheSpindle)
+{
+    Start({"-MT", "-SIMATC"});
+    ASSERT_EQ(IsAtcActive(), 1);
+    const std::uint8_t before = GetSimulatedSensorByte(0);
+    const auto toolInSpindle = [](bool on) {
+        const std::uint8_t sensors = GetSimulatedSensorByte(0);
+        SetSimulatedSensorByte(0, on ? (sensors | 0x40) : (sensors & ~0x40));
+    };
+    toolInSpindle(false);
+    ASSERT_TRUE(Run(cmd::ToolWizard));
+    auto* wizard = Wizard<CWizardTool>();
+    ASSERT_NE(wizard, nullptr);
+    wizard->NextButton()->click();
+    wizard->NextButton()->click();
+    ASSERT_EQ(wizard->ActivePageId(), 264);
+    // As after a tool change that left the spindle empty.
+    wizard->SetWizardButtons(CWizardSheet::kBack | CWizardSheet::kNext);
+    wizard->Page(264)->findChild<QPushButton*>("1242")->setEnabled(false);
+    wizard->NextButton()->click();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "You must insert a tool before you can continue");
+    EXPECT_EQ(wizard->ActivePageId(), 264);
+    EXPECT_EQ(wizard->WizardButtons(), CWizardSheet::kBack);
+    EXPECT_TRUE(wizard->Page(264)->findChild<QPushButton*>("1242")->isEnabled()) << "the insert can be tried again";
+    toolInSpindle(true);
+    wizard->SetWizardButtons(CWizardSheet::kBack | CWizardSheet::kNext);
+    wizard->NextButton()->click();
+    EXPECT_EQ(wizard->ActivePageId(), 265);
+    wizard->CancelButton()->click();
+    ASSERT_TRUE(Gone());
+    SetSimulatedSensorByte(0, before);
 }
 
 TEST_F(WizardWalk, ToolWizardCancelPutsHeightsBackAndNoReloadsTheLibrary)
