@@ -6,6 +6,7 @@
 #include "verify/cell/CellTags.h"
 #include "verify/window/CCNC3DFrame.h"
 #include "verify/window/CCNC3DView.h"
+#include "verify/window/CellHost.h"
 #include "verify/window/CWy3DSim.h"
 
 #include "core/context/MachineContext.h"
@@ -22,7 +23,9 @@
 #include <QMdiArea>
 #include <QToolBar>
 
+#include <cmath>
 #include <fstream>
+#include <mutex>
 
 namespace {
 
@@ -185,6 +188,58 @@ TEST_F(CellWindowCommands, TogglesAndEnableRules)
     EXPECT_EQ(f.Doc().Control(), control);
     frame->Commands().UpdateAll();
     EXPECT_TRUE(State(cmd::Show3D).checked);
+}
+
+// Picks on the machine model, as the control posts them to the main view: the push button and the door switch
+// the simulation's inputs, the spindle speed knob opens the spindle speed dialog and turns to its answer (a
+// cancelled dialog leaves the percentage, and the knob is turned to it all the same).
+TEST_F(CellWindowCommands, PicksPressTheModelsButtonsAndTurnItsKnob)
+{
+    CCNC3DFrame& f = *Frame();
+    auto pick = [&](int tag) {
+        CellHost::Instance().post(f.MainView()->Window(), sim3d::kWmSimObjectPicked, tag, 0);
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    };
+    auto input = [&](int entry) {
+        const int bit = context->inputEntries.at(std::size_t(entry)).number;
+        std::lock_guard<std::mutex> guard(context->ioLock);
+        return context->inputs.state.TestBit(bit);
+    };
+    for (auto [tag, entry] : {std::pair{22, 0}, std::pair{18, 1}}) {
+        SCOPED_TRACE(tag);
+        const bool was = input(entry);
+        pick(tag);
+        EXPECT_NE(input(entry), was);
+        pick(tag);
+        EXPECT_EQ(input(entry), was);
+    }
+
+    gfx::Clump* knob = Part(20);
+    ASSERT_TRUE(knob);
+    auto heading = [&] {
+        const gfx::Matrix m = knob->joint();
+        return std::atan2(m.element(2, 0), m.element(0, 0)) * 180.0 / 3.14159265358979;
+    };
+    std::vector<int> asked;
+    int answer = 0;
+    f.Doc().spindleSpeedDialog = [&](int& percentage) {
+        asked.push_back(percentage);
+        if (answer == 0) return false;
+        percentage = answer;
+        return true;
+    };
+    answer = 50;
+    pick(20);
+    EXPECT_EQ(f.Doc().SpindlePercentage(), 50);
+    const double at50 = heading();
+    EXPECT_NEAR(std::fabs(at50), 120.0, 0.01);
+    knob->setJoint(gfx::Matrix());
+    answer = 0;
+    pick(20);
+    EXPECT_EQ(f.Doc().SpindlePercentage(), 50);
+    EXPECT_NEAR(heading(), at50, 0.01);
+    EXPECT_EQ(asked, (std::vector<int>{0, 50}));
+    f.Doc().spindleSpeedDialog = nullptr;
 }
 
 TEST_F(CellWindowCommands, TheWindowKeepsItsPlaceAndMovingItMakesTheScreenTheUsersOwn)
