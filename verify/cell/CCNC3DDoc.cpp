@@ -22,7 +22,8 @@ CCNC3DDoc::CCNC3DDoc(Cell3DEnvironment environment)
 
 CCNC3DDoc::~CCNC3DDoc()
 {
-    if (control_ && RenderTargetWindow() == control_->renderWindow()) SetRenderTargetWindow(0, nullptr, 0);
+    // The control may already be gone: the window it opened is known without it.
+    if (renderWindow_ != sim3d::kNoWindow && RenderTargetWindow() == renderWindow_) SetRenderTargetWindow(0, nullptr, 0);
 }
 
 void CCNC3DDoc::SetControl(sim3d::CWy3DSimCtrl* control, sim3d::WindowId mainView, std::vector<sim3d::WindowId> extraViews)
@@ -40,6 +41,7 @@ int CCNC3DDoc::Open()
         ::Operator().MessageBox({"Fail to init 3D", {}, MsgButtons::Ok, MsgIcon::Error, 0});
         return 0;
     }
+    renderWindow_ = window;
     SetRenderTargetWindow(window, sim3d::globals().channel, render->receiver());
     control_->SetHwndList(extraViews_.data(), short(extraViews_.size()));
     Init3DControl();

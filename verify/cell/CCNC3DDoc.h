@@ -72,6 +72,7 @@ private:
     Cell3DEnvironment env_;
     CellScene scene_;
     sim3d::CWy3DSimCtrl* control_ = nullptr;
+    sim3d::WindowId renderWindow_ = sim3d::kNoWindow;  // the one Open made the commands' target
     sim3d::WindowId mainView_ = sim3d::kNoWindow;
     std::vector<sim3d::WindowId> extraViews_;
     bool cutAway_ = false;
