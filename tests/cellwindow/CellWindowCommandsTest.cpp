@@ -9,7 +9,9 @@
 #include "verify/window/CellHost.h"
 #include "verify/window/CWy3DSim.h"
 
+#include "core/base/ICellModel.h"
 #include "core/context/MachineContext.h"
+#include "core/machine/HardwareIO.h"
 #include "core/run/RunControl.h"
 #include "platform/Profile.h"
 #include "platform/Trace.h"
@@ -291,6 +293,8 @@ TEST_F(CellWindowFailure, AWindowThatCannotBeMadeLeavesTheProgramRunningWithoutI
     EXPECT_EQ(Frame(), nullptr);
     EXPECT_EQ(frame->GraphicFrame(), nullptr);
     EXPECT_EQ(app->Edition(), 0);
+    EXPECT_EQ(GetCellModel(), nullptr);
+    EXPECT_FALSE(SimulatedSensorsAllowed());
     const std::vector<std::string> texts = rig->BoxTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Fail to create 3D"), texts.end()) << ::testing::PrintToString(texts);
     // The program goes on: its window, its documents and its commands.

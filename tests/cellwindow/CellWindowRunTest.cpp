@@ -8,7 +8,9 @@
 #include "verify/cell/HostCommands.h"
 #include "verify/window/CCNC3DFrame.h"
 
+#include "core/base/ICellModel.h"
 #include "core/context/MachineContext.h"
+#include "core/machine/HardwareIO.h"
 #include "core/machine/CToolLibrary.h"
 #include "shell/CommandIds.h"
 #include "shell/state/ScreenLayout.h"
@@ -145,6 +147,9 @@ TEST_F(CellWindowRun, TheCellFollowsThePocketRunAndIsCutOnlyUnderTheTurningTool)
     EXPECT_EQ(frame->GraphicFrame(), window);
     EXPECT_TRUE(window->isVisible());
     ASSERT_TRUE(Part(celltag::kWorkpiece));
+    // The core reads the cell through its model: the simulated tool-changer sensors follow it.
+    EXPECT_NE(GetCellModel(), nullptr);
+    EXPECT_TRUE(SimulatedSensorsAllowed());
 
     // A tool block (T1, no tool changer) rebuilds the tool model between SETRENDER 0 and 1; then the pocket.
     SelectEndMill();
