@@ -9,6 +9,8 @@
 
 #include "dialogs/CDlgSoftLimits.h"
 #include "dialogs/CDlgSpindle.h"
+#include "dialogs/CDlgSpindleSpeed.h"
+#include "dialogs/CRotaryWnd.h"
 #include "shell/CommandIds.h"
 
 namespace {
@@ -236,6 +238,32 @@ TEST_F(SpindleDialog, TheLockSwitchesARunningSpindleOffAndGreysOn)
     });
     ASSERT_TRUE(Run(cmd::Spindle));
     EXPECT_FALSE(context->flags.load() & kFlagNoSpindle);
+}
+
+// The 3D cell's speed dial: the value given is shown within 0 .. 100, stepped by the buttons, and taken back
+// only with Done.
+TEST(SpindleSpeedDialog, ShowsTheValueWithinItsRangeAndGivesItBackOnlyOnDone)
+{
+    const struct {
+        int given, plusClicks;
+        bool done;
+        int expected;
+    } cases[] = {{40, 1, true, 41}, {250, 0, true, 100}, {100, 3, true, 100}, {0, 0, true, 0}, {40, 2, false, 40}};
+    for (const auto& c : cases) {
+        int percentage = c.given;
+        QTimer::singleShot(0, [&c] {
+            auto* dialog = qobject_cast<CDlgSpindleSpeed*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            for (int i = 0; i < c.plusClicks; ++i) dialog->Dial()->Step(dialog->Dial()->PlusButton()->StepSize());
+            EXPECT_EQ(Ctl<QLineEdit>(*dialog, CDlgSpindleSpeed::kNumber)->text().toInt(), dialog->Dial()->Value());
+            if (c.done)
+                Click(*dialog, CDlgSpindleSpeed::kDone);
+            else
+                dialog->reject();
+        });
+        EXPECT_EQ(RunSpindleSpeedDialog(percentage), c.done) << c.given;
+        EXPECT_EQ(percentage, c.expected) << c.given;
+    }
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "dialogs/CDlgSetupCS.h"
 #include "dialogs/CDlgSoftLimits.h"
 #include "dialogs/CDlgSpindle.h"
+#include "dialogs/CDlgSpindleSpeed.h"
 #include "dialogs/CDlgTools.h"
 #include "dialogs/CDlgZeroposAdv.h"
 #include "dialogs/CListTools.h"
@@ -257,6 +258,9 @@ TEST_F(DialogLook, OffsetsCoordinateSystemsLimitsAndSpindle)
     Look(limits, "soft-limits");
     CDlgSpindle spindle(&context);
     Look(spindle, "spindle");
+    CDlgSpindleSpeed speed;
+    speed.value = 60;
+    Look(speed, "spindle-speed");
 }
 
 TEST_F(DialogLook, SetAxisToZeroForEachAxis)

@@ -17,6 +17,7 @@
 #include "core/machine/HardwareIO.h"
 #include "core/run/MachinePoll.h"
 #include "core/toolchanger/ToolChangerOperator.h"
+#include "dialogs/CDlgSpindleSpeed.h"
 #include "platform/MessageChannel.h"
 #include "platform/Trace.h"
 #include "shell/CMainFrame.h"
@@ -109,6 +110,7 @@ bool OpenCellWindow(CWKAV32App& app)
     sim3d::globals().programFolder = app.ProgramFolder().string() + "/";
     MachineContext* context = app.Control() ? app.Control()->Context() : nullptr;
     auto doc = std::make_unique<CCNC3DDoc>(Cell3DEnvironment{app.DataFolder(), programIni, names, context, app.Edition()});
+    doc->spindleSpeedDialog = [main](int& percentage) { return RunSpindleSpeedDialog(percentage, main); };
     auto* frame = new CCNC3DFrame(std::move(doc), main);
     main->Client()->addSubWindow(frame);
     frame->show();
