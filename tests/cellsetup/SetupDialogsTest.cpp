@@ -269,6 +269,24 @@ TEST_F(SetupDialogs, TheViseDialogHandsBackToTheClampsAndOkEndsTheTurns)
     EXPECT_EQ(plat::Profile(env.programIni).GetString("Graphic", "ViseType"), "0");
 }
 
+TEST_F(SetupDialogs, AProgramWithClampsOfItsOwnSetsUpOnlyItsVisesHere)
+{
+    env.smallClamps = false;
+    int shown = 0;
+    SetupDialogShowModal() = [&](QDialog& d) {
+        ++shown;
+        EXPECT_TRUE(qobject_cast<CDlgSetupVise*>(&d));
+        d.show();
+        Choose(d, 1009, 0);
+        return d.result();
+    };
+    EXPECT_FALSE(RunStockSetupDialogs(env, nullptr));
+    EXPECT_EQ(shown, 0);
+    plat::Profile(env.programIni).WriteString("Graphic", "ViseType", "3");
+    EXPECT_FALSE(RunStockSetupDialogs(env, nullptr));
+    EXPECT_EQ(shown, 1);
+}
+
 TEST_F(SetupDialogs, TheManualViseChecksItsOffsetsAndHoldDownsBeforeItWrites)
 {
     CDlgSetupVise dialog(env, 1);

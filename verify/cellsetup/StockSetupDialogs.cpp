@@ -4,6 +4,8 @@
 #include "verify/cellsetup/CDlgSetupVise.h"
 #include "verify/cellsetup/StockSetupSettings.h"
 
+#include "platform/Trace.h"
+
 std::function<int(QDialog&)>& SetupDialogShowModal()
 {
     static std::function<int(QDialog&)> show = [](QDialog& dialog) { return dialog.exec(); };
@@ -14,6 +16,10 @@ bool RunStockSetupDialogs(const StockSetupEnvironment& environment, QWidget* par
 {
     int type = stocksetup::ReadViseType(environment.programIni);
     for (;;) {
+        if (type == 0 && !environment.smallClamps) {
+            plat::trace("this program's step clamps are set up by a dialog of its own, which is not built here");
+            return false;
+        }
         if (type == 0) {
             CDlgSetupSmallClamps dialog(environment, parent);
             const int result = SetupDialogShowModal()(dialog);

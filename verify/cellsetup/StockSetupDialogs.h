@@ -1,7 +1,7 @@
 #pragma once
 // The stock set-up's dialogs in turn: "Graphic"/"ViseType" picks the first (the clamps for 0, the vise dialog
 // for a vise); a dialog that ends with kChangeType hands over to the other with the type chosen in it, until one
-// ends with OK or Cancel.
+// ends with OK or Cancel. Without the small clamps' dialog, the clamps end the turns (with a trace line).
 #include "verify/cellsetup/StockSetupEnvironment.h"
 
 #include <functional>

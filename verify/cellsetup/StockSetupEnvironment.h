@@ -12,6 +12,9 @@ struct StockSetupEnvironment {
     std::string cellBase = "ZORMILL";   // the cell's base name
     int edition = 0;                    // nonzero: the edition with the 3D cell
     bool preview = true;                // make the 3D control of the clamps' preview
+    // The step clamps' dialog is the Zormill's (its 330 mm cross-slide); a program with clamps of its own has none
+    // here and only its vises are set up.
+    bool smallClamps = true;
     // The settings were written on OK: the verification window reads them again.
     std::function<void()> settingsWritten;
 };

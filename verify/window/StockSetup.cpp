@@ -24,6 +24,7 @@ StockSetupEnvironment EnvironmentOf(CWKAV32App& app)
     env.dataFolder = app.DataFolder();
     env.cellBase = std::filesystem::path(app.Build().programIni).stem().string();
     env.edition = app.Edition();
+    env.smallClamps = app.Build().id == ProgramId::Zormill;
     CWKAV32App* appPtr = &app;
     env.settingsWritten = [appPtr] {
         CMainFrame* main = appPtr->MainFrame();
