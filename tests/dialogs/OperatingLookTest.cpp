@@ -120,6 +120,7 @@ TEST_F(OperatingLook, BarsAndDialogsAtTheirOwnSize)
             EXPECT_EQ(wizard->ActivePageId(), page);
             ExpectTextsFit(wizard);
             Shoot(wizard, QString("tool-wizard-%1").arg(page));
+            if (page == 265) ShootScreen("tool-wizard-with-jog-bar");
         }
         wizard->Cancel();
     }
