@@ -16,6 +16,7 @@
 #include "core/machine/MachineConfig.h"
 #include "dialogs/MachineUnits.h"
 #include "dialogs/ToolChangerRoutines.h"
+#include "dialogs/DialogButtons.h"
 
 namespace {
 
@@ -184,14 +185,7 @@ CDlgOffsets::CDlgOffsets(MachineContext* context, QWidget* parent)
                             this);
     note->setWordWrap(true);
     grid->addWidget(note, 5, 0, 1, 2);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText("&OK");
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
-    buttons->button(QDialogButtonBox::Cancel)->setText("&Cancel");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    grid->addWidget(buttons, 6, 0, 1, 2);
+    grid->addWidget(OkCancelButtons(this, Qt::Horizontal, "&OK", "&Cancel"), 6, 0, 1, 2);
 
     list_->Bind(context ? &context->lengthOffsets : nullptr);
     // The field is registered before the dialog's own handlers are connected: the site sees its changes first.

@@ -1,6 +1,5 @@
 #include "dialogs/CDlgPassword.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +8,7 @@
 
 #include "core/base/IOperator.h"
 #include "core/machine/AdminPassword.h"
+#include "dialogs/DialogButtons.h"
 #include "shell/ShellStrings.h"
 
 namespace {
@@ -21,16 +21,6 @@ QLineEdit* MaskedEdit(QWidget* parent, int id)
     edit->setMaxLength(static_cast<int>(kMaxPasswordLength));
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(24, 'M')));
     return edit;
-}
-
-QDialogButtonBox* OkCancel(QDialog* dialog)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
 }
 
 void CentreOnParent(QDialog* dialog)
@@ -58,7 +48,7 @@ CDlgEnterPassword::CDlgEnterPassword(QWidget* parent) : QDialog(parent), passwor
     label->setBuddy(password_);
     form->addRow(label, password_);
     layout->addLayout(form);
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(OkCancelButtons(this));
 }
 
 QString CDlgEnterPassword::Password() const
@@ -90,7 +80,7 @@ CDlgSetPassword::CDlgSetPassword(QWidget* parent)
         form->addRow(label, row.edit);
     }
     layout->addLayout(form);
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(OkCancelButtons(this));
 }
 
 QString CDlgSetPassword::Current() const

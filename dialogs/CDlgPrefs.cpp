@@ -12,6 +12,7 @@
 #include "core/context/MachineContext.h"
 #include "dialogs/CDlgPrefEditor.h"
 #include "dialogs/CDlgPrefSecurity.h"
+#include "dialogs/DialogButtons.h"
 #include "platform/Trace.h"
 #include "shell/CWKAV32App.h"
 #include "shell/EditorSettings.h"
@@ -85,12 +86,7 @@ CDlgPrefs::CDlgPrefs(CWKAV32App& app, MachineContext* context, QWidget* parent)
     }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(this));
 
     const int first = RememberedPage() >= 0 && RememberedPage() < tabs_->count() ? RememberedPage() : 0;
     tabs_->setCurrentIndex(first);

@@ -15,6 +15,7 @@
 #include "dialogs/CBtnCSXY.h"
 #include "dialogs/MachineUnits.h"
 #include "dialogs/ToolChangerRoutines.h"
+#include "dialogs/DialogButtons.h"
 #include "shell/ShellStrings.h"
 
 // Each line on the window colour at its top-left, the active system's in bold; the selected line inverted while
@@ -140,12 +141,7 @@ CDlgSetupCS::CDlgSetupCS(MachineContext* context, QWidget* parent)
     auto* goTo = MakeButton(this, "&Go To Offset", kGoTo);
     for (QPushButton* b : {currentPos, zero, makeActive_, copy, paste_, apply, goTo}) buttons->addWidget(b);
     buttons->addStretch(1);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
-    box->button(QDialogButtonBox::Ok)->setObjectName("1");
-    box->button(QDialogButtonBox::Cancel)->setObjectName("2");
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    buttons->addWidget(box);
+    buttons->addWidget(OkCancelButtons(this, Qt::Vertical));
 
     // The previews with their rulers; the labels name the rulers' ends.
     auto* group = new QGroupBox("Preview - Offset from Reference Point", this);

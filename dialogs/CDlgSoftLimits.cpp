@@ -1,7 +1,6 @@
 #include "dialogs/CDlgSoftLimits.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
+#include "dialogs/DialogButtons.h"
 #include "shell/ShellStrings.h"
 
 namespace {
@@ -75,12 +75,7 @@ CDlgSoftLimits::CDlgSoftLimits(MachineContext* context, QWidget* parent)
     auto* note = new QLabel("NOTE: Soft Limits will not be in effect until the machine has been Homed.", this);
     note->setWordWrap(true);
     layout->addWidget(note);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(this));
 }
 
 int CDlgSoftLimits::Axes() const

@@ -22,6 +22,7 @@
 #include "dialogs/CDlgSetValue.h"
 #include "dialogs/MachineUnits.h"
 #include "dialogs/ToolChangerRoutines.h"
+#include "dialogs/DialogButtons.h"
 #include "shell/CSmartEditSite.h"
 #include "shell/CWKAV32App.h"
 #include "shell/ShellStrings.h"
@@ -160,14 +161,7 @@ CDlgZeroposAdv::CDlgZeroposAdv(MachineContext* context, QWidget* parent, AppProf
     middle->addWidget(group_, 1);
     layout->addLayout(middle);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText("&OK");
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
-    buttons->button(QDialogButtonBox::Cancel)->setText("&Cancel");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(this, Qt::Horizontal, "&OK", "&Cancel"));
 
     connect(axes_, &QButtonGroup::idClicked, this, [this] { UpdateControls(); });
     connect(sources_, &QButtonGroup::idClicked, this, [this] { UpdateControls(); });
