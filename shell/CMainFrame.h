@@ -87,6 +87,8 @@ public:
     // The 3D window's frame, set and cleared by that frame.
     void SetGraphicFrame(QMdiSubWindow* frame) { graphicFrame_ = frame; }
     QMdiSubWindow* GraphicFrame() const { return graphicFrame_; }
+    // A run starts: a pick the 3D window still waits for (a send of the tool) is given up.
+    void CancelPending3DClicks();
     // A layout is being applied: the windows it moves do not make the screen the user's own.
     bool PlacingLayout() const { return placing_; }
     CDlgLogo* LogoWindow() const { return logo_; }

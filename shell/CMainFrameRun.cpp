@@ -179,3 +179,9 @@ bool CMainFrame::OpenChainedFile(const QString& name)
                              false);
     return true;
 }
+
+void CMainFrame::CancelPending3DClicks()
+{
+    // The 3D window lives above the shell: it offers the step by name.
+    if (graphicFrame_) QMetaObject::invokeMethod(graphicFrame_.data(), "CancelPendingClicks", Qt::DirectConnection);
+}

@@ -56,6 +56,12 @@ void ShowLine(CTedraEdit* editor, int line, int column)
     editor->ensureLineVisible(line);
 }
 
+void CancelPending3DClicks()
+{
+    CWKAV32App* app = CWKAV32App::Instance();
+    if (app && app->MainFrame()) app->MainFrame()->CancelPending3DClicks();
+}
+
 void ProgramViewListener(MachineContext* context, int event, const std::string*)
 {
     if (event != kRunNewBlock || !context || !qApp) return;
@@ -110,6 +116,7 @@ void CNCDoc::RunDocument(bool verify)
     if (!app->MainFrame()->AskRunStart(choice) || !choice.document) return;
     CNCDoc* doc = choice.document;
     if (!doc->AttachToEngine(context)) return;
+    CancelPending3DClicks();
     if (verify) {
         if (context->controllerType == 3) {
             const double zero[kMaxAxes] = {};
@@ -127,6 +134,7 @@ void CNCDoc::QuickRun()
 {
     MachineContext* context = AppContext();
     if (!context || IsRunInProgress() || !AttachToEngine(context)) return;
+    CancelPending3DClicks();
     context->startLine = 0;
     StartDocumentRun(context, this);
 }
@@ -135,6 +143,7 @@ void CNCDoc::QuickVerify()
 {
     MachineContext* context = AppContext();
     if (!context || IsRunInProgress() || !AttachToEngine(context)) return;
+    CancelPending3DClicks();
     SetMachineFlags(context, kFlagVerify, 1);
     context->startLine = 0;
     if (!StartDocumentRun(context, this) && !IsRunInProgress()) SetMachineFlags(context, kFlagVerify, 0);

@@ -43,7 +43,7 @@ public:
     // The mode set on the active view, or cleared when it is the one set.
     void ToggleClickMode(int mode);
     // A run starts: a pending "send tool" click is given up in every view.
-    void CancelPendingClicks();
+    Q_INVOKABLE void CancelPendingClicks();
 
     bool WorkpieceShown() const { return workpieceShown_; }
     void ToggleWorkpiece();

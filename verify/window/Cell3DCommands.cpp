@@ -62,9 +62,6 @@ void ClickMode(CMainFrame& main, int id, int mode, bool (*enabled)())
             ui.enabled = frame && enabled();
             ui.checkable = true;
             ui.checked = frame && frame->Usable() && frame->ClickMode() == mode;
-            // A run that starts gives up a pending send of the tool.
-            if (frame && ProgramRunning() && (frame->ClickMode() == kToolToPoint || frame->ClickMode() == kToolToCorner))
-                frame->CancelPendingClicks();
         });
 }
 
