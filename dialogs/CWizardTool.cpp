@@ -477,8 +477,9 @@ void CWizToolChange::RunChange()
     Sheet()->CancelButton()->setEnabled(false);
     button_->setEnabled(false);
     wait_->start();
+    // The run's start clears the message bar: the text goes up once the line runs.
+    if (!RunLineList(context, {Line()}, false)) return;
     if (CMainFrame* frame = wizard_->Frame(); frame && frame->MessageBar()) frame->MessageBar()->OnRunStatus(0, Message(), false);
-    RunLineList(context, {Line()}, false);
 }
 
 void StartToolWizard(CWKAV32App& app)

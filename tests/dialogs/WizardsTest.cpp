@@ -248,6 +248,7 @@ TEST_F(WizardWalk, ToolWizardMeasuresAToolAgainstTheReferenceHeight)
 
     // The reference tool goes in by hand.
     wizard->Page(264)->findChild<QPushButton*>("1242")->click();
+    EXPECT_EQ(frame->MessageBar()->MessageButton()->Shown(), "Inserting Reference Tool...");
     EXPECT_FALSE(wizard->CancelButton()->isEnabled()) << "no Cancel while the tool changes";
     wizard->close();
     QTest::keyClick(wizard, Qt::Key_Escape);
@@ -272,6 +273,7 @@ TEST_F(WizardWalk, ToolWizardMeasuresAToolAgainstTheReferenceHeight)
     // Out again; on to the tools.
     ASSERT_EQ(wizard->ActivePageId(), 271);
     wizard->Page(271)->findChild<QPushButton*>("1277")->click();
+    EXPECT_EQ(frame->MessageBar()->MessageButton()->Shown(), "Removing Reference Tool...");
     ASSERT_TRUE(AnswerToolChange(frame, context));
     EXPECT_EQ(WizardLineRun(context), "M6T0                    Q4321");
     ASSERT_TRUE(PumpUntil([&] { return wizard->NextButton()->isEnabled(); }));
@@ -285,6 +287,7 @@ TEST_F(WizardWalk, ToolWizardMeasuresAToolAgainstTheReferenceHeight)
     ASSERT_EQ(wizard->ActivePageId(), 268);
     EXPECT_EQ(GetToolLengthOffset(1), 0.0) << "cleared for measuring";
     wizard->Page(268)->findChild<QPushButton*>("1242")->click();
+    EXPECT_EQ(frame->MessageBar()->MessageButton()->Shown(), "Inserting Tool 1...");
     ASSERT_TRUE(AnswerToolChange(frame, context));
     EXPECT_EQ(WizardLineRun(context), "M6T1                    Q1234");
     ASSERT_TRUE(PumpUntil([&] { return wizard->NextButton()->isEnabled(); }));
