@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <filesystem>
 
 #include "core/machine/AdminPassword.h"
 #include "dialogs/CDlgOffsets.h"
@@ -240,10 +241,29 @@ TEST_F(PreferencesSheet, OkTakesTheEditorAndMiscValuesAndTheSheetReopensOnItsLas
         EXPECT_EQ(app->Prefs().autoSaveDir, chosen.empty() ? "" : chosen + "/");
     }
 
+    // A new default folder becomes the current one; the administrator's mode the one the program starts in.
+    const std::filesystem::path programs = rig->root / "Programs";
+    std::filesystem::create_directories(programs);
+    const std::filesystem::path before = std::filesystem::current_path();
+    app->Security().SetMode(1);
+    OnDialog<CDlgPrefs>([programs](CDlgPrefs& d) {
+        d.Tabs()->setCurrentWidget(d.EditorPage());
+        Ctl<QLineEdit>(*d.EditorPage(), CDlgPrefEditor::kDirectory)->setText(QString::fromStdString(programs.string()));
+        ShowSecurity(d);
+        Click(*d.SecurityPage(), CDlgPrefSecurity::kAdministrator);
+        Click(d, 1);
+    });
+    ASSERT_TRUE(Run(cmd::Preferences));
+    EXPECT_EQ(std::filesystem::current_path(), programs);
+    std::filesystem::current_path(before);
+    EXPECT_EQ(app->Prefs().defaultDir, programs.string());
+    EXPECT_EQ(app->Prefs().initialMode, 1);
+
     // Written at exit and read at the next start.
     Restart();
     EXPECT_EQ(app->Prefs().autoSaveDelay, 12);
     EXPECT_EQ(app->Prefs().defaultExt, "TAP");
+    EXPECT_EQ(app->Security().Mode(), 1);
 }
 
 }  // namespace
