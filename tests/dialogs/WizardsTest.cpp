@@ -168,6 +168,30 @@ TEST_F(WizardWalk, ReferencePointCancelGivesBackOnlyTheHomedStateItFound)
     }
 }
 
+TEST_F(WizardWalk, AHiddenJogBarShowsBesideTheJogPageOnlyWhileItIsOpen)
+{
+    Start();
+    CDockFloat* bar = frame->DockingBar(CMainFrame::Docking::Jog);
+    bar->ShowBar(false);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(bar->IsBarVisible());
+    const bool docked = bar->IsDocked();
+    app->SetAppFlags(kAppWizardOpen | kAppRefWizardOpen);
+    StartReferenceWizard(*app);
+    auto* wizard = Wizard<CWizardRefPt>();
+    ASSERT_NE(wizard, nullptr);
+    wizard->NextButton()->click();
+    ASSERT_EQ(wizard->ActivePageId(), 285);
+    JogPageReady(wizard);
+    wizard->BackButton()->click();
+    ASSERT_EQ(wizard->ActivePageId(), 284);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->IsBarVisible());
+    EXPECT_EQ(bar->IsDocked(), docked);
+    wizard->CancelButton()->click();
+    ASSERT_TRUE(Gone());
+}
+
 TEST_F(WizardWalk, ReferencePointStepsFollowTheHomingOrderOfTheMachinesAxes)
 {
     Start();
