@@ -9,7 +9,7 @@
 # (every text checked against its room).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(realpath -m "${1:-$root/build}")
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target programs_tests dialogslook_tests cellsetuplook_tests fit_tests wkav_install_tree zormill
