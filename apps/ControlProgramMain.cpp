@@ -20,6 +20,16 @@
 // The version the program file carries; the About box reads it from the file.
 __attribute__((section(".korvanta_version"), used)) static const char kFileVersion[] = "FileVersion=" WKAV_PROGRAM_VERSION;
 
+void RegisterProgramParts()
+{
+    InstallVerifyWindow();
+    RegisterSetupDialogs();
+    RegisterSettingsDialogs();
+#ifdef WKAV_CELL_WINDOW
+    RegisterCellWindow();
+#endif
+}
+
 int RunControlProgram(ProgramId program, int argc, char** argv)
 {
     QApplication qt(argc, argv);
@@ -31,12 +41,7 @@ int RunControlProgram(ProgramId program, int argc, char** argv)
     CSoundThread sound(player);
     InstallSoundThread(&sound);
     RegisterExtensionModules();
-    InstallVerifyWindow();
-    RegisterSetupDialogs();
-    RegisterSettingsDialogs();
-#ifdef WKAV_CELL_WINDOW
-    RegisterCellWindow();
-#endif
+    RegisterProgramParts();
 
     int result = 1;
     {

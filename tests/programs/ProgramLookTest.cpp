@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "apps/ControlProgramMain.h"
 #include "core/context/MachineContext.h"
 #include "core/machine/CControl.h"
 #include "core/testing/RecordingOperator.h"
@@ -97,8 +98,8 @@ protected:
         std::filesystem::create_directories(env_.runtimeFolder);
         env_.installOperator = false;
         SetOperator(&op_);
-        // As the programs start: with the verification window, its engine beside them.
-        InstallVerifyWindow();
+        // As the programs start: with their verification and 3D windows and dialogs, the engine beside them.
+        RegisterProgramParts();
         SolidEngine::SetLibraryPath((env_.programFolder / "libpreview.so").string());
     }
     void TearDown() override
@@ -152,9 +153,12 @@ TEST_P(ProgramLook, FirstStartLooksFinished)
             EXPECT_FALSE(bareNumber.match(action->text().remove('&')).hasMatch());
         }
     }
-    // No control labelled with a bare number.
+    // No control labelled with a bare number (placeholders that pictures have replaced are gone first).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (QAbstractButton* button : frame->findChildren<QAbstractButton*>())
-        EXPECT_FALSE(bareNumber.match(button->text().remove('&')).hasMatch()) << button->text().toStdString();
+        EXPECT_FALSE(bareNumber.match(button->text().remove(QChar(0x26))).hasMatch())
+            << button->text().toStdString() << " in " << button->parentWidget()->metaObject()->className() << " "
+            << button->parentWidget()->objectName().toStdString() << " " << button->toolTip().toStdString();
     for (QAction* action : frame->menuBar()->actions())
         EXPECT_FALSE(bareNumber.match(action->text().remove('&')).hasMatch()) << action->text().toStdString();
 
