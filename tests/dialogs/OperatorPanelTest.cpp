@@ -173,17 +173,29 @@ TEST_F(IoBars, InputsTakeNoClickButTheSimulatedEStopStopsARun)
     QTest::mouseClick(sensor, Qt::LeftButton);
     EXPECT_FALSE(TestInputBit(context, context->inputEntries[2].number));
     EXPECT_FALSE(sensor->isChecked());
-    // The simulated E-Stop (input 0) stops a running program.
-    ASSERT_TRUE(RunProgram("G91 G1 X0.5 F3\n"));
-    ASSERT_TRUE(PumpUntil([this] { return Machine(0) > 0.01; }));
-    QTest::mouseClick(inputs->Button(39300), Qt::LeftButton);
-    ASSERT_TRUE(WaitForRunEnd());
-    EXPECT_TRUE(TestInputBit(context, 0));
-    EXPECT_LT(Machine(0), 0.45);
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, "Operator Requested Stop");
-    QTest::mouseClick(inputs->Button(39300), Qt::LeftButton);
-    EXPECT_FALSE(TestInputBit(context, 0));
+    // The simulated E-Stop (input 0) and shield (input 1) stop a running program when switched on.
+    for (const int input : {0, 1}) {
+        SCOPED_TRACE(input);
+        int entry = 0;
+        while (entry < static_cast<int>(context->inputEntries.size()) &&
+               context->inputEntries[static_cast<std::size_t>(entry)].number != input)
+            ++entry;
+        QToolButton* indicator = inputs->Button(CWndIoBar::kInputsBase + entry);
+        ASSERT_NE(indicator, nullptr);
+        const double start = Machine(0);
+        boxes.clear();
+        ASSERT_TRUE(RunProgram("G91 G1 X0.5 F3\n"));
+        ASSERT_TRUE(PumpUntil([&] { return Machine(0) > start + 0.01; }));
+        QTest::mouseClick(indicator, Qt::LeftButton);
+        ASSERT_TRUE(WaitForRunEnd());
+        EXPECT_TRUE(TestInputBit(context, input));
+        EXPECT_EQ(context->stopCode.load(), 2);
+        EXPECT_LT(Machine(0), start + 0.45);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, "Operator Requested Stop");
+        QTest::mouseClick(indicator, Qt::LeftButton);
+        EXPECT_FALSE(TestInputBit(context, input));
+    }
 }
 
 }  // namespace
