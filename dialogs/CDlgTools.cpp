@@ -294,6 +294,8 @@ void CDlgTools::FillMaterials(const QString& select)
         material_->addItem(QString::fromStdString(library_.GetMaterial(i).name));
     const int index = select.isEmpty() ? 0 : material_->findText(select, Qt::MatchFixedString);
     material_->setCurrentIndex(index < 0 ? 0 : index);
+    // On a small screen the dialog opens narrower than it would like; the longest material still shows whole.
+    material_->setMinimumWidth(material_->sizeHint().width());
 }
 
 void CDlgTools::ShowTool(const CTool& tool)
