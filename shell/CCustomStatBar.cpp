@@ -21,16 +21,16 @@ const CCustomStatBar::Indicator CCustomStatBar::kMainPanes[8] = {
     {1805, "Homed", "Machine Homed State", 32855},
     {59137, "CAP", "Caps Lock State", 0},
     {59138, "NUM", "Num Lock State", 0},
-    {1801, "9999999 : 9999999", "Current Line : Total Lines", 32832},
+    {1801, "9999999 : 9999999", "Current Line : Total Lines", 32832, true},
     {1803, "LOCK", "File Locking State", 32781},
     {1806, "MOD", "File Modified State", 0},
-    {1804, "HH:MM AM", "Current Time", 0},
+    {1804, "HH:MM AM", "Current Time", 0, true},
 };
 
 const CCustomStatBar::Indicator CCustomStatBar::kPreviewPanes[3] = {
     {0, nullptr, nullptr, 0},
-    {1816, " 999999 Pages", "# Pages", 0},
-    {1804, "HH:MM AM", "Current Time", 0},
+    {1816, " 999999 Pages", "# Pages", 0, true},
+    {1804, "HH:MM AM", "Current Time", 0, true},
 };
 
 CCustomStatBar::CCustomStatBar(QWidget* parent) : QStatusBar(parent)
@@ -55,8 +55,9 @@ void CCustomStatBar::SetIndicators(std::span<const Indicator> indicators)
             pane.width = quarter;
             if (i == 0) pane.style = kNoBorders | kStretch;
         } else {
-            pane.text = QString::fromLatin1(in.sizeText);
-            pane.width = metrics.horizontalAdvance(pane.text);
+            const QString sizeText = QString::fromLatin1(in.sizeText);
+            pane.width = metrics.horizontalAdvance(sizeText);
+            if (!in.startsBlank) pane.text = sizeText;
         }
         panes_.push_back(pane);
     }

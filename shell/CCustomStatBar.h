@@ -19,12 +19,14 @@ class CCustomStatBar final : public QStatusBar, public TextCellSource {
     Q_OBJECT
 public:
     // A pane as the indicator list gives it: its id (0 the message pane), the text that sets its width,
-    // its tip and the command a double-click sends (0 none).
+    // its tip and the command a double-click sends (0 none). A pane whose size text is only a pattern of its
+    // widest value starts blank, so that no pattern shows before the first update fills it.
     struct Indicator {
         int id;
         const char* sizeText;
         const char* tip;
         int doubleClickCommand;
+        bool startsBlank = false;
     };
     static const Indicator kMainPanes[8];
     static const Indicator kPreviewPanes[3];

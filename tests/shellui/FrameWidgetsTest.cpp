@@ -150,6 +150,12 @@ TEST(StatusBarPanes, LockPanesFollowTheKeyboardAndTheSizeBoxItsRules)
     KeyLocks locks;
     frame->keyLocks = [&locks] { return locks; };
     const auto on = [bar](int id) { return !(bar->GetPaneStyle(bar->CommandToIndex(id)) & CCustomStatBar::kDisabled); };
+    // Before any update the line and clock panes are blank, never their width patterns.
+    CCustomStatBar fresh;
+    fresh.SetIndicators(CCustomStatBar::kMainPanes);
+    EXPECT_EQ(fresh.PaneText(fresh.CommandToIndex(1801)), "");
+    EXPECT_EQ(fresh.PaneText(fresh.CommandToIndex(1804)), "");
+    EXPECT_EQ(fresh.PaneText(fresh.CommandToIndex(59137)), "CAP");
     frame->UpdateStatusPanes();
     EXPECT_FALSE(on(59137));
     EXPECT_FALSE(on(59138));
