@@ -243,24 +243,12 @@ bool CDlgSetupSmallClamps::DoDataExchange(bool save)
 
 double CDlgSetupSmallClamps::GetMaxValue(int id) const
 {
-    switch (id) {
-    case kStockLength: return stockMax_[0];
-    case kStockWidth: return stockMax_[1];
-    case kStockHeight: return stockMax_[2];
-    case kSpacerHeight: return spacerMax_[2];
-    default: return CDlgBase::GetMaxValue(id);
-    }
+    return StockGroupMax(id, stockMax_, spacerMax_).value_or(CDlgBase::GetMaxValue(id));
 }
 
 double CDlgSetupSmallClamps::GetMinValue(int id) const
 {
-    switch (id) {
-    case kStockLength:
-    case kStockWidth:
-    case kStockHeight: return 0.01;
-    case kSpacerHeight: return 0;
-    default: return CDlgBase::GetMinValue(id);
-    }
+    return StockGroupMin(id).value_or(CDlgBase::GetMinValue(id));
 }
 
 void CDlgSetupSmallClamps::ShowPart()

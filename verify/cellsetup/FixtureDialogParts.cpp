@@ -61,3 +61,25 @@ std::string SettingsNotWritten(const std::filesystem::path& file)
 {
     return "The settings could not be written to " + file.string() + ".";
 }
+
+std::optional<double> StockGroupMax(int id, const ProfileVector& stockMax, const ProfileVector& spacerMax)
+{
+    switch (id) {
+    case 1484: return stockMax[0];
+    case 1485: return stockMax[1];
+    case 1486: return stockMax[2];
+    case 1487: return spacerMax[2];
+    default: return std::nullopt;
+    }
+}
+
+std::optional<double> StockGroupMin(int id)
+{
+    switch (id) {
+    case 1484:
+    case 1485:
+    case 1486: return 0.01;
+    case 1487: return 0.0;
+    default: return std::nullopt;
+    }
+}

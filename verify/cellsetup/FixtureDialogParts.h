@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "core/base/ProfileRoutines.h"
 
 class QBoxLayout;
 class QComboBox;
@@ -18,6 +21,10 @@ class QWidget;
 QComboBox* FixtureTypeList(QWidget* parent, QBoxLayout* layout);
 // "Stock Dimensions (<unit>):" (1488) with length 1484, width 1485, height 1486 and spacer 1487.
 QGroupBox* StockGroup(QWidget* parent, const QString& unit, QLineEdit* edits[4]);
+// The limits of the stock group's fields: the largest stock and spacer the settings allow, at least 0.01 for the
+// stock and 0 for the spacer. Nothing for a field outside the group.
+std::optional<double> StockGroupMax(int id, const ProfileVector& stockMax, const ProfileVector& spacerMax);
+std::optional<double> StockGroupMin(int id);
 // OK (calls onOk) and Cancel (rejects the dialog), to the right.
 QHBoxLayout* OkCancelRow(QWidget* dialog, std::function<void()> onOk);
 std::string SettingsNotWritten(const std::filesystem::path& file);
