@@ -147,7 +147,7 @@ void CDlgJog::BuildControls(ProgramId program)
         label->setObjectName(QString::number(labelIds[i]));
         label->setGeometry(labelX[i], 40, 44, 15);
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet("QLabel { background: #11161b; color: #9fe88a; border: 1px solid #0a0d10; font-size: 10px; }");
+        label->setStyleSheet("QLabel { background: #11161b; color: #9fe88a; border: 1px solid #0a0d10; font-size: 11px; }");
         stepLabels_[static_cast<std::size_t>(i)] = label;
     }
     // The mills' face carries these texts at the standard scale; the others show them.

@@ -20,6 +20,7 @@
 #include <memory>
 #include <sstream>
 
+#include "apps/ControlProgramMain.h"
 #include "core/testing/RecordingOperator.h"
 #include "shell/CCustomStatBar.h"
 #include "shell/CDlgAbout.h"
@@ -74,6 +75,8 @@ TEST(TextFits, EveryLayoutOnThisScreen)
     env.installOperator = false;
     RecordingOperator op;
     SetOperator(&op);
+    // As the program starts: with its 3D window, its operator's bars and its dialogs.
+    RegisterProgramParts();
     {
         auto app = std::make_unique<CWKAV32App>(ProgramBuildOf(ProgramId::Zormill), env);
         app->connectionChoice = [] { return int(kCtlInitSimulate); };
