@@ -219,18 +219,29 @@ TEST_F(DialogLook, MillWithItsToolChangerBar)
         EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
     }
     Save(*frame, "zormill-atc-1024x768");
-    // The menu lives as long as it shows: it is looked at from a timer while it is open.
-    QStringList texts;
-    QTimer::singleShot(200, [&texts] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        ExpectTextsFit(*menu);
-        Save(*menu, "atc-bar-menu");
-        for (QAction* a : menu->actions())
-            if (!a->isSeparator()) texts << a->text().section('\t', 0, 0);
-        menu->close();
-    });
+    // The menu lives as long as it shows: its texts are read when it is shown, and it is checked and closed from
+    // its own event loop. (Tests side by side on one X server may take its pointer grab, and then it closes at
+    // once: its texts are read all the same.)
+    struct MenuWatch final : QObject {
+        QStringList texts;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* menu = qobject_cast<QMenu*>(watched);
+            if (!menu || event->type() != QEvent::Show) return false;
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator()) texts << a->text().section('\t', 0, 0);
+            QTimer::singleShot(0, menu, [menu] {
+                ExpectTextsFit(*menu);
+                Save(*menu, "atc-bar-menu");
+                menu->close();
+            });
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
     emit bar->customContextMenuRequested(QPoint(4, 40));
+    qApp->removeEventFilter(&watch);
+    const QStringList& texts = watch.texts;
     EXPECT_EQ(texts, (QStringList{"&Operate ATC...", "&Configure ATC...", "&Drawbar", "Station &1", "Station &2",
                                   "Station &3", "Station &4", "Set Station &1 Location...", "Set Station &2 Location...",
                                   "Set Station &3 Location...", "Set Station &4 Location..."}));
