@@ -331,6 +331,9 @@ void CWKAV32App::LoadSaveSettings(bool save)
                                          {}, MsgButtons::Ok, MsgIcon::Warning, 0});
             security_.Build(build_.securityIds.data(), static_cast<int>(build_.securityIds.size()));
             security_.SetAll(1);
+            // A first start writes its table at once: a program that ends without its exit (killed, the power
+            // lost) must not warn of a lost table at the next start.
+            if (!expected) security_.Save(securityFile);
         }
         security_.SetMode(prefs_.initialMode);
         persistedFlags_ = static_cast<std::uint32_t>(profile_->GetProfileInt("Settings", "AppFlags", 0));

@@ -16,6 +16,7 @@
 #include "core/base/AppProfile.h"
 #include "core/context/MachineContext.h"
 #include "core/machine/CControl.h"
+#include "core/machine/SecurityTable.h"
 #include "platform/Profile.h"
 #include "shell/CDlgLogo.h"
 #include "shell/CDlgSaveDefault.h"
@@ -244,6 +245,17 @@ TEST_F(FrameStateFixture, FailedWorkspaceOpenIsReportedAndChangesNothing)
     EXPECT_NE(rig.BoxTexts().back().find("could not be opened"), std::string::npos);
     EXPECT_FALSE(app->AppFlags() & kAppRestart);
     EXPECT_EQ(Bytes(app->ProgramIniPath()), before);
+}
+
+// A program killed after its first start (no exit, nothing saved) starts again without a warning: the first start
+// wrote its security table at once.
+TEST_F(FrameStateFixture, AFirstStartKeepsItsSecurityTableAtOnce)
+{
+    const fs::path table = rig.DataFolder() / "Security.dat";
+    ASSERT_TRUE(fs::exists(table));
+    SecurityTable read;
+    EXPECT_TRUE(read.Load(table));
+    EXPECT_EQ(read.IsAllowed(cmd::Preferences), 1);
 }
 
 TEST_F(FrameStateFixture, SettingsBackupsRoundTripAndFactoryDefaultsRestore)
