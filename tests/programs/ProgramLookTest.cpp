@@ -132,7 +132,12 @@ TEST_P(ProgramLook, FirstStartLooksFinished)
     const MachineContext* machine = app_->Control()->Context();
     EXPECT_EQ(std::string(machine->axisLetters), ProgramBuildOf(GetParam().id).lathe ? "ZX" : "XYZ");
 
-    const auto sample = app_->DocumentsFolder() / "Samples" / "pocket.nc";
+    // Each kind of machine has its own samples: the mills a pocket, the lathes a turned part.
+    const bool lathe = ProgramBuildOf(GetParam().id).lathe;
+    const auto samples = app_->DocumentsFolder() / "Samples";
+    EXPECT_NE(std::filesystem::exists(samples / "pocket.nc"), lathe);
+    EXPECT_EQ(std::filesystem::exists(samples / "lathe-turn.nc"), lathe);
+    const auto sample = samples / (lathe ? "lathe-turn.nc" : "pocket.nc");
     ASSERT_TRUE(std::filesystem::exists(sample)) << sample;
     CMDIOwnerDrawChildWnd* window = frame->OpenDocumentFile(sample);
     ASSERT_NE(window, nullptr);
