@@ -104,9 +104,16 @@ CTipDlg::CTipDlg(const std::filesystem::path& programFolder, AppProfile& profile
     setWindowTitle("Tip of the Day");
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel("Did you know...", this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.25);
+    heading->setFont(bold);
     text_ = new QLabel(QString::fromStdString(tips_.Tip()).trimmed(), this);
     text_->setObjectName("1263");
     text_->setWordWrap(true);
+    // Read from the top like a page, not floating in the middle of the box.
+    text_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    text_->setMargin(8);
     text_->setAutoFillBackground(true);
     QPalette white = text_->palette();
     white.setColor(QPalette::Window, Qt::white);
