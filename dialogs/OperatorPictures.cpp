@@ -134,27 +134,35 @@ void DrawCaption(QPainter& painter, const QRect& room, const QString& caption, c
     painter.drawText(room, Qt::AlignCenter, caption);
 }
 
+// The key cap of the panel and the jog pad: its face in the colours, raised or pressed, with a lamp in lampColour
+// (none when it is empty).
+QPixmap CapFace(QSize size, const Colours& colours, bool down, const QString& lampColour)
+{
+    const int w = size.width(), h = size.height();
+    return Render(Fill(Template("cap.svg"), {{"w", QString::number(w)},
+                                             {"h", QString::number(h)},
+                                             {"w1", QString::number(w - 1)},
+                                             {"h1", QString::number(h - 1)},
+                                             {"w3", QString::number(w - 3)},
+                                             {"h3", QString::number(h - 3)},
+                                             {"w5", QString::number(w - 5)},
+                                             {"h5", QString::number(h - 5)},
+                                             {"top", colours.top},
+                                             {"bottom", colours.bottom},
+                                             {"edge", "#15191d"},
+                                             {"shine", down ? "0.1" : "0.7"},
+                                             {"lamp", lampColour.isEmpty() ? "0" : "3"},
+                                             {"lampcolour", lampColour.isEmpty() ? QString("none") : lampColour}}),
+                  size);
+}
+
 QPixmap CapOf(const Cap& cap)
 {
     const Colours colours = ColoursOf(cap.scheme, cap.look);
     const int w = cap.width, h = cap.height;
     const bool down = cap.look == Look::Down;
     const QString lampColour = cap.lamp == 1 ? "#5dff3a" : "#39424a";
-    QPixmap picture = Render(Fill(Template("cap.svg"), {{"w", QString::number(w)},
-                                                        {"h", QString::number(h)},
-                                                        {"w1", QString::number(w - 1)},
-                                                        {"h1", QString::number(h - 1)},
-                                                        {"w3", QString::number(w - 3)},
-                                                        {"h3", QString::number(h - 3)},
-                                                        {"w5", QString::number(w - 5)},
-                                                        {"h5", QString::number(h - 5)},
-                                                        {"top", colours.top},
-                                                        {"bottom", colours.bottom},
-                                                        {"edge", "#15191d"},
-                                                        {"shine", down ? "0.1" : "0.7"},
-                                                        {"lamp", cap.lamp < 0 ? "0" : "3"},
-                                                        {"lampcolour", lampColour}}),
-                             QSize(w, h));
+    QPixmap picture = CapFace(QSize(w, h), colours, down, cap.lamp < 0 ? QString() : lampColour);
     if (picture.isNull()) return picture;
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -206,21 +214,7 @@ QPixmap JogKeyPicture(QSize size, double angle, const QString& label, bool down)
 {
     const Colours colours = ColoursOf(Scheme::Grey, down ? Look::Down : Look::Up);
     const int w = size.width(), h = size.height();
-    QPixmap picture = Render(Fill(Template("cap.svg"), {{"w", QString::number(w)},
-                                                        {"h", QString::number(h)},
-                                                        {"w1", QString::number(w - 1)},
-                                                        {"h1", QString::number(h - 1)},
-                                                        {"w3", QString::number(w - 3)},
-                                                        {"h3", QString::number(h - 3)},
-                                                        {"w5", QString::number(w - 5)},
-                                                        {"h5", QString::number(h - 5)},
-                                                        {"top", colours.top},
-                                                        {"bottom", colours.bottom},
-                                                        {"edge", "#15191d"},
-                                                        {"shine", down ? "0.1" : "0.7"},
-                                                        {"lamp", "0"},
-                                                        {"lampcolour", "none"}}),
-                             size);
+    QPixmap picture = CapFace(size, colours, down, QString());
     if (picture.isNull()) return picture;
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);

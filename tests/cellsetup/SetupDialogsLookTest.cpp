@@ -33,7 +33,7 @@ class SetupDialogsLook : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!XDisplayApp::Get()) GTEST_SKIP() << "no display";
+        ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
         char pattern[] = "/tmp/cellsetuplook-XXXXXX";
         folder = mkdtemp(pattern);
         // The program folder's RESOURCE holds the shapes; the data folder the table's cell and the settings.

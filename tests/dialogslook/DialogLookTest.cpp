@@ -95,7 +95,7 @@ class DialogLook : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!XDisplayApp::Get()) GTEST_SKIP() << "no display";
+        ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
         context.axisCount = 3;
         for (int i = 0; i < 4; ++i) context.axes[static_cast<std::size_t>(i)].letter = "XYZA"[i];
         SetMachineContext(&context);

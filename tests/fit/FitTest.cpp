@@ -60,7 +60,7 @@ void Shoot(const QString& name, QWidget* widget)
 
 TEST(TextFits, EveryLayoutOnThisScreen)
 {
-    if (!XDisplayApp::Get()) GTEST_SKIP() << "no display";
+    ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
     char pattern[] = "/tmp/fittest-XXXXXX";
     const std::filesystem::path root = mkdtemp(pattern);
     ShellEnvironment env;

@@ -84,7 +84,7 @@ class ProgramLook : public ::testing::TestWithParam<Program> {
 protected:
     void SetUp() override
     {
-        if (!XDisplayApp::Get()) GTEST_SKIP() << "no display";
+        ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
         char pattern[] = "/tmp/programlook-XXXXXX";
         root_ = mkdtemp(pattern);
         // The installation of the build tree; a user who has never started a program.

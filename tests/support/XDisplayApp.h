@@ -1,10 +1,10 @@
 #pragma once
 // The Qt application of a test that draws as on a desktop: made on the X display the test runs under (a
-// virtual X server), before the first test, and ended after the last. Without a display there is none and the
-// tests skip.
+// virtual X server), before the first test, and ended after the last. Without a display there is none, and the
+// tests fail: what they check is drawn on the screen.
 //
 //   const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("fit_tests"));
-//   if (!XDisplayApp::Get()) GTEST_SKIP() << "no display";
+//   ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 
 class XDisplayApp final : public ::testing::Environment {
 public:
+    static constexpr const char* kNoDisplay = "no X display: these tests draw on one (run them under xvfb-run)";
+
     explicit XDisplayApp(const char* name) : name_(name) {}
     void SetUp() override
     {
