@@ -7,14 +7,14 @@
 #include "core/engine/SoundBlockHandler.h"
 #include "core/extensions/CSoundThread.h"
 #include "core/extensions/ExtensionModules.h"
-#include "dialogs/SettingsDialogs.h"
-#include "dialogs/SetupCommands.h"
-#include "shell/CMainFrame.h"
-#include "shell/CWKAV32App.h"
-#include "shell/QtSoundPlayer.h"
+#include "dialogs/commands/SettingsDialogs.h"
+#include "dialogs/commands/SetupCommands.h"
+#include "shell/app/CMainFrame.h"
+#include "shell/app/CWKAV32App.h"
+#include "shell/base/QtSoundPlayer.h"
 #include "verify/ui/CVerifyFrame.h"
 #ifdef WKAV_CELL_WINDOW
-#include "verify/window/CellWindow.h"
+#include "cellview/window/CellWindow.h"
 #endif
 
 // The version the program file carries; the About box reads it from the file.

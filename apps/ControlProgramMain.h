@@ -2,7 +2,7 @@
 // The main() of a control program: the Qt application, the program's application object, its start-up,
 // the message loop and its shut-down.
 
-#include "shell/ProgramBuild.h"
+#include "shell/base/ProgramBuild.h"
 
 int RunControlProgram(ProgramId program, int argc, char** argv);
 

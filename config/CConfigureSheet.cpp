@@ -13,10 +13,10 @@
 #include "config/CPropGeneral.h"
 #include "config/CPropOpening.h"
 #include "config/TunedeckPictures.h"
-#include "shell/CHelpWindow.h"
 #include "core/base/IOperator.h"
 #include "platform/KeyStore.h"
 #include "platform/Profile.h"
+#include "shell/app/CHelpWindow.h"
 
 CConfigureSheet::CConfigureSheet(SheetSetup setup, QWidget* parent) : QDialog(parent), setup_(std::move(setup))
 {

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "config/TunedeckPictures.h"
-#include "shell/CDIBButton.h"
+#include "shell/widgets/CDIBButton.h"
 
 CPropOpening::CPropOpening(QWidget* parent) : tunedeck::CPropertyPageBase(187, QStringLiteral("Welcome"), parent)
 {

@@ -5,8 +5,8 @@
 #include "config/CConfigureSheet.h"
 #include "core/base/IOperator.h"
 #include "platform/Profile.h"
-#include "shell/CHelpWindow.h"
-#include "shell/ProgramBuild.h"
+#include "shell/app/CHelpWindow.h"
+#include "shell/base/ProgramBuild.h"
 
 namespace {
 

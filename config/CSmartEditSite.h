@@ -1,6 +1,6 @@
 #pragma once
 // tunedeck::CSmartEditSite: Tunedeck's numeric edit fields, an older form of the control programs' own
-// (shell/CSmartEditSite.h). A field is registered with its flags and first value; the site shows it
+// (shell/widgets/CSmartEditSite.h). A field is registered with its flags and first value; the site shows it
 // with the display precision, reads it back (evaluating an expression where the field accepts one),
 // checks it against its range when it loses focus and on save, and shows the failure in a message box
 // while the dialog stays open.

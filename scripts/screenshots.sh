@@ -17,9 +17,9 @@ out="$root/docs/screenshots"
 mkdir -p "$out"
 cd "$build/tests/programs"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./programs_tests
-cd "$build/tests/dialogslook"
+cd "$build/tests/dialogs/look"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./dialogslook_tests
-cd "$build/tests/cellsetup"
+cd "$build/tests/cellview/setup"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./cellsetuplook_tests
 cd "$build/tests/fit"
 for size in 1280x1024 1024x768; do

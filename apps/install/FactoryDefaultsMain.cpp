@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "shell/FactoryDefaults.h"
-#include "shell/ProgramBuild.h"
+#include "shell/base/ProgramBuild.h"
+#include "shell/settings/FactoryDefaults.h"
 
 int main(int argc, char** argv)
 {

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "config/CSetupApp.h"
-#include "shell/ShellOperator.h"
+#include "shell/app/ShellOperator.h"
 
 int main(int argc, char** argv)
 {

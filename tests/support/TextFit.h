@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/TextCells.h"
+#include "shell/base/TextCells.h"
 
 inline double FontPoints(const QFont& font)
 {

@@ -7,9 +7,9 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
-#include "QtTestMain.h"
-#include "core/testing/RecordingOperator.h"
 #include "config/CSmartEditSite.h"
+#include "core/testing/RecordingOperator.h"
+#include "tests/support/QtTestMain.h"
 
 namespace {
 

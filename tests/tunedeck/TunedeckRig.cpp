@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "QtTestMain.h"
 #include "platform/Profile.h"
+#include "tests/support/QtTestMain.h"
 
 void TunedeckRig::SetUp()
 {

@@ -6,7 +6,7 @@
 // draws the preview again and marks the page as changed, which makes the
 // window replay its recording after OK.
 
-#include "shell/CPropertyPageBase.h"
+#include "shell/widgets/CPropertyPageBase.h"
 #include "verify/VerifySettings.h"
 #include "verify/VerifySetupPlayer.h"
 

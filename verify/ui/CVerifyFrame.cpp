@@ -4,9 +4,9 @@
 #include <QMenu>
 
 #include "core/engine/RunListeners.h"
-#include "shell/CMainFrame.h"
-#include "shell/CWKAV32App.h"
-#include "shell/CommandTable.h"
+#include "shell/app/CMainFrame.h"
+#include "shell/app/CWKAV32App.h"
+#include "shell/base/CommandTable.h"
 #include "verify/MotionRecordingHooks.h"
 #include "verify/ui/CVerifyView.h"
 #include "verify/ui/CVerifyViewParent.h"

@@ -5,7 +5,7 @@
 // the run listener that opens the window and records while a program is
 // verified or run with "Verify While Running".
 
-#include "shell/CDockFloat.h"
+#include "shell/docking/CDockFloat.h"
 #include "verify/ui/VerifyEnvironment.h"
 
 class CMainFrame;

@@ -25,7 +25,7 @@
 #include <thread>
 
 #include "platform/Event.h"
-#include "shell/CDockFloatWnd.h"
+#include "shell/docking/CDockFloatWnd.h"
 #include "verify/CFileRecorderTS.h"
 #include "verify/CVerifyPlayer.h"
 #include "verify/CVerifyWindow.h"

@@ -2,8 +2,8 @@
 
 #include <QToolBar>
 
-#include "shell/CommandIcons.h"
-#include "shell/CommandTable.h"
+#include "shell/base/CommandIcons.h"
+#include "shell/base/CommandTable.h"
 #include "verify/ui/CVerifyView.h"
 #include "verify/ui/VerifyCommands.h"
 

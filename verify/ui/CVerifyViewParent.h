@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "shell/CWndBtnBarChild.h"
+#include "shell/docking/CWndBtnBarChild.h"
 #include "verify/ui/VerifyEnvironment.h"
 
 class CommandTable;

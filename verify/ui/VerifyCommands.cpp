@@ -3,7 +3,7 @@
 #include <QMenu>
 
 #include "core/context/MachineContext.h"
-#include "shell/CommandTable.h"
+#include "shell/base/CommandTable.h"
 #include "verify/ui/CVerifyView.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-#include "shell/CommandIds.h"
+#include "shell/base/CommandIds.h"
 
 class CommandTable;
 class CommandTarget;

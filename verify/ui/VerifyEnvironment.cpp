@@ -1,6 +1,6 @@
 #include "verify/ui/VerifyEnvironment.h"
 
-#include "shell/CWKAV32App.h"
+#include "shell/app/CWKAV32App.h"
 
 VerifyEnvironment VerifyEnvironment::OfApplication(CWKAV32App& app) {
   VerifyEnvironment env;

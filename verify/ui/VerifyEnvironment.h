@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "shell/WorkerRegistry.h"
+#include "shell/app/WorkerRegistry.h"
 
 class CWKAV32App;
 

@@ -1,0 +1,228 @@
+#include "cellview/setup/CDlgSetupVise.h"
+
+#include "cellview/setup/FixtureDialogParts.h"
+
+#include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
+#include "platform/Profile.h"
+#include "shell/app/CDlgLogo.h"
+#include "verify/StockSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+CDlgSetupVise::CDlgSetupVise(StockSetupEnvironment environment, int type, QWidget* parent)
+    : CDlgBase(337, parent), env_(std::move(environment)), vise_(stocksetup::ReadViseSetup(env_.programIni, type >= 1 && type <= 3 ? type : 1))
+{
+    setWindowTitle("Setup Stock & Vise");
+    const QString unit = Metric() ? "mm" : "inch";
+
+    auto* left = new QVBoxLayout;
+    type_ = FixtureTypeList(this, left);
+    left->addWidget(StockGroup(this, unit, stockEdits_));
+
+    auto* place = new QGroupBox("Vise Position:", this);
+    auto* grid = new QGridLayout(place);
+    auto row = [&](int r, const char* text, QWidget* field, QWidget* after) {
+        auto* label = new QLabel(text, place);
+        label->setBuddy(field);
+        grid->addWidget(label, r, 0);
+        grid->addWidget(field, r, 1);
+        if (after) grid->addWidget(after, r, 2);
+        return label;
+    };
+    auto edit = [&](int id) {
+        auto* e = new QLineEdit(place);
+        e->setObjectName(QString::number(id));
+        e->setMinimumWidth(70);
+        return e;
+    };
+    auto unitLabel = [&](int id) {
+        auto* l = new QLabel(unit, place);
+        l->setObjectName(QString::number(id));
+        return l;
+    };
+    QLineEdit* x = edit(kXOffset);
+    QLineEdit* y = edit(kYOffset);
+    QLineEdit* part = edit(kPartOffset);
+    row(0, "&X Offset:", x, unitLabel(kUnitX));
+    row(1, "&Y Offset:", y, unitLabel(kUnitY));
+    QLabel* partUnit = unitLabel(kUnitPart);
+    partRow_[0] = row(2, "&Part Offset:", part, partUnit);
+    partRow_[1] = part;
+    partRow_[2] = partUnit;
+    angle_ = new QComboBox(place);
+    angle_->setObjectName(QString::number(kAngleList));
+    row(3, "A&ngle:", angle_, new QLabel("deg", place));
+    output_ = new QComboBox(place);
+    output_->setObjectName(QString::number(kOutputList));
+    output_->addItems({"Acc 1", "Acc 2"});
+    QLabel* outputLabel = row(4, "O&utput:", output_, nullptr);
+    outputLabel->setObjectName(QString::number(kOutputLabel));
+    outputRow_[0] = outputLabel;
+    outputRow_[1] = output_;
+    left->addWidget(place);
+    left->addStretch(1);
+
+    auto* right = new QVBoxLayout;
+    picture_ = new CBtnPreview(this);
+    picture_->setObjectName(QString::number(kPicture));
+    picture_->setMinimumSize(300, 225);
+    right->addWidget(picture_, 1);
+    auto* holds = new QGroupBox("Hold-down Clamps:", this);
+    auto* holdGrid = new QGridLayout(holds);
+    const struct {
+        int id;
+        const char* text;
+    } boxes[] = {{kClamp1, "&Left rear"}, {kClamp2, "&Right rear"}, {kClamp5, "L&eft front"}, {kClamp6, "R&ight front"}};
+    for (int i = 0; i < 4; ++i) {
+        clamps_[i] = new QCheckBox(boxes[i].text, holds);
+        clamps_[i]->setObjectName(QString::number(boxes[i].id));
+        holdGrid->addWidget(clamps_[i], i / 2, i % 2);
+    }
+    right->addWidget(holds);
+
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right, 1);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(columns, 1);
+    all->addLayout(OkCancelRow(this, [this] { OnOk(); }));
+
+    const visesetup::ViseSetup& s = vise_.setup;
+    const int ids[] = {kStockLength, kStockWidth, kStockHeight, kSpacerHeight, kXOffset, kYOffset, kPartOffset};
+    const double values[] = {s.stock[0], s.stock[1], s.stock[2], s.spacer[2], s.x, s.y, s.partOffset};
+    QLineEdit* edits[] = {stockEdits_[0], stockEdits_[1], stockEdits_[2], stockEdits_[3], x, y, part};
+    for (int i = 0; i < 7; ++i) AddField(ids[i], edits[i], kLength, values[i]);
+
+    clamps_[0]->setChecked(s.clamp1);
+    clamps_[1]->setChecked(s.clamp2);
+    clamps_[2]->setChecked(s.clamp5);
+    clamps_[3]->setChecked(s.clamp6);
+    output_->setCurrentIndex(vise_.output - 1);
+    type_->setCurrentIndex(s.type);
+    const int angle = s.angle;
+    FillAngles(true);
+    angle_->setCurrentText(QString::number(angle));
+    picture_->SetBitmap(133);
+    OnTypeChange();
+
+    connect(type_, &QComboBox::activated, this, [this] { OnTypeChange(); });
+    connect(output_, &QComboBox::activated, this, [this](int index) { vise_.output = index + 1; });
+}
+
+bool CDlgSetupVise::Metric() const
+{
+    const MachineContext* context = GetMachineContext();
+    return context && context->units.load() == 1;
+}
+
+void CDlgSetupVise::OnInitDialog()
+{
+    CDlgBase::OnInitDialog();
+    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
+        const QRect over = main->frameGeometry();
+        move(over.left() + (over.width() - frameGeometry().width()) / 2, over.top() + 30);
+    }
+}
+
+void CDlgSetupVise::FillAngles(bool four)
+{
+    const QStringList texts = four ? QStringList{"0", "90", "180", "270"} : QStringList{"0", "180"};
+    if (angle_->count() == texts.size()) return;
+    const bool half = angle_->currentText() == "180";
+    angle_->clear();
+    angle_->addItems(texts);
+    // A half turn is in both lists; any other angle becomes 0.
+    angle_->setCurrentText(half ? "180" : "0");
+}
+
+void CDlgSetupVise::OnTypeChange()
+{
+    const int type = type_->currentIndex();
+    vise_.setup.type = type;
+    ReadStockLimits(plat::Profile(env_.programIni), env_.edition, stockMax_, spacerMax_, type, false);
+    picture_->SetBitmap(133 + type);
+    for (QWidget* w : partRow_) w->hide();
+    for (QWidget* w : outputRow_) w->hide();
+    for (QCheckBox* c : clamps_) c->hide();
+    if (QWidget* holds = clamps_[0]->parentWidget()) holds->setVisible(type == 1);
+    if (type == 0) {
+        done(kChangeType);
+        return;
+    }
+    if (type == 1) {
+        FillAngles(true);
+        for (QWidget* w : partRow_) w->show();
+        for (QCheckBox* c : clamps_) c->show();
+    } else {
+        FillAngles(false);
+        for (QWidget* w : outputRow_) w->show();
+    }
+}
+
+bool CDlgSetupVise::event(QEvent* e)
+{
+    // Tab redraws the whole dialog before it moves the focus.
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab) update();
+    return CDlgBase::event(e);
+}
+
+bool CDlgSetupVise::DoDataExchange(bool save)
+{
+    visesetup::ViseSetup& s = vise_.setup;
+    double values[] = {s.stock[0], s.stock[1], s.stock[2], s.spacer[2], s.x, s.y, s.partOffset};
+    const int ids[] = {kStockLength, kStockWidth, kStockHeight, kSpacerHeight, kXOffset, kYOffset, kPartOffset};
+    for (int i = 0; i < 7; ++i)
+        if (!DDX_SmartEdit(save, ids[i], values[i])) return false;
+    if (save) {
+        s.stock = {values[0], values[1], values[2]};
+        s.spacer[2] = values[3];
+        s.x = values[4];
+        s.y = values[5];
+        s.partOffset = values[6];
+        s.angle = angle_->currentText().toInt();
+        s.clamp1 = clamps_[0]->isChecked();
+        s.clamp2 = clamps_[1]->isChecked();
+        s.clamp5 = clamps_[2]->isChecked();
+        s.clamp6 = clamps_[3]->isChecked();
+    }
+    return true;
+}
+
+double CDlgSetupVise::GetMaxValue(int id) const
+{
+    return StockGroupMax(id, stockMax_, spacerMax_).value_or(CDlgBase::GetMaxValue(id));
+}
+
+double CDlgSetupVise::GetMinValue(int id) const
+{
+    return StockGroupMin(id).value_or(CDlgBase::GetMinValue(id));
+}
+
+void CDlgSetupVise::OnOk()
+{
+    if (!UpdateData(true)) return;
+    if (stocksetup::ChecksWanted(env_.programIni)) {
+        const clampsetup::CheckResult check = visesetup::CheckVise(vise_.setup, stockMax_, spacerMax_, Metric());
+        if (!check.passed) {
+            if (!check.message.empty())
+                Operator().MessageBox({check.message, "", MsgButtons::Ok, MsgIcon::Warning, 0});
+            return;
+        }
+    }
+    if (!stocksetup::WriteViseSetup(env_.programIni, vise_)) {
+        Operator().MessageBox({SettingsNotWritten(env_.programIni), "", MsgButtons::Ok, MsgIcon::Error, 0});
+        return;
+    }
+    if (env_.settingsWritten) env_.settingsWritten();
+    QDialog::accept();
+}

@@ -1,0 +1,343 @@
+#include "cellview/setup/ClampSetupScene.h"
+
+#include "cellview/scene/BoxTests.h"
+#include "cellview/scene/CellTags.h"
+#include "cellview/scene/SceneColor.h"
+
+#include "gfx/Modeller.h"
+#include "gfx/ShapeFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace celltag;
+
+namespace clampsetup {
+
+namespace {
+
+constexpr gfx::Vec3 kUp{0, 1, 0};
+constexpr double kMetresPerInch = 0.0254;
+constexpr double kSlack = 0.0001;  // m the jaw's distance may stand outside its limits and still slide
+constexpr int kStockTag = 2, kSpacerTag = 3;  // the preview's stock and spacer under the table
+
+const char* const kClampNames[] = {"left rear", "right rear", "left front", "right front"};
+
+// A block centred on its origin with the lighting of the set-up's models.
+gfx::ClumpPtr Block(gfx::Vec3 size, gfx::Color color)
+{
+    gfx::Modeller m;
+    m.beginClump();
+    m.setSurface(0.6f, 0.3f, 0.2f);
+    m.setColor(color.r, color.g, color.b);
+    m.setGeometrySampling(4);
+    m.block(size);
+    return m.endClump();
+}
+
+void PreTranslate(gfx::Clump* clamp, int tag, gfx::Vec3 by)
+{
+    if (gfx::Clump* part = clamp->findTagged(tag)) part->transformJoint(gfx::Matrix::translation(by), gfx::Combine::Precat);
+}
+
+gfx::Real M(double metres) { return gfx::Real(metres); }
+
+// The parts of a clamp that may not touch the work or each other: its own body, the toe and the step block.
+std::array<gfx::Clump*, 3> Hardware(gfx::Clump* clamp)
+{
+    return {clamp, clamp->findTagged(kClampToe), clamp->findTagged(kClampStep)};
+}
+
+bool AnyInAny(gfx::Clump* a, gfx::Clump* b)
+{
+    for (gfx::Clump* p : Hardware(a))
+        for (gfx::Clump* q : Hardware(b))
+            if (p && q && AnyVertexInBox(p, q, 1)) return true;
+    return false;
+}
+
+}  // namespace
+
+double HalfExtentX(double lengthM, double widthM, double degrees)
+{
+    const double a = degrees * kSceneRadiansPerDegree;
+    return std::fabs(std::cos(a) * lengthM / 2) + std::fabs(std::sin(a) * widthM / 2);
+}
+
+double HalfExtentY(double lengthM, double widthM, double degrees)
+{
+    const double a = degrees * kSceneRadiansPerDegree;
+    return std::fabs(std::sin(a) * lengthM / 2) + std::fabs(std::cos(a) * widthM / 2);
+}
+
+PartRange PartPositionRange(double lengthM, double widthM, double degrees)
+{
+    const double ex = HalfExtentX(lengthM, widthM, degrees), ey = HalfExtentY(lengthM, widthM, degrees);
+    return {0, kTableLength - 2000 * ex, -(kHalfTravel - 1000 * ey), kHalfTravel - 1000 * ey};
+}
+
+double LimitTo(double value, double low, double high)
+{
+    if (high < low) return 0;
+    return std::clamp(value, low, high);
+}
+
+const char* ClampName(int index) { return index >= 0 && index < 4 ? kClampNames[index] : ""; }
+
+std::string LimitText(double inches, bool metric)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*g", 15, metric ? inches * 25.4 : inches);
+    return text;
+}
+
+bool OverLimit(const ProfileVector& size, const ProfileVector& limit)
+{
+    for (std::size_t i = 0; i < 3; ++i)
+        if (size[i] > limit[i]) return true;
+    return false;
+}
+
+std::string StockLimitMessage(const char* fixture, const ProfileVector& stockMax, bool metric)
+{
+    const std::string f = fixture;
+    return "The currently defined stock cannot be used with this " + f +
+           ".\nThe maximum dimensions of the stock that can be used with this " + f + " are\n" +
+           LimitText(stockMax[0], metric) + " x " + LimitText(stockMax[1], metric) + " x " +
+           LimitText(stockMax[2], metric) + " " + (metric ? "mm" : "inch") + ".\nResize the stock in order to save.";
+}
+
+std::string SpacerLimitMessage(const char* fixture, const ProfileVector& spacerMax, bool metric)
+{
+    const std::string f = fixture;
+    return "The currently defined spacer cannot be used with this " + f +
+           ".\nThe maximum height of the spacer that can be used with this " + f + " is " +
+           LimitText(spacerMax[2], metric) + " " + (metric ? "mm" : "inch") + ".\nResize the spacer in order to save.";
+}
+
+ClampSetupScene::ClampSetupScene()
+{
+    const double defaults[] = {0, kTableLength, 0, kTableLength};
+    for (std::size_t k = 0; k < 4; ++k) clamps[k].position = clamps[k].lastPosition = defaults[k];
+}
+
+ClampSetupScene::~ClampSetupScene() { DropModels(); }
+
+void ClampSetupScene::DropModels()
+{
+    for (std::uint32_t* h : {&stock_, &spacerModel_}) {
+        if (gfx::Clump* c = gfx::Clump::fromHandle(*h)) gfx::Clump::destroy(c);
+        *h = 0;
+    }
+    for (ClampRecord& c : clamps) {
+        if (gfx::Clump* model = gfx::Clump::fromHandle(c.model)) gfx::Clump::destroy(model);
+        c.model = 0;
+    }
+}
+
+void ClampSetupScene::SetTable(gfx::Clump* table)
+{
+    DropModels();
+    if (ownTable_ && ownTable_.get() != table) ownTable_.reset();
+    table_ = table ? table->handle() : 0;
+}
+
+bool ClampSetupScene::LoadTableShape(const std::string& shapeName)
+{
+    gfx::ClumpPtr shape = gfx::readShape(shapeName);
+    if (!shape) return false;
+    DropModels();
+    ownTable_ = std::move(shape);
+    table_ = ownTable_->handle();
+    return true;
+}
+
+double ClampSetupScene::StockTop() const { return (stock[2] + spacer[2]) * kMetresPerInch; }
+
+PartRange ClampSetupScene::Range() const
+{
+    return PartPositionRange(stock[0] * kMetresPerInch, stock[1] * kMetresPerInch, partAngle);
+}
+
+bool ClampSetupScene::LimitPart()
+{
+    const double angle = std::clamp(partAngle, -360.0, 360.0);
+    const bool turned = angle != partAngle;
+    partAngle = angle;
+    const PartRange r = Range();
+    const double x = LimitTo(partX, r.xMin, r.xMax), y = LimitTo(partY, r.yMin, r.yMax);
+    const bool changed = turned || x != partX || y != partY;
+    partX = x;
+    partY = y;
+    return changed;
+}
+
+gfx::Clump* ClampSetupScene::StockModel() const { return gfx::Clump::fromHandle(stock_); }
+gfx::Clump* ClampSetupScene::SpacerModel() const { return gfx::Clump::fromHandle(spacerModel_); }
+
+void ClampSetupScene::BuildStock()
+{
+    for (std::uint32_t* h : {&stock_, &spacerModel_}) {
+        if (gfx::Clump* c = gfx::Clump::fromHandle(*h)) gfx::Clump::destroy(c);
+        *h = 0;
+    }
+    gfx::Clump* table = Table();
+    if (!table) return;
+    const double l = stock[0] * kMetresPerInch, w = stock[1] * kMetresPerInch, h = stock[2] * kMetresPerInch;
+    const double sh = spacer[2] * kMetresPerInch;
+    const double x = partX / 1000 - kTableStart + HalfExtentX(l, w, partAngle), z = -partY / 1000;
+    auto place = [&](gfx::ClumpPtr block, int tag, double y) -> std::uint32_t {
+        if (!block) return 0;
+        block->setTag(tag);
+        gfx::Clump* placed = table->addChild(std::move(block));
+        placed->setJoint(gfx::Matrix::translation({M(x), M(y), M(z)}));
+        placed->transformJoint(gfx::Matrix::rotation(kUp, M(partAngle)), gfx::Combine::Precat);
+        return placed->handle();
+    };
+    stock_ = place(Block({M(l), M(h), M(w)}, SceneColor(stockColor)), kStockTag, h / 2 + kTableTop + sh);
+    spacerModel_ = place(Block({M(l), M(sh), M(w)}, {0.85f, 0.85f, 0.7f}), kSpacerTag, sh / 2 + kTableTop);
+}
+
+void ClampSetupScene::BuildClamp(int k)
+{
+    ClampRecord& c = clamps[std::size_t(k)];
+    if (gfx::Clump* old = gfx::Clump::fromHandle(c.model)) gfx::Clump::destroy(old);
+    c.model = 0;
+    gfx::Clump* table = Table();
+    if (!c.inUse || !table) return;
+    const double top = StockTop();
+    const double lift = top >= 0.006 && top <= 0.026 ? top - 0.006 : 0;
+    if (c.shift < 0 || c.shift > kMaxShift) c.shift = 0;
+    c.lastPosition = c.position;
+    gfx::ClumpPtr shape = gfx::readShape("SmallClampExt.rwx");
+    if (!shape) return;
+    shape->setTag(10 * (k + 1));
+    gfx::Clump* clamp = table->addChild(std::move(shape));
+    c.model = clamp->handle();
+    if (gfx::Clump* step = clamp->findTagged(kClampStep)) c.stepRest = step->joint().origin();
+    gfx::Modeller m;
+    m.beginClump();
+    m.setSurface(0.6f, 0.3f, 0.2f);
+    m.setColor(0.4f, 0.4f, 0.4f);
+    m.vertex({0, 0, 0});
+    m.cylinder(M(lift + 0.018), 0.0024f, 0.0024f, 16);
+    if (gfx::ClumpPtr stud = m.endClump()) {
+        stud->setTag(kClampStud);
+        clamp->addChild(std::move(stud));
+    }
+    PreTranslate(clamp, kClampBarA, {0, M(lift), 0});
+    PreTranslate(clamp, kClampBarB, {0, M(lift), 0});
+    PreTranslate(clamp, kClampToe, {M(-c.shift), M(lift), 0});
+    PreTranslate(clamp, kClampStep, {M(-c.shift), 0, 0});
+    PlaceClamp(k);
+}
+
+void ClampSetupScene::PlaceClamp(int k)
+{
+    ClampRecord& c = clamps[std::size_t(k)];
+    c.angle = std::clamp(c.angle, -90.0, 90.0);
+    c.position = std::clamp(c.position, 0.0, kTableLength);
+    gfx::Clump* clamp = gfx::Clump::fromHandle(c.model);
+    if (!clamp) return;
+    const double z = k < 2 ? -kClampRow : kClampRow;
+    const double heading = k == 0 || k == 2 ? c.angle : c.angle + 180;
+    const gfx::Vec3 at{M(c.position / 1000 - kTableStart), M(kTableTop), M(z)};
+    clamp->setJoint(gfx::Matrix::translation(at));
+    clamp->transformJoint(gfx::Matrix::rotation(kUp, M(heading)), gfx::Combine::Precat);
+    // The nut keeps the table's orientation whichever way the clamp is turned.
+    if (gfx::Clump* nut = clamp->findTagged(kClampNut); nut && nut != clamp) {
+        gfx::Clump* table = Table();
+        const gfx::Vec3 world = nut->worldOrigin();
+        if (gfx::ClumpPtr owned = nut->detach()) {
+            gfx::Matrix joint = table ? table->localToWorld() : gfx::Matrix();
+            joint.setElement(3, 0, world.x);
+            joint.setElement(3, 1, world.y);
+            joint.setElement(3, 2, world.z);
+            if (auto inverse = clamp->localToWorld().inverse()) joint.combine(*inverse, gfx::Combine::Postcat);
+            owned->setJoint(joint);
+            clamp->addChild(std::move(owned));
+        }
+    }
+    if (!lockStud) SlideJaw(k);
+    c.lastPosition = c.position;
+}
+
+void ClampSetupScene::SlideJaw(int k)
+{
+    ClampRecord& c = clamps[std::size_t(k)];
+    gfx::Clump* clamp = gfx::Clump::fromHandle(c.model);
+    gfx::Clump* step = clamp ? clamp->findTagged(kClampStep) : nullptr;
+    if (!step || step == clamp) return;
+    const gfx::Vec3 slid = step->joint().origin() - c.stepRest;
+    const double d = std::sqrt(double(slid.x) * slid.x + double(slid.y) * slid.y + double(slid.z) * slid.z);
+    double m = (c.position - c.lastPosition) / 1000;
+    if (k == 1 || k == 3) m = -m;
+    if (m == 0 || d < -kSlack || d > kMaxShift + kSlack) return;
+    m = std::clamp(d + m, 0.0, kMaxShift) - d;
+    if (m == 0) return;
+    c.shift += m;
+    PreTranslate(clamp, kClampToe, {M(-m), 0, 0});
+    PreTranslate(clamp, kClampStep, {M(-m), 0, 0});
+}
+
+void ClampSetupScene::BuildAll()
+{
+    BuildStock();
+    for (int k = 0; k < 4; ++k) BuildClamp(k);
+}
+
+CheckResult ClampSetupScene::Check(const ProfileVector& stockMax, const ProfileVector& spacerMax, bool metric)
+{
+    auto fail = [](std::string text) { return CheckResult{false, std::move(text), false}; };
+    // A stock longer than the table leaves the part nowhere to stand: refused like one over its limit.
+    if (OverLimit(stock, stockMax) || Range().XEmpty()) return fail(StockLimitMessage("clamp", stockMax, metric));
+    if (OverLimit(spacer, spacerMax)) return fail(SpacerLimitMessage("clamp", spacerMax, metric));
+    gfx::Clump* work = StockModel();
+    gfx::Clump* spacerBlock = SpacerModel();
+    for (int k = 0; k < 4; ++k) {
+        gfx::Clump* clamp = ClampModel(k);
+        if (!clamps[std::size_t(k)].inUse || !clamp) continue;
+        for (int tag : {0, kClampToe, kClampStep, kClampNut}) {
+            gfx::Clump* part = tag ? clamp->findTagged(tag) : clamp;
+            if (part && (AnyVertexInBox(part, work, 1) || AnyVertexInBox(part, spacerBlock, 1)))
+                return fail(std::string("The ") + ClampName(k) +
+                            " clamp is impacting the workpiece or spacer.\nReposition the clamp in order to save.");
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j) {
+            gfx::Clump* a = clamps[std::size_t(i)].inUse ? ClampModel(i) : nullptr;
+            gfx::Clump* b = clamps[std::size_t(j)].inUse ? ClampModel(j) : nullptr;
+            if (a && b && (AnyInAny(a, b) || AnyInAny(b, a)))
+                return fail(std::string("The ") + ClampName(i) + " clamp is impacting the " + ClampName(j) +
+                            " clamp.\nReposition the clamps in order to save.");
+        }
+    for (int k = 0; k < 4; ++k) {
+        gfx::Clump* clamp = ClampModel(k);
+        if (!clamps[std::size_t(k)].inUse || !clamp) continue;
+        gfx::Clump* step = clamp->findTagged(kClampStep);
+        if (step && !AllVerticesInBox(step, Table(), 0))
+            return fail(std::string("The ") + ClampName(k) +
+                        " step block is not on the cross-slide.\nReposition the step block in order to save.");
+    }
+    // The closed flags are found again each time: a clamp moved off the part since the last OK holds nothing.
+    bool anyInUse = false, anyClosed = false;
+    for (int k = 0; k < 4; ++k) {
+        ClampRecord& c = clamps[std::size_t(k)];
+        gfx::Clump* clamp = ClampModel(k);
+        gfx::Clump* toe = clamp ? clamp->findTagged(kClampToe) : nullptr;
+        c.closed = c.inUse && toe && toe != clamp && AnyVertexInBox(toe, work, 0);
+        anyInUse = anyInUse || c.inUse;
+        anyClosed = anyClosed || c.closed;
+    }
+    if (anyInUse && !anyClosed) return fail("The part is not clamped.\nClamp the part in order to save.");
+    if (!anyInUse)
+        return {false,
+                "The part is not clamped.\nIs it fixed by some other method like a vacuum table or double sided "
+                "tape?\nIf not, select \"No\" and use clamps to fix the part.",
+                true};
+    return {};
+}
+
+}  // namespace clampsetup

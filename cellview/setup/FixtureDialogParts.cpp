@@ -1,0 +1,85 @@
+#include "cellview/setup/FixtureDialogParts.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+QComboBox* FixtureTypeList(QWidget* parent, QBoxLayout* layout)
+{
+    auto* row = new QHBoxLayout;
+    auto* list = new QComboBox(parent);
+    list->setObjectName("1009");
+    list->addItems({"Clamps", "Manual", "Dual axis", "Single axis"});
+    auto* label = new QLabel("&Type:", parent);
+    label->setBuddy(list);
+    row->addWidget(label);
+    row->addWidget(list, 1);
+    layout->addLayout(row);
+    return list;
+}
+
+QGroupBox* StockGroup(QWidget* parent, const QString& unit, QLineEdit* edits[4])
+{
+    auto* group = new QGroupBox(QString("Stock Dimensions (%1):").arg(unit), parent);
+    group->setObjectName("1488");
+    auto* grid = new QGridLayout(group);
+    const char* labels[] = {"&Length:", "&Width:", "&Height:", "&Spacer:"};
+    for (int i = 0; i < 4; ++i) {
+        edits[i] = new QLineEdit(group);
+        edits[i]->setObjectName(QString::number(1484 + i));
+        edits[i]->setMinimumWidth(70);
+        auto* label = new QLabel(labels[i], group);
+        label->setBuddy(edits[i]);
+        grid->addWidget(label, i, 0);
+        grid->addWidget(edits[i], i, 1);
+    }
+    return group;
+}
+
+QHBoxLayout* OkCancelRow(QWidget* dialog, std::function<void()> onOk)
+{
+    auto* row = new QHBoxLayout;
+    auto* ok = new QPushButton("OK", dialog);
+    ok->setObjectName("1");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("Cancel", dialog);
+    cancel->setObjectName("2");
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    QObject::connect(ok, &QPushButton::clicked, dialog, [onOk = std::move(onOk)] { onOk(); });
+    if (auto* d = qobject_cast<QDialog*>(dialog)) QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+    return row;
+}
+
+std::string SettingsNotWritten(const std::filesystem::path& file)
+{
+    return "The settings could not be written to " + file.string() + ".";
+}
+
+std::optional<double> StockGroupMax(int id, const ProfileVector& stockMax, const ProfileVector& spacerMax)
+{
+    switch (id) {
+    case 1484: return stockMax[0];
+    case 1485: return stockMax[1];
+    case 1486: return stockMax[2];
+    case 1487: return spacerMax[2];
+    default: return std::nullopt;
+    }
+}
+
+std::optional<double> StockGroupMin(int id)
+{
+    switch (id) {
+    case 1484:
+    case 1485:
+    case 1486: return 0.01;
+    case 1487: return 0.0;
+    default: return std::nullopt;
+    }
+}

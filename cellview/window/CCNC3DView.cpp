@@ -1,0 +1,70 @@
+#include "cellview/window/CCNC3DView.h"
+
+#include "cellview/window/CellHost.h"
+
+#include "cellview/scene/CCNC3DDoc.h"
+#include "cellview/scene/SimReplies.h"
+
+#include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
+#include "shell/base/CommandIds.h"
+#include "sim3d/qt/QtWindowSystem.h"
+#include "sim3d/qt/Wy3DSimWidget.h"
+
+namespace {
+constexpr int kPushButtonTag = 22, kDoorTag = 18, kSpeedKnobTag = 20;
+}
+
+CCNC3DView::CCNC3DView(CCNC3DDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc)
+{
+    setMinimumSize(80, 60);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+CCNC3DView::~CCNC3DView()
+{
+    if (window_ != sim3d::kNoWindow) CellHost::Instance().Unregister(window_);
+}
+
+bool CCNC3DView::Create()
+{
+    if (!control_.Create(QString(), this, kControlId)) {
+        ::Operator().MessageBox({"Fail to create 3D", {}, MsgButtons::Ok, MsgIcon::Error, 0});
+        return false;
+    }
+    window_ = sim3d::qtWindowSystem().idOf(this);
+    CellHost::Instance().Register(
+        window_, {[](std::string_view text) { HandleSimReply(GetMachineContext(), text); },
+                  [this](std::uint32_t message, std::intptr_t wParam, std::intptr_t) {
+                      if (message == sim3d::kWmSimObjectPicked) OnObjectPicked(int(wParam));
+                  }});
+    return true;
+}
+
+void CCNC3DView::OnObjectPicked(int tag)
+{
+    if (GetControllerType() != 3) return;
+    if (tag == kPushButtonTag && sendCommand) sendCommand(cmd::InputToggle);
+    if (tag == kDoorTag && sendCommand) sendCommand(cmd::InputToggle + 1);
+    if (tag == kSpeedKnobTag) doc_.EditSpindleSpeed();
+}
+
+void CCNC3DView::Render()
+{
+    if (sim3d::Wy3DSimWidget* w = control_.Widget()) {
+        w->setGeometry(rect());
+        w->RenderView(nullptr);
+    }
+}
+
+void CCNC3DView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Render();
+}
+
+void CCNC3DView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    Render();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// CCNC3DView: the 3D window's main view. It hosts the document's 3D control (whose render window fills it and
+// takes its own mouse input) and receives the control's replies and pick notifications: replies go to the
+// machine (SETJOINT, the impact stops), a pick of the machine model's push button (22) or door (18) switches the
+// simulated inputs, of the spindle speed knob (20) opens the spindle speed dialog.
+#include "cellview/window/CWy3DSim.h"
+
+#include "sim3d/engine/SimConstants.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class CCNC3DDoc;
+
+class CCNC3DView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kControlId = 1001;
+
+    CCNC3DView(CCNC3DDoc& doc, QWidget* parent = nullptr);
+    ~CCNC3DView() override;
+
+    // Makes the control; false after "Fail to create 3D".
+    bool Create();
+    CWy3DSim& Control3D() { return control_; }
+    sim3d::WindowId Window() const { return window_; }
+
+    // A part of the machine model was picked (its tag); acted on only with the simulated controller.
+    void OnObjectPicked(int tag);
+    // Runs a command of the main window (the simulated inputs' commands).
+    std::function<void(int command)> sendCommand;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Render();
+
+    CCNC3DDoc& doc_;
+    CWy3DSim control_;
+    sim3d::WindowId window_ = sim3d::kNoWindow;
+};

@@ -1,0 +1,143 @@
+#include "cellview/window/CellWindow.h"
+
+#include "cellview/window/CCNC3DFrame.h"
+#include "cellview/window/Cell3DCommands.h"
+
+#include "cellview/scene/CCNC3DDoc.h"
+#include "cellview/scene/CellSceneModel.h"
+#include "cellview/scene/HostCommands.h"
+#include "cellview/scene/PollSends.h"
+#include "cellview/scene/SimReplies.h"
+#include "cellview/scene/UiThreadCall.h"
+
+#include "core/base/ICellModel.h"
+#include "core/context/MachineContext.h"
+#include "core/engine/BlockHandlers.h"
+#include "core/machine/CControl.h"
+#include "core/machine/HardwareIO.h"
+#include "core/run/MachinePoll.h"
+#include "core/toolchanger/ToolChangerOperator.h"
+#include "dialogs/operating/CDlgSpindleSpeed.h"
+#include "platform/MessageChannel.h"
+#include "platform/Trace.h"
+#include "shell/app/CMainFrame.h"
+#include "shell/app/CWKAV32App.h"
+#include "shell/app/FrameExtensions.h"
+#include "sim3d/engine/EngineGlobals.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMdiArea>
+#include <QPointer>
+
+#include <filesystem>
+
+namespace {
+
+struct CellWindowState {
+    QPointer<CCNC3DFrame> frame;
+    UiThreadCall ui;
+    std::unique_ptr<CellSceneModel> model;
+};
+
+CellWindowState& State()
+{
+    static CellWindowState state;
+    return state;
+}
+
+// Scene work of another thread (the run thread's tool blocks and tool changes) done on the user-interface thread.
+void OnScene(void (*work)(CellScene& scene))
+{
+    State().ui.Run([work] {
+        if (CCNC3DFrame* frame = State().frame) work(frame->Doc().Scene());
+    });
+}
+
+void InstallCoreChannel()
+{
+    CellWindowState& s = State();
+    if (!s.ui.IsOpen())
+        s.ui.Open(plat::MessageChannel::global(), [] {
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, [] { State().ui.Pump(); }, Qt::QueuedConnection);
+        });
+    SetMachinePollPassHook(Send3DPollUpdates);
+    SetBuildToolModel([](MachineContext*) { OnScene([](CellScene& scene) { scene.BuildToolModel(); }); });
+    SetPlaceToolModels([](MachineContext*) { OnScene([](CellScene& scene) { scene.PlaceToolModels(); }); });
+    HandlerSeams& seams = Seams();
+    seams.render3D = [](MachineContext*, const char* command, int value) { Send3DCommand(command, value); };
+    seams.rebuildToolModel = [](MachineContext*, int) { OnScene([](CellScene& scene) { scene.BuildToolModel(); }); };
+    // The pointer stays where the operator had it over an impact's stop.
+    auto kept = std::make_shared<QPoint>();
+    SetReplyPointerKeeper({[kept] { *kept = QCursor::pos(); }, [kept] { QCursor::setPos(*kept); }});
+}
+
+}  // namespace
+
+void RegisterCellWindow() { RegisterFrameExtension(InstallCellWindow); }
+
+CCNC3DFrame* CellWindowFrame() { return State().frame; }
+
+void InstallCellWindow(CWKAV32App& app)
+{
+    CMainFrame* main = app.MainFrame();
+    if (!main) return;
+    MachineContext* context = app.Control() ? app.Control()->Context() : nullptr;
+    // The simulated tool-changer sensors follow the cell's model in the edition that shows it.
+    SetSimulatedSensorsAllowed(app.Edition() != 0);
+    if (context) SetRotaryAxisFactor(context->degreesPerUnit);
+    InstallCoreChannel();
+    InstallCell3DCommands(app);
+    if (app.Edition() != 0) OpenCellWindow(app);
+}
+
+bool OpenCellWindow(CWKAV32App& app)
+{
+    CellWindowState& s = State();
+    CMainFrame* main = app.MainFrame();
+    if (s.frame) return true;
+    if (!main || app.Edition() == 0) return false;
+    const std::string programIni(app.Build().programIni);
+    const CellNames names{std::filesystem::path(programIni).stem().string()};
+    const std::filesystem::path cell = app.DataFolder() / names.CellFile();
+    std::error_code error;
+    if (!std::filesystem::exists(cell, error)) {
+        plat::trace("no 3D cell for this program (" + cell.string() + "): the 3D window is not opened");
+        return false;
+    }
+    // The control's shapes and bitmaps are in "RESOURCE" beside the program.
+    sim3d::globals().programFolder = app.ProgramFolder().string() + "/";
+    MachineContext* context = app.Control() ? app.Control()->Context() : nullptr;
+    auto doc = std::make_unique<CCNC3DDoc>(Cell3DEnvironment{app.DataFolder(), programIni, names, context, app.Edition()});
+    doc->spindleSpeedDialog = [main](int& percentage) { return RunSpindleSpeedDialog(percentage, main); };
+    auto* frame = new CCNC3DFrame(std::move(doc), main);
+    main->Client()->addSubWindow(frame);
+    frame->show();
+    switch (frame->Create()) {
+    case CCNC3DFrame::Created::Ok: break;
+    case CCNC3DFrame::Created::NoControl:
+        // The window cannot be made: the program goes on without it.
+        app.SetEdition(0);
+        SetSimulatedSensorsAllowed(false);
+        delete frame;
+        return false;
+    case CCNC3DFrame::Created::NotOpened:
+        // "Fail to init 3D": no window this time; Show may try again.
+        delete frame;
+        return false;
+    }
+    s.frame = frame;
+    main->SetGraphicFrame(frame);
+    frame->SetToolBar(Cell3DToolBarActions(*main));
+    frame->setWindowIcon(main->windowIcon());
+    if (!s.model) s.model = std::make_unique<CellSceneModel>(s.ui);
+    s.model->render = [] { Send3DCommand("RENDER"); };
+    s.model->setRendering = [](bool on) { Send3DCommand("SETRENDER", on ? 1 : 0); };
+    SetCellModel(s.model.get());
+    QObject::connect(frame, &QObject::destroyed, [] {
+        SetCellModel(nullptr);
+        SetRenderTargetWindow(0, nullptr, 0);
+    });
+    return true;
+}

@@ -1,0 +1,71 @@
+#include "shell/app/CDlgAbout.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include "shell/widgets/CStaticLink.h"
+#include <cctype>
+#include <cstdlib>
+
+std::string VersionText(const std::string& fileVersion)
+{
+    std::string out;
+    const char* p = fileVersion.c_str();
+    while (*p) {
+        if (!std::isdigit(static_cast<unsigned char>(*p))) {
+            ++p;
+            continue;
+        }
+        char* end = nullptr;
+        const long value = std::strtol(p, &end, 0);
+        out += (out.empty() ? "" : ".") + std::to_string(value);
+        // "0x" with no hex digit after it reads as the 0 alone.
+        p = end > p ? end : p + 1;
+    }
+    return out.empty() ? "Unknown Version!" : "Version " + out;
+}
+
+CDlgAbout::CDlgAbout(const QString& editionTitle, const std::string& fileVersion, QWidget* parent) : QDialog(parent)
+{
+    setObjectName("100");
+    setWindowTitle("About");
+    auto* layout = new QVBoxLayout(this);
+    title_ = new QLabel(editionTitle, this);
+    title_->setObjectName("1362");
+    version_ = new QLabel(QString::fromStdString(VersionText(fileVersion)), this);
+    version_->setObjectName("1546");
+    layout->addWidget(title_);
+    layout->addWidget(version_);
+    // The maker's notices and web site.
+    auto* notice = new QLabel("Korvanta machine-tool control, made for teaching.\nThe machine tools, their cells and "
+                              "this program are products of Korvanta.",
+                              this);
+    layout->addWidget(notice);
+    link_ = new CStaticLink(QString(), this);
+    link_->setText("https://korvanta.example");
+    layout->addWidget(link_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    QPushButton* info = buttons->addButton("&System Info...", QDialogButtonBox::ActionRole);
+    info->setObjectName("1503");
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // The system information program of this platform, when one is installed; nothing otherwise.
+    connect(info, &QPushButton::clicked, this, [] {
+        const QString program = QStandardPaths::findExecutable("hardinfo");
+        if (!program.isEmpty()) QProcess::startDetached(program, {});
+    });
+    layout->addWidget(buttons);
+}
+
+QString CDlgAbout::Title() const
+{
+    return title_->text();
+}
+
+QString CDlgAbout::Version() const
+{
+    return version_->text();
+}

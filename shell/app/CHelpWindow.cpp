@@ -1,0 +1,66 @@
+#include "shell/app/CHelpWindow.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+std::filesystem::path HelpFolder(const std::filesystem::path& programFolder)
+{
+    return programFolder / "help";
+}
+
+CHelpWindow::CHelpWindow(std::filesystem::path folder, const QString& title, QWidget* parent)
+    : QWidget(parent, Qt::Window), folder_(std::move(folder))
+{
+    setObjectName("HelpWindow");
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QToolBar(this);
+    browser_ = new QTextBrowser(this);
+    browser_->setSearchPaths({QString::fromStdString(folder_.string())});
+    // Pages of the guide open here; addresses outside it go to the desktop's browser.
+    browser_->setOpenExternalLinks(true);
+    QAction* back = bar->addAction("&Back", browser_, &QTextBrowser::backward);
+    QAction* forward = bar->addAction("&Forward", browser_, &QTextBrowser::forward);
+    bar->addAction("&Contents", this, [this] { ShowPage("index.html"); });
+    bar->addAction("&Index", this, [this] { ShowPage("keywords.html"); });
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    connect(browser_, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+    layout->addWidget(bar);
+    layout->addWidget(browser_, 1);
+    resize(760, 560);
+}
+
+bool CHelpWindow::ShowPage(const QString& page)
+{
+    const std::filesystem::path file = folder_ / page.toStdString();
+    std::error_code error;
+    const bool there = std::filesystem::is_regular_file(file, error);
+    if (there)
+        browser_->setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    else
+        browser_->setHtml(QString("<h2>%1</h2><p>The page %2 of the user's guide is not installed in %3.</p>")
+                              .arg(windowTitle().toHtmlEscaped(), page.toHtmlEscaped(),
+                                   QString::fromStdString(folder_.string()).toHtmlEscaped()));
+    show();
+    raise();
+    return there;
+}
+
+QString CHelpWindow::CurrentPage() const
+{
+    return browser_->source().fileName();
+}
+
+void CHelpWindow::PlaceOver(const QWidget* owner)
+{
+    const QRect r = owner->geometry();
+    setGeometry(r.left() + 200, r.top(), std::max(200, r.width() - 200), r.height());
+}

@@ -1,0 +1,248 @@
+#pragma once
+// CMainFrame: the main window. Program windows in the MDI area, the standard and tool-changer bars, the
+// status bar, the docking windows (position, Machine Info, and those of the jog bar, the operator panel
+// and the verification window once made), the 500 ms timer (quick run on input 124, outputs that follow
+// control inputs), the frame's commands and the closing rules. Its screen layouts and the window state
+// kept between runs are in MainFrameLayout.cpp and MainFrameState.cpp.
+
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "core/base/BitSet256.h"
+#include "core/run/MachinePoll.h"
+#include "shell/base/CommandTable.h"
+#include "shell/base/FrameMessages.h"
+#include "shell/base/KeyLocks.h"
+#include "shell/documents/DocumentHost.h"
+#include "shell/settings/CDlgRestore.h"
+#include "shell/state/ScreenLayout.h"
+
+class CWKAV32App;
+class CDlgMsg;
+class CCustomStatBar;
+class CWndPosView;
+class CWndPos;
+class CMachineInfoView;
+class CMachineInfoBar;
+class CDockFloat;
+class CDlgLogo;
+class CFrameClient;
+class CHelpWindow;
+class RecentFileMenu;
+class AppProfile;
+namespace plat {
+class Profile;
+}
+class CInfoManager;
+class QDockWidget;
+class CMDIOwnerDrawChildWnd;
+class MachinePoll;
+struct RunStartChoice;
+class QMdiArea;
+class QMdiSubWindow;
+class QLabel;
+class QTimer;
+class QToolBar;
+
+class CMainFrame final : public QMainWindow, public FramePrompts, public DocumentHost {
+    Q_OBJECT
+public:
+    // The docking windows, in the order of their "FloatWindow" names ("PositionMain" ...).
+    enum class Docking { Position, Jog, Verify, Panel, Info };
+    static constexpr int kDockingCount = 5;
+
+    explicit CMainFrame(CWKAV32App& app, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CommandTable& Commands() { return commands_; }
+    CommandTarget& FrameTarget() { return frameTarget_; }
+    CommandTarget& AppTarget() { return appTarget_; }
+    QMdiArea* Client() const { return client_; }
+    QToolBar* StandardBar() const { return standardBar_; }
+    QToolBar* AtcBar() const { return atcBar_; }
+
+    // The docking windows; true when all exist. The machine poll starts with them.
+    bool CreateDockWindows();
+    // Makes the verification window's bar (joining it with AddDockingWindow), first among the docking windows;
+    // false when it could not be made. Set by the program before its frame is made (none: no verification
+    // window here).
+    static void SetVerifyFrameFactory(std::function<bool(CMainFrame&)> factory);
+    // Ends the machine poll, waiting at most pollStopTimeout; false when it was given up on (then the
+    // machine context must stay allocated). Before the machine context goes.
+    bool StopMachinePoll();
+    std::chrono::milliseconds pollStopTimeout = MachinePoll::kStopTimeout;
+    // A docking window joins the frame: the View menu shows and hides it, the layouts place it, its
+    // state is kept between runs. The frame owns it.
+    void AddDockingWindow(Docking which, CDockFloat* bar);
+    CDockFloat* DockingBar(Docking which) const { return docking_[static_cast<std::size_t>(which)]; }
+    CWndPos* PositionBar() const;
+    CMachineInfoBar* InfoBar() const;
+    // The verification window's view (the client of the verify frame's child), null while none exists.
+    QWidget* GetVerifyView() const;
+    // The 3D window's frame, set and cleared by that frame.
+    void SetGraphicFrame(QMdiSubWindow* frame) { graphicFrame_ = frame; }
+    QMdiSubWindow* GraphicFrame() const { return graphicFrame_; }
+    // A run starts: a pick the 3D window still waits for (a send of the tool) is given up.
+    void CancelPending3DClicks() override;
+    // A layout is being applied: the windows it moves do not make the screen the user's own.
+    bool PlacingLayout() const { return placing_; }
+    CDlgLogo* LogoWindow() const { return logo_; }
+
+    // Screen layouts: the first step of each (the bars floated and hidden, the program windows
+    // restored), and the layout itself ("&Preparation Screen" 0 ... "&Graphic Screen" 4).
+    void ClearScreen(int type);
+    void SetScreen(int type);
+    // The class of the screen the frame is on (1 for 640 x 480 ... 7 for 1280 x 1024, 0 another).
+    int GetScreenClass() const;
+    // What the layouts are worked out from: the MDI client in screen coordinates, the screen class, the
+    // display scale, the edition and the program windows.
+    ScreenLayoutInput LayoutInput() const;
+
+    // The window state kept between runs in the program INI: saved at exit, restored at start (the
+    // default layout on a first start).
+    void SerializeWindowState(bool save);
+    void SerializeLayout(bool save);
+    // The docking state of the bars under "TBMain".
+    void SaveDockState();
+    void LoadDockState(const plat::Profile& source);
+    // The first restore of the run reopens the documents open at the last exit.
+    bool FirstRestore() const { return firstRestore_; }
+
+    // FramePrompts: the status bar's message pane shows a prompt and gives the idle one back.
+    void ShowPrompt(const QString& text) override;
+    void RestorePrompt() override;
+    // The prompts of the I/O bars' buttons (2180, 2181) and their tips (the entry's description, at most
+    // 80 characters); empty for another command or an entry without a bit.
+    QString IoButtonPrompt(int id) const;
+    QString IoButtonTip(int id) const;
+
+    // Save Settings and Restore Settings (the settings backups); the dialogs' answers can be given by
+    // tests (the dialog's result, and the choice filled in).
+    void SaveSettingsCommand();
+    void RestoreSettingsCommand();
+    std::function<int(SettingsChoice&)> askSaveDefaults;
+    std::function<int(CDlgRestore::Choice&)> askRestoreDefaults;
+
+    // The desktop session may end only while no program runs or verifies.
+    bool QueryEndSession();
+    // The recent-file list of the File menu (eight entries).
+    RecentFileMenu* RecentFiles() const { return recentFiles_; }
+    // The help window (made on first use).
+    CHelpWindow* HelpWindow();
+    CDlgMsg* MessageBar() const { return messageBar_; }
+    CCustomStatBar* StatusBarPanes() const { return statusBar_; }
+    CWndPosView* PositionView() const { return positionView_; }
+    CMachineInfoView* MachineInfo() const { return machineInfo_; }
+    // One pass of the information displays: the run mode followed, the changed values handed out.
+    void PollInfoDisplays();
+    // The status bar's panes brought up to date (the update pass does it four times a second).
+    void UpdateStatusPanes();
+    // Shows the frame after start (always on top as the command line asked).
+    void ShowAfterStart();
+    int ScreenType() const { return screenType_; }
+    void SetScreenType(int type) { screenType_ = type; }
+
+    // Where the status bar's CAP and NUM panes learn the lock keys' state.
+    KeyLockSource keyLocks = SystemKeyLocks;
+
+    // The status bar's message pane (1230).
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
+
+    // One tick of the 500 ms timer; foreground tells whether the frame is the active window (tests
+    // give it, the timer asks the window system).
+    void OnTimerTick(bool foreground);
+    // Idle notification (count 6 does the work).
+    void OnIdleNotify(int count);
+
+    // Program documents: a new untitled one; a file opened (or its open window activated, with the
+    // reload questions when it changed); the active one; every automatic save.
+    CMDIOwnerDrawChildWnd* NewDocument();
+    CMDIOwnerDrawChildWnd* OpenDocumentFile(const std::filesystem::path& path);
+    CMDIOwnerDrawChildWnd* ActiveDocumentFrame() const;
+    QList<CMDIOwnerDrawChildWnd*> DocumentFrames() const;
+    void AutosaveDocuments();
+    // Before a run: the modified documents with a file are saved ("SaveBeforeRun"), the others get their
+    // automatic save copies ("AutoSave"). False when a save failed.
+    bool SaveModifiedDocuments();
+
+    // The run-start dialog over the open documents; false when cancelled. Tests answer it instead.
+    bool AskRunStart(RunStartChoice& choice) override;
+    std::function<bool(RunStartChoice&)> runStartAnswer;
+    // The chained program an M20 names, opened and attached to the run (the message bar's 1241).
+    bool OpenChainedFile(const QString& name);
+    // The font dialog of Select Font; tests answer it (false: cancelled).
+    std::function<bool(QFont& font)> askFont;
+    // Asks where a chained program is that was not found; empty when the operator gives up. Tests answer.
+    std::function<std::filesystem::path(const std::filesystem::path& start)> locateChainedFile;
+
+    // Enable rules of the commands.
+    bool Running() const;
+    bool SecurityAllows(int id) const;
+    bool IdleRule(int id) const;
+
+    // Hooks the documents' owner fills: the active program window's command target, the open-document
+    // test, the autosave.
+    std::function<CommandTarget*()> activeDocumentTarget;
+    std::function<bool()> hasProgramDocument;
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildCommands();
+    void BuildMenus();
+    void BuildBars();
+    void BuildFrameHandlers();
+    void BuildRunHandlers();
+    CMDIOwnerDrawChildWnd* AdoptDocumentFrame(CMDIOwnerDrawChildWnd* frame);
+    void BuildDockingCommands();
+    void BuildLayoutCommands();
+    void ReopenDocuments(AppProfile& profile);
+    void RestoreLayoutFrom(const plat::Profile& source, bool firstStart);
+    void TileDocuments(bool vertical);
+    void SelectEditorFont();
+    void FollowControlInputs();
+    void ToggleAlwaysOnTop();
+    void ChangeFeedOverride(double step);
+
+    CWKAV32App& app_;
+    CommandTable commands_;
+    CommandTarget frameTarget_;
+    CommandTarget appTarget_;
+    QMdiArea* client_ = nullptr;
+    CDlgMsg* messageBar_ = nullptr;
+    std::unique_ptr<MachinePoll> poll_;
+    QToolBar* standardBar_ = nullptr;
+    QToolBar* atcBar_ = nullptr;
+    CCustomStatBar* statusBar_ = nullptr;
+    std::array<CDockFloat*, kDockingCount> docking_{};
+    CWndPosView* positionView_ = nullptr;
+    CMachineInfoView* machineInfo_ = nullptr;
+    QPointer<QMdiSubWindow> graphicFrame_;
+    CDlgLogo* logo_ = nullptr;
+    CFrameClient* clientPainter_ = nullptr;
+    RecentFileMenu* recentFiles_ = nullptr;
+    CHelpWindow* help_ = nullptr;
+    bool firstRestore_ = true;
+    bool pollGivenUp_ = false;
+    bool placing_ = false;  // a layout is being applied
+    std::unique_ptr<CInfoManager> infoManager_;
+    QTimer* infoTimer_ = nullptr;
+    int infoUnits_ = -1;
+    QTimer* timer_ = nullptr;
+    QTimer* updateTimer_ = nullptr;
+    int screenType_ = -1;
+    int untitledCount_ = 0;
+    bool firstTick_ = true;
+    BitSet256 lastInputs_;
+};

@@ -1,0 +1,171 @@
+// The main window's screen layouts: the Window menu's Preparation, Run And Edit, Run and Graphic screens
+// and the program screens (tiled or cascaded), worked out by ComputeScreenLayout and applied here to the
+// docking windows that exist, the program and 3D windows and the logo window.
+#include <QApplication>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <algorithm>
+
+#include "shell/app/CDlgLogo.h"
+#include "shell/app/CMainFrame.h"
+#include "shell/app/CWKAV32App.h"
+#include "shell/base/CommandIds.h"
+#include "shell/docking/CDockFloat.h"
+#include "shell/documents/NCDocFrame.h"
+
+namespace {
+
+QRect ToQRect(const LayoutRect& r)
+{
+    return QRect(r.x, r.y, r.width, r.height);
+}
+
+// A program window back from maximised or minimised.
+void Restore(QMdiSubWindow* window)
+{
+    if (window && (window->isMaximized() || window->isMinimized())) window->showNormal();
+}
+
+}  // namespace
+
+int CMainFrame::GetScreenClass() const
+{
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return 0;
+    return ::GetScreenClass(s->geometry().width(), s->geometry().height());
+}
+
+ScreenLayoutInput CMainFrame::LayoutInput() const
+{
+    ScreenLayoutInput in;
+    const QPoint origin = client_->mapToGlobal(QPoint(0, 0));
+    in.client = {origin.x(), origin.y(), client_->width(), client_->height()};
+    in.screenClass = GetScreenClass();
+    // The display scale: logical pixels per inch against 96.
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        in.sx = s->logicalDotsPerInchX() / 96.0;
+        in.sy = s->logicalDotsPerInchY() / 96.0;
+    }
+    in.runwell = app_.Edition() != 0;
+    in.documentFrame = ActiveDocumentFrame() != nullptr;
+    in.graphicFrame = graphicFrame_ != nullptr;
+    return in;
+}
+
+void CMainFrame::ClearScreen(int type)
+{
+    screenType_ = type;
+    if (graphicFrame_) {
+        Restore(graphicFrame_);
+        graphicFrame_->hide();
+    }
+    Restore(ActiveDocumentFrame());
+    // The bars the layouts place float, out of sight until placed. The position window, which no layout
+    // places, stays where it is: hiding it would leave the machine without its position display.
+    for (Docking which : {Docking::Jog, Docking::Info, Docking::Panel, Docking::Verify})
+        if (CDockFloat* bar = DockingBar(which)) bar->Float(true);
+    logo_->hide();
+}
+
+void CMainFrame::SetScreen(int type)
+{
+    const bool wasPlacing = placing_;
+    placing_ = true;
+    struct Done {
+        bool& flag;
+        bool before;
+        ~Done() { flag = before; }
+    } done{placing_, wasPlacing};
+    ClearScreen(type);
+    if (type == kProgramScreen) return;
+    if (type == kGraphicScreen) {
+        if (graphicFrame_) graphicFrame_->showMaximized();
+        return;
+    }
+    // The client's place as the frame lays it out now.
+    if (layout()) layout()->activate();
+    if (centralWidget() && centralWidget()->layout()) centralWidget()->layout()->activate();
+    const ScreenLayout placed = ComputeScreenLayout(type, LayoutInput());
+    const std::pair<Docking, const PlacedWindow*> bars[] = {{Docking::Panel, &placed.panel},
+                                                            {Docking::Jog, &placed.jog},
+                                                            {Docking::Info, &placed.info},
+                                                            {Docking::Verify, &placed.verify}};
+    for (const auto& [which, window] : bars)
+        if (CDockFloat* bar = DockingBar(which); bar && window->placed) bar->PlaceFloating(ToQRect(window->rect), true);
+    if (placed.graphicFrame.placed && graphicFrame_) {
+        graphicFrame_->setGeometry(ToQRect(placed.graphicFrame.rect));
+        graphicFrame_->show();
+    }
+    if (CMDIOwnerDrawChildWnd* document = ActiveDocumentFrame(); placed.documentFrame.placed && document) {
+        document->setGeometry(ToQRect(placed.documentFrame.rect));
+        document->show();
+    }
+    if (placed.logo.placed) {
+        const QRect logo = ToQRect(placed.logo.rect);
+        logo_->setGeometry(QRect(mapFromGlobal(logo.topLeft()), logo.size()));
+        logo_->SetBitmap(placed.logoBitmap);
+        logo_->show();
+        logo_->raise();
+        logo_->repaint();
+    }
+    screenType_ = type;
+}
+
+void CMainFrame::TileDocuments(bool vertical)
+{
+    // Tile Vertically sets the windows side by side, Tile Horizontally one above the other, each the
+    // whole height or width of the client.
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : client_->subWindowList())
+        if (w->isVisible() && !w->isMinimized()) windows.append(w);
+    if (windows.isEmpty()) return;
+    const QRect area = client_->viewport()->rect();
+    const int n = static_cast<int>(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* w = windows[i];
+        if (w->isMaximized()) w->showNormal();
+        if (vertical) {
+            const int x0 = area.width() * i / n, x1 = area.width() * (i + 1) / n;
+            w->setGeometry(x0, 0, x1 - x0, area.height());
+        } else {
+            const int y0 = area.height() * i / n, y1 = area.height() * (i + 1) / n;
+            w->setGeometry(0, y0, area.width(), y1 - y0);
+        }
+    }
+}
+
+void CMainFrame::BuildLayoutCommands()
+{
+    auto always = [](CommandUi&) {};
+    frameTarget_.On(cmd::PreparationScreen, [this] { SetScreen(kPreparationScreen); }, always);
+    frameTarget_.On(cmd::RunEditScreen, [this] { SetScreen(kRunAndEditScreen); }, always);
+    frameTarget_.On(cmd::RunScreen, [this] { SetScreen(kRunScreen); }, always);
+    frameTarget_.On(cmd::GraphicScreen, [this] { SetScreen(kGraphicScreen); }, always);
+    // The program screen: the windows arranged (their moves are the layout's, not the user's).
+    auto programScreen = [this](const std::function<void()>& arrange) {
+        return [this, arrange] {
+            SetScreen(kProgramScreen);
+            const bool wasPlacing = placing_;
+            placing_ = true;
+            arrange();
+            placing_ = wasPlacing;
+        };
+    };
+    frameTarget_.On(cmd::TileHorizontally, programScreen([this] { TileDocuments(false); }), always);
+    frameTarget_.On(cmd::TileVertically, programScreen([this] { TileDocuments(true); }), always);
+    frameTarget_.On(cmd::Cascade, programScreen([this] { client_->cascadeSubWindows(); }), always);
+}
+
+void CMainFrame::ShowAfterStart()
+{
+    // Beside learning material: the Run And Edit screen with the program the command line named.
+    if (app_.CommandLine().learningLayout) {
+        if (layout()) layout()->activate();
+        SetScreen(app_.CommandLine().loadFile ? kRunAndEditScreen : kPreparationScreen);
+    }
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != app_.CommandLine().alwaysOnTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, app_.CommandLine().alwaysOnTop);
+    show();
+}

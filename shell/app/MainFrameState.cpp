@@ -1,0 +1,297 @@
+// The main window's state kept between runs in the program INI: the main window's placement
+// ("WindowSettings"), each docking window's "FloatWindow" entry, the docking state of the bars
+// ("TBMain-..."), the documents open at exit ("NCDOC<n>"), and on a first start the built-in default
+// ("Default" 244, written out as "DefIni.ini" and read from there) with the Preparation screen.
+#include <QApplication>
+#include <QLayout>
+#include <QMdiArea>
+#include <QScreen>
+#include <QToolBar>
+#include <algorithm>
+#include <map>
+
+#include "core/base/AppProfile.h"
+#include "platform/Profile.h"
+#include "shell/app/CDlgLogo.h"
+#include "shell/app/CDlgMsg.h"
+#include "shell/app/CMainFrame.h"
+#include "shell/app/CWKAV32App.h"
+#include "shell/base/FrameMessages.h"
+#include "shell/base/ShellUtilities.h"
+#include "shell/base/WindowPlacement.h"
+#include "shell/docking/CDockFloat.h"
+#include "shell/documents/NCDocFrame.h"
+#include "shell/documents/NCDocument.h"
+#include "shell/editor/EditorSettings.h"
+
+namespace {
+
+constexpr const char* kDockPrefix = "TBMain";
+constexpr const char* kFloatNames[CMainFrame::kDockingCount] = {"PositionMain", "JogMain", "VerifyMain", "PanelMain",
+                                                                "InfoMain"};
+
+Qt::DockWidgetArea DockArea(int dockBar)
+{
+    switch (dockBar) {
+    case kDockBarTop: return Qt::TopDockWidgetArea;
+    case kDockBarLeft: return Qt::LeftDockWidgetArea;
+    case kDockBarBottom: return Qt::BottomDockWidgetArea;
+    default: return Qt::RightDockWidgetArea;
+    }
+}
+
+Qt::ToolBarArea ToolArea(int dockBar)
+{
+    switch (dockBar) {
+    case kDockBarTop: return Qt::TopToolBarArea;
+    case kDockBarLeft: return Qt::LeftToolBarArea;
+    case kDockBarBottom: return Qt::BottomToolBarArea;
+    default: return Qt::RightToolBarArea;
+    }
+}
+
+int DockBarOfToolArea(Qt::ToolBarArea area)
+{
+    switch (area) {
+    case Qt::TopToolBarArea: return kDockBarTop;
+    case Qt::LeftToolBarArea: return kDockBarLeft;
+    case Qt::RightToolBarArea: return kDockBarRight;
+    case Qt::BottomToolBarArea: return kDockBarBottom;
+    default: return 0;
+    }
+}
+
+int BarIdOf(const QWidget* widget)
+{
+    bool ok = false;
+    const int id = widget->objectName().toInt(&ok);
+    return ok ? id : 0;
+}
+
+void ClearDocumentSections(AppProfile& profile)
+{
+    plat::Profile file = profile.ProgramProfile();
+    plat::ProfileBatch batch;
+    for (int n = 0; n < 1000; ++n) {
+        const std::string section = NumberedName("NCDOC%d", n);
+        if (!file.HasKey(section, "WindowPos") && !file.HasKey(section, "FilePath")) break;
+        batch.DeleteSection(section);
+    }
+    if (!batch.Empty()) file.Apply(batch);
+}
+
+}  // namespace
+
+void CMainFrame::SerializeWindowState(bool save)
+{
+    AppProfile* profile = app_.Profile();
+    if (!profile) return;
+    if (!save) app_.SetAppFlags(kAppLayoutRestored);
+    // A minimised window keeps its normal place: the state is saved all the same.
+    SerializeLayout(save);
+    // Every window of the frame, then the logo window, keeps what it wants of its state.
+    if (save) ClearDocumentSections(*profile);
+    int documents = 0;
+    for (QWidget* window : findChildren<QWidget*>()) {
+        if (window == logo_) continue;
+        WindowSettingsEvent event(save, profile, &documents);
+        QCoreApplication::sendEvent(window, &event);
+    }
+    WindowSettingsEvent logo(save, profile, &documents);
+    QCoreApplication::sendEvent(logo_, &logo);
+    LoadSaveEditorSettings(*profile, save);
+}
+
+void CMainFrame::SerializeLayout(bool save)
+{
+    AppProfile* profile = app_.Profile();
+    if (!profile) return;
+    if (save) {
+        profile->WriteProfilePlacement(PlacementOf(this), "WindowSettings", "MainWindowPos");
+        plat::Profile file = profile->ProgramProfile();
+        plat::ProfileBatch batch;
+        for (int i = 0; i < kDockingCount; ++i)
+            if (CDockFloat* bar = docking_[static_cast<std::size_t>(i)])
+                batch.WriteString("FloatWindow", kFloatNames[i], bar->Position().Format());
+        file.Apply(batch);
+        SaveDockState();
+        profile->WriteProfileInt("WindowSettings", "WindowStateVersion", 1);
+        return;
+    }
+    const plat::Profile programIni = profile->ProgramProfile();
+    if (programIni.GetInt("WindowSettings", "WindowStateVersion", 0) == 1) {
+        RestoreLayoutFrom(programIni, false);
+        return;
+    }
+    // A first start: the default state, with the main window over the screen's work area (beside
+    // learning material, from "Defaults"/"eLearningPos").
+    const std::filesystem::path defaults = app_.DataFolder() / "DefIni.ini";
+    if (WriteResourceToFile(244, "Default", defaults)) {
+        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+        const int x0 = app_.CommandLine().learningLayout ? profile->GetUiInt("Defaults", "eLearningPos", 230) : 0;
+        WindowPlacement first;
+        first.showCommand = kShowNormal;
+        first.minX = first.minY = first.maxX = first.maxY = -1;
+        first.left = area.left() + x0;
+        first.top = area.top();
+        first.right = area.left() + area.width();
+        first.bottom = area.top() + area.height();
+        plat::Profile file(defaults);
+        WriteProfilePlacement(file, first, "WindowSettings", "MainWindowPos");
+        RestoreLayoutFrom(file, true);
+    }
+    std::error_code error;
+    std::filesystem::remove(defaults, error);
+    plat::Profile::Forget(defaults);
+    if (layout()) layout()->activate();
+    SetScreen(kPreparationScreen);
+}
+
+void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
+{
+    AppProfile& profile = *app_.Profile();
+    WindowPlacement placement;
+    if (GetProfilePlacement(source, placement, "WindowSettings", "MainWindowPos")) ApplyPlacement(this, placement);
+    // The documents open at the last exit, on the first restore of the run (not beside learning material).
+    if (firstRestore_ && !firstStart && !app_.CommandLine().learningLayout) ReopenDocuments(profile);
+    firstRestore_ = false;
+    if (source.GetInt(std::string(kDockPrefix) + "-Summary", "Bars", 0) != 0) {
+        for (int i = 0; i < kDockingCount; ++i)
+            if (CDockFloat* bar = docking_[static_cast<std::size_t>(i)])
+                bar->ApplyPosition(FloatWindowEntry::Parse(source.GetString("FloatWindow", kFloatNames[i], "")));
+        plat::Profile cleaned(source.Path());
+        CheckDockState(cleaned, kDockPrefix);
+        LoadDockState(cleaned);
+    }
+    // A one-shot request to show the tool-changer bar at this start.
+    if (profile.GetProfileInt("Settings", "ShowATC", 0) != 0) {
+        profile.WriteProfileInt("Settings", "ShowATC", 0);
+        if (atcBar_) atcBar_->show();
+    }
+    repaint();
+}
+
+void CMainFrame::ReopenDocuments(AppProfile& profile)
+{
+    plat::Profile file = profile.ProgramProfile();
+    for (int n = 0; n < 1000; ++n) {
+        const std::string section = NumberedName("NCDOC%d", n);
+        WindowPlacement placement;
+        if (!GetProfilePlacement(file, placement, section, "WindowPos")) break;
+        const std::filesystem::path path = file.GetString(section, "FilePath", "");
+        std::error_code error;
+        if (!path.empty() && std::filesystem::is_regular_file(path, error))
+            if (CMDIOwnerDrawChildWnd* frame = OpenDocumentFile(path)) ApplyChildPlacement(frame, placement);
+        plat::ProfileBatch clear;
+        clear.WriteString(section, "WindowPos", "").WriteString(section, "FilePath", "");
+        file.Apply(clear);
+    }
+}
+
+void CMainFrame::SaveDockState()
+{
+    AppProfile* profile = app_.Profile();
+    if (!profile) return;
+    DockState state;
+    if (const QScreen* s = screen()) {
+        state.screenWidth = s->geometry().width();
+        state.screenHeight = s->geometry().height();
+    }
+    // Each edge's bars in order: the tool bars row by row (a 0 ends a row), then the docking windows
+    // there, one to a row; a floating docking window holds its place where it goes back to.
+    struct Placed {
+        int row, along;
+        std::uint32_t entry;
+        bool toolBar;
+    };
+    std::map<int, std::vector<Placed>> edges;
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+        const int id = BarIdOf(bar);
+        const int edge = DockBarOfToolArea(toolBarArea(bar));
+        if (!id || !edge) continue;
+        const bool horizontal = edge == kDockBarTop || edge == kDockBarBottom;
+        edges[edge].push_back({horizontal ? bar->y() : bar->x(), horizontal ? bar->x() : bar->y(),
+                               static_cast<std::uint32_t>(id), true});
+        state.bars.push_back({id, !bar->isHidden(), bar->x(), bar->y(), bar->width(), bar->height()});
+    }
+    for (CDockFloat* bar : docking_) {
+        if (!bar) continue;
+        const int edge = bar->DockBarId();
+        if (!edge) continue;
+        const bool horizontal = edge == kDockBarTop || edge == kDockBarBottom;
+        const std::uint32_t entry = static_cast<std::uint32_t>(bar->BarId()) | (bar->IsDocked() ? 0 : kPlaceholderBit);
+        edges[edge].push_back({1 << 20, horizontal ? bar->x() : bar->y(), entry, false});
+        if (bar->IsDocked())
+            state.bars.push_back({bar->BarId(), bar->IsBarVisible(), bar->x(), bar->y(), bar->width(), bar->height()});
+    }
+    for (auto& [edge, placed] : edges) {
+        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            return a.toolBar != b.toolBar ? a.toolBar : a.row != b.row ? a.row < b.row : a.along < b.along;
+        });
+        DockBarState dock{edge, {}};
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            if (i > 0 && (placed[i].toolBar != placed[i - 1].toolBar || placed[i].row != placed[i - 1].row ||
+                          !placed[i].toolBar))
+                dock.entries.push_back(0);
+            dock.entries.push_back(placed[i].entry);
+        }
+        state.dockBars.push_back(std::move(dock));
+    }
+    CleanDockState(state);
+    plat::Profile file = profile->ProgramProfile();
+    plat::ProfileBatch batch;
+    WriteDockState(batch, file, kDockPrefix, state);
+    file.Apply(batch);
+}
+
+void CMainFrame::LoadDockState(const plat::Profile& source)
+{
+    const DockState state = ReadDockState(source, kDockPrefix);
+    std::map<int, QToolBar*> toolBars;
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        if (const int id = BarIdOf(bar)) toolBars[id] = bar;
+    // The tool bars the state places leave their rows first.
+    std::map<int, bool> shown;
+    for (const DockBarState& dock : state.dockBars)
+        for (std::uint32_t entry : dock.entries)
+            if (auto it = toolBars.find(static_cast<int>(entry)); it != toolBars.end() && !shown.count(it->first)) {
+                shown[it->first] = !it->second->isHidden();
+                if (toolBarBreak(it->second)) removeToolBarBreak(it->second);
+                removeToolBar(it->second);
+            }
+    for (const DockBarState& dock : state.dockBars) {
+        if (!IsDockBarId(dock.id)) continue;
+        bool rowHasBar = false, areaHasBar = false, pendingBreak = false;
+        for (std::uint32_t entry : dock.entries) {
+            if (entry == 0) {
+                pendingBreak = pendingBreak || rowHasBar;
+                rowHasBar = false;
+                continue;
+            }
+            if (entry & kPlaceholderBit) continue;
+            const int id = static_cast<int>(entry);
+            if (auto it = toolBars.find(id); it != toolBars.end()) {
+                if (pendingBreak && areaHasBar) addToolBarBreak(ToolArea(dock.id));
+                pendingBreak = false;
+                addToolBar(ToolArea(dock.id), it->second);
+                it->second->setVisible(shown[id]);
+                rowHasBar = areaHasBar = true;
+                continue;
+            }
+            for (CDockFloat* bar : docking_)
+                if (bar && bar->BarId() == id && bar->IsDocked()) addDockWidget(DockArea(dock.id), bar);
+        }
+    }
+    for (const ControlBarState& saved : state.bars) {
+        if (auto it = toolBars.find(saved.id); it != toolBars.end()) {
+            it->second->setVisible(saved.visible);
+            continue;
+        }
+        for (CDockFloat* bar : docking_) {
+            if (!bar || bar->BarId() != saved.id || !bar->IsDocked() || saved.width <= 0 || saved.height <= 0) continue;
+            resizeDocks({bar}, {saved.width}, Qt::Horizontal);
+            resizeDocks({bar}, {saved.height}, Qt::Vertical);
+        }
+    }
+}

@@ -1,0 +1,234 @@
+#include "shell/app/ShellOperator.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include "shell/widgets/CDlgStatus.h"
+
+namespace {
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+std::vector<ButtonSpec> ButtonsOf(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok: return {{QMessageBox::Ok, AnswerOk}};
+    case MsgButtons::OkCancel: return {{QMessageBox::Ok, AnswerOk}, {QMessageBox::Cancel, AnswerCancel}};
+    case MsgButtons::YesNo: return {{QMessageBox::Yes, AnswerYes}, {QMessageBox::No, AnswerNo}};
+    case MsgButtons::YesNoCancel:
+        return {{QMessageBox::Yes, AnswerYes}, {QMessageBox::No, AnswerNo}, {QMessageBox::Cancel, AnswerCancel}};
+    case MsgButtons::RetryCancel: return {{QMessageBox::Retry, AnswerRetry}, {QMessageBox::Cancel, AnswerCancel}};
+    case MsgButtons::AbortRetryIgnore:
+        return {{QMessageBox::Abort, AnswerAbort}, {QMessageBox::Retry, AnswerRetry}, {QMessageBox::Ignore, AnswerIgnore}};
+    }
+    return {{QMessageBox::Ok, AnswerOk}};
+}
+
+QMessageBox::Icon IconOf(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Error: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+ShellOperator::ShellOperator(QObject* parent) : QObject(parent)
+{
+    if (qApp) qApp->installEventFilter(this);
+}
+
+ShellOperator::~ShellOperator()
+{
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+bool ShellOperator::OnUiThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+template <typename F>
+void ShellOperator::Send(F&& call)
+{
+    if (OnUiThread())
+        call();
+    else
+        QMetaObject::invokeMethod(this, std::forward<F>(call), Qt::BlockingQueuedConnection);
+}
+
+template <typename F>
+void ShellOperator::Post(F&& call)
+{
+    QMetaObject::invokeMethod(this, std::forward<F>(call), Qt::QueuedConnection);
+}
+
+int ShellOperator::ShowBox(const MessageBoxRequest& request)
+{
+    if (answerer_) return answerer_(request);
+    QMessageBox box(IconOf(request.icon), request.caption.empty() ? title_ : QString::fromStdString(request.caption),
+                    QString::fromStdString(request.text), QMessageBox::NoButton, mainWindow_);
+    const auto buttons = ButtonsOf(request.buttons);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        QPushButton* b = box.addButton(buttons[i].button);
+        if (static_cast<int>(i) == request.defaultButton) box.setDefaultButton(b);
+    }
+    box.exec();
+    const auto pressed = box.standardButton(box.clickedButton());
+    for (const ButtonSpec& b : buttons)
+        if (b.button == pressed) return b.answer;
+    // Closed with Esc or the close box: what the box's cancel (or only) button answers.
+    if (request.buttons == MsgButtons::Ok) return AnswerOk;
+    if (request.buttons == MsgButtons::YesNo) return AnswerNo;
+    return AnswerCancel;
+}
+
+int ShellOperator::MessageBox(const MessageBoxRequest& request)
+{
+    int answer = AnswerNone;
+    Send([&] { answer = ShowBox(request); });
+    return answer;
+}
+
+void ShellOperator::Beep()
+{
+    Post([] { QApplication::beep(); });
+}
+
+void ShellOperator::SendStatusText(const std::string& text)
+{
+    Send([this, t = QString::fromStdString(text)] { emit statusText(t); });
+}
+
+void ShellOperator::PostAtcStations()
+{
+    Post([this] { emit atcStations(); });
+}
+
+void ShellOperator::PostRunStatus(int flags, const std::string* text)
+{
+    // Every message carries its own copy: a later status text never overwrites one still queued.
+    const bool clear = text == nullptr;
+    Post([this, flags, clear, t = clear ? QString() : QString::fromStdString(*text)] { emit runStatus(flags, t, clear); });
+}
+
+void ShellOperator::SendRunPrompt(const std::string& text)
+{
+    Send([this, t = QString::fromStdString(text)] { emit runPrompt(t); });
+}
+
+void ShellOperator::SendRunEnded()
+{
+    Send([this] { emit runEnded(); });
+}
+
+int ShellOperator::SendChainPresence()
+{
+    return messageBarPresent_.load() ? kMessageBarPresent : 0;
+}
+
+bool ShellOperator::PostChainOpen(const std::string& fileName, std::atomic<int>* resultCell)
+{
+    if (!messageBarPresent_.load()) return false;
+    Post([this, f = QString::fromStdString(fileName), resultCell] { emit chainOpen(f, resultCell); });
+    return true;
+}
+
+void ShellOperator::SetAtcDialogs(AtcDialogFunction dialog, AtcConfigurationFunction configuration)
+{
+    atcDialog_ = std::move(dialog);
+    atcConfiguration_ = std::move(configuration);
+}
+
+int ShellOperator::RunAtcDialog(const AtcDialogRequest& request)
+{
+    if (!atcDialog_) return IOperator::RunAtcDialog(request);
+    int answer = AtcDialogCancel;
+    Send([&] { answer = atcDialog_(request); });
+    return answer;
+}
+
+bool ShellOperator::RunAtcConfiguration(AtcConfiguration& configuration)
+{
+    if (!atcConfiguration_) return IOperator::RunAtcConfiguration(configuration);
+    bool confirmed = false;
+    Send([&] { confirmed = atcConfiguration_(configuration); });
+    return confirmed;
+}
+
+int ShellOperator::CreateProgressDialog(const std::string& message, bool allowCancel)
+{
+    int id = 0;
+    Send([&] {
+        auto dialog = std::make_unique<CDlgStatus>(QString::fromStdString(message), allowCancel, mainWindow_);
+        dialog->show();
+        id = nextDialog_++;
+        {
+            std::lock_guard lock(stopFlagsLock_);
+            stopFlags_[id] = dialog->StopFlag();
+        }
+        dialogs_[id] = std::move(dialog);
+    });
+    return id;
+}
+
+void ShellOperator::SetProgressPosition(int dialog, int percent)
+{
+    // Posted: the operation goes on while the bar moves.
+    Post([this, dialog, percent] {
+        if (auto it = dialogs_.find(dialog); it != dialogs_.end()) it->second->SetPosition(percent);
+    });
+}
+
+bool ShellOperator::ProgressStopRequested(int dialog)
+{
+    std::lock_guard lock(stopFlagsLock_);
+    const auto it = stopFlags_.find(dialog);
+    return it != stopFlags_.end() && it->second->load();
+}
+
+void ShellOperator::DestroyProgressDialog(int dialog)
+{
+    {
+        std::lock_guard lock(stopFlagsLock_);
+        stopFlags_.erase(dialog);
+    }
+    Send([&] { dialogs_.erase(dialog); });
+}
+
+void ShellOperator::PumpMessages()
+{
+    if (OnUiThread()) QCoreApplication::processEvents();
+}
+
+bool ShellOperator::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        unsigned keys = 0;
+        if (key->modifiers() & Qt::ControlModifier) keys |= kKeyCtrl;
+        if (key->modifiers() & Qt::AltModifier) keys |= kKeyAlt;
+        const bool ctrlSpace = key->key() == Qt::Key_Space && (key->modifiers() & Qt::ControlModifier);
+        if (ctrlSpace && type != QEvent::KeyRelease) keys |= kKeyCtrlSpace;
+        keys_.store(keys);
+        // Ctrl+Space is the keyboard Stop: it never reaches the focus window, whichever that is.
+        if (ctrlSpace) {
+            if (type == QEvent::KeyPress && !key->isAutoRepeat()) emit stopRequested();
+            event->accept();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,49 @@
+#include "shell/base/WindowPlacement.h"
+
+#include <QWidget>
+
+namespace {
+
+QRect RectOf(const WindowPlacement& p)
+{
+    return QRect(p.left, p.top, p.right - p.left, p.bottom - p.top);
+}
+
+}  // namespace
+
+WindowPlacement PlacementOf(const QWidget* window)
+{
+    WindowPlacement p;
+    p.length = sizeof(WindowPlacement);
+    const bool maximized = window->isMaximized();
+    const bool minimized = window->isMinimized();
+    p.flags = maximized ? kRestoreToMaximized : 0;
+    p.showCommand = maximized ? kShowMaximized : minimized ? kShowMinimized : kShowNormal;
+    p.minX = p.minY = p.maxX = p.maxY = -1;
+    const QRect r = window->isWindow() && (maximized || minimized) ? window->normalGeometry() : window->geometry();
+    p.left = r.left();
+    p.top = r.top();
+    p.right = r.left() + r.width();
+    p.bottom = r.top() + r.height();
+    return p;
+}
+
+void ApplyPlacement(QWidget* window, const WindowPlacement& p)
+{
+    const QRect r = RectOf(p);
+    if (r.width() > 0 && r.height() > 0) window->setGeometry(r);
+    if (p.showCommand == kShowMaximized || (p.flags & kRestoreToMaximized))
+        window->showMaximized();
+    else
+        window->showNormal();
+}
+
+void ApplyChildPlacement(QWidget* window, const WindowPlacement& p)
+{
+    const QRect r = RectOf(p);
+    if (r.width() >= 0 && r.height() >= 0) window->setGeometry(r);
+    if (p.showCommand == kShowMaximized || (p.flags & kRestoreToMaximized))
+        window->showMaximized();
+    else if (r.height() > 0)
+        window->show();
+}

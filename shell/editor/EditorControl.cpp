@@ -1,0 +1,179 @@
+#include "shell/editor/EditorControl.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+CTedraEdit::CTedraEdit(QWidget* parent) : QsciScintilla(parent)
+{
+    setEolMode(QsciScintilla::EolWindows);
+    setUtf8(false);
+    setMarginWidth(0, 0);
+    setMarginWidth(1, 0);
+}
+
+EditSelection CTedraEdit::GetSel() const
+{
+    int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+    getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (lineFrom < 0) {
+        getCursorPosition(&lineFrom, &indexFrom);
+        lineTo = lineFrom;
+        indexTo = indexFrom;
+    }
+    return {indexFrom, indexTo, lineFrom + 1, lineTo + 1};
+}
+
+void CTedraEdit::SetSel(const EditSelection& s)
+{
+    setSelection(s.startLine - 1, s.startColumn, s.endLine - 1, s.endColumn);
+}
+
+std::string CTedraEdit::GetSelText() const
+{
+    return selectedText().toStdString();
+}
+
+bool CTedraEdit::GetModify() const
+{
+    return isModified();
+}
+
+void CTedraEdit::SetModify(bool modified)
+{
+    setModified(modified);
+}
+
+int CTedraEdit::GetLineCount() const
+{
+    return lines();
+}
+
+std::string CTedraEdit::GetLine(int line) const
+{
+    if (line < 0 || line >= lines()) return {};
+    QByteArray bytes = text(line).toLatin1();
+    while (!bytes.isEmpty() && (bytes.endsWith('\n') || bytes.endsWith('\r'))) bytes.chop(1);
+    return bytes.toStdString();
+}
+
+int CTedraEdit::LineLength(int line) const
+{
+    return static_cast<int>(GetLine(line).size());
+}
+
+void CTedraEdit::ReplaceSel(const std::string& text)
+{
+    replaceSelectedText(QString::fromStdString(text));
+}
+
+void CTedraEdit::SetReadOnlyState(bool on)
+{
+    setReadOnly(on);
+}
+
+void CTedraEdit::SetWholeText(const std::string& text)
+{
+    setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+}
+
+std::string CTedraEdit::GetWholeText() const
+{
+    const QByteArray bytes = text().toLatin1();
+    std::string out;
+    out.reserve(static_cast<std::size_t>(bytes.size()) + 16);
+    for (int i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool CTedraEdit::QueryCommand(EditCommand command) const
+{
+    switch (command) {
+    case EditCommand::Undo: return isUndoAvailable() && !isReadOnly();
+    case EditCommand::Redo: return isRedoAvailable() && !isReadOnly();
+    case EditCommand::Cut:
+    case EditCommand::Clear: return hasSelectedText() && !isReadOnly();
+    case EditCommand::Copy: return hasSelectedText();
+    case EditCommand::Paste: return !isReadOnly() && !QApplication::clipboard()->text().isEmpty();
+    case EditCommand::SelectAll: return length() > 0;
+    case EditCommand::DeleteAll: return !isReadOnly();
+    }
+    return false;
+}
+
+void CTedraEdit::DoCommand(EditCommand command)
+{
+    if (!QueryCommand(command)) return;
+    switch (command) {
+    case EditCommand::Undo: undo(); break;
+    case EditCommand::Redo: redo(); break;
+    case EditCommand::Cut: cut(); break;
+    case EditCommand::Copy: copy(); break;
+    case EditCommand::Paste: paste(); break;
+    case EditCommand::Clear: removeSelectedText(); break;
+    case EditCommand::SelectAll: selectAll(true); break;
+    case EditCommand::DeleteAll: clear(); break;
+    }
+}
+
+namespace {
+
+bool MatchesSelection(const QsciScintilla& editor, const QString& text, int flags)
+{
+    const Qt::CaseSensitivity cs = (flags & 0x4) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    return editor.hasSelectedText() && editor.selectedText().compare(text, cs) == 0;
+}
+
+}  // namespace
+
+bool CTedraEdit::FindNext(const QString& text, int flags, bool forward)
+{
+    if (text.isEmpty()) return false;
+    int line = 0, index = 0;
+    if (hasSelectedText()) {
+        int fromLine = 0, fromIndex = 0, toLine = 0, toIndex = 0;
+        getSelection(&fromLine, &fromIndex, &toLine, &toIndex);
+        // Forward from the selection's end, backward from its start: never the match already selected.
+        line = forward ? toLine : fromLine;
+        index = forward ? toIndex : fromIndex;
+    } else {
+        getCursorPosition(&line, &index);
+    }
+    return findFirst(text, false, (flags & 0x4) != 0, (flags & 0x2) != 0, true, forward, line, index);
+}
+
+bool CTedraEdit::ReplaceNext(const QString& text, const QString& with, int flags)
+{
+    if (isReadOnly() || text.isEmpty()) return false;
+    if (!MatchesSelection(*this, text, flags)) {
+        FindNext(text, flags, true);
+        return false;
+    }
+    replaceSelectedText(with);
+    FindNext(text, flags, true);
+    return true;
+}
+
+int CTedraEdit::ReplaceAll(const QString& text, const QString& with, int flags)
+{
+    if (isReadOnly() || text.isEmpty()) return 0;
+    int count = 0;
+    beginUndoAction();
+    bool found = findFirst(text, false, (flags & 0x4) != 0, (flags & 0x2) != 0, false, true, 0, 0);
+    while (found) {
+        replace(with);
+        ++count;
+        found = findNext();
+    }
+    endUndoAction();
+    return count;
+}

@@ -1,0 +1,117 @@
+// The 3D control's replies: parsed within bounds, and acted on only with the simulated controller.
+#include "cellview/scene/SimReplies.h"
+
+#include "core/context/MachineContext.h"
+#include "core/context/MachineContextSetup.h"
+#include "core/controllers/TestController.h"
+#include "core/testing/RecordingOperator.h"
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(SimReplyParse, ValueSlotsStartClearedAndLongWordsAreTakenWhole)
+{
+    struct Case {
+        std::string text;
+        std::string word;
+        long machine;
+        std::array<long, 4> values;
+    } cases[] = {
+        {"SETJOINT 1 -25400 12700 0 5", "SETJOINT", 1, {-25400, 12700, 0, 5}},
+        {"SETJOINT 1 -25400", "SETJOINT", 1, {-25400, 0, 0, 0}},
+        {"IMPACT 1 10 abc 30 40", "IMPACT", 1, {10, 0, 0, 0}},
+        {"IMPACT x 10 20", "IMPACT", 0, {0, 0, 0, 0}},
+        {"  SETJOINT\t1  7 8", "SETJOINT", 1, {7, 8, 0, 0}},
+        {"SETJOINT 1 99999999999999999999999 2", "SETJOINT", 1, {0, 0, 0, 0}},
+        {std::string("SETJOINT 1 5\0 6 7", 18), "SETJOINT", 1, {5, 0, 0, 0}},
+        {"", "", 0, {0, 0, 0, 0}},
+        // A reply word far longer than any buffer: the word is taken whole, the values still follow.
+        {std::string(5000, 'W') + " 1 3 4", std::string(5000, 'W'), 1, {3, 4, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const SimReply r = ParseSimReply(c.text);
+        EXPECT_EQ(r.word, c.word) << c.text.substr(0, 40);
+        EXPECT_EQ(r.machine, c.machine) << c.text.substr(0, 40);
+        EXPECT_EQ(r.values, c.values) << c.text.substr(0, 40);
+    }
+}
+
+struct Replies : ::testing::Test {
+    void SetUp() override
+    {
+        RegisterTestController();
+        context.clock = &clock;
+        ASSERT_EQ(InitMachineContext(&context, kControllerTest), 1);
+        context.controllerType = 3;
+        SetOperator(&op);
+    }
+    void TearDown() override
+    {
+        SetOperator(nullptr);
+        ShutdownMachineContext(&context);
+        SetMachineContext(nullptr);
+    }
+    double Axis(int i) { return context.axes[std::size_t(i)].position.load(); }
+    plat::VirtualClock clock{plat::VirtualClock::Mode::AutoAdvance};
+    MachineContext context;
+    RecordingOperator op;
+};
+
+TEST_F(Replies, SetJointMovesTheAxesInInches)
+{
+    HandleSimReply(&context, "SETJOINT 1 -25400 12700 -6350");
+    EXPECT_DOUBLE_EQ(Axis(0), 1.0);
+    EXPECT_DOUBLE_EQ(Axis(1), 0.5);
+    EXPECT_DOUBLE_EQ(Axis(2), -0.25);
+    EXPECT_EQ(context.axes[0].positionChanged.load(), 1);
+    // A short reply: the missing values are 0.
+    HandleSimReply(&context, "SETJOINT 1 2540");
+    EXPECT_DOUBLE_EQ(Axis(0), -0.1);
+    EXPECT_DOUBLE_EQ(Axis(1), 0.0);
+    EXPECT_TRUE(op.Boxes().empty());
+}
+
+TEST_F(Replies, AnImpactStopsTheRunOrShowsWhyAndMovesBack)
+{
+    // No program running: the stop code's text, and the axes still go to the reported position.
+    HandleSimReply(&context, "IMPACT 1 -12700 0 0");
+    ASSERT_EQ(op.Boxes().size(), 1u);
+    EXPECT_EQ(op.Boxes()[0].text, "Operator Requested Stop.\nThe Vise must be closed.");
+    EXPECT_DOUBLE_EQ(Axis(0), 0.5);
+    EXPECT_EQ(context.stopCode.load(), 0);
+
+    // A run: the stop code, no box.
+    context.flags.store(kFlagRunning);
+    struct Case {
+        const char* text;
+        int code;
+    } cases[] = {{"IMPACTSETJOINT 1 0 0 0", 53}, {"IMPACT 1 0 0 0", 54}, {"IMPACT3 1 0 0 0", 2}};
+    for (const Case& c : cases) {
+        context.stopCode.store(0);
+        HandleSimReply(&context, c.text);
+        EXPECT_EQ(context.stopCode.load(), c.code) << c.text;
+    }
+    EXPECT_EQ(op.Boxes().size(), 1u);
+    context.flags.store(0);
+
+    // The router keeps the first value and answers every other impact with stop code 2.
+    EXPECT_EQ(ImpactStopCode("IMPACT", {false, true}), 2);
+    EXPECT_EQ(ImpactStopCode("IMPACTSETJOINT", {false, true}), 53);
+    HandleSimReply(&context, "SETJOINT 1 25400 0 0", {false, true});
+    EXPECT_DOUBLE_EQ(Axis(0), 1.0);
+}
+
+TEST_F(Replies, ARealMachineIsNeverMovedByTheCell)
+{
+    context.controllerType = 1;
+    HandleSimReply(&context, "SETJOINT 1 -25400 0 0");
+    HandleSimReply(&context, "IMPACT 1 -25400 0 0");
+    EXPECT_DOUBLE_EQ(Axis(0), 0.0);
+    EXPECT_TRUE(op.Boxes().empty());
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The stock set-up's dialogs as a user sees them, under a virtual X server (xvfb-run): the clamps dialog with its
+// live preview drawn by the 3D control on the table's cell, the vise dialog with each vise's picture, and the 3D
+// verifier's set-up; each fits the screen, shows its texts whole, and with WKAV_SCREENSHOTS naming a folder is
+// written there as "dialog-<name>.png". Without a display the tests are skipped.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <filesystem>
+#include <fstream>
+
+#include "cellview/setup/CDlgSetup3dVerifier.h"
+#include "cellview/setup/CDlgSetupSmallClamps.h"
+#include "cellview/setup/CDlgSetupVise.h"
+#include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
+#include "core/testing/RecordingOperator.h"
+#include "sim3d/engine/EngineGlobals.h"
+#include "sim3d/engine/testing/RecordingSimHost.h"
+#include "sim3d/qt/Wy3DSimWidget.h"
+#include "tests/support/TextFit.h"
+#include "tests/support/XDisplayApp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("cellsetuplook_tests"));
+
+class SetupDialogsLook : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
+        char pattern[] = "/tmp/cellsetuplook-XXXXXX";
+        folder = mkdtemp(pattern);
+        // The program folder's RESOURCE holds the shapes; the data folder the table's cell and the settings.
+        fs::create_directories(folder / "RESOURCE");
+        for (const auto& e : fs::directory_iterator(fs::path(WKAV_SOURCE_DIR) / "resources/shapes"))
+            if (e.path().extension() != ".md") fs::copy_file(e.path(), folder / "RESOURCE" / e.path().filename());
+        fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/ZORMILLTABLE.3DC", folder / "ZORMILLTABLE.3DC");
+        sim3d::globals().programFolder = folder.string() + "/";
+        sim3d::globals().host = &host;
+        env.programIni = folder / "ZORMILL.INI";
+        env.dataFolder = folder;
+        env.edition = 1;
+        std::ofstream(env.programIni) << "[Graphic]\nViseX=100\nClamp1Show=1\nClamp1Pos=90\nClamp4Show=1\n"
+                                         "Clamp4Pos=190\nClamp4Angle=10\nStockDimMax0=6,4,1.5\n[Verify]\n"
+                                         "StockDim=3,2,0.75\nSpacerDim=0,0,0.25\n";
+        SetMachineContext(&context);
+        SetOperator(&op);
+    }
+    void TearDown() override
+    {
+        SetOperator(nullptr);
+        SetMachineContext(nullptr);
+        sim3d::globals().host = nullptr;
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    void Look(QWidget& dialog, const QString& name)
+    {
+        SCOPED_TRACE(name.toStdString());
+        dialog.show();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        const QSize screen = QGuiApplication::primaryScreen()->availableSize();
+        EXPECT_LE(dialog.frameGeometry().width(), screen.width());
+        EXPECT_LE(dialog.frameGeometry().height(), screen.height());
+        std::vector<std::string> problems;
+        CheckWindow(&dialog, problems);
+        for (const std::string& p : problems) ADD_FAILURE() << p;
+        if (const char* out = std::getenv("WKAV_SCREENSHOTS")) {
+            QDir().mkpath(out);
+            dialog.grab().save(QString("%1/dialog-%2.png").arg(QString::fromLocal8Bit(out), name));
+        }
+    }
+
+    fs::path folder;
+    StockSetupEnvironment env;
+    MachineContext context;
+    RecordingOperator op;
+    sim3d::testing::RecordingSimHost host;
+};
+
+TEST_F(SetupDialogsLook, TheClampsDialogDrawsItsTableWithTheStockAndClamps)
+{
+    for (int units : {0, 1}) {
+        context.units.store(std::uint8_t(units));
+        CDlgSetupSmallClamps dialog(env);
+        ASSERT_TRUE(dialog.Preview());
+        EXPECT_NE(dialog.Preview()->renderWindow(), sim3d::kNoWindow);
+        // The clamps stand on the preview's own table, not on one of the dialog's.
+        gfx::Clump* clamp = dialog.Scene().ClampModel(0);
+        ASSERT_TRUE(clamp);
+        EXPECT_TRUE(clamp->scene());
+        EXPECT_TRUE(op.Boxes().empty());
+        Look(dialog, units ? "stock-and-clamps-mm" : "stock-and-clamps");
+    }
+}
+
+TEST_F(SetupDialogsLook, TheViseDialogShowsEachVise)
+{
+    const char* names[] = {"", "manual", "dual-axis", "single-axis"};
+    for (int type = 1; type <= 3; ++type) {
+        CDlgSetupVise dialog(env, type);
+        Look(dialog, QString("stock-and-vise-%1").arg(names[type]));
+    }
+}
+
+TEST_F(SetupDialogsLook, TheVerifierSetUp)
+{
+    CDlgSetup3dVerifier::Environment e;
+    e.programIni = env.programIni;
+    CDlgSetup3dVerifier dialog(e);
+    Look(dialog, "3d-verify-setup");
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+// Every set-up dialog at its default size under a virtual X server (xvfb-run), as a user first sees it: no label,
+// button or frame title is cut short, and with WKAV_SCREENSHOTS naming a folder each is written there as
+// "dialog-<name>.png". Without a display there is nothing to look at and the test is skipped.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "core/base/AppProfile.h"
+#include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
+#include "core/machine/CControl.h"
+#include "core/machine/CToolLibrary.h"
+#include "dialogs/commands/SettingsDialogs.h"
+#include "dialogs/commands/SetupCommands.h"
+#include "dialogs/operating/CDlgSpindleSpeed.h"
+#include "dialogs/preferences/CDlgPassword.h"
+#include "dialogs/preferences/CDlgPrefs.h"
+#include "dialogs/setup/CDlgGoto.h"
+#include "dialogs/setup/CDlgOffsets.h"
+#include "dialogs/setup/CDlgRefPt.h"
+#include "dialogs/setup/CDlgSetBacklash.h"
+#include "dialogs/setup/CDlgSetValue.h"
+#include "dialogs/setup/CDlgSetupCS.h"
+#include "dialogs/setup/CDlgSoftLimits.h"
+#include "dialogs/setup/CDlgSpindle.h"
+#include "dialogs/setup/CDlgZeroposAdv.h"
+#include "dialogs/tools/CATCWizAction.h"
+#include "dialogs/tools/CDlgATC.h"
+#include "dialogs/tools/CDlgATCCfg.h"
+#include "dialogs/tools/CDlgATCStationTool.h"
+#include "dialogs/tools/CDlgATCWait.h"
+#include "dialogs/tools/CDlgMatlType.h"
+#include "dialogs/tools/CDlgSelTool.h"
+#include "dialogs/tools/CDlgTools.h"
+#include "dialogs/tools/CListTools.h"
+#include "shell/app/CMainFrame.h"
+#include "shell/base/CommandIds.h"
+#include "tests/support/ShellRig.h"
+#include "tests/support/XDisplayApp.h"
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("dialogslook_tests"));
+
+QString Plain(QString text)
+{
+    text.remove(QRegularExpression("\\t.*$"));
+    return text.replace("&&", "\x01").remove('&').replace("\x01", "&");
+}
+
+// Each visible control's text against the room the layout gave it.
+void ExpectTextsFit(QWidget& dialog)
+{
+    for (QWidget* w : dialog.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&dialog)) continue;
+        const QString name = w->objectName();
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty() || label->pixmap().isNull() == false) continue;
+            const QRect room = label->contentsRect();
+            if (label->wordWrap()) {
+                EXPECT_LE(label->heightForWidth(room.width()), room.height() + 1) << Plain(label->text()).toStdString();
+                continue;
+            }
+            for (const QString& line : Plain(label->text()).split('\n'))
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(line), room.width()) << line.toStdString();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            if (button->text().isEmpty()) continue;
+            EXPECT_LE(button->sizeHint().width(), button->width()) << Plain(button->text()).toStdString();
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            EXPECT_LE(group->fontMetrics().horizontalAdvance(Plain(group->title())) + 16, group->width())
+                << Plain(group->title()).toStdString();
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            EXPECT_LE(combo->sizeHint().width(), combo->width() + 1) << name.toStdString();
+        }
+    }
+}
+
+class DialogLook : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
+        context.axisCount = 3;
+        for (int i = 0; i < 4; ++i) context.axes[static_cast<std::size_t>(i)].letter = "XYZA"[i];
+        SetMachineContext(&context);
+        library.SetToolCount(kLibraryTools);
+        library.AddMaterial(std::make_unique<ToolMaterial>(ToolMaterial{"High Speed Steel", 0, 1}));
+        library.AddMaterial(std::make_unique<ToolMaterial>(ToolMaterial{"Carbide", 1, 1}));
+        const struct {
+            int type;
+            const char* name;
+            double diameter, height, extra1, extra2;
+            int station;
+        } tools[] = {{kToolEndMill, "None/Reference", 0.25, 0, 0, 0, 0},  {kToolEndMill, "1/2 End Mill", 0.5, 0.6, 0, 0, 1},
+                     {kToolBallMill, "1/4 Ball Mill", 0.25, 0.4, 0, 0, 2}, {kToolBullMill, "3/8 Bull Mill", 0.375, 0.9, 0.06, 0, 3},
+                     {kToolDrill, "#7 Drill", 0.201, 1.3, 0, 0, 4},        {kToolTaperedEndMill, "Taper", 0.0625, 1.1, 5, 0.25, 2}};
+        for (int i = 0; i < 6; ++i)
+            library.GetTool(i).Set(tools[i].type, "High Speed Steel", tools[i].name, tools[i].diameter, 0, tools[i].height,
+                                   tools[i].station, 2, tools[i].extra1, tools[i].extra2);
+        library.SetShaftHeight(1);
+        library.UpdateShaftHeight();
+        SetActiveToolLibrary(&library);
+    }
+    void TearDown() override
+    {
+        SetActiveToolLibrary(nullptr);
+        SetMachineContext(nullptr);
+    }
+    // The dialog shown at its default size, checked and grabbed.
+    static void Save(QWidget& widget, const QString& name)
+    {
+        if (const char* folder = std::getenv("WKAV_SCREENSHOTS")) {
+            QDir().mkpath(folder);
+            widget.grab().save(QString("%1/%2.png").arg(QString::fromLocal8Bit(folder), name));
+        }
+    }
+    void Look(QWidget& dialog, const QString& name)
+    {
+        SCOPED_TRACE(name.toStdString());
+        dialog.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog.width() >= dialog.minimumSizeHint().width() && dialog.height() >= dialog.minimumSizeHint().height());
+        ExpectTextsFit(dialog);
+        Save(dialog, "dialog-" + name);
+        dialog.hide();
+    }
+    MachineContext context;
+    CToolLibrary library;
+};
+
+TEST_F(DialogLook, HomePositionsAndBacklash)
+{
+    CDlgRefPt home(true);
+    Look(home, "home");
+    CDlgSetPosition position(&context);
+    Look(position, "set-position");
+    CDlgGoto go(&context);
+    Look(go, "go-to-position");
+    CDlgSetBacklash backlash(&context);
+    Look(backlash, "backlash");
+}
+
+TEST_F(DialogLook, ToolLibraryAndToolSelection)
+{
+    CDlgTools tools(&context, library);
+    tools.show();
+    tools.List()->setCurrentRow(3);
+    Look(tools, "tool-library");
+    tools.List()->setCurrentRow(5);
+    Look(tools, "tool-library-taper");
+    CDlgMatlType materials(library);
+    Look(materials, "tool-materials");
+    CDlgSelTool select(library, 1, false);
+    Look(select, "select-tool");
+}
+
+TEST_F(DialogLook, ToolChanger)
+{
+    CDlgATC operate(&context, false);
+    Look(operate, "operate-atc");
+    CDlgATCCfg configure(&library, AtcConfiguration{{1, 2, 3, 0}, 1});
+    Look(configure, "configure-atc");
+    CDlgATCStationTool station(&library, 3, 0);
+    Look(station, "station-tool");
+    CDlgATCWait wait("Waiting for Sufficient Air Pressure...", [] { return AtcDialogState{}; });
+    Look(wait, "waiting");
+    AtcDialogRequest request;
+    request.kind = AtcDialogKind::ReferenceAction;
+    request.caption = "Reference Tool Insert/Remove";
+    request.text = "Press the machine's E-Stop and open the door.\nThen, insert the Reference Tool into the spindle and "
+                   "hold firmly.\nWhen you have done this, press Continue to clamp the draw bar on the Reference Tool.";
+    request.poll = [] { return AtcDialogState{false, true, false}; };
+    CATCWizAction action(request);
+    Look(action, "reference-tool");
+    request.caption = "Ready to Continue...";
+    request.text = "Once the Reference Tool has been Inserted:\n    -> Close the door, and\n    -> Release the machine's "
+                   "E-Stop.";
+    CATCWizContinue ready(request);
+    Look(ready, "reference-tool-ready");
+}
+
+// The mill at 1024 x 768 with its tool changer: the ATC bar shows the stations' holders, its context menu every
+// tool-changer command.
+TEST_F(DialogLook, MillWithItsToolChangerBar)
+{
+    SetMachineContext(nullptr);
+    SetActiveToolLibrary(nullptr);
+    RegisterSetupDialogs();
+    ShellRig rig(ProgramId::Zormill, 1);
+    auto app = rig.Started({"-MT", "-SIMATC"});
+    ASSERT_NE(app, nullptr);
+    CMainFrame* frame = app->MainFrame();
+    frame->resize(1024, 768);
+    frame->show();
+    QCoreApplication::processEvents();
+    frame->Commands().UpdateAll();
+    ASSERT_TRUE(frame->Commands().Execute(cmd::ViewAtcBar));
+    QCoreApplication::processEvents();
+    QToolBar* bar = frame->AtcBar();
+    ASSERT_TRUE(bar->isVisible());
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator()) continue;
+        EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+    }
+    Save(*frame, "zormill-atc-1024x768");
+    // The menu lives as long as it shows: its texts are read when it is shown, and it is checked and closed from
+    // its own event loop. (Tests side by side on one X server may take its pointer grab, and then it closes at
+    // once: its texts are read all the same.)
+    struct MenuWatch final : QObject {
+        QStringList texts;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* menu = qobject_cast<QMenu*>(watched);
+            if (!menu || event->type() != QEvent::Show) return false;
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator()) texts << a->text().section('\t', 0, 0);
+            QTimer::singleShot(0, menu, [menu] {
+                ExpectTextsFit(*menu);
+                Save(*menu, "atc-bar-menu");
+                menu->close();
+            });
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    emit bar->customContextMenuRequested(QPoint(4, 40));
+    qApp->removeEventFilter(&watch);
+    const QStringList& texts = watch.texts;
+    EXPECT_EQ(texts, (QStringList{"&Operate ATC...", "&Configure ATC...", "&Drawbar", "Station &1", "Station &2",
+                                  "Station &3", "Station &4", "Set Station &1 Location...", "Set Station &2 Location...",
+                                  "Set Station &3 Location...", "Set Station &4 Location..."}));
+    app->ExitInstance();
+}
+
+TEST_F(DialogLook, OffsetsCoordinateSystemsLimitsAndSpindle)
+{
+    RegisterSettingsDialogs();  // the list texts of the coordinate systems
+    context.lengthOffsets.assign(200, 0);
+    context.lengthOffsets[2] = 0.125;
+    context.lengthOffsets[3] = -1.23456;
+    CDlgOffsets offsets(&context);
+    Look(offsets, "offsets");
+    context.coordSystems.assign(7, {});
+    context.coordSystemCount = 6;
+    context.coordSystems[2] = {-2.5, 1.5, -1, 0};
+    context.coordSystems[3] = {3, -4, -3, 0};
+    CDlgSetupCS systems(&context);
+    for (std::size_t row = 1; row < context.coordSystems.size(); ++row) systems.table.push_back(context.coordSystems[row]);
+    systems.table.push_back(context.g92Offset);
+    systems.active = 1;
+    Look(systems, "coordinate-systems");
+    CDlgSoftLimits limits(&context);
+    Look(limits, "soft-limits");
+    CDlgSpindle spindle(&context);
+    Look(spindle, "spindle");
+    CDlgSpindleSpeed speed;
+    speed.value = 60;
+    Look(speed, "spindle-speed");
+}
+
+TEST_F(DialogLook, SetAxisToZeroForEachAxis)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "dialogslook-zero";
+    std::filesystem::create_directories(folder);
+    AppProfile profile(folder, "ZORMILL.INI", "WZORMILL");
+    CDlgZeroposAdv zero(&context, nullptr, &profile);
+    zero.toolRadius = 0.25;
+    Look(zero, "zero-x");
+    zero.findChild<QAbstractButton*>(QString::number(CDlgZeroposAdv::kAxisY))->click();
+    zero.findChild<QAbstractButton*>(QString::number(CDlgZeroposAdv::kSide3))->click();
+    Look(zero, "zero-y");
+    zero.findChild<QAbstractButton*>(QString::number(CDlgZeroposAdv::kAxisZ))->click();
+    Look(zero, "zero-z");
+}
+
+TEST_F(DialogLook, PreferencesAndPasswords)
+{
+    SetMachineContext(nullptr);
+    SetActiveToolLibrary(nullptr);
+    RegisterSettingsDialogs();
+    ShellRig rig(ProgramId::Zormill, 1);
+    auto app = rig.Started({"-MT"});
+    ASSERT_NE(app, nullptr);
+    {
+        CDlgPrefs sheet(*app, app->Control()->Context());
+        const char* const names[] = {"preferences-editor", "preferences-security", "preferences-misc"};
+        for (int page = 0; page < sheet.Tabs()->count(); ++page) {
+            sheet.Tabs()->setCurrentIndex(page);
+            Look(sheet, names[page]);
+        }
+    }
+    CDlgEnterPassword enter;
+    Look(enter, "password");
+    CDlgSetPassword change;
+    Look(change, "set-password");
+    app->ExitInstance();
+}
+
+}  // namespace

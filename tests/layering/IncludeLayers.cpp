@@ -1,0 +1,130 @@
+#include "IncludeLayers.h"
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsSource(const fs::path& p)
+{
+    const std::string ext = p.extension().string();
+    return ext == ".h" || ext == ".cpp" || ext == ".c" || ext == ".hpp";
+}
+
+template <typename Visit>
+void ForEachInclude(const fs::path& file, Visit visit)
+{
+    static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    std::ifstream in(file);
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        std::smatch m;
+        if (std::regex_search(text, m, include)) visit(line, m[1].str() == "<", m[2].str());
+    }
+}
+
+int RankOf(const std::vector<std::string>& layers, const std::string& folder)
+{
+    const auto it = std::find(layers.begin(), layers.end(), folder);
+    return it == layers.end() ? -1 : static_cast<int>(it - layers.begin());
+}
+
+}  // namespace
+
+std::vector<WrongInclude> FindWrongIncludes(const fs::path& tree, const std::vector<std::string>& layers,
+                                            const std::string& prefix)
+{
+    std::vector<WrongInclude> found;
+    for (size_t rank = 0; rank < layers.size(); ++rank) {
+        const fs::path folder = tree / layers[rank];
+        if (!fs::is_directory(folder)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
+            const std::string name = fs::relative(entry.path(), tree).generic_string();
+            ForEachInclude(entry.path(), [&](int line, bool angled, const std::string& header) {
+                if (angled || header.rfind(prefix, 0) != 0) return;
+                const std::string rest = header.substr(prefix.size());
+                const size_t slash = rest.find('/');
+                const int target = slash == std::string::npos ? -1 : RankOf(layers, rest.substr(0, slash));
+                if (target < 0 || target > static_cast<int>(rank)) found.push_back({name, line, header});
+            });
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const WrongInclude& a, const WrongInclude& b) {
+        return a.file != b.file ? a.file < b.file : a.line < b.line;
+    });
+    return found;
+}
+
+std::vector<WrongInclude> FindWrongTopIncludes(const fs::path& tree, const std::vector<std::string>& layers,
+                                               const std::vector<std::string>& testFolders)
+{
+    // The test folders share one rank above every layer.
+    std::vector<std::pair<std::string, int>> ranks;
+    for (size_t i = 0; i < layers.size(); ++i) ranks.emplace_back(layers[i], static_cast<int>(i));
+    for (const auto& name : testFolders) ranks.emplace_back(name, static_cast<int>(layers.size()));
+    const auto rankOf = [&](const std::string& folder) {
+        for (const auto& [name, rank] : ranks)
+            if (name == folder) return rank;
+        return -1;
+    };
+    std::vector<WrongInclude> found;
+    for (const auto& [folderName, rank] : ranks) {
+        const fs::path folder = tree / folderName;
+        if (!fs::is_directory(folder)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
+            const std::string name = fs::relative(entry.path(), tree).generic_string();
+            ForEachInclude(entry.path(), [&](int line, bool angled, const std::string& header) {
+                const size_t slash = header.find('/');
+                if (angled || slash == std::string::npos) return;
+                const std::string first = header.substr(0, slash);
+                if (first.empty() || first == "." || first == ".." || !fs::is_directory(tree / first)) return;
+                const int target = rankOf(first);
+                if (target < 0 || target > rank) found.push_back({name, line, header});
+            });
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const WrongInclude& a, const WrongInclude& b) {
+        return a.file != b.file ? a.file < b.file : a.line < b.line;
+    });
+    return found;
+}
+
+std::vector<WrongInclude> FindQtIncludes(const fs::path& tree)
+{
+    static const std::regex qt(R"(^(Q[A-Z]\w*|Qt\w*/.*|q[a-z]+\.h)$)");
+    std::vector<WrongInclude> found;
+    for (const auto& entry : fs::recursive_directory_iterator(tree)) {
+        if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
+        ForEachInclude(entry.path(), [&](int line, bool, const std::string& header) {
+            if (std::regex_match(header, qt))
+                found.push_back({fs::relative(entry.path(), tree).generic_string(), line, header});
+        });
+    }
+    return found;
+}
+
+std::vector<std::string> FindUnlistedFolders(const fs::path& tree, const std::vector<std::string>& layers,
+                                             const std::vector<std::string>& exempt)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(tree)) {
+        if (!entry.is_directory()) continue;
+        const std::string name = entry.path().filename().string();
+        if (RankOf(layers, name) >= 0 || RankOf(exempt, name) >= 0) continue;
+        if (name.rfind("build", 0) == 0 || name.rfind(".", 0) == 0) continue;
+        const bool hasSources = std::any_of(fs::recursive_directory_iterator(entry.path()), fs::recursive_directory_iterator(),
+                                            [](const fs::directory_entry& e) { return e.is_regular_file() && IsSource(e.path()); });
+        if (hasSources) found.push_back(name);
+    }
+    for (const auto& entry : fs::directory_iterator(tree))
+        if (entry.is_regular_file() && IsSource(entry.path())) found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+}

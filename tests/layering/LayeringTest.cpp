@@ -1,0 +1,205 @@
+// Folders are layers: the repository's top-level folders, and the folders inside the core, the shell, the dialogs
+// and the cell view, each include only from the folders below them. A wrong-way include compiles (every target
+// has the repository root on its include path), so it is caught here instead.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "IncludeLayers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> List(const char* commaSeparated)
+{
+    std::vector<std::string> names;
+    std::stringstream list(commaSeparated);
+    for (std::string name; std::getline(list, name, ',');) names.push_back(name);
+    return names;
+}
+
+std::vector<std::string> Layers()
+{
+    return List(WKAV_CORE_LAYERS);
+}
+
+const fs::path kSource(WKAV_SOURCE_DIR);
+
+// A folder whose sub-folders are layers, with the order its CMakeLists.txt keeps.
+struct LayeredFolder {
+    const char* name;
+    const char* layers;
+};
+const LayeredFolder kLayeredFolders[] = {
+    {"shell", WKAV_SHELL_LAYERS},
+    {"dialogs", WKAV_DIALOGS_LAYERS},
+    {"cellview", WKAV_CELLVIEW_LAYERS},
+};
+
+// Top-level folders that hold no code of their own.
+const std::vector<std::string> kNoCodeFolders{"cmake", "docs", "resources", "scripts"};
+
+std::string Describe(const std::vector<WrongInclude>& includes)
+{
+    std::string text;
+    for (const auto& w : includes) text += "  " + w.file + ":" + std::to_string(w.line) + " includes " + w.included + "\n";
+    return text;
+}
+
+class ScratchTree {
+public:
+    ScratchTree() : root_(fs::temp_directory_path() / ("layering-" + std::to_string(::getpid())))
+    {
+        fs::remove_all(root_);
+    }
+    ~ScratchTree() { fs::remove_all(root_); }
+    void Write(const std::string& file, const std::string& text)
+    {
+        fs::create_directories((root_ / file).parent_path());
+        std::ofstream(root_ / file) << text;
+    }
+    const fs::path& root() const { return root_; }
+
+private:
+    fs::path root_;
+};
+
+}  // namespace
+
+TEST(CoreLayering, IncludesRunDownwardOnly)
+{
+    const auto wrong = FindWrongIncludes(fs::path(WKAV_SOURCE_DIR) / "core", Layers(), "core/");
+    EXPECT_TRUE(wrong.empty()) << "includes that run up the core's layers:\n" << Describe(wrong);
+}
+
+TEST(CoreLayering, EveryFolderIsALayer)
+{
+    const auto unlisted = FindUnlistedFolders(fs::path(WKAV_SOURCE_DIR) / "core", Layers(), {"testing"});
+    std::string names;
+    for (const auto& n : unlisted) names += " " + n;
+    EXPECT_TRUE(unlisted.empty()) << "sources outside the core's layers:" << names;
+}
+
+TEST(CoreLayering, CoreAndPlatformIncludeNoQt)
+{
+    for (const char* tree : {"core", "platform"}) {
+        const auto qt = FindQtIncludes(fs::path(WKAV_SOURCE_DIR) / tree);
+        EXPECT_TRUE(qt.empty()) << tree << " includes Qt:\n" << Describe(qt);
+    }
+}
+
+TEST(CoreLayering, CheckerNamesEveryWrongWayInclude)
+{
+    ScratchTree tree;
+    const std::vector<std::string> layers{"base", "engine", "run"};
+    tree.Write("base/Block.h", "#include <vector>\n#include \"platform/Clock.h\"\n");
+    tree.Write("engine/Pipeline.cpp", "#include \"core/base/Block.h\"\n#include \"core/engine/Pipeline.h\"\n");
+    tree.Write("engine/Pipeline.h", "// nothing\n#include \"core/run/Runner.h\"\n");
+    tree.Write("base/sub/Deep.cpp", "  #  include \"core/engine/Pipeline.h\"\n");
+    tree.Write("run/Runner.cpp", "#include \"core/testing/Fake.h\"\n#include \"core/base/Block.h\"\n");
+    tree.Write("run/Other.cpp", "#include <core/run/Runner.h>\n#include \"core/Loose.h\"\n");
+
+    const auto wrong = FindWrongIncludes(tree.root(), layers, "core/");
+    ASSERT_EQ(wrong.size(), 4u) << Describe(wrong);
+    EXPECT_EQ(wrong[0].file, "base/sub/Deep.cpp");
+    EXPECT_EQ(wrong[0].included, "core/engine/Pipeline.h");
+    EXPECT_EQ(wrong[1].file, "engine/Pipeline.h");
+    EXPECT_EQ(wrong[1].line, 2);
+    EXPECT_EQ(wrong[2].file, "run/Other.cpp");  // a header outside every layer
+    EXPECT_EQ(wrong[2].included, "core/Loose.h");
+    EXPECT_EQ(wrong[3].file, "run/Runner.cpp");  // the test fakes are no layer of the core
+    EXPECT_EQ(wrong[3].included, "core/testing/Fake.h");
+}
+
+TEST(CoreLayering, CheckerFindsUnlistedFoldersAndQt)
+{
+    ScratchTree tree;
+    tree.Write("base/A.h", "#include <QString>\n");
+    tree.Write("extra/B.cpp", "#include <QtCore/QObject>\n#include <algorithm>\n");
+    tree.Write("testing/Fake.h", "#include <string>\n");
+    tree.Write("docs/notes.md", "text\n");
+    tree.Write("Loose.cpp", "#include <qglobal.h>\n");
+
+    const auto unlisted = FindUnlistedFolders(tree.root(), {"base"}, {"testing"});
+    EXPECT_EQ(unlisted, (std::vector<std::string>{"Loose.cpp", "extra"}));
+    const auto qt = FindQtIncludes(tree.root());
+    EXPECT_EQ(qt.size(), 3u) << Describe(qt);
+}
+
+TEST(TreeLayering, TopLevelIncludesRunDownwardOnly)
+{
+    const auto wrong = FindWrongTopIncludes(kSource, List(WKAV_TOP_LAYERS), List(WKAV_TEST_FOLDERS));
+    EXPECT_TRUE(wrong.empty()) << "includes that run up the top-level folders:\n" << Describe(wrong);
+}
+
+TEST(TreeLayering, EveryTopLevelFolderIsALayer)
+{
+    std::vector<std::string> exempt = List(WKAV_TEST_FOLDERS);
+    exempt.insert(exempt.end(), kNoCodeFolders.begin(), kNoCodeFolders.end());
+    const auto unlisted = FindUnlistedFolders(kSource, List(WKAV_TOP_LAYERS), exempt);
+    std::string names;
+    for (const auto& n : unlisted) names += " " + n;
+    EXPECT_TRUE(unlisted.empty()) << "top-level folders or sources outside the layers:" << names;
+}
+
+TEST(TreeLayering, SubfoldersIncludeDownwardOnlyAndNothingLiesLoose)
+{
+    for (const auto& folder : kLayeredFolders) {
+        SCOPED_TRACE(folder.name);
+        const auto layers = List(folder.layers);
+        ASSERT_FALSE(layers.empty());
+        const auto wrong = FindWrongIncludes(kSource / folder.name, layers, std::string(folder.name) + "/");
+        EXPECT_TRUE(wrong.empty()) << "includes that run up the folders:\n" << Describe(wrong);
+        const auto unlisted = FindUnlistedFolders(kSource / folder.name, layers, {});
+        std::string names;
+        for (const auto& n : unlisted) names += " " + n;
+        EXPECT_TRUE(unlisted.empty()) << "folders or sources outside the layers:" << names;
+    }
+}
+
+TEST(TreeLayering, TopLevelCheckerNamesEveryWrongWayInclude)
+{
+    ScratchTree tree;
+    const std::vector<std::string> layers{"platform", "core", "shell"};
+    tree.Write("platform/Clock.h", "#include <chrono>\n#include \"core/base/Block.h\"\n");
+    tree.Write("core/base/Block.cpp", "#include \"platform/Clock.h\"\n#include \"Local.h\"\n#include \"sub/Near.h\"\n");
+    tree.Write("core/run/Runner.cpp", "#include \"shell/app/App.h\"\n#include \"tests/support/Rig.h\"\n");
+    tree.Write("shell/app/App.cpp", "#include \"core/base/Block.h\"\n#include \"resources/Table.h\"\n");
+    tree.Write("resources/Table.h", "// a header where no code belongs\n");
+    tree.Write("tests/support/Rig.h", "#include \"shell/app/App.h\"\n#include \"bench/Common.h\"\n");
+    tree.Write("bench/Common.h", "#include \"tests/support/Rig.h\"\n");
+
+    const auto wrong = FindWrongTopIncludes(tree.root(), layers, {"tests", "bench"});
+    ASSERT_EQ(wrong.size(), 4u) << Describe(wrong);
+    EXPECT_EQ(wrong[0].file, "core/run/Runner.cpp");
+    EXPECT_EQ(wrong[0].included, "shell/app/App.h");
+    EXPECT_EQ(wrong[1].file, "core/run/Runner.cpp");  // code never reaches into the tests
+    EXPECT_EQ(wrong[1].included, "tests/support/Rig.h");
+    EXPECT_EQ(wrong[2].file, "platform/Clock.h");
+    EXPECT_EQ(wrong[2].line, 2);
+    EXPECT_EQ(wrong[3].file, "shell/app/App.cpp");  // a folder of the tree that is no layer
+    EXPECT_EQ(wrong[3].included, "resources/Table.h");
+}
+
+TEST(TreeLayering, SubfolderCheckerCatchesAPlantedUpwardInclude)
+{
+    ScratchTree tree;
+    const std::vector<std::string> layers{"base", "widgets", "app"};
+    tree.Write("base/Strings.h", "#include <QString>\n");
+    tree.Write("widgets/Field.cpp", "#include \"shell/base/Strings.h\"\n#include \"shell/app/App.h\"\n");
+    tree.Write("app/App.cpp", "#include \"shell/widgets/Field.h\"\n#include \"core/base/Block.h\"\n");
+    tree.Write("Loose.cpp", "// belongs in a folder\n");
+
+    const auto wrong = FindWrongIncludes(tree.root(), layers, "shell/");
+    ASSERT_EQ(wrong.size(), 1u) << Describe(wrong);
+    EXPECT_EQ(wrong[0].file, "widgets/Field.cpp");
+    EXPECT_EQ(wrong[0].line, 2);
+    EXPECT_EQ(FindUnlistedFolders(tree.root(), layers, {}), (std::vector<std::string>{"Loose.cpp"}));
+}

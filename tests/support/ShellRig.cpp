@@ -1,0 +1,85 @@
+#include "tests/support/ShellRig.h"
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/DataFolders.h"
+#include "platform/Profile.h"
+#include "shell/settings/FactoryDefaults.h"
+
+ShellRig::ShellRig(ProgramId p, int e) : program(p), edition(e)
+{
+    char pattern[] = "/tmp/shellrig-XXXXXX";
+    root = mkdtemp(pattern);
+    const std::string title = ProgramBuildOf(program).Title(edition);
+    env.programFolder = root / "bin";
+    env.roots.userData = root / "data";
+    env.roots.userDocuments = root / "docs";
+    env.roots.commonData = root / "common-data";
+    env.roots.commonDocuments = root / "common-docs";
+    env.roots.commonFiles = root / "share";
+    env.runtimeFolder = root / "run";
+    env.now = [] { return std::int64_t{2000000000}; };
+    env.installOperator = false;
+    std::filesystem::create_directories(env.programFolder);
+    std::filesystem::create_directories(env.runtimeFolder);
+    const auto master = env.roots.commonFiles / "Korvanta" / title;
+    std::filesystem::create_directories(master / "AppData");
+    std::filesystem::create_directories(master / "Documents" / "Samples");
+    for (const char* code : {"testctl.cod", "stepctl.cod", "Lathe.cod"})
+        std::filesystem::copy_file(std::filesystem::path(WKAV_SOURCE_DIR) / "resources" / code, master / "AppData" / code);
+    std::ofstream(env.programFolder / "CNC.INI") << "[General]\nAllUsers=0\nProgram=" << edition << "\n";
+    // The user's guide beside the programs, the factory defaults in the master copy.
+    std::filesystem::copy(std::filesystem::path(WKAV_SOURCE_DIR) / "resources" / "help", env.programFolder / "help",
+                          std::filesystem::copy_options::recursive);
+    WriteFactoryDefaults(master / "AppData", ProgramBuildOf(program));
+    plat::writeInstallTime(env.programFolder, 1900000000);
+    SetOperator(&op);
+}
+
+ShellRig::~ShellRig()
+{
+    SetOperator(nullptr);
+    std::error_code error;
+    std::filesystem::current_path("/tmp", error);
+    std::filesystem::remove_all(root, error);
+}
+
+std::unique_ptr<CWKAV32App> ShellRig::App()
+{
+    auto app = std::make_unique<CWKAV32App>(ProgramBuildOf(program), env);
+    app->connectionChoice = [] { return int(kCtlInitExit); };
+    app->startProcess = [](const CWKAV32App::RestartCommand&) { return true; };
+    return app;
+}
+
+std::unique_ptr<CWKAV32App> ShellRig::Started(std::vector<std::string> arguments)
+{
+    auto app = App();
+    if (!app->InitApplication() || !app->InitInstance(arguments)) return nullptr;
+    return app;
+}
+
+std::filesystem::path ShellRig::DataFolder() const
+{
+    return env.roots.userData / "Korvanta" / ProgramBuildOf(program).Title(edition);
+}
+
+std::string ShellRig::ReadProgramIni(const std::string& section, const std::string& key) const
+{
+    return plat::Profile(DataFolder() / std::string(ProgramBuildOf(program).programIni)).GetString(section, key, "");
+}
+
+void ShellRig::WriteProgramIni(const std::string& section, const std::string& key, const std::string& value) const
+{
+    std::filesystem::create_directories(DataFolder());
+    plat::Profile(DataFolder() / std::string(ProgramBuildOf(program).programIni)).WriteString(section, key, value);
+}
+
+std::vector<std::string> ShellRig::BoxTexts() const
+{
+    std::vector<std::string> texts;
+    for (const MessageBoxRequest& box : op.Boxes()) texts.push_back(box.text);
+    return texts;
+}
