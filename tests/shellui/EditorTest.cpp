@@ -70,7 +70,27 @@ TEST(EditorFontDescription, WindowsHeightsConvertToTheSameSize)
         EXPECT_EQ(ToQFont(FromQFont(font)).pointSize(), points);
     }
     EXPECT_EQ(FallbackEditorFont().pointSize(), 10);
-    EXPECT_TRUE(QFontInfo(FallbackEditorFont()).fixedPitch());
+    EXPECT_TRUE(HasEvenAsciiAdvance(FallbackEditorFont()));
+}
+
+TEST(EditorFontDescription, EvenAdvanceIsMeasuredOnEveryAsciiCharacter)
+{
+    TestApplication();
+    const struct {
+        const char* family;
+        bool even;
+    } cases[] = {
+        {"DejaVu Sans Mono", true},
+        {"Noto Sans Mono", true},  // though Qt does not call it fixed-pitch
+        {"DejaVu Sans", false},    // its digits alone would pass: they are all of one width
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.family);
+        QFont font(c.family);
+        font.setPointSize(10);
+        ASSERT_EQ(QFontInfo(font).family().toStdString(), c.family) << "installed by scripts/install-deps.sh";
+        EXPECT_EQ(HasEvenAsciiAdvance(font), c.even);
+    }
 }
 
 class EditorFixture : public ::testing::Test {
