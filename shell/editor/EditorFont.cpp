@@ -1,6 +1,8 @@
 #include "shell/editor/EditorFont.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -31,13 +33,36 @@ bool IsUsableEditorFont(const EditorFontInfo& f)
     return !f.face.empty() && points >= 6 && points <= 72;
 }
 
+bool HasEvenAsciiAdvance(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int advance = metrics.horizontalAdvance(QLatin1Char(' '));
+    for (char c = '!'; c <= '~'; ++c) {
+        if (metrics.horizontalAdvance(QLatin1Char(c)) != advance) return false;
+    }
+    return true;
+}
+
 QFont FallbackEditorFont()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSize(10);
-    return font;
+    const auto editorFont = [](QFont font) {
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+        font.setPointSize(10);
+        return font;
+    };
+    const QFont system = editorFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    if (HasEvenAsciiAdvance(system)) return system;
+    // The desktop's monospace may be a proportional face, and the fixed-pitch flag is no judge either:
+    // fontconfig calls Noto Sans Mono proportional, though its ASCII lines up. So the faces are judged by
+    // what an NC program needs.
+    for (const char* family : {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono"}) {
+        const QFont font = editorFont(QFont(QString::fromLatin1(family)));
+        // A family this desktop lacks resolves to another face, which would then be stored under its name.
+        const bool present = QFontInfo(font).family().compare(font.family(), Qt::CaseInsensitive) == 0;
+        if (present && HasEvenAsciiAdvance(font)) return font;
+    }
+    return system;
 }
 
 void SaveEditorFont(AppProfile& profile, const EditorFontInfo& f)

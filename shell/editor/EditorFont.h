@@ -27,8 +27,12 @@ struct EditorFontInfo {
 int EditorFontPoints(const EditorFontInfo& font);
 // A face and a size between 6 and 72 points.
 bool IsUsableEditorFont(const EditorFontInfo& font);
-// The font of an editor when none usable is stored: a monospace font of 10 points.
+// The font of an editor when none usable is stored: a monospace font of 10 points, the desktop's own when
+// its ASCII characters advance evenly.
 QFont FallbackEditorFont();
+// Every printable ASCII character (space to tilde) advances by the same width: what lines up the columns
+// of an NC program, whatever the face claims about its pitch.
+bool HasEvenAsciiAdvance(const QFont& font);
 
 void SaveEditorFont(AppProfile& profile, const EditorFontInfo& font);
 // The stored font; the fallback when none usable is stored.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QThread>
+#include <cstdlib>
 #include <fstream>
 
 #include "core/base/AppProfile.h"
@@ -70,7 +72,45 @@ TEST(EditorFontDescription, WindowsHeightsConvertToTheSameSize)
         EXPECT_EQ(ToQFont(FromQFont(font)).pointSize(), points);
     }
     EXPECT_EQ(FallbackEditorFont().pointSize(), 10);
-    EXPECT_TRUE(QFontInfo(FallbackEditorFont()).fixedPitch());
+    EXPECT_TRUE(HasEvenAsciiAdvance(FallbackEditorFont()));
+}
+
+TEST(EditorFontDescription, EvenAdvanceIsMeasuredOnEveryAsciiCharacter)
+{
+    TestApplication();
+    const struct {
+        const char* family;
+        bool even;
+    } cases[] = {
+        {"DejaVu Sans Mono", true},
+        {"Noto Sans Mono", true},  // though Qt does not call it fixed-pitch
+        {"DejaVu Sans", false},    // its digits alone would pass: they are all of one width
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.family);
+        QFont font(c.family);
+        font.setPointSize(10);
+        ASSERT_EQ(QFontInfo(font).family().toStdString(), c.family) << "installed by scripts/install-deps.sh";
+        EXPECT_EQ(HasEvenAsciiAdvance(font), c.even);
+    }
+}
+
+// The desktop's monospace when it advances evenly. CTest runs this again under font set-ups whose monospace
+// is a proportional face (tests/shellui/CMakeLists.txt), naming in WKAV_FALLBACK_FACE the one face there that
+// advances evenly: the fallback must be that face, whatever Qt says of its pitch.
+TEST(EditorFallbackFont, IsTheDesktopsMonospaceOrAFaceOfEvenAdvance)
+{
+    TestApplication();
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont fallback = FallbackEditorFont();
+    EXPECT_TRUE(HasEvenAsciiAdvance(fallback));
+    if (const char* face = std::getenv("WKAV_FALLBACK_FACE")) {
+        ASSERT_FALSE(HasEvenAsciiAdvance(system)) << "the set-up no longer shows a proportional monospace";
+        EXPECT_EQ(fallback.family().toStdString(), face);  // the name the settings keep
+        EXPECT_EQ(QFontInfo(fallback).family().toStdString(), face);
+    } else if (HasEvenAsciiAdvance(system)) {
+        EXPECT_EQ(fallback.family().toStdString(), system.family().toStdString());
+    }
 }
 
 class EditorFixture : public ::testing::Test {
