@@ -96,7 +96,7 @@ TEST(EditorFontDescription, EvenAdvanceIsMeasuredOnEveryAsciiCharacter)
 }
 
 // The desktop's monospace when it advances evenly. CTest runs this again under font set-ups whose monospace
-// is a proportional face (tests/shellui/CMakeLists.txt), naming in WKAV_FALLBACK_FACE the one face there that
+// is a proportional face (tests/shell/ui/CMakeLists.txt), naming in WKAV_FALLBACK_FACE the one face there that
 // advances evenly: the fallback must be that face, whatever Qt says of its pitch.
 TEST(EditorFallbackFont, IsTheDesktopsMonospaceOrAFaceOfEvenAdvance)
 {
