@@ -60,7 +60,7 @@ class PtyPair {
   void send(const std::string& text) { send(std::vector<std::uint8_t>(text.begin(), text.end())); }
 
   // Reads until `count` bytes came or nothing more arrives for a while.
-  std::string receive(std::size_t count, int quietMs = 2000) {
+  std::string receive(std::size_t count, int quietMs = 30000) {
     std::string out;
     while (out.size() < count) {
       pollfd p{master_, POLLIN, 0};

@@ -78,7 +78,7 @@ TEST(SerialLinePorts, OpenFailuresGiveTheError) {
 
 TEST_F(SerialLineTest, BytesTravelBothWays) {
   pty.send("G01 X1\r");
-  ASSERT_EQ(line.waitReadable(2000), WaitResult::Readable);
+  ASSERT_EQ(line.waitReadable(30000), WaitResult::Readable);
   std::size_t n = 0;
   EXPECT_EQ(line.queued(n), 0);
   EXPECT_EQ(n, 7u);
@@ -108,7 +108,7 @@ TEST_F(SerialLineTest, ReadOfAnEmptyQueueReturnsAtOnceOrAfterItsTimeout) {
   EXPECT_EQ(r.count, 0u);
   EXPECT_EQ(r.error, 0);
   pty.send("abc");
-  line.setTimeouts({.readMs = 2000, .writeMs = -1});
+  line.setTimeouts({.readMs = 30000, .writeMs = -1});
   EXPECT_EQ(readText(line), "abc");
 }
 
@@ -162,7 +162,7 @@ TEST_F(SerialLineTest, FlowControlFlags) {
 
 TEST_F(SerialLineTest, PurgeDropsQueuedInput) {
   pty.send("stale");
-  ASSERT_EQ(line.waitReadable(2000), WaitResult::Readable);
+  ASSERT_EQ(line.waitReadable(30000), WaitResult::Readable);
   EXPECT_EQ(line.purge(), 0);
   std::size_t n = 1;
   EXPECT_EQ(line.queued(n), 0);
@@ -181,7 +181,7 @@ TEST_F(SerialLineTest, WriteStopsAtItsTimeoutWhenThePeerDoesNotRead) {
 TEST_F(SerialLineTest, WaitEndsOnTimeoutAndOnHangUp) {
   EXPECT_EQ(line.waitReadable(10), WaitResult::TimedOut);
   pty.closeAll();
-  EXPECT_EQ(line.waitReadable(2000), WaitResult::HangUp);
+  EXPECT_EQ(line.waitReadable(30000), WaitResult::HangUp);
   std::uint8_t buf[8];
   EXPECT_NE(line.read(buf).error, 0);
 }

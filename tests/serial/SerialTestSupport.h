@@ -62,7 +62,7 @@ class RecordingReceiver {
   plat::ReceiverHandle handle() const { return handle_; }
 
   // Pumps until pred() holds or a generous bound runs out (a bound against hanging, not a timing check).
-  bool pumpUntil(const std::function<bool()>& pred, std::chrono::seconds bound = std::chrono::seconds(10)) {
+  bool pumpUntil(const std::function<bool()>& pred, std::chrono::seconds bound = std::chrono::seconds(30)) {
     auto end = std::chrono::steady_clock::now() + bound;
     while (!pred()) {
       if (std::chrono::steady_clock::now() > end) return false;

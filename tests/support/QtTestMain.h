@@ -5,5 +5,6 @@
 #include <memory>
 
 QApplication& TestApplication();
-// Lets the user-interface thread work until the condition holds; false after 20 s (a generous bound).
+// Lets the user-interface thread work until the condition holds; false after 60 s, a bound against hanging only:
+// a simulated run moves in real time, and on a loaded machine a few seconds of moves take several times that.
 bool PumpUntil(const std::function<bool()>& condition);

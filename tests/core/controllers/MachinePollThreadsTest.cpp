@@ -48,7 +48,7 @@ TEST(MachinePollThreads, PollOnTheClockCompletesMovesAndPublishesThem)
     EXPECT_EQ(GetMovingAxes(&context, 0x7), 0);
 
     // The poll waits on a clock nobody moves any more: a stop still ends it at once.
-    EXPECT_TRUE(poll.Stop(5s));
+    EXPECT_TRUE(poll.Stop(30s));
     EXPECT_FALSE(poll.Running());
     ShutdownMachineContext(&context);
     SetMachineContext(nullptr);

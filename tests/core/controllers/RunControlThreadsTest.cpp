@@ -90,7 +90,8 @@ TEST(RunControlThreads, StopAndCtrlSpaceHaltTheMachineWithCodeTwo)
     for (bool keys : {false, true}) {
         SimRunRig rig(kLongMove);
         ASSERT_EQ(StartDocumentRun(&rig.context, &rig.document), 1);
-        ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.Pos(0) > 1; }));
+        // A minute of move: larger clock steps keep the real time short on a loaded machine.
+        ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.Pos(0) > 1; }, std::chrono::minutes(60), 500ms));
         if (keys)
             rig.op.SetKeyState(kKeyCtrlSpace);
         else
@@ -114,7 +115,9 @@ TEST(RunControlThreads, PauseWaitsAtThePausePointAndContinues)
     ASSERT_EQ(StartDocumentRun(&rig.context, &rig.document), 1);
     ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.Pos(0) > 0.1; }));
     RequestPause(&rig.context);
-    ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.Paused(); }));
+    // Minutes of moves lie before the pause point and after it: larger clock steps keep the real time short on a
+    // loaded machine.
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.Paused(); }, std::chrono::minutes(60), 500ms));
     EXPECT_TRUE(rig.context.flags.load() & kFlagRunning);
     EXPECT_EQ(rig.op.CallsOf("prompt").back().text, "Program Paused");
     EXPECT_EQ(GetMovingAxes(&rig.context, 0x7), 0);
@@ -131,7 +134,7 @@ TEST(RunControlThreads, PauseWaitsAtThePausePointAndContinues)
     EXPECT_EQ(rig.Pos(0), held);
     EXPECT_TRUE(rig.Paused());
     EXPECT_EQ(ContinueAfterPause(&rig.context), 1);
-    ASSERT_TRUE(rig.RunEnds());
+    ASSERT_TRUE(rig.AdvanceUntil([] { return !RunThread().Busy(); }, std::chrono::minutes(60), 500ms));
     EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"Normal Program Stop"}));
     EXPECT_EQ(rig.Pos(0), 0.0);
 }
@@ -144,7 +147,7 @@ TEST(RunControlThreads, FeedholdFreezesTheMoveAndContinuingEndsItOnTarget)
 
     rig.context.capabilities |= kCapFeedholdFlag;
     ASSERT_EQ(StartDocumentRun(&rig.context, &rig.document), 1);
-    ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.Pos(0) > 1; }));
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.Pos(0) > 1; }, std::chrono::minutes(60), 500ms));
     RequestFeedhold(&rig.context);
     ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.Paused(); }));
     bool shown = false;

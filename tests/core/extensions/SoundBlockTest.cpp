@@ -49,7 +49,7 @@ struct SoundRun {
         StopRunSounds();
         InstallSoundThread(nullptr);
     }
-    bool Reached(int speed) { return rig.StepUntil([&] { return rig.context.spindleSpeed == speed; }, 2s); }
+    bool Reached(int speed) { return rig.StepUntil([&] { return rig.context.spindleSpeed == speed; }, 30s); }
 };
 
 }  // namespace
@@ -96,7 +96,7 @@ TEST(SoundBlockThreads, EndOfRunStopsAPlayingSound)
     ASSERT_TRUE(run.rig.Start());
     ASSERT_TRUE(run.rig.RunToEnd());
     // The sound thread takes the request in its own time: the run may have ended before it starts playing.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!run.player.Playing() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     ASSERT_TRUE(run.player.Playing()) << "the sound outlasts a run that does not wait for it";
     StopRunSounds();

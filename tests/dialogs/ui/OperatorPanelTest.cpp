@@ -92,6 +92,9 @@ TEST_F(OperatorPanel, ProgramKeysHoldContinueAndStopARun)
     panel->UpdateIndicators();
     EXPECT_TRUE(panel->Button(CDlgPanel::kFeedHold)->CheckState());
     EXPECT_TRUE(panel->Button(CDlgPanel::kCycleStart)->CheckState());
+    // The poll's last pass may have read the position before the hold froze the move (a loaded machine puts
+    // its next pass off): read it as the poll does, so the held position is where the machine stopped.
+    UpdateMachinePosition(context);
     const double held = Machine(0);
     QTest::qWait(300);
     EXPECT_NEAR(Machine(0), held, 1e-3) << "held";

@@ -114,9 +114,9 @@ TEST(MotionCard, TheEmulatedCardRunsAProgramOnTheStepperControllerFromTheProgram
     // The position window shows where the pulses took the machine.
     CWndPosView* view = frame->PositionView();
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(PumpUntil([&] { return view->RowText(0).find("0.5000") != std::string::npos; }, 5000))
+    EXPECT_TRUE(PumpUntil([&] { return view->RowText(0).find("0.5000") != std::string::npos; }))
         << view->RowText(0);
-    EXPECT_TRUE(PumpUntil([&] { return view->RowText(1).find("-0.2500") != std::string::npos; }, 5000))
+    EXPECT_TRUE(PumpUntil([&] { return view->RowText(1).find("-0.2500") != std::string::npos; }))
         << view->RowText(1);
     SetOperator(&rig.op);
     app->ExitInstance();

@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QTimer>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QThread>
 #include <fstream>
+#include <memory>
+#include <optional>
 
 #include "core/context/MachineContext.h"
 #include "core/machine/CControl.h"
@@ -245,9 +248,19 @@ TEST_F(RunFixture, AnEstimateShowsItsProgressAndStopsOnItsButton)
     ASSERT_NE(Open("LOOP.NC", "G90 G1 X1 F10\nG3 X1 Y-1 I0 J-0.5\nG1 X0 Y0\nM47\n"), nullptr);
     ASSERT_TRUE(frame->Commands().Execute(cmd::EstimateRuntime));
     CDlgStatus* dialog = nullptr;
-    ASSERT_TRUE(PumpUntil([&] { return (dialog = ProgressDialog()) != nullptr && dialog->Position() > 0; }));
-    EXPECT_TRUE(IsRunInProgress());
-    dialog->StopButton()->click();
+    ASSERT_TRUE(PumpUntil([&] { return (dialog = ProgressDialog()) != nullptr; }));
+    // The estimate posts every move of the bar, far faster than a loaded machine paints them, and its end waits
+    // behind all that is queued: Stop goes as soon as the bar has moved, from among those events, not after the
+    // pile that comes in while a batch of them is handled.
+    auto runningAtStop = std::make_shared<std::optional<bool>>();
+    QObject::connect(dialog->findChild<QProgressBar*>(), &QProgressBar::valueChanged, dialog,
+                     [dialog, runningAtStop](int value) {
+                         if (value <= 0 || runningAtStop->has_value()) return;
+                         *runningAtStop = IsRunInProgress();
+                         dialog->StopButton()->click();
+                     });
+    ASSERT_TRUE(PumpUntil([&] { return runningAtStop->has_value(); }));
+    EXPECT_TRUE(runningAtStop->value());
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(LastRunStopCode(), 2);
     EXPECT_EQ(ProgressDialog(), nullptr);
