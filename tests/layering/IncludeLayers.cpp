@@ -74,8 +74,9 @@ std::vector<WrongInclude> FindWrongTopIncludes(const fs::path& tree, const std::
         return -1;
     };
     std::vector<WrongInclude> found;
-    for (const auto& [folderName, rank] : ranks) {
-        const fs::path folder = tree / folderName;
+    for (const auto& ranked : ranks) {
+        const fs::path folder = tree / ranked.first;
+        const int rank = ranked.second;
         if (!fs::is_directory(folder)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
