@@ -56,11 +56,10 @@
 
 namespace {
 
-CWKAV32App* g_app = nullptr;
-
 int IsShuttingDown()
 {
-    return g_app && (g_app->AppFlags() & kAppExiting) ? 1 : 0;
+    const CWKAV32App* app = CWKAV32App::Instance();
+    return app && (app->AppFlags() & kAppExiting) ? 1 : 0;
 }
 
 std::int64_t SystemNow()
@@ -123,7 +122,6 @@ ShellEnvironment ShellEnvironment::FromProcess()
 CWKAV32App::CWKAV32App(const ProgramBuild& build, ShellEnvironment environment, QObject* parent)
     : QObject(parent), build_(build), env_(std::move(environment))
 {
-    g_app = this;
     SetCurrent(this);
     if (!env_.now) env_.now = SystemNow;
     RegisterShellStrings();
@@ -138,7 +136,6 @@ CWKAV32App::~CWKAV32App()
 {
     delete mainFrame_.data();
     if (operator_ && &::Operator() == operator_.get()) SetOperator(nullptr);
-    if (g_app == this) g_app = nullptr;
     Forget(this);
 }
 
@@ -149,7 +146,8 @@ CMainFrame* CWKAV32App::MainFrame() const
 
 CWKAV32App* CWKAV32App::Instance()
 {
-    return g_app;
+    // The application object is the only implementation of the shell's services.
+    return static_cast<CWKAV32App*>(Current());
 }
 
 std::int64_t CWKAV32App::NowTicks() const

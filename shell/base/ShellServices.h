@@ -5,8 +5,9 @@
 //
 //   if (ShellServices* shell = ShellServices::Current(); shell && shell->Profile()) options.Load(*shell->Profile());
 
-#include <cstdint>
 #include <filesystem>
+
+#include "shell/base/CurrentInstance.h"
 
 class AppProfile;
 class CControl;
@@ -15,10 +16,8 @@ namespace plat {
 class Clock;
 }
 
-class ShellServices {
+class ShellServices : public CurrentInstance<ShellServices> {
 public:
-    static ShellServices* Current();
-
     virtual AppProfile* Profile() const = 0;                         // user-interface settings; null before read
     virtual CControl* Control() const = 0;                           // the machine; null before it is connected
     virtual Preferences& Prefs() = 0;                                // the operator's preferences
@@ -27,9 +26,5 @@ public:
     virtual const std::filesystem::path& DataFolder() const = 0;     // the program's data folder
 
 protected:
-    ShellServices() = default;
     ~ShellServices() = default;
-    // The implementation makes itself current when it is ready and gives the place up when it goes.
-    static void SetCurrent(ShellServices* services);
-    static void Forget(const ShellServices* services);
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <regex>
 
 namespace fs = std::filesystem;
@@ -34,24 +35,24 @@ int RankOf(const std::vector<std::string>& layers, const std::string& folder)
     return it == layers.end() ? -1 : static_cast<int>(it - layers.begin());
 }
 
-}  // namespace
-
-std::vector<WrongInclude> FindWrongIncludes(const fs::path& tree, const std::vector<std::string>& layers,
-                                            const std::string& prefix)
+// Every quoted include of the ranked folders whose header ranks above the including folder, or in no layer at
+// all (rank -1); `rankOf` gives nothing for a header that is not the layers' business.
+template <typename RankOfHeader>
+std::vector<WrongInclude> ScanIncludes(const fs::path& tree, const std::vector<std::pair<std::string, int>>& ranked,
+                                       RankOfHeader rankOf)
 {
     std::vector<WrongInclude> found;
-    for (size_t rank = 0; rank < layers.size(); ++rank) {
-        const fs::path folder = tree / layers[rank];
+    for (const auto& folderRank : ranked) {
+        const fs::path folder = tree / folderRank.first;
+        const int rank = folderRank.second;
         if (!fs::is_directory(folder)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
             const std::string name = fs::relative(entry.path(), tree).generic_string();
             ForEachInclude(entry.path(), [&](int line, bool angled, const std::string& header) {
-                if (angled || header.rfind(prefix, 0) != 0) return;
-                const std::string rest = header.substr(prefix.size());
-                const size_t slash = rest.find('/');
-                const int target = slash == std::string::npos ? -1 : RankOf(layers, rest.substr(0, slash));
-                if (target < 0 || target > static_cast<int>(rank)) found.push_back({name, line, header});
+                if (angled) return;
+                const std::optional<int> target = rankOf(header);
+                if (target && (*target < 0 || *target > rank)) found.push_back({name, line, header});
             });
         }
     }
@@ -61,40 +62,39 @@ std::vector<WrongInclude> FindWrongIncludes(const fs::path& tree, const std::vec
     return found;
 }
 
+}  // namespace
+
+std::vector<WrongInclude> FindWrongIncludes(const fs::path& tree, const std::vector<std::string>& layers,
+                                            const std::string& prefix)
+{
+    std::vector<std::pair<std::string, int>> ranked;
+    for (size_t i = 0; i < layers.size(); ++i) ranked.emplace_back(layers[i], static_cast<int>(i));
+    // Below the prefix, a header's first folder is its layer; one outside every layer is always wrong.
+    return ScanIncludes(tree, ranked, [&](const std::string& header) -> std::optional<int> {
+        if (header.rfind(prefix, 0) != 0) return std::nullopt;
+        const std::string rest = header.substr(prefix.size());
+        const size_t slash = rest.find('/');
+        return slash == std::string::npos ? -1 : RankOf(layers, rest.substr(0, slash));
+    });
+}
+
 std::vector<WrongInclude> FindWrongTopIncludes(const fs::path& tree, const std::vector<std::string>& layers,
                                                const std::vector<std::string>& testFolders)
 {
     // The test folders share one rank above every layer.
-    std::vector<std::pair<std::string, int>> ranks;
-    for (size_t i = 0; i < layers.size(); ++i) ranks.emplace_back(layers[i], static_cast<int>(i));
-    for (const auto& name : testFolders) ranks.emplace_back(name, static_cast<int>(layers.size()));
-    const auto rankOf = [&](const std::string& folder) {
-        for (const auto& [name, rank] : ranks)
-            if (name == folder) return rank;
+    std::vector<std::pair<std::string, int>> ranked;
+    for (size_t i = 0; i < layers.size(); ++i) ranked.emplace_back(layers[i], static_cast<int>(i));
+    for (const auto& name : testFolders) ranked.emplace_back(name, static_cast<int>(layers.size()));
+    // Only a header whose first folder is one of the tree's counts.
+    return ScanIncludes(tree, ranked, [&](const std::string& header) -> std::optional<int> {
+        const size_t slash = header.find('/');
+        if (slash == std::string::npos) return std::nullopt;
+        const std::string first = header.substr(0, slash);
+        if (first.empty() || first == "." || first == ".." || !fs::is_directory(tree / first)) return std::nullopt;
+        for (const auto& [name, rank] : ranked)
+            if (name == first) return rank;
         return -1;
-    };
-    std::vector<WrongInclude> found;
-    for (const auto& ranked : ranks) {
-        const fs::path folder = tree / ranked.first;
-        const int rank = ranked.second;
-        if (!fs::is_directory(folder)) continue;
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
-            const std::string name = fs::relative(entry.path(), tree).generic_string();
-            ForEachInclude(entry.path(), [&](int line, bool angled, const std::string& header) {
-                const size_t slash = header.find('/');
-                if (angled || slash == std::string::npos) return;
-                const std::string first = header.substr(0, slash);
-                if (first.empty() || first == "." || first == ".." || !fs::is_directory(tree / first)) return;
-                const int target = rankOf(first);
-                if (target < 0 || target > rank) found.push_back({name, line, header});
-            });
-        }
-    }
-    std::sort(found.begin(), found.end(), [](const WrongInclude& a, const WrongInclude& b) {
-        return a.file != b.file ? a.file < b.file : a.line < b.line;
     });
-    return found;
 }
 
 std::vector<WrongInclude> FindQtIncludes(const fs::path& tree)

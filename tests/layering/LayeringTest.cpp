@@ -53,6 +53,13 @@ std::string Describe(const std::vector<WrongInclude>& includes)
     return text;
 }
 
+std::string Names(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const auto& n : names) text += " " + n;
+    return text;
+}
+
 class ScratchTree {
 public:
     ScratchTree() : root_(fs::temp_directory_path() / ("layering-" + std::to_string(::getpid())))
@@ -82,9 +89,7 @@ TEST(CoreLayering, IncludesRunDownwardOnly)
 TEST(CoreLayering, EveryFolderIsALayer)
 {
     const auto unlisted = FindUnlistedFolders(fs::path(WKAV_SOURCE_DIR) / "core", Layers(), {"testing"});
-    std::string names;
-    for (const auto& n : unlisted) names += " " + n;
-    EXPECT_TRUE(unlisted.empty()) << "sources outside the core's layers:" << names;
+    EXPECT_TRUE(unlisted.empty()) << "sources outside the core's layers:" << Names(unlisted);
 }
 
 TEST(CoreLayering, CoreAndPlatformIncludeNoQt)
@@ -144,9 +149,7 @@ TEST(TreeLayering, EveryTopLevelFolderIsALayer)
     std::vector<std::string> exempt = List(WKAV_TEST_FOLDERS);
     exempt.insert(exempt.end(), kNoCodeFolders.begin(), kNoCodeFolders.end());
     const auto unlisted = FindUnlistedFolders(kSource, List(WKAV_TOP_LAYERS), exempt);
-    std::string names;
-    for (const auto& n : unlisted) names += " " + n;
-    EXPECT_TRUE(unlisted.empty()) << "top-level folders or sources outside the layers:" << names;
+    EXPECT_TRUE(unlisted.empty()) << "top-level folders or sources outside the layers:" << Names(unlisted);
 }
 
 TEST(TreeLayering, SubfoldersIncludeDownwardOnlyAndNothingLiesLoose)
@@ -158,9 +161,7 @@ TEST(TreeLayering, SubfoldersIncludeDownwardOnlyAndNothingLiesLoose)
         const auto wrong = FindWrongIncludes(kSource / folder.name, layers, std::string(folder.name) + "/");
         EXPECT_TRUE(wrong.empty()) << "includes that run up the folders:\n" << Describe(wrong);
         const auto unlisted = FindUnlistedFolders(kSource / folder.name, layers, {});
-        std::string names;
-        for (const auto& n : unlisted) names += " " + n;
-        EXPECT_TRUE(unlisted.empty()) << "folders or sources outside the layers:" << names;
+        EXPECT_TRUE(unlisted.empty()) << "folders or sources outside the layers:" << Names(unlisted);
     }
 }
 
