@@ -941,6 +941,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     StopMachinePoll();
     logo_->hide();
     if (help_) help_->close();
+    // The floating bars are windows of their own that only hide when closed: they go with the main window, or
+    // they would stay on the screen of a program that has ended.
+    for (CFloatFrame* bar : findChildren<CFloatFrame*>()) bar->hide();
     event->accept();
     emit closed();
 }

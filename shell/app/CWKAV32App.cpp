@@ -488,7 +488,9 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     idleTimer_ = new QTimer(this);
     connect(idleTimer_, &QTimer::timeout, this, &CWKAV32App::OnIdle);
     idleTimer_->start(100);
-    connect(mainFrame_, &CMainFrame::closed, this, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    // exit(), not quit(): quit() asks every window to close first and gives up when one refuses, and the floating
+    // bars and the 3D window only hide when asked.
+    connect(mainFrame_, &CMainFrame::closed, this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     return true;
 }
 
