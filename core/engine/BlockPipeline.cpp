@@ -498,8 +498,12 @@ int QueuePausePoint(MachineContext* context)
     node->block = block;
     node->flags = kNodePause;
     node->handler = HandlerOf(engine, BlockPausePoint);
-    BlockListAppend(&context->readyQueue, node);
+    // In front of what the interpreter has read ahead: the machine stops once the block in the controller's
+    // hands is done, as a real machine holds at its next segment, not after a whole queue of moves.
+    BlockListPushFront(&context->readyQueue, node);
     ++engine->progress;
+    // Until the block in progress ends the machine still moves: the operator sees that the pause is coming.
+    SendRunMessage(context, kPausePendingText, kPausePendingColour);
     return 1;
 }
 

@@ -46,9 +46,12 @@ int CompleteCurrentBlock(MachineContext* context);
 int ReadAheadAllowed(MachineContext* context);
 int ExecuteRunStep(MachineContext* context);
 int PauseRun(MachineContext* context);
-// The engine's own pause (what PauseRun does without a controller's pause hook): a pause node at the end of the
-// ready queue; nothing during a feedhold.
+// The engine's own pause (what PauseRun does without a controller's pause hook): a pause node at the head of the
+// ready queue, so that the run holds when the block in progress is done, and the message bar says that the
+// pause is coming until then; nothing during a feedhold.
 int QueuePausePoint(MachineContext* context);
+inline constexpr const char* kPausePendingText = "Pausing at the end of the current block...";
+inline constexpr int kPausePendingColour = 1;  // black on yellow
 int WaitForOperator(MachineContext* context, const char* text);
 int ResumeAfterWait(MachineContext* context);
 int PipelineHasRoom(MachineContext* context);

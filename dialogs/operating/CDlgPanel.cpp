@@ -164,8 +164,10 @@ void CDlgPanel::OnCommand(int id)
         break;
     case kFeedHold:
         if (running && frame_) {
-            // A verification only on the screen pauses; a run of the machine holds its feed.
-            frame_->Commands().Execute((flags & kFlagVerify) ? cmd::Pause : cmd::Feedhold);
+            // A verification only on the screen pauses; a run of the machine holds its feed, or pauses where the
+            // machine has no feed hold of its own (the button is never dead while a program runs).
+            if ((flags & kFlagVerify) || !frame_->Commands().Execute(cmd::Feedhold))
+                frame_->Commands().Execute(cmd::Pause);
         }
         break;
     default: break;

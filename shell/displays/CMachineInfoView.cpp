@@ -195,6 +195,9 @@ void CMachineInfoView::OnRunModeEnter(int mode)
     shownLine_ = {-3, -3, -3};
     OnLine(0);
     lastSecond_ = -1;
+    pausedSince_ = -1;
+    pausedInRun_ = pausedInPart_ = 0;
+    partStart_ = -1;
     timer_.clear();
     update();
 }
@@ -261,11 +264,29 @@ void CMachineInfoView::OnTimer()
 
 void CMachineInfoView::UpdateTimer(long now)
 {
-    if (RunMode() != 1 || !context_ || context_->stopCode.load() != 0 || now == lastSecond_) return;
+    if (RunMode() != 1 || !context_ || context_->stopCode.load() != 0) return;
+    // While the run is paused the machine makes nothing: the times stand, and the pause is left out of them
+    // once the run goes on.
+    if (context_->flags.load() & kFlagPaused) {
+        if (pausedSince_ < 0) pausedSince_ = now;
+        return;
+    }
+    if (pausedSince_ >= 0) {
+        const long held = std::max(0L, now - pausedSince_);
+        pausedInRun_ += held;
+        pausedInPart_ += held;
+        pausedSince_ = -1;
+    }
+    const long cycleEnd = context_->runTiming[0].load();
+    if (cycleEnd != partStart_) {
+        partStart_ = cycleEnd;
+        pausedInPart_ = 0;
+    }
+    if (now == lastSecond_) return;
     lastSecond_ = now;
     // The cycle's time since the last one ended, and with finished parts the time of the whole run.
-    const long total = std::max(0L, now - context_->runTiming[3].load());
-    const long part = std::max(0L, now - context_->runTiming[0].load());
+    const long total = std::max(0L, now - context_->runTiming[3].load() - pausedInRun_);
+    const long part = std::max(0L, now - cycleEnd - pausedInPart_);
     timer_ = PartTimerText(total, part, context_->runTiming[1].load());
     update();
 }
