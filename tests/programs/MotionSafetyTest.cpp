@@ -29,6 +29,7 @@
 #include "core/run/RunControl.h"
 #include "core/testing/RecordingOperator.h"
 #include "dialogs/operating/CDlgJog.h"
+#include "dialogs/operating/CDlgPanel.h"
 #include "dialogs/setup/CDlgSetValue.h"
 #include "shell/app/CDlgMsg.h"
 #include "shell/app/CMainFrame.h"
@@ -266,6 +267,7 @@ TEST_F(MotionSafety, AfterAVerifyTheMachineStaysWhereItStood)
 
     // The next jog step moves its own axis alone, in the machine, on the readout and in the cell.
     JogStep(0x4, 0x4);
+    ShootMotionScreen("jog-after-verify");
     const std::array<double, 3> after = Machine();
     EXPECT_EQ(after[0], stand[0]);
     EXPECT_EQ(after[1], stand[1]);
@@ -326,6 +328,7 @@ TEST_F(MotionSafety, PauseHoldsAtTheEndOfTheMoveInProgressAndSaysSoMeanwhile)
     EXPECT_TRUE(paused.startsWith("Pause at Line 2")) << paused.toStdString();
     frame_->Commands().UpdateAll();
     EXPECT_TRUE(frame_->Commands().State(cmd::RunContinue).enabled);
+    Pump(300);
     ShootMotionScreen("pause-reached");
 
     // Nothing moves and the part time stands while paused.
@@ -345,6 +348,18 @@ TEST_F(MotionSafety, PauseHoldsAtTheEndOfTheMoveInProgressAndSaysSoMeanwhile)
     const int part = PartSeconds(frame_->MachineInfo()->TimerText());
     EXPECT_GE(part, 0) << frame_->MachineInfo()->TimerText().toStdString();
     EXPECT_LE(part, (runningBeforePause + 1500 + 1500) / 1000 + 1) << frame_->MachineInfo()->TimerText().toStdString();
+
+    // The panel's Feed Hold on a machine without a feed hold of its own pauses the same way, at the end of the
+    // move back to X 0.
+    auto* panel = frame_->findChild<CDlgPanel*>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(context_->capabilities & kCapFeedholdFlag);
+    QTest::mouseClick(panel->Button(CDlgPanel::kFeedHold), Qt::LeftButton);
+    ASSERT_TRUE(PumpUntil([this] { return (context_->flags.load() & kFlagAtPausePoint) != 0; }, 2000));
+    ASSERT_TRUE(PumpUntil([this] { return frame_->MessageBar()->PauseShown(); }, 6000));
+    EXPECT_EQ(Machine()[0], 0.0);
+    EXPECT_TRUE(frame_->MessageBar()->MessageButton()->Shown().startsWith("Pause at Line 3"))
+        << frame_->MessageBar()->MessageButton()->Shown().toStdString();
     ASSERT_TRUE(frame_->Commands().Execute(cmd::Stop));
     ASSERT_TRUE(PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 10000));
 }
