@@ -72,6 +72,9 @@ CCNC3DFrame::Created CCNC3DFrame::Create()
     main_->sendCommand = [this](int command) {
         if (mainFrame_) mainFrame_->Commands().Execute(command);
     };
+    main_->toolTouched = [this] {
+        if (mainFrame_) mainFrame_->SetStatusText("The tool has touched the surface below it and stops there.");
+    };
     for (CCNC3DView2* view : extra_) view->Picture()->installEventFilter(this);
     // The Esc key is seen before any window of the frame handles it.
     qApp->installEventFilter(this);
