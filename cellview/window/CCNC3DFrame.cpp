@@ -4,6 +4,7 @@
 #include "cellview/window/CCNC3DView2.h"
 
 #include "cellview/scene/CCNC3DDoc.h"
+#include "cellview/scene/HostCommands.h"
 
 #include "core/base/AppProfile.h"
 #include "shell/app/CMainFrame.h"
@@ -159,7 +160,11 @@ void CCNC3DFrame::ResetWorkcell()
 {
     if (mainFrame_) mainFrame_->repaint();
     sceneReady_ = false;
+    // The cell is loaded afresh with the machine at its origin, then fitted out and moved to where the machine
+    // stands: no view is drawn until it is whole, so the table and its vise do not jump about on the screen.
+    Send3DCommand("SETRENDER", 0);
     doc_->ResetWorkcell();
+    Send3DCommand("SETRENDER", 1);
     RenderViews();
 }
 
