@@ -83,7 +83,7 @@ Knob* PlaceKnob(QWidget* panel, int x, int knobId, int minusId, int boxId, int p
 
 }  // namespace
 
-CDlgPanel::CDlgPanel(MachineContext* context, CMainFrame* frame, QWidget* parent)
+CDlgPanel::CDlgPanel(MachineContext* context, CMainFrame* frame, QWidget* parent, bool lathe)
     : CScenicDialog(175, parent), context_(context), frame_(frame)
 {
     setObjectName("175");
@@ -107,7 +107,7 @@ CDlgPanel::CDlgPanel(MachineContext* context, CMainFrame* frame, QWidget* parent
     dryRun->setGeometry(6, 207, 60, 22);
     connect(dryRun, &QPushButton::clicked, this, [this] { OnCommand(kDryRun); });
     // The face carries these texts; where it is drawn at another scale they are shown over it.
-    const bool faceTexts = AtStandardScale(this);
+    const bool faceTexts = !lathe && AtStandardScale(this);
     for (const PanelText& t : kPanelTexts) {
         auto* label = new QLabel(QString::fromLatin1(t.text), this);
         label->setObjectName(QString::number(t.id));
@@ -207,9 +207,9 @@ CPanelBar::CPanelBar(QMainWindow* frame) : CDockFloat(Str(2173), frame)
     SetMenuIds(32868, 32883);
 }
 
-bool CPanelBar::CreatePanel(MachineContext* context, CMainFrame* frame)
+bool CPanelBar::CreatePanel(MachineContext* context, CMainFrame* frame, bool lathe)
 {
-    panel_ = new CDlgPanel(context, frame);
+    panel_ = new CDlgPanel(context, frame, nullptr, lathe);
     panel_->SetBar(this);
     if (!Create(panel_, 59404)) {
         delete panel_;
