@@ -77,10 +77,13 @@ CDlgSetupTT2::CDlgSetupTT2(MachineContext* context, AppProfile* profile, bool ru
     stationLabel->setBuddy(stationList_);
     turretGrid->addWidget(stationLabel, 0, 0);
     turretGrid->addWidget(stationList_, 1, 0, 3, 1);
-    turretGrid->addWidget(new QLabel("&Z:", turretGroup_), 1, 1);
-    turretGrid->addWidget(TurretField(turretGroup_, kStationZ), 1, 2);
-    turretGrid->addWidget(new QLabel("&X:", turretGroup_), 2, 1);
-    turretGrid->addWidget(TurretField(turretGroup_, kStationX), 2, 2);
+    for (int axis = 0; axis < 2; ++axis) {
+        auto* label = new QLabel(axis == 0 ? "&Z:" : "&X:", turretGroup_);
+        QLineEdit* field = TurretField(turretGroup_, axis == 0 ? kStationZ : kStationX);
+        label->setBuddy(field);
+        turretGrid->addWidget(label, axis + 1, 1);
+        turretGrid->addWidget(field, axis + 1, 2);
+    }
     turretGrid->setRowStretch(3, 1);
     column->addWidget(turretGroup_);
 
