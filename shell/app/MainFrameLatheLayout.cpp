@@ -1,6 +1,7 @@
 // The lathes' screen layouts: ComputeLatheScreenLayout applied to the position window, the jog bar, the
 // operator panel, Machine Info, the logo and the program and 3D windows.
 #include <QMdiSubWindow>
+#include <algorithm>
 
 #include "shell/app/CDlgLogo.h"
 #include "shell/app/CMainFrame.h"
@@ -17,13 +18,12 @@ QRect LatheRect(const LayoutRect& r)
     return QRect(r.x, r.y, r.width, r.height);
 }
 
-// The position window's size as it stands: its floating frame's, or the docked bar's.
-QSize PositionSize(CDockFloat* bar)
+// A bar's own size: its window's (a picture face's is its picture's), as the bar floats it first.
+QSize NaturalSize(const CDockFloat* bar)
 {
-    if (!bar) return {};
-    if (bar->FloatingFrame() && bar->FloatingFrame()->isVisible()) return bar->FloatingFrame()->frameGeometry().size();
-    if (bar->FloatRect().isValid()) return bar->FloatRect().size();
-    return bar->sizeHint();
+    const QWidget* child = bar ? bar->Child() : nullptr;
+    if (!child) return {};
+    return child->sizeHint().isValid() ? child->sizeHint() : child->size();
 }
 
 }  // namespace
@@ -33,8 +33,16 @@ void CMainFrame::PlaceLatheScreen(int type)
     const ScreenLayoutInput shared = LayoutInput();
     LatheLayoutInput in;
     in.client = shared.client;
-    const QSize position = PositionSize(DockingBar(Docking::Position));
+    const QSize position = NaturalSize(DockingBar(Docking::Position));
     in.position = {0, 0, position.width(), position.height()};
+    // The window under the position window (the jog pad; Machine Info on the Run screen) keeps at least its own
+    // size, which is larger than the lathes' own pad was: the position window above it is as wide as it.
+    const Docking underPosition = type == kRunScreen ? Docking::Info : Docking::Jog;
+    if (CDockFloat* under = DockingBar(underPosition); under && under->Child()) {
+        const QSize own = NaturalSize(under);
+        in.jogHeight = std::max(in.jogHeight, own.height());
+        in.position.width = std::max(in.position.width, own.width());
+    }
     in.screenClass = shared.screenClass;
     in.runwell = shared.runwell;
     in.documentFrame = shared.documentFrame;

@@ -1,11 +1,5 @@
 #include "shell/state/LatheScreenLayout.h"
 
-namespace {
-
-constexpr int kJogBarHeight = 174;
-
-}  // namespace
-
 LatheScreenLayout ComputeLatheScreenLayout(int type, const LatheLayoutInput& in)
 {
     LatheScreenLayout out;
@@ -26,7 +20,7 @@ LatheScreenLayout ComputeLatheScreenLayout(int type, const LatheLayoutInput& in)
     }
     const int h = out.bottomRow;
     const int w = out.panelWidth;
-    const LayoutRect underPosition{R - pw, T + ph, pw, kJogBarHeight};
+    const LayoutRect underPosition{R - pw, T + ph, pw, in.jogHeight};
     if (type == kRunScreen) {
         out.info = {true, underPosition};
         out.panel = {true, {L, B - h, W - pw, h}};

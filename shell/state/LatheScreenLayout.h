@@ -1,7 +1,7 @@
 #pragma once
 // The lathes' screen layouts, worked out from the MDI client area, the position window's size and the screen's
 // class alone (no window is touched here; the main frame applies the result). The position window keeps its size
-// and stands at the top right; the jog bar (or, on the Run screen, Machine Info) under it; the operator panel and
+// and stands at the top right; the jog bar 174 high (or, on the Run screen, Machine Info) under it; the operator panel and
 // Machine Info share the bottom row; the program and 3D windows fill what is left at the top left.
 //
 //   LatheLayoutInput in{{0, 0, 640, 480}, {0, 0, 200, 120}, 3, true, true, false};
@@ -12,6 +12,7 @@
 struct LatheLayoutInput {
     LayoutRect client;           // the MDI client area without its bars, screen coordinates
     LayoutRect position;         // the position window (only its size counts)
+    int jogHeight = 174;         // the height of the window under the position window (174; more for a taller one)
     int screenClass = 0;         // GetScreenClass of the screen
     bool runwell = true;         // the edition with the 3D window
     bool documentFrame = false;  // a program window is open
