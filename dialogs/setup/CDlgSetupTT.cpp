@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -153,7 +154,8 @@ void CDlgSetupTT::ShowGroups()
     postGroup_->setVisible(runwell_ && !enabled_);
     preview_->setVisible(runwell_);
     UpdateToolRadios();
-    adjustSize();
+    // The dialog takes the size of the set shown, once the layout has seen the change.
+    QTimer::singleShot(0, this, [this] { adjustSize(); });
 }
 
 // The tool's two places on the post read top and bottom for a vertical tool, left and right for a horizontal one.

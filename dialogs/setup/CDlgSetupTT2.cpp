@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -73,6 +74,8 @@ CDlgSetupTT2::CDlgSetupTT2(MachineContext* context, AppProfile* profile, bool ru
     stationList_->setObjectName(QString::number(kStations));
     for (int s = 1; s <= 8; ++s) stationList_->addItem(QString::number(s));
     stationList_->setMaximumWidth(stationList_->fontMetrics().horizontalAdvance("Station 8") + 24);
+    // All eight stations without scrolling, and no more.
+    stationList_->setFixedHeight(stationList_->sizeHintForRow(0) * 8 + 2 * stationList_->frameWidth() + 2);
     auto* stationLabel = new QLabel("&Station:", turretGroup_);
     stationLabel->setBuddy(stationList_);
     turretGrid->addWidget(stationLabel, 0, 0);
@@ -168,7 +171,8 @@ void CDlgSetupTT2::ShowGroups()
     offsetGroup_->setVisible(runwell_);
     preview_->setVisible(runwell_);
     UpdatePreview();
-    adjustSize();
+    // The dialog takes the size of the set shown, once the layout has seen the change.
+    QTimer::singleShot(0, this, [this] { adjustSize(); });
 }
 
 void CDlgSetupTT2::UpdatePreview()

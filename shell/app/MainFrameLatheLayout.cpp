@@ -1,5 +1,6 @@
 // The lathes' screen layouts: ComputeLatheScreenLayout applied to the position window, the jog bar, the
 // operator panel, Machine Info, the logo and the program and 3D windows.
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <algorithm>
 
@@ -26,19 +27,16 @@ QSize NaturalSize(const CDockFloat* bar)
     return child->sizeHint().isValid() ? child->sizeHint() : child->size();
 }
 
-}  // namespace
-
-void CMainFrame::PlaceLatheScreen(int type)
+// What the layout is worked out from: the frame's own input, the position window's size and the window under it.
+LatheLayoutInput LatheInput(const ScreenLayoutInput& shared, const CDockFloat* position, const CDockFloat* under)
 {
-    const ScreenLayoutInput shared = LayoutInput();
     LatheLayoutInput in;
     in.client = shared.client;
-    const QSize position = NaturalSize(DockingBar(Docking::Position));
-    in.position = {0, 0, position.width(), position.height()};
+    const QSize size = NaturalSize(position);
+    in.position = {0, 0, size.width(), size.height()};
     // The window under the position window (the jog pad; Machine Info on the Run screen) keeps at least its own
     // size, which is larger than the lathes' own pad was: the position window above it is as wide as it.
-    const Docking underPosition = type == kRunScreen ? Docking::Info : Docking::Jog;
-    if (CDockFloat* under = DockingBar(underPosition); under && under->Child()) {
+    if (under && under->Child()) {
         const QSize own = NaturalSize(under);
         in.jogHeight = std::max(in.jogHeight, own.height());
         in.position.width = std::max(in.position.width, own.width());
@@ -47,6 +45,28 @@ void CMainFrame::PlaceLatheScreen(int type)
     in.runwell = shared.runwell;
     in.documentFrame = shared.documentFrame;
     in.graphicFrame = shared.graphicFrame;
+    return in;
+}
+
+}  // namespace
+
+PlacedWindow CMainFrame::LatheDocumentPlace(int type) const
+{
+    const Docking under = type == kRunScreen ? Docking::Info : Docking::Jog;
+    return ComputeLatheScreenLayout(type, LatheInput(LayoutInput(), DockingBar(Docking::Position), DockingBar(under)))
+        .documentFrame;
+}
+
+void CMainFrame::PlaceLatheScreen(int type)
+{
+    // The position window floats in the layout: docked, its dock's room would stay out of the client area.
+    if (CDockFloat* position = DockingBar(Docking::Position); position && position->IsDocked()) {
+        position->Float(true);
+        if (layout()) layout()->activate();
+        if (centralWidget() && centralWidget()->layout()) centralWidget()->layout()->activate();
+    }
+    const Docking underPosition = type == kRunScreen ? Docking::Info : Docking::Jog;
+    const LatheLayoutInput in = LatheInput(LayoutInput(), DockingBar(Docking::Position), DockingBar(underPosition));
     const LatheScreenLayout placed = ComputeLatheScreenLayout(type, in);
     const std::pair<Docking, const PlacedWindow*> bars[] = {{Docking::Position, &placed.position},
                                                             {Docking::Panel, &placed.panel},
