@@ -60,6 +60,11 @@ int PipelineHasRoom(MachineContext* context);
 // time pass when a step left it unchanged (the run then waits for the machine).
 uint64_t EngineProgress(MachineContext* context);
 int StartAtLine(EngineRecord* engine);
+// The moves of a run that starts at a line to where the lines before it leave the machine, when it stands elsewhere
+// (queued before the message that tells the operator). Null: the mills' rapids, the vertical axis on its own; a
+// machine build may set its own (the lathes' one straight move).
+using StartLineMoves = void (*)(EngineRecord* engine, const double target[4], const double current[4]);
+void SetStartLineMoves(StartLineMoves moves);
 int RunStart(MachineContext* context);
 void EndRun(MachineContext* context);
 // Returns every node and block of the engine's queues to their pools.

@@ -519,9 +519,10 @@ CMDIOwnerDrawChildWnd* CMainFrame::AdoptDocumentFrame(CMDIOwnerDrawChildWnd* fra
     frame->show();
     // A program window opened under one of the frame's layouts takes its place in it.
     if (screenType_ >= kPreparationScreen && screenType_ <= kRunScreen) {
-        const ScreenLayout placed = ComputeScreenLayout(screenType_, LayoutInput());
-        if (placed.documentFrame.placed) {
-            const LayoutRect& r = placed.documentFrame.rect;
+        const PlacedWindow place =
+            app_.Build().lathe ? LatheDocumentPlace(screenType_) : ComputeScreenLayout(screenType_, LayoutInput()).documentFrame;
+        if (place.placed) {
+            const LayoutRect& r = place.rect;
             frame->setGeometry(r.x, r.y, r.width, r.height);
         }
     }
