@@ -6,8 +6,9 @@
 # size with no text cut short (the stock set-up's with the clamps' live preview), and Zormill with its tool
 # changer at 1024 x 768. Zormill's 3D cell set up from a first start: the tool-height wizard's pages with the tool
 # resting on the stock, the Manual vise's dialog and the vise in the cell. Last, Zormill under each screen
-# layout on screens of 1280 x 1024 and 1024 x 768, with Machine Info, the position window and the status bar
-# (every text checked against its room).
+# layout (Preparation, Run And Edit, Run, Graphic, the program screen) on screens of 1280 x 1024 and
+# 1024 x 768, with Machine Info, the position window and the status bar (every text checked against its room,
+# every layout's windows against what the guide names).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build}")

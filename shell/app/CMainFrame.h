@@ -233,6 +233,7 @@ private:
     CWndPosView* positionView_ = nullptr;
     CMachineInfoView* machineInfo_ = nullptr;
     QPointer<QMdiSubWindow> graphicFrame_;
+    QPointer<CMDIOwnerDrawChildWnd> lastDocument_;  // the program window activated last
     CDlgLogo* logo_ = nullptr;
     CFrameClient* clientPainter_ = nullptr;
     RecentFileMenu* recentFiles_ = nullptr;

@@ -182,6 +182,11 @@ bool CWKAV32App::InitApplication()
     allUsers_ = cnc.GetInt("General", "AllUsers", 0);
     edition_ = cnc.GetInt("General", "Program", 0);
     title_ = build_.Title(edition_);
+    // The operator of the core (message boxes, status texts, the run's messages) from the first word on: the
+    // start-up's own messages (the data folders, "Application Already Running") are boxes too, not silence.
+    operator_ = std::make_unique<ShellOperator>();
+    operator_->SetTitle(QString::fromStdString(title_));
+    if (env_.installOperator) SetOperator(operator_.get());
     plat::DataFolders folders(env_.roots);
     documentsFolder_ = folders.documentsFolder(title_, allUsers_ != 0);
     dataFolder_ = folders.dataFolder(title_, allUsers_ != 0);
@@ -377,11 +382,6 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     settings_ = std::make_unique<ProfileSettingsReader>(ProgramIniPath());
     control_->Context()->settings = settings_.get();
     LoadGeometryTolerance(control_->Context());
-
-    // The operator of the core: message boxes, status texts and the run's messages.
-    operator_ = std::make_unique<ShellOperator>();
-    operator_->SetTitle(QString::fromStdString(title_));
-    if (env_.installOperator) SetOperator(operator_.get());
 
     // 13. Main frame.
     mainFrame_ = new CMainFrame(*this);

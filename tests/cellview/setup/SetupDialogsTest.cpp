@@ -455,7 +455,7 @@ TEST_F(VerifierSetup, TheThresholdIsHeldInInchesAndRefusedOutsideItsLimits)
         Ctl<QPushButton>(d, 1)->click();
     });
     ASSERT_FALSE(Boxes().empty());
-    EXPECT_EQ(Boxes()[0], "Please enter a number between 0.1016 and 2.54.");
+    EXPECT_EQ(Boxes()[0], "Please enter a number between 0.1016 and 2.54.\n\nField: Threshold");
     const plat::Profile p(env.programIni);
     EXPECT_NEAR(p.GetDouble("Verify", "PolygonSize", 0), 1 / 25.4, 1e-6);
     EXPECT_EQ(p.GetString("Verify", "Verify3D"), "1");
