@@ -250,6 +250,7 @@ CDlgLatheTools::CDlgLatheTools(ToolLibraryServer& library, MachineContext* conte
     });
     connect(shape_, &QComboBox::activated, this, [this] { OnShapeChosen(); });
     connect(outline_, &QLineEdit::textEdited, this, [this] { UpdatePicture(); });
+    connect(name_, &QLineEdit::textEdited, this, [this] { ShowListText(); });
     connect(static_cast<QPushButton*>(Control(kCurrentZ)), &QPushButton::clicked, this, [this] { TakeOffset(0); });
     connect(static_cast<QPushButton*>(Control(kCurrentX)), &QPushButton::clicked, this, [this] { TakeOffset(1); });
 }
@@ -339,7 +340,8 @@ void CDlgLatheTools::ShowTool(int n)
 {
     const LatheToolRecord& tool = tools_[static_cast<std::size_t>(n)];
     const int listed = tool.defined && FindLatheToolShape(tool.shapeIndex) ? tool.shapeIndex : kOtherShape;
-    shape_->setCurrentIndex(shape_->findData(tool.defined ? listed : 0));
+    // The reference tool has no shape of its own: the list shows none.
+    shape_->setCurrentIndex(n == 0 ? -1 : shape_->findData(tool.defined ? listed : 0));
     name_->setText(QString::fromStdString(tool.name));
     description_->setText(QString::fromStdString(tool.description));
     station_->setValue(tool.station);
@@ -355,8 +357,8 @@ void CDlgLatheTools::ShowTool(int n)
 
 void CDlgLatheTools::UpdateControls()
 {
-    const bool defined = shape_->currentData().toInt() != 0;
     const bool reference = selected_ == 0;
+    const bool defined = shape_->currentData().toInt() != 0 && !reference;
     for (QWidget* w : std::initializer_list<QWidget*>{name_, description_, station_, radiusComp_, outline_,
                                                        Control(kOffsetZ), Control(kOffsetX), Control(kCurrentZ),
                                                        Control(kCurrentX)})
@@ -379,6 +381,16 @@ void CDlgLatheTools::UpdatePicture()
     picture_->SetTool(shown.defined && !shown.outline.empty() ? std::optional<LatheToolRecord>(shown) : std::nullopt);
 }
 
+void CDlgLatheTools::ShowListText()
+{
+    QListWidgetItem* item = list_->item(selected_);
+    if (!item || selected_ <= 0) return;
+    LatheToolRecord shown;
+    shown.defined = shape_->currentData().toInt() != 0;
+    shown.name = name_->text().trimmed().toStdString();
+    item->setText(LatheListText(selected_, shown));
+}
+
 void CDlgLatheTools::OnShapeChosen()
 {
     if (selected_ <= 0) return;
@@ -395,6 +407,7 @@ void CDlgLatheTools::OnShapeChosen()
     }
     UpdateControls();
     UpdatePicture();
+    ShowListText();
 }
 
 void CDlgLatheTools::TakeOffset(int axis)

@@ -86,6 +86,8 @@ private:
     void UpdateControls();
     void UpdatePicture();
     void OnShapeChosen();
+    // The chosen tool's line in the list as the fields say it (before it is stored).
+    void ShowListText();
     void TakeOffset(int axis);
     void RefreshListItem(int n);
     QString OutlineText(const std::vector<ToolPoint>& outline) const;

@@ -55,6 +55,7 @@ TEST_F(LatheTools, AToolDefinedInTheEditorIsKeptChosenAndMovesTheRun)
         EXPECT_EQ(Text(d, CDlgLatheTools::kName), "Parting");
         EXPECT_EQ(Text(d, CDlgLatheTools::kOutline), "0,0 0.06,0 0.06,0.5 0,0.5");
         Type(d, CDlgLatheTools::kName, "Grooving");
+        EXPECT_EQ(d.List()->item(5)->text(), "(T05) Grooving") << "the list says what the fields do";
         Type(d, CDlgLatheTools::kDescription, "0.06 wide grooving blade");
         Ctl<QSpinBox>(d, CDlgLatheTools::kStation)->setValue(5);
         Click(d, CDlgLatheTools::kCurrentZ);
@@ -116,7 +117,7 @@ TEST_F(LatheTools, AToolDefinedInTheEditorIsKeptChosenAndMovesTheRun)
     EXPECT_EQ(frame->MachineInfo()->CellValue(1), "TRC");
 }
 
-// Cancel writes nothing; an outline that does not read keeps the editor open on it with the reason, and a tool
+// Cancel writes nothing, and neither does OK without a change; an outline that does not read keeps the editor open on it with the reason, and a tool
 // made undefined goes from the library.
 TEST_F(LatheTools, TheEditorChecksWhatItStoresAndCancelKeepsTheLibrary)
 {
@@ -128,6 +129,13 @@ TEST_F(LatheTools, TheEditorChecksWhatItStoresAndCancelKeepsTheLibrary)
     ASSERT_TRUE(Run(cmd::ToolLibrary));
     EXPECT_EQ(Library().GetTool(2).GetName(), "Facing");
     EXPECT_EQ(Library().IsModified(), 0) << "nothing to save at exit";
+    OnDialog<CDlgLatheTools>([](CDlgLatheTools& d) {
+        ASSERT_TRUE(d.SelectTool(2));
+        ASSERT_TRUE(d.SelectTool(1));
+        Click(d, 1);
+    });
+    ASSERT_TRUE(Run(cmd::ToolLibrary));
+    EXPECT_EQ(Library().IsModified(), 0) << "OK with every tool as it was";
 
     OnDialog<CDlgLatheTools>([this](CDlgLatheTools& d) {
         ASSERT_TRUE(d.SelectTool(3));
