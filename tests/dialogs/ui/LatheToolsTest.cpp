@@ -8,10 +8,12 @@
 #include <QListWidget>
 #include <QSpinBox>
 
+#include "dialogs/commands/LatheToolCommands.h"
 #include "dialogs/tools/CDlgLatheTools.h"
 #include "dialogs/tools/CDlgSelTool.h"
 #include "lathe/CTToolLibrary.h"
 #include "lathe/LatheTools.h"
+#include "lathe/Turret.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/base/CommandIds.h"
 #include "shell/displays/CMachineInfoView.h"
@@ -158,6 +160,33 @@ TEST_F(LatheTools, TheEditorChecksWhatItStoresAndCancelKeepsTheLibrary)
     ASSERT_TRUE(HandlersDone());
     EXPECT_EQ(Library().GetTool(4).IsDefined(), 0);
     EXPECT_EQ(Library().IsModified(), 1);
+}
+
+// With the turret the turret decides which tool cuts: Select Tool takes only the current one, and for another it
+// sends the operator to Configure Turret.
+class LatheToolsWithTurret : public LatheTools {
+protected:
+    void SetUp() override
+    {
+        Start({"-MT"}, ProgramId::Zorlathe);
+        rig->WriteProgramIni("Settings", "EnableATC", "1");
+        Restart();
+    }
+};
+
+TEST_F(LatheToolsWithTurret, SelectToolSendsAnotherToolToConfigureTurret)
+{
+    ASSERT_TRUE(IsTurretEnabled());
+    boxes.clear();
+    OnDialog<CDlgSelTool>([](CDlgSelTool& d) {
+        Ctl<QComboBox>(d, 1240)->setCurrentIndex(1);
+        Click(d, CDlgSelTool::kSelectTool);
+    });
+    Answer(AnswerNo);
+    EXPECT_TRUE(Run(cmd::SelectTool));
+    ASSERT_TRUE(HandlersDone());
+    EXPECT_EQ(TextsOf(boxes), (std::vector<std::string>{kUseConfigureTurret}));
+    EXPECT_EQ(context->currentTool.load(), 0) << "the tool in use stays";
 }
 
 }  // namespace
