@@ -2,18 +2,15 @@
 
 #include "core/base/ProfileRoutines.h"
 #include "lathe/LatheToolShapes.h"
+#include "platform/NumberText.h"
 #include "platform/Profile.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-std::string Number(double value)
+std::string SettingText(double value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    return plat::FormatDouble(value);
 }
 
 struct AxisDefaults {
@@ -22,7 +19,7 @@ struct AxisDefaults {
     double stroke, softNeg, softPos;
     int genericHomeNegDir;  // what a program INI without the key reads: axis 0 homes towards negative
 };
-const AxisDefaults kAxes[] = {
+const AxisDefaults kLatheAxisDefaults[] = {
     {"Axis0", "Z", kLatheZStroke, kLatheZSoftNeg, kLatheZSoftPos, 1},
     {"Axis1", "X", kLatheXStroke, kLatheXSoftNeg, kLatheXSoftPos, 0},
 };
@@ -45,20 +42,20 @@ const StartingTool kStartingTools[] = {
     {4, "Drill", "1/4 drill on the centre line", 4, false, 4},
 };
 
-std::optional<double> ReadNumber(const SettingLookup& read, const char* section, const char* key)
+std::optional<double> ReadSettingNumber(const SettingLookup& read, const char* section, const char* key)
 {
     const std::optional<std::string> text = read(section, key);
     if (!text || text->empty()) return std::nullopt;
-    return std::strtod(text->c_str(), nullptr);
+    return plat::ScanDouble(*text);
 }
 
 std::vector<SettingEntry> AxisEntries(const AxisDefaults& a)
 {
     return {{a.section, "ID", a.id},
             {a.section, "HomeNegDir", "0"},
-            {a.section, "Stroke", Number(a.stroke)},
-            {a.section, "SoftLimNeg", Number(a.softNeg)},
-            {a.section, "SoftLimPos", Number(a.softPos)}};
+            {a.section, "Stroke", SettingText(a.stroke)},
+            {a.section, "SoftLimNeg", SettingText(a.softNeg)},
+            {a.section, "SoftLimPos", SettingText(a.softPos)}};
 }
 
 std::vector<SettingEntry> ToolEntries(const StartingTool& t)
@@ -79,10 +76,11 @@ std::vector<SettingEntry> ToolEntries(const StartingTool& t)
 // the exit of an earlier start wrote back. Anything else the operator set.
 bool GenericSoftLimits(const SettingLookup& read, const AxisDefaults& a)
 {
-    const std::optional<double> neg = ReadNumber(read, a.section, "SoftLimNeg");
-    const std::optional<double> pos = ReadNumber(read, a.section, "SoftLimPos");
+    const std::optional<double> neg = ReadSettingNumber(read, a.section, "SoftLimNeg");
+    const std::optional<double> pos = ReadSettingNumber(read, a.section, "SoftLimPos");
     const std::optional<std::string> home = read(a.section, "HomeNegDir");
-    const int homeNegDir = home && !home->empty() ? std::atoi(home->c_str()) : a.genericHomeNegDir;
+    const int homeNegDir = home && !home->empty() ? static_cast<int>(plat::ScanInteger(*home, 10).value_or(0))
+                                                  : a.genericHomeNegDir;
     const double genericNeg = homeNegDir ? 0 : -kGenericStroke;
     const double genericPos = homeNegDir ? kGenericStroke : 0;
     return (!neg || *neg == genericNeg) && (!pos || *pos == genericPos);
@@ -93,7 +91,7 @@ bool GenericSoftLimits(const SettingLookup& read, const AxisDefaults& a)
 std::vector<SettingEntry> LatheDefaultSettings()
 {
     std::vector<SettingEntry> entries;
-    for (const AxisDefaults& a : kAxes)
+    for (const AxisDefaults& a : kLatheAxisDefaults)
         for (SettingEntry& e : AxisEntries(a)) entries.push_back(std::move(e));
     entries.push_back({"LatheTools", "Count", std::to_string(kLatheToolsStarting)});
     for (const StartingTool& t : kStartingTools)
@@ -104,7 +102,7 @@ std::vector<SettingEntry> LatheDefaultSettings()
 std::vector<SettingEntry> LatheDefaultWrites(const SettingLookup& read)
 {
     std::vector<SettingEntry> writes;
-    for (const AxisDefaults& a : kAxes) {
+    for (const AxisDefaults& a : kLatheAxisDefaults) {
         if (read(a.section, "ID") || read(a.section, "Stroke")) continue;
         const bool replaceLimits = GenericSoftLimits(read, a);
         for (SettingEntry& e : AxisEntries(a)) {
