@@ -33,6 +33,7 @@
 #include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIcons.h"
 #include "shell/base/CommandIds.h"
+#include "shell/displays/CMachineInfoView.h"
 
 namespace {
 
@@ -212,8 +213,7 @@ int ApplyLatheToolChoice(MachineContext* context, const LatheToolChoice& choice)
                 return 0;
             return RunConfigureTurretDialog();
         }
-        context->currentTool.store(choice.tool);
-        ApplyActiveOffsets(context);
+        if (!SelectLatheToolForUse(context, choice.tool)) return 0;
         RebuildTurretToolModels(context);
         return 1;
     case LatheToolChoice::Insert: return RunLineList(context, {"M06 T" + std::to_string(choice.tool)}, false);
@@ -266,7 +266,13 @@ void InstallLatheCommands(CWKAV32App& app)
         ui.enabled = TurretOn(LatheContextOf(app)) && !frame->Running();
     };
 
-    target.On(cmd::ToolLibrary, [&app, frame] { LatheLibraryCommand(LatheContextOf(app), frame); },
+    target.On(cmd::ToolLibrary,
+              [&app, frame] {
+                  MachineContext* context = LatheContextOf(app);
+                  if (!LatheLibraryCommand(context, frame) || !context) return;
+                  // Machine Info's TRC or TSC follows an edit of the tool in use.
+                  if (CMachineInfoView* info = frame->MachineInfo()) info->OnTool(context->currentTool.load());
+              },
               idle(cmd::ToolLibrary));
     target.On(cmd::SelectTool,
               [&app, frame] {

@@ -30,6 +30,7 @@
 #include "core/toolchanger/ToolChanger.h"
 #include "driver/CardDiscovery.h"
 #include "lathe/CTToolLibrary.h"
+#include "lathe/LatheDefaults.h"
 #include "lathe/LatheTools.h"
 #include "platform/NamedEvent.h"
 #include "platform/Profile.h"
@@ -452,6 +453,9 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     }
     // 18. Connection loop, with the machine's card (or the emulated one) reachable and a ramp to run it with.
     PlaceStartingRampTable(ProgramIniPath());
+    // A lathe adds its axes' travel and its starting tools where the program INI lacks them.
+    if (build_.lathe && !PlaceLatheDefaults(ProgramIniPath()))
+        plat::trace("the lathe's starting settings could not be written to the program INI");
     card_ = std::make_unique<MotionCardSetup>();
     card_->Register(env_.sysfsRoot, profile_->GetProfileString("Settings", "CardPciId", ""), env_.emulatedCard);
     if (card_->Emulated()) mainFrame_->setWindowTitle(mainFrame_->windowTitle() + " - Emulated Motion Card");

@@ -9,6 +9,7 @@
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
 #include "core/language/ProgramText.h"
+#include "lathe/LatheTools.h"
 #include "shell/base/ShellStrings.h"
 
 namespace {
@@ -210,8 +211,11 @@ void CMachineInfoView::OnRunModeLeave(int)
 void CMachineInfoView::OnTool(int tool)
 {
     SetCell(0, QString::asprintf("%02d", tool));
-    // The lathes name the tool's kind from their tool library instead of a diameter.
-    if (lathe_) return;
+    // The lathes say whether the control compensates the tool's nose radius instead of giving a diameter.
+    if (lathe_) {
+        SetCell(1, IsLatheToolRadiusCompensated(tool) ? "TRC" : "TSC");
+        return;
+    }
     double diameter = GetToolDiameter(tool);
     if (context_ && context_->units.load() == 1) diameter *= 25.4;
     SetCell(1, QString::asprintf("%g", diameter));

@@ -325,8 +325,8 @@ TEST_P(LatheProgram, TheTurretSampleRunsWithItsPromptsAnswered)
     ASSERT_TRUE(std::filesystem::exists(sample));
     // The sample needs the lathe's starting tools (1 to 3) and its travel (X up to 1.5).
     const plat::Profile ini(app_->ProgramIniPath());
-    if (!IsLatheToolDefined(3) || ini.GetDouble("Axis1", "SoftLimPos", 0) < 1.5)
-        GTEST_SKIP() << "this start writes no lathe tools or travel yet: lathe-turret.nc cannot run";
+    ASSERT_TRUE(IsLatheToolDefined(3));
+    ASSERT_GE(ini.GetDouble("Axis1", "SoftLimPos", 0), 1.5);
     ASSERT_TRUE(RunProgramFile(sample));
     EXPECT_EQ(LastBox(), "Normal Program Stop");
     ASSERT_EQ(prompts_.size(), 3u);
