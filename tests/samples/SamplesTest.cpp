@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,11 @@ struct Sample {
     ProgramId program;
     const char* name;  // in the samples folder
 };
+
+void PrintTo(const Sample& sample, std::ostream* out)
+{
+    *out << ProgramBuildOf(sample.program).modelName << " " << sample.name;
+}
 
 class EverySample : public FirstStart, public ::testing::WithParamInterface<Sample> {};
 
