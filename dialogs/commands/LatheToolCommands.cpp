@@ -18,7 +18,7 @@
 
 namespace {
 
-MachineContext* LatheContextOf(CWKAV32App& app)
+MachineContext* LibraryContextOf(CWKAV32App& app)
 {
     return app.Control() ? app.Control()->Context() : nullptr;
 }
@@ -33,7 +33,7 @@ void InstallLatheToolCommands(CWKAV32App& app)
     if (library && library->HasLibrary()) {
         // The library's editor is this dialog, over the machine the application runs.
         library->Server()->SetEditor([&app](int, void* owner, double position0, double position1, bool inch) {
-            return RunLatheToolEditor(*GetLatheToolLibrary()->Server(), LatheContextOf(app), static_cast<QWidget*>(owner),
+            return RunLatheToolEditor(*GetLatheToolLibrary()->Server(), LibraryContextOf(app), static_cast<QWidget*>(owner),
                                       position0, position1, inch);
         });
     }

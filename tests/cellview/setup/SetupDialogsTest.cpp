@@ -440,10 +440,13 @@ TEST_F(VerifierSetup, TheThresholdIsHeldInInchesAndRefusedOutsideItsLimits)
 {
     Metric();
     CDlgSetup3dVerifier dialog(Env());
-    EXPECT_FALSE(Ctl(dialog, 1349)->isEnabled());  // no mesh by default
+    EXPECT_TRUE(Ctl(dialog, 1349)->isEnabled());  // a new machine's workpiece is the cuttable mesh
     EXPECT_EQ(Ctl<QLabel>(dialog, 1012)->text(), "mm");
     Run(dialog, [&](CDlgSetup3dVerifier& d) {
         EXPECT_EQ(Text(d, 1349), "0.508");
+        Ctl<QCheckBox>(d, 1494)->click();
+        EXPECT_FALSE(Ctl(d, 1349)->isEnabled());
+        EXPECT_FALSE(Ctl(d, 1493)->isEnabled());
         Ctl<QCheckBox>(d, 1494)->click();
         EXPECT_TRUE(Ctl(d, 1349)->isEnabled());
         EXPECT_TRUE(Ctl(d, 1493)->isEnabled());

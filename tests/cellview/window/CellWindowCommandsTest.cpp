@@ -3,6 +3,7 @@
 #include "tests/cellview/window/CellWindowRig.h"
 
 #include "cellview/scene/CCNC3DDoc.h"
+#include "cellview/scene/CellDefaults.h"
 #include "cellview/scene/CellTags.h"
 #include "cellview/window/CCNC3DFrame.h"
 #include "cellview/window/CCNC3DView.h"
@@ -127,7 +128,8 @@ TEST_F(CellWindowCommands, TheToolBarsCommandsWork)
     const float before = Part(celltag::kVise)->worldOrigin().x;
     ASSERT_TRUE(Run(cmd::ResetWorkcell));
     EXPECT_EQ(CellKey("General", "ViseX"), "12");
-    EXPECT_NEAR(Part(celltag::kVise)->worldOrigin().x - before, 0.012f, 1e-5f);
+    // From the new machine's part position to 12 mm.
+    EXPECT_NEAR(Part(celltag::kVise)->worldOrigin().x - before, 0.001f * float(12 - celldefault::kClampPartX), 1e-5f);
 }
 
 TEST_F(CellWindowCommands, TogglesAndEnableRules)
