@@ -1,6 +1,7 @@
 #include "sim3d/qt/Wy3DSimWidget.h"
 
 #include "sim3d/CellSim/InstallCellSimulation.h"
+#include "sim3d/control/Wyser32Library.h"
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/qt/QtWindowSystem.h"
 
@@ -80,7 +81,11 @@ Wy3DSimWidget* CreateWy3DSim(QWidget* parent, ISimHost* host, ISerialLibrary* se
     EngineGlobals& g = globals();
     g.windows = &qtWindowSystem();
     if (host) g.host = host;
-    if (serial) g.serial = serial;
+    // The serial line runs through the library beside the control unless the host brings its own.
+    if (serial)
+        g.serial = serial;
+    else if (!g.serial)
+        g.serial = &processSerialLibrary();
     InstallCellSimulation();
     auto* control = new Wy3DSimWidget(qtWindowSystem(), parent, logo3D);
     control->show();

@@ -36,7 +36,7 @@ private:
 // The process's windowing layer over Qt.
 QtWindowSystem& qtWindowSystem();
 // Makes a control in the host's window; replies and notifications go to the host, serial lines come
-// from the serial library when one is given.
+// from the serial library given, else from the process's serial library (libwyser32.so beside the control).
 Wy3DSimWidget* CreateWy3DSim(QWidget* parent, ISimHost* host, ISerialLibrary* serial = nullptr,
                              const std::string& logo3D = {});
 
