@@ -73,8 +73,11 @@ TEST_F(ControlWidget, ShowsTheLogoUntilItsRenderWindowDrawsTheView)
     ASSERT_EQ(control->RenderView(nullptr), 1);
     const QImage drawn = windows->image(control->renderWindow());
     ASSERT_FALSE(drawn.isNull());
-    EXPECT_EQ(drawn.size(), QSize(320, 240));
-    EXPECT_EQ(view->grab().toImage().convertToFormat(QImage::Format_RGB32), drawn);
+    // The layout showed the main view's tilt bar: the view fills the window beside it.
+    ASSERT_TRUE(view->tiltBar()->isVisible());
+    EXPECT_EQ(view->tiltBar()->geometry(), QRect(320 - view->tiltBar()->width(), 0, view->tiltBar()->width(), 240));
+    EXPECT_EQ(drawn.size(), QSize(320 - view->tiltBar()->width(), 240));
+    EXPECT_EQ(view->grab(view->contentsRect()).toImage().convertToFormat(QImage::Format_RGB32), drawn);
 }
 
 TEST_F(ControlWidget, TheOverlayIsPaintedOverTheView)

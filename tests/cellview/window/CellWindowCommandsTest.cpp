@@ -6,6 +6,7 @@
 #include "cellview/scene/CellTags.h"
 #include "cellview/window/CCNC3DFrame.h"
 #include "cellview/window/CCNC3DView.h"
+#include "cellview/window/CCNC3DView2.h"
 #include "cellview/window/CWy3DSim.h"
 #include "cellview/window/CellHost.h"
 
@@ -18,11 +19,15 @@
 #include "shell/app/CMainFrame.h"
 #include "shell/base/CommandIds.h"
 #include "shell/state/ScreenLayout.h"
+#include "sim3d/engine/SimContext.h"
+#include "sim3d/qt/QtWindowSystem.h"
+#include "sim3d/qt/RenderWidget.h"
 #include "sim3d/qt/Wy3DSimWidget.h"
 
 #include <QKeyEvent>
 #include <QThread>
 #include <QMdiArea>
+#include <QScrollBar>
 #include <QToolBar>
 
 #include <cmath>
@@ -128,6 +133,43 @@ TEST_F(CellWindowCommands, TheToolBarsCommandsWork)
     ASSERT_TRUE(Run(cmd::ResetWorkcell));
     EXPECT_EQ(CellKey("General", "ViseX"), "12");
     EXPECT_NEAR(Part(celltag::kVise)->worldOrigin().x - before, 0.012f, 1e-5f);
+}
+
+TEST_F(CellWindowCommands, TheTiltBarsShowTheirCamerasAndTiltThem)
+{
+    CCNC3DFrame& f = *Frame();
+    sim3d::CWy3DSimCtrl& control = *f.Doc().Control();
+    auto* render = qobject_cast<sim3d::RenderWidget*>(sim3d::qtWindowSystem().widget(control.renderWindow()));
+    ASSERT_TRUE(render);
+    QScrollBar* bars[] = {render->tiltBar(), f.ExtraView(0)->TiltBar(), f.ExtraView(1)->TiltBar()};
+    sim3d::ViewRecord* views[] = {&Cell().mainView, &Cell().extraViews.at(0), &Cell().extraViews.at(1)};
+    // Each bar stands where its camera's tilt from the cell file puts it: 25, 70 and 8 degrees.
+    EXPECT_TRUE(bars[0]->isVisible());
+    EXPECT_EQ(bars[0]->value(), 72);
+    EXPECT_EQ(bars[1]->value(), 22);
+    EXPECT_EQ(bars[2]->value(), 92);
+    // The main view is drawn beside its bar, not under it.
+    control.RenderView(nullptr);
+    EXPECT_EQ(sim3d::qtWindowSystem().image(control.renderWindow()).width(), render->width() - bars[0]->width());
+
+    // A step on a bar tilts that view's camera from where it stands.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const int from = bars[i]->value();
+        bars[i]->triggerAction(QAbstractSlider::SliderPageStepSub);
+        EXPECT_EQ(bars[i]->value(), from - 5);
+        EXPECT_NEAR(views[i]->elevation, 89.9f - 0.89f * float(from - 5), 1e-3f);
+    }
+    // The bars follow their cameras wherever the host or a command puts them.
+    sim3d::CameraRecord record{f.ExtraView(0)->Window(), 45, 0, 0.5f, -0.24f, 0.93f, -0.03f};
+    ASSERT_EQ(control.SetCameraPos(&record), 1);
+    EXPECT_EQ(bars[1]->value(), 50);
+    control.SendMsg("SETCAMERAPOS 2 20 0 0.45 -0.26 1.0 -0.03", 0);
+    EXPECT_EQ(bars[2]->value(), 78);
+    control.SendMsg("MOVECAMERA 10 0 0", 0);
+    EXPECT_EQ(bars[0]->value(), sim3d::scrollPositionForElevation(views[0]->elevation));
+    bars[0]->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_NEAR(views[0]->elevation, 89.9f - 0.89f * float(bars[0]->value()), 1e-3f);
 }
 
 TEST_F(CellWindowCommands, TogglesAndEnableRules)
