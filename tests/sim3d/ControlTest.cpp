@@ -10,6 +10,7 @@
 #include "sim3d/engine/ObjectFinder.h"
 
 #include "gfx/Raster.h"
+#include "platform/Profile.h"
 
 #include <atomic>
 #include <thread>
@@ -124,6 +125,30 @@ TEST_F(Control, ALogoLayoutOpensAsACimSimulationBehindTheWaitNotice)
 
     ctrl.AboutBox();
     EXPECT_EQ(ctrl.shown.back(), "about");
+}
+
+TEST_F(Control, ItsLogoLayoutIsKeptByTheContainerThatSetIt)
+{
+    writeFile(folder / "LINE.K5Q", "[Objects]\nCount=0\n");
+    ProfilePropertyStore store((folder / "HOST.INI").string(), "Wy3DSim1");
+    {
+        CWy3DSimCtrl fresh;
+        ASSERT_TRUE(fresh.ExchangeProperties(store, false));
+        EXPECT_EQ(fresh.logo3D(), "");  // never stored: the default
+        fresh.setLogo3D("LINE.K5Q");
+        ASSERT_TRUE(fresh.ExchangeProperties(store, true));
+    }
+    EXPECT_EQ(plat::Profile((folder / "HOST.INI").string()).GetString("Wy3DSim1", "Version"), "1.0");
+    // The container's next session: the control loaded from the store opens the layout as it is placed.
+    CWy3DSimCtrl again;
+    ASSERT_TRUE(again.ExchangeProperties(store, false));
+    EXPECT_EQ(again.logo3D(), "LINE.K5Q");
+    place(again);
+    ASSERT_NE(again.renderWindow(), kNoWindow);
+    EXPECT_EQ(ui.windows.at(again.renderWindow()).className, "CIMSimulation1");
+    // A store that cannot be written says so.
+    ProfilePropertyStore nowhere((folder / "missing" / "folder" / "HOST.INI").string(), "Wy3DSim1");
+    EXPECT_FALSE(again.ExchangeProperties(nowhere, true));
 }
 
 TEST_F(Control, EveryMethodWorksOnItsOwnControlsScene)

@@ -6,11 +6,15 @@
 #include "sim3d/engine/ObjectOperations.h"
 #include "sim3d/qt/QtWindowSystem.h"
 #include "sim3d/qt/RenderWidget.h"
+#include "sim3d/qt/CWy3DSimPropPage.h"
 #include "sim3d/qt/Wy3DSimWidget.h"
+#include "tests/support/TextFit.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 
+#include <cstdlib>
 #include <cstring>
 
 using namespace sim3d;
@@ -162,4 +166,21 @@ int main(int argc, char** argv)
     if (listing) return RUN_ALL_TESTS();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST_F(ControlWidget, ThePropertyPageShowsTheLogoLayoutAndLetsNothingBeEdited)
+{
+    Wy3DSimWidget control(*windows, nullptr);
+    control.setLogo3D("/home/teacher/cells/LINE1.K5Q");
+    CWy3DSimPropPage page(control);
+    page.show();
+    EXPECT_EQ(page.windowTitle(), "Wy3DSim Property Page");
+    auto* shown = page.findChild<QLineEdit*>("logo3D");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text(), "/home/teacher/cells/LINE1.K5Q");
+    for (QLineEdit* edit : page.findChildren<QLineEdit*>()) EXPECT_TRUE(edit->isReadOnly());
+    std::vector<std::string> problems;
+    CheckWindow(&page, problems);
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+    if (const char* out = std::getenv("WKAV_SCREENSHOTS")) page.grab().save(QString(out) + "/wy3dsim-property-page.png");
 }
