@@ -40,6 +40,9 @@ public:
     void attachTiltBar(QWidget* window, QScrollBar* bar);
     // The tilt bar of a window: the one attached, or the render window's own; null when it has none.
     QScrollBar* tiltBar(WindowId window);
+    // While set, render windows do not tick on their own timers: their host ticks them on its clock.
+    void setHostPacedTicks(bool paced) { hostPacedTicks_ = paced; }
+    bool hostPacedTicks() const { return hostPacedTicks_; }
 
     WindowId createChildWindow(WindowId container, const std::string& className, const std::string& title,
                                WindowSize size) override;
@@ -80,6 +83,7 @@ private:
     std::unique_ptr<ImagePainter> painter_;
     QPointer<QWidget> cursorWidget_;
     QPointer<QWidget> captured_;
+    bool hostPacedTicks_ = false;
 };
 
 // A Qt cursor for the engine's cursor names ("" the standard arrow).

@@ -41,6 +41,7 @@ RenderWidget::RenderWidget(QtWindowSystem& windows, WindowId id, QWidget* parent
     setFocusPolicy(Qt::ClickFocus);
     tick_.setInterval(kSimTickMs);
     connect(&tick_, &QTimer::timeout, this, [this] {
+        if (windows_.hostPacedTicks()) return;
         if (RenderWindow* w = findRenderWindow(id_)) w->timer(kSimTimerId);
     });
     tick_.start();

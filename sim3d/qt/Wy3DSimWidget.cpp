@@ -3,7 +3,10 @@
 #include "sim3d/CellSim/InstallCellSimulation.h"
 #include "sim3d/control/Wyser32Library.h"
 #include "sim3d/engine/EngineGlobals.h"
+#include "sim3d/engine/RenderWindow.h"
 #include "sim3d/qt/QtWindowSystem.h"
+
+#include "platform/Clock.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -66,6 +69,18 @@ void Wy3DSimWidget::showAboutBox()
 {
     QMessageBox::about(this, QString::fromUtf8(kAboutTitle.data(), qsizetype(kAboutTitle.size())),
                        QString::fromUtf8(kControlTypeName.data(), qsizetype(kControlTypeName.size())));
+}
+
+bool Wy3DSimWidget::tick()
+{
+    RenderWindow* window = findRenderWindow(renderWindow());
+    return window && window->pollTimer();
+}
+
+void PaceOnHostClock(plat::Clock* clock)
+{
+    globals().clock = clock ? clock : &plat::SystemClock::instance();
+    qtWindowSystem().setHostPacedTicks(clock != nullptr);
 }
 
 QtWindowSystem& qtWindowSystem()
