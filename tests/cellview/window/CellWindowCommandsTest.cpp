@@ -26,6 +26,8 @@
 
 #include <QKeyEvent>
 #include <QThread>
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QToolBar>
@@ -170,6 +172,44 @@ TEST_F(CellWindowCommands, TheTiltBarsShowTheirCamerasAndTiltThem)
     EXPECT_EQ(bars[0]->value(), sim3d::scrollPositionForElevation(views[0]->elevation));
     bars[0]->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_NEAR(views[0]->elevation, 89.9f - 0.89f * float(bars[0]->value()), 1e-3f);
+}
+
+TEST_F(CellWindowCommands, TheTextureCommandsOfferTheInstalledTexturesAndDressTheCell)
+{
+    CCNC3DFrame& f = *Frame();
+    sim3d::CWy3DSimCtrl& control = *f.Doc().Control();
+    ASSERT_TRUE(Run(cmd::Building));
+    auto picture = [&] {
+        control.RenderView(nullptr);
+        return sim3d::qtWindowSystem().image(control.renderWindow());
+    };
+    const struct {
+        int command;
+        const char* element;
+        sim3d::EnvironmentSurface sim3d::Environment::*surface;
+    } rows[] = {
+        {cmd::FloorTexture, "Floor", &sim3d::Environment::floor},
+        {cmd::BuildingTexture, "Wall", &sim3d::Environment::wall},
+        {cmd::BackdropTexture, "Backdrop", &sim3d::Environment::backdrop},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.element);
+        // The dialog opens on the element's folder of the installed RESOURCE folder, which holds pictures.
+        QString chosen;
+        f.askTexture = [&](const QString&, const QString& folder) {
+            const QStringList files = QDir(folder).entryList({"*.bmp"}, QDir::Files, QDir::Name);
+            if (!files.isEmpty()) chosen = QDir(folder).filePath(files.first());
+            return chosen;
+        };
+        const QImage before = picture();
+        ASSERT_TRUE(Run(row.command));
+        ASSERT_FALSE(chosen.isEmpty()) << "no texture installed for " << row.element;
+        const std::string name = QFileInfo(chosen).fileName().toStdString();
+        EXPECT_EQ((Cell().environment.*(row.surface)).texture, name);
+        EXPECT_EQ(CellKey("General", std::string(row.element) + "Texture"), chosen.toStdString());
+        EXPECT_NE(picture(), before);
+    }
+    Shoot(&f, "zormill-3d-textures");
 }
 
 TEST_F(CellWindowCommands, TogglesAndEnableRules)
