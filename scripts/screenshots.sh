@@ -7,14 +7,15 @@
 # changer at 1024 x 768. Zormill's 3D cell set up from a first start: the tool-height wizard's pages with the tool
 # resting on the stock, the Manual vise's dialog and the vise in the cell. Last, Zormill under each screen
 # layout on screens of 1280 x 1024 and 1024 x 768, with Machine Info, the position window and the status bar
-# (every text checked against its room).
+# (every text checked against its room). Then the 3D control on its own: its host with the Zormill's cell and
+# the control's property page.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build}")
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target programs_tests dialogslook_tests cellsetuplook_tests cellwindow_tests fit_tests \
-  wkav_install_tree zormill
+  wkav_install_tree zormill simhost_tests sim3dqt_tests
 out="$root/docs/screenshots"
 mkdir -p "$out"
 cd "$build/tests/programs"
@@ -29,4 +30,8 @@ cd "$build/tests/fit"
 for size in 1280x1024 1024x768; do
   WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 ${size}x24" ./fit_tests
 done
+cd "$build/tests/simhost"
+WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./simhost_tests --gtest_filter='SimHost.PipedLines*'
+cd "$build/tests/sim3dqt"
+WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./sim3dqt_tests --gtest_filter='ControlWidget.ThePropertyPage*'
 echo "Pictures written to $out"
