@@ -124,20 +124,20 @@ TEST_F(SimHost, TheZormillsCellAnswersLinesFromASerialLineIntoTheLogOnly)
 
     const int peer = ::open(far.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(peer, 0);
-    // Replies on from the controller's first INIT; a move in free air; the head driven into the table, which
-    // is refused with the last position taken; the spindle's output; an output line that is not a number.
-    // The line "MESSAGE hello" shows the serial road: its lower-case 'e' ends a line.
-    const std::string sent = "INIT 1 2\r\nCNCSETPOS 1 0 0 -1000000 100\r\nCNCSETPOS 1 0 0 -2500000 100\r\n"
-                             "OUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0\r\nOUTPUT_DIGITAL 1 1 X\r\nMESSAGE hello\r\n";
+    // Replies on from the controller's first INIT; the spindle switched on by its output; a move in free air;
+    // the turning spindle driven into the table, which is refused with the last position taken; an output
+    // line that is not a number. The line "MESSAGE hello" shows the serial road: its lower-case 'e' ends a line.
+    const std::string sent = "INIT 1 2\r\nOUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0\r\nCNCSETPOS 1 0 0 -1000000 100\r\n"
+                             "CNCSETPOS 1 0 0 -2500000 100\r\nOUTPUT_DIGITAL 1 1 X\r\nMESSAGE hello\r\n";
     ASSERT_EQ(::write(peer, sent.data(), sent.size()), ssize_t(sent.size()));
     ASSERT_TRUE(WaitForText(log, "< LINEMSG llo", 60)) << ReadText(log);
     const std::vector<std::string> expected = {
         "< INPUT_DIGITAL 1 0 0 0 0 0 0 0 0 ",
         "< LINEMSG INIT 1 2",
+        "< LINEMSG OUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0",
         "< LINEMSG CNCSETPOS 1 0 0 -1000000 100",
         "< IMPACTSETJOINT 1 0 0 -100000 10 0 0 0 0 0 0 0 0",
         "< LINEMSG CNCSETPOS 1 0 0 -2500000 100",
-        "< LINEMSG OUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0",
         "< LINEMSG Cannot process: OUTPUT_DIGITAL 1 1 X",
         "< LINEMSG OUTPUT_DIGITAL 1 1 X",
         "< LINEMSG MESSAGE H",
