@@ -97,12 +97,15 @@ protected:
         app_ = std::make_unique<CWKAV32App>(ProgramBuildOf(program), env_);
         app_->connectionChoice = [] { return int(kCtlInitSimulate); };
         ASSERT_TRUE(app_->InitApplication());
-        ASSERT_TRUE(app_->InitInstance({"-MT"}));
-        // Every box is kept and answered as its default button would be.
+        // Every box is kept and answered as its default button would be, the first start's own notice too.
         app_->Operator()->SetMessageBoxAnswerer([this](const MessageBoxRequest& box) {
             boxes_.push_back(box.text);
             return DefaultAnswer(box);
         });
+        ASSERT_TRUE(app_->InitInstance({"-MT"}));
+        // A new user is told only that the first start went well.
+        EXPECT_EQ(boxes_, std::vector<std::string>{"The initialization was finished successfully!"});
+        boxes_.clear();
         frame_ = app_->MainFrame();
         frame_->runStartAnswer = [](RunStartChoice&) { return true; };
         frame_->resize(1280, 1000);

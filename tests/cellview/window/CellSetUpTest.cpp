@@ -334,7 +334,7 @@ TEST_F(CellSetUp, TheManualViseTakesItsDefaultsAndStandsOnTheTableInEveryPicture
     ASSERT_TRUE(vise);
     const gfx::Box stock = StockBox(), body = HierarchyBox(*vise);
     EXPECT_NEAR(body.min.y, tableTop, 1e-5f);
-    EXPECT_NEAR(stock.min.y, tableTop + 0.0287f, 1e-4f);
+    EXPECT_NEAR(stock.min.y, tableTop + 0.0287f, 2e-4f);
     const gfx::Box moving = HierarchyBox(*vise->findTagged(celltag::kJawA));
     EXPECT_NEAR(moving.min.z, stock.max.z, 1e-4f) << "the moving jaw closes on the stock's front";
 

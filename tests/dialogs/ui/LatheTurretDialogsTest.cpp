@@ -323,7 +323,7 @@ TEST_F(LatheDialogs, SelectToolWithAndWithoutTheTurret)
     StartLathe(true);
     TurretReady();
     frame->Commands().UpdateAll();
-    EXPECT_FALSE(frame->Commands().State(cmd::SelectTool).enabled) << "not offered without its dialog";
+    EXPECT_TRUE(frame->Commands().State(cmd::SelectTool).enabled) << "offered with the library's own dialog";
     LatheToolChoice next{LatheToolChoice::Select, 1};
     SetLatheToolChooser([&next](MachineContext*, QWidget*) { return next; });
     Answer(AnswerNo);
