@@ -222,8 +222,11 @@ TEST_F(LatheDialogLook, ZorlatheWithItsTurretBar)
     frame->Commands().UpdateAll();
     QToolBar* bar = frame->AtcBar();
     ASSERT_TRUE(bar->isVisible());
-    for (QAction* action : bar->actions())
-        if (!action->isSeparator()) EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+    for (QAction* action : bar->actions()) {
+        if (!action->isSeparator()) {
+            EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+        }
+    }
     EXPECT_TRUE(frame->Commands().Action(cmd::AtcStation1 + 2)->isChecked());
     SaveLathePicture(*frame, "zorlathe-turret-1024x768");
     struct MenuWatch final : QObject {
