@@ -5,6 +5,7 @@
 #include "sim3d/CellSim/HostCommandCheck.h"
 #include "sim3d/CellSim/MachineBuilders.h"
 #include "sim3d/CellSim/SimulatedCell.h"
+#include "sim3d/CellSim/cim/CimCell.h"
 
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/HostReplies.h"
@@ -60,6 +61,7 @@ void InstallCellSimulation()
     g.cellCommands.set("OUTPUT_DIGITAL", [](SimContext& ctx, const CellCommand& c) { return digitalChannels(ctx, c, true); });
     g.cellCommands.set("INPUT_DIGITAL", [](SimContext& ctx, const CellCommand& c) { return digitalChannels(ctx, c, false); });
     setTypeBuilder("ZORMILL", BuildZormillModel);
+    InstallCimCell();
 }
 
 }  // namespace sim3d

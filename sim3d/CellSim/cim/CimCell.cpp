@@ -1,0 +1,102 @@
+#include "sim3d/CellSim/cim/CimCell.h"
+
+#include "sim3d/CellSim/cim/CimCommands.h"
+#include "sim3d/CellSim/cim/CimLayoutLoader.h"
+#include "sim3d/CellSim/cim/CimRobots.h"
+#include "sim3d/CellSim/cim/Conveyors.h"
+#include "sim3d/CellSim/cim/Palettes.h"
+#include "sim3d/CellSim/cim/ProcessGauges.h"
+
+#include "sim3d/engine/EngineGlobals.h"
+#include "sim3d/engine/SimContext.h"
+#include "sim3d/engine/WyObjectData.h"
+
+#include <memory>
+
+namespace sim3d {
+
+CimShared& cimShared()
+{
+    static CimShared shared;
+    return shared;
+}
+
+CimState* CimStateOf(SimContext& ctx)
+{
+    auto* cell = dynamic_cast<CimCell*>(ctx.cell.get());
+    return cell ? &cell->cim : nullptr;
+}
+
+int CimCell::conveyorStep(SimContext&)
+{
+    return StepConveyors(cim);
+}
+
+int CimCell::cimRobotStep(SimContext& ctx)
+{
+    return StepCimRobots(ctx, cim);
+}
+
+void CimCell::resetWorld(SimContext& ctx)
+{
+    SimulatedCell::resetWorld(ctx);
+    // The settings stay: the CIM loader reads them before the objects that use them.
+    CimSettings keep = std::move(cim.settings);
+    cim = CimState();
+    cim.settings = std::move(keep);
+}
+
+void CimCell::loadConveyors(SimContext& ctx, const std::string& path)
+{
+    LoadConveyors(ctx, cim, path);
+}
+
+void CimCell::saveConveyors(SimContext& ctx, const std::string& path)
+{
+    SaveConveyors(ctx, cim, path);
+}
+
+void CimCell::registerRobot(SimContext& ctx, gfx::Clump& object, int mode)
+{
+    if (mode == kModeCimSimulation)
+        RegisterCimRobot(ctx, cim, object);
+    else
+        SimulatedCell::registerRobot(ctx, object, mode);
+}
+
+int CimCell::loadCimLayout(SimContext& ctx, const std::string& path)
+{
+    return LoadCimLayout(ctx, cim, path);
+}
+
+bool CimCell::removeConveyor(SimContext& ctx, gfx::Clump& track)
+{
+    return DestroyConveyor(ctx, cim, track);
+}
+
+void CimCell::conveyorExternalIdChanged(SimContext&, gfx::Clump& track, int extId)
+{
+    for (ConveyorSlot& slot : cim.conveyors.slots)
+        if (slot.used && slot.track == track.handle()) slot.record.extId = extId;
+}
+
+bool CimCell::initGauge(SimContext& ctx, gfx::Clump& gauge, const WyObjectData& record)
+{
+    return InitAndDrawGauge(ctx, gauge, record);
+}
+
+int CimCell::drawProcessCtrlItem(SimContext& ctx, const void* item)
+{
+    return item ? DrawProcessGauge(ctx, *static_cast<const ProcessGaugeRecord*>(item)) : 0;
+}
+
+void InstallCimCell()
+{
+    EngineGlobals& g = globals();
+    cimShared() = CimShared();
+    g.cellSimulationFactory = [] { return std::make_unique<CimCell>(); };
+    g.cellCommands.cim = [](SimContext& ctx, const std::string& line) { return ExecCimCommand(ctx, line); };
+    g.cellCommands.set("PROCESSCTRL", [](SimContext& ctx, const CellCommand& c) { return HandleProcessCtrlCommand(ctx, c.text); });
+}
+
+}  // namespace sim3d

@@ -1,0 +1,32 @@
+#pragma once
+// The cell simulation with its CIM cell: the machine cell's behaviour, and the CIM hooks of the
+// engine (conveyors in layouts, CIM robots, the CIM loader, the tick's conveyor and robot steps, the
+// process-control gauges).
+#include "sim3d/CellSim/SimulatedCell.h"
+#include "sim3d/CellSim/cim/CimState.h"
+
+namespace sim3d {
+
+class CimCell : public SimulatedCell {
+public:
+    CimState cim;
+
+    int conveyorStep(SimContext& ctx) override;
+    int cimRobotStep(SimContext& ctx) override;
+    void resetWorld(SimContext& ctx) override;
+    void loadConveyors(SimContext& ctx, const std::string& path) override;
+    void saveConveyors(SimContext& ctx, const std::string& path) override;
+    void registerRobot(SimContext& ctx, gfx::Clump& object, int mode) override;
+    bool hasCimLoader() const override { return true; }
+    int loadCimLayout(SimContext& ctx, const std::string& path) override;
+    bool removeConveyor(SimContext& ctx, gfx::Clump& track) override;
+    void conveyorExternalIdChanged(SimContext& ctx, gfx::Clump& track, int extId) override;
+    bool initGauge(SimContext& ctx, gfx::Clump& gauge, const WyObjectData& record) override;
+    int drawProcessCtrlItem(SimContext& ctx, const void* item) override;
+};
+
+// Puts the CIM cell into the engine: the cell factory makes CimCells, the CIM interpreter and the
+// "PROCESSCTRL" command are registered. Called after InstallCellSimulation's own set-up.
+void InstallCimCell();
+
+}  // namespace sim3d
