@@ -56,10 +56,11 @@ void runGrab(SimContext& ctx, CimRobotEntry& e, const MovementNode& n)
     gfx::Clump* holder = gfx::Clump::fromHandle(n.holder);
     if (!object || !holder) return;
     gfx::Matrix m = gfx::Matrix::translation(n.offset);
-    if (code == 9 || code == 10) m.rotate({0, 0, 1}, -n.angle, gfx::Combine::Postcat);
-    if (code == 30) m.rotate({0, 1, 0}, 90, gfx::Combine::Postcat);
-    if (code == 41) m.rotate({0, 1, 0}, -90, gfx::Combine::Postcat);
-    m.rotate({0, 1, 0}, -90, gfx::Combine::Postcat);
+    // The turns orient the object about its own origin; they do not move its place.
+    if (code == 9 || code == 10) m.rotate({0, 0, 1}, -n.angle, gfx::Combine::Precat);
+    if (code == 30) m.rotate({0, 1, 0}, 90, gfx::Combine::Precat);
+    if (code == 41) m.rotate({0, 1, 0}, -90, gfx::Combine::Precat);
+    m.rotate({0, 1, 0}, -90, gfx::Combine::Precat);
     gfx::ClumpPtr owned = object->detach();
     if (!owned) return;
     owned->setJoint(m);
@@ -80,14 +81,14 @@ int runRelease(SimContext& ctx, CimState& cim, CimRobotEntry& e, const MovementN
     if (!object || !holder) return 0;
     gfx::Matrix m = gfx::Matrix::translation(n.offset);
     const bool ownPlace = holder->root()->handle() == e.robot;
-    if (code == 40 || ((code == 30 || code == 41) && ownPlace)) m.rotate({0, 1, 0}, n.angle, gfx::Combine::Postcat);
+    if (code == 40 || ((code == 30 || code == 41) && ownPlace)) m.rotate({0, 1, 0}, n.angle, gfx::Combine::Precat);
     const WyObjectData* hr = recordOf(holder);
     if (hr && hr->isType("PALETTE")) {
         int conveyors = 0;
         for (const ConveyorSlot& s : cim.conveyors.slots) conveyors += s.used ? 1 : 0;
-        if (conveyors == 1 && cimShared().conveyorDirection == 1) m.rotate({0, 1, 0}, 180, gfx::Combine::Postcat);
+        if (conveyors == 1 && cimShared().conveyorDirection == 1) m.rotate({0, 1, 0}, 180, gfx::Combine::Precat);
     }
-    if (hr && (hr->isType("M4AS") || hr->isType("M6AS"))) m.rotate({0, 1, 0}, 180, gfx::Combine::Postcat);
+    if (hr && (hr->isType("M4AS") || hr->isType("M6AS"))) m.rotate({0, 1, 0}, 180, gfx::Combine::Precat);
     const WyObjectData* orec = recordOf(object);
     if (hr && orec && hr->isType("PART") && orec->isType("PART")) {
         // A part stacked on a part sits on the holder's matching seat.

@@ -336,12 +336,12 @@ void RunToolNode(SimContext& ctx, CimRobotEntry& e, const MovementNode& n)
         gfx::Matrix m = gfx::Matrix::translation(n.offset);
         if (dr->isType("GLUE")) {
             amount = 3;
-            if (code != 14) m.rotate({0, 0, 1}, -n.angle, gfx::Combine::Postcat);
+            if (code != 14) m.rotate({0, 0, 1}, -n.angle, gfx::Combine::Precat);
         } else if (dr->isType("CALP")) {
             amount = 2.5f;
             m = gfx::Matrix::translation(n.offset - gfx::Vec3{0.0315f, 0, 0.005f});
-            m.rotate({0, 1, 0}, -90, gfx::Combine::Postcat);
-            if (code != 14) m.rotate({0, 0, 1}, -n.angle, gfx::Combine::Postcat);
+            m.rotate({0, 1, 0}, -90, gfx::Combine::Precat);
+            if (code != 14) m.rotate({0, 0, 1}, -n.angle, gfx::Combine::Precat);
         } else {
             const auto inv = gripper->localToWorld().inverse();
             if (inv) m = tool->localToWorld() * *inv;

@@ -1,0 +1,429 @@
+#include "sim3d/CellSim/cim/CimStandInShapes.h"
+
+#include "gfx/Modeller.h"
+#include "gfx/ShapeFile.h"
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace sim3d {
+
+namespace {
+
+using gfx::Clump;
+using gfx::ClumpPtr;
+using gfx::Modeller;
+using gfx::Vec3;
+
+struct Rgb {
+    float r, g, b;
+};
+
+// A part of its own: its geometry modelled about its own origin, tagged.
+ClumpPtr solid(int tag, const std::function<void(Modeller&)>& body)
+{
+    Modeller m;
+    m.beginClump();
+    m.setClumpTag(tag);
+    m.vertex({0, 0, 0});
+    body(m);
+    return m.endClump();
+}
+
+Clump* hang(Clump& parent, ClumpPtr child, Vec3 at)
+{
+    if (!child) return nullptr;
+    child->setJoint(gfx::Matrix::translation(at));
+    return parent.addChild(std::move(child));
+}
+
+void paint(Modeller& m, Rgb c, float ambient = 0.4f, float diffuse = 0.6f)
+{
+    m.setSurface(ambient, diffuse, 0.2f);
+    m.setColor(c.r, c.g, c.b);
+}
+
+// A block of the size whose centre is at `at`.
+void box(Modeller& m, Vec3 size, Vec3 at)
+{
+    m.translate(at);
+    m.block(size);
+    m.translate(-at);
+}
+
+void cyl(Modeller& m, float h, float r, Vec3 at, int sides = 16)
+{
+    m.translate(at);
+    m.cylinder(h, r, r, sides);
+    m.disc(h, r, sides);
+    m.translate(-at);
+}
+
+constexpr Rgb kOrange{0.95f, 0.5f, 0.1f}, kDark{0.2f, 0.2f, 0.22f}, kGrey{0.6f, 0.6f, 0.62f}, kLight{0.85f, 0.85f, 0.85f};
+constexpr Rgb kBlue{0.2f, 0.4f, 0.9f}, kGlass{0.7f, 0.85f, 0.95f}, kRed{0.8f, 0.15f, 0.1f}, kGreen{0.2f, 0.7f, 0.25f};
+
+// The five-axis arm of CIM cells, at zero joint angles every link pointing along -x: base 2, turret 1
+// (about y), shoulder 5, elbow 4 and wrist 3 (about z), gripper 8 (about x) with fingers 6 and 7
+// (closing along +z and -z). The links match the arm's kinematics in a CIM cell: shoulder 0.291
+// above the base's origin, 0.07 forward and 0.042 aside, upper arm 0.28, forearm 0.23, wrist to
+// gripper 0.12 and the tool point 0.091 beyond.
+ClumpPtr arm()
+{
+    ClumpPtr root = solid(0, [](Modeller&) {});
+    Clump* base = hang(*root, solid(2, [](Modeller& m) {
+                           paint(m, kDark);
+                           cyl(m, 0.1f, 0.09f, {0, 0, 0}, 20);
+                       }),
+                       {0, 0, 0});
+    Clump* turret = hang(*base, solid(1, [](Modeller& m) {
+                             paint(m, kOrange);
+                             cyl(m, 0.05f, 0.075f, {0, 0.1f, 0}, 20);
+                             box(m, {0.12f, 0.16f, 0.1f}, {-0.04f, 0.22f, -0.0f});
+                         }),
+                         {0, 0, 0});
+    Clump* shoulder = hang(*turret, solid(5, [](Modeller& m) {
+                               paint(m, kOrange);
+                               box(m, {0.32f, 0.06f, 0.05f}, {-0.14f, 0, -0.01f});
+                               paint(m, kDark);
+                               cyl(m, 0.07f, 0.04f, {0, 0, -0.035f}, 16);
+                           }),
+                           {-0.07f, 0.291f, -0.042f});
+    // The hinge discs stand along z: a cylinder turned onto z.
+    Clump* elbow = hang(*shoulder, solid(4, [](Modeller& m) {
+                            paint(m, kOrange);
+                            box(m, {0.26f, 0.05f, 0.045f}, {-0.11f, 0, 0.03f});
+                        }),
+                        {-0.28f, 0, 0});
+    Clump* wrist = hang(*elbow, solid(3, [](Modeller& m) {
+                            paint(m, kDark);
+                            box(m, {0.12f, 0.04f, 0.04f}, {-0.06f, 0, 0.03f});
+                        }),
+                        {-0.23f, 0, 0});
+    Clump* gripper = hang(*wrist, solid(8, [](Modeller& m) {
+                              paint(m, kGrey);
+                              box(m, {0.03f, 0.05f, 0.09f}, {-0.015f, 0, 0.03f});
+                          }),
+                          {-0.12f, 0, -0.03f});
+    hang(*gripper, solid(6, [](Modeller& m) {
+             paint(m, kLight);
+             box(m, {0.07f, 0.02f, 0.008f}, {-0.06f, 0, 0.002f});
+         }),
+         {0, 0, 0});
+    hang(*gripper, solid(7, [](Modeller& m) {
+             paint(m, kLight);
+             box(m, {0.07f, 0.02f, 0.008f}, {-0.06f, 0, 0.058f});
+         }),
+         {0, 0, 0});
+    return root;
+}
+
+// A storage rack of nine places, 0.06 apart, seats 0.02 above its origin.
+ClumpPtr rack()
+{
+    return solid(0, [](Modeller& m) {
+        paint(m, kGrey);
+        box(m, {0.2f, 0.016f, 0.2f}, {0, 0.008f, 0});
+        paint(m, kDark);
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k) box(m, {0.05f, 0.005f, 0.05f}, {0.06f * float(i) - 0.06f, 0.018f, 0.06f * float(k) - 0.06f});
+        paint(m, kBlue);
+        box(m, {0.012f, 0.12f, 0.012f}, {-0.094f, 0.06f, -0.094f});
+        box(m, {0.012f, 0.12f, 0.012f}, {0.094f, 0.06f, -0.094f});
+    });
+}
+
+// A small CNC machine cabinet of unit size (the builder scales it), open at the front (+z); its
+// status lamp face tagged 1 on the front of the roof, its maker's plate tagged 2 on the right side.
+ClumpPtr cncCabinet()
+{
+    return solid(0, [](Modeller& m) {
+        paint(m, kLight);
+        box(m, {1, 0.3f, 1}, {0, 0.15f, 0});    // bed up to the work table
+        box(m, {1, 1, 0.08f}, {0, 0.5f, -0.46f}); // back wall
+        box(m, {0.06f, 0.7f, 1}, {-0.47f, 0.65f, 0});
+        box(m, {0.06f, 0.7f, 1}, {0.47f, 0.65f, 0});
+        box(m, {1, 0.12f, 1}, {0, 0.94f, 0});
+        paint(m, kGrey);
+        box(m, {0.5f, 0.04f, 0.5f}, {0, 0.32f, 0.05f});
+        // Status lamp face on the roof's front edge, pictures mapped across it.
+        paint(m, {1, 1, 1}, 0.8f, 0.2f);
+        m.setPolygonTag(1);
+        const int a = m.vertex({-0.3f, 0.88f, 0.501f}), b = m.vertex({0.3f, 0.88f, 0.501f});
+        const int c = m.vertex({0.3f, 1.0f, 0.501f}), d = m.vertex({-0.3f, 1.0f, 0.501f});
+        const std::array<int, 4> face{a, b, c, d};
+        const std::array<gfx::Uv, 4> uv{{{0, 1}, {1, 1}, {1, 0}, {0, 0}}};
+        m.polygon(face, uv);
+        m.setPolygonTag(2);
+        const int e = m.vertex({0.501f, 0.5f, 0.3f}), f = m.vertex({0.501f, 0.5f, -0.3f});
+        const int g = m.vertex({0.501f, 0.8f, -0.3f}), h = m.vertex({0.501f, 0.8f, 0.3f});
+        const std::array<int, 4> side{e, f, g, h};
+        m.polygon(side, uv);
+        m.setPolygonTag(0);
+    });
+}
+
+// ---- gauges ----
+
+// A face with a picture mapped across it (tag 1), facing +z.
+void pictureFace(Modeller& m, float w, float h, Vec3 at)
+{
+    m.setPolygonTag(1);
+    const int a = m.vertex({at.x - w / 2, at.y - h / 2, at.z}), b = m.vertex({at.x + w / 2, at.y - h / 2, at.z});
+    const int c = m.vertex({at.x + w / 2, at.y + h / 2, at.z}), d = m.vertex({at.x - w / 2, at.y + h / 2, at.z});
+    const std::array<int, 4> face{a, b, c, d};
+    const std::array<gfx::Uv, 4> uv{{{0, 1}, {1, 1}, {1, 0}, {0, 0}}};
+    m.polygon(face, uv);
+    m.setPolygonTag(0);
+}
+
+ClumpPtr block(int tag, Rgb c, Vec3 size, Vec3 centre = {})
+{
+    return solid(tag, [=](Modeller& m) {
+        paint(m, c);
+        box(m, size, centre);
+    });
+}
+
+// The tank of "LEVELFLOW" and "TEMPER": liquid 100 (a column 0.001 high scaled to the level), empty
+// part 101, float 5 and 6, float arm 109 with 1, 110, outlet and inlet valves with handle 1 and
+// stream 2, needle 102, colour lamps, alarm lamp 107.
+void tankParts(Clump& g, int inletTag, int outletTag)
+{
+    hang(g, block(100, kBlue, {0.16f, 0.001f, 0.16f}), {0, 0, 0});
+    hang(g, solid(101, [](Modeller& m) {
+             paint(m, kGlass, 0.6f, 0.4f);
+             box(m, {0.162f, 0.319f, 0.162f}, {0, 0.1595f, 0});
+         }),
+         {0, 0, 0});
+    hang(g, block(6, kLight, {0.04f, 0.02f, 0.04f}, {0.05f, 0.01f, 0}), {0, 0, 0});
+    hang(g, block(5, kGrey, {0.01f, 0.03f, 0.01f}, {0.05f, 0.03f, 0}), {0, 0, 0});
+    Clump* arm = hang(g, block(109, kGrey, {0.1f, 0.008f, 0.008f}, {0.05f, 0, 0}), {0.11f, 0.25f, 0.09f});
+    hang(*arm, block(1, kDark, {0.02f, 0.02f, 0.02f}), {0.1f, 0, 0});
+    hang(g, block(110, kDark, {0.03f, 0.03f, 0.01f}), {0.11f, 0.25f, 0.1f});
+    for (auto [tag, x] : {std::pair{inletTag, -0.06f}, std::pair{outletTag, 0.06f}}) {
+        const bool inlet = tag == inletTag;
+        Clump* valve = hang(g, block(tag, kGrey, {0.03f, 0.03f, 0.03f}), {x, inlet ? 0.34f : -0.03f, 0.1f});
+        if (!valve) continue;
+        hang(*valve, block(1, kRed, {0.05f, 0.008f, 0.008f}, {0, 0.02f, 0}), {0, 0, 0});
+        ClumpPtr stream = block(2, kBlue, {0.01f, inlet ? 0.285f : 0.06f, 0.01f}, {0, inlet ? -0.1425f : -0.03f, 0});
+        hang(*valve, std::move(stream), {0, 0, 0});
+    }
+    // Meter with needle 102 and the lamps.
+    hang(g, block(102, kRed, {0.004f, 0.04f, 0.002f}, {0, 0.02f, 0}), {-0.14f, 0.2f, 0.09f});
+    int n = 0;
+    for (int tag : {103, 104, 105, 106}) hang(g, block(tag, kGrey, {0.025f, 0.025f, 0.01f}), {-0.2f + 0.035f * float(n++), 0.05f, 0.09f});
+    hang(g, block(108, kDark, {0.04f, 0.01f, 0.01f}), {-0.14f, 0.1f, 0.09f});
+    hang(g, block(107, kGrey, {0.03f, 0.03f, 0.01f}), {-0.14f, 0.3f, 0.09f});
+}
+
+ClumpPtr levelFlowGauge()
+{
+    ClumpPtr g = solid(0, [](Modeller& m) {
+        paint(m, kDark);
+        box(m, {0.5f, 0.02f, 0.25f}, {0, -0.06f, 0});
+        box(m, {0.22f, 0.44f, 0.01f}, {-0.18f, 0.16f, 0.08f});
+    });
+    tankParts(*g, 111, 112);
+    for (int k = 0; k < 4; ++k) {
+        Clump* field = hang(*g, block(200 + 100 * k, kDark, {0.16f, 0.035f, 0.005f}), {-0.18f, 0.42f - 0.045f * float(k), 0.085f});
+        for (int c = 0; c < 5; ++c)
+            hang(*field, solid(201 + 100 * k + c, [](Modeller& m) {
+                     paint(m, {1, 1, 1}, 0.9f, 0.1f);
+                     pictureFace(m, 0.024f, 0.03f, {0, 0, 0.004f});
+                 }),
+                 {-0.056f + 0.028f * float(c), 0, 0});
+    }
+    return g;
+}
+
+ClumpPtr temperGauge()
+{
+    ClumpPtr g = solid(0, [](Modeller& m) {
+        paint(m, kDark);
+        box(m, {0.5f, 0.02f, 0.25f}, {0, -0.06f, 0});
+    });
+    tankParts(*g, 112, 111);
+    hang(*g, block(9, kGrey, {0.03f, 0.03f, 0.01f}), {0.2f, 0.05f, 0.09f});
+    hang(*g, block(113, kGrey, {0.03f, 0.03f, 0.01f}), {0.2f, 0.1f, 0.09f});
+    Clump* bar = hang(*g, block(500, kDark, {0.03f, 0.07f, 0.01f}), {0.2f, 0.2f, 0.09f});
+    hang(*bar, block(505, kLight, {0.034f, 0.004f, 0.004f}), {0, 0, 0.006f});
+    hang(*bar, block(507, kRed, {0.02f, 0.06f, 0.004f}, {0, -0.03f, 0}), {0, 0, 0.008f});
+    Clump* motor = hang(*g, block(300, kGrey, {0.06f, 0.04f, 0.06f}), {0, 0.35f, 0});
+    hang(*motor, block(304, kRed, {0.05f, 0.005f, 0.005f}), {0, 0.025f, 0});
+    Clump* pump = hang(*g, block(200, kGrey, {0.05f, 0.05f, 0.05f}), {0.2f, -0.02f, -0.05f});
+    Clump* crank = hang(*pump, block(210, kDark, {0.01f, 0.02f, 0.02f}), {0.03f, 0, 0});
+    for (int k = 0; k < 6; ++k) hang(*crank, block(211 + k, kLight, {0.006f, 0.006f, 0.006f}), {0, 0, 0});
+    return g;
+}
+
+ClumpPtr pressureGauge()
+{
+    ClumpPtr g = solid(0, [](Modeller& m) {
+        paint(m, kDark);
+        box(m, {0.5f, 0.02f, 0.25f}, {0, -0.06f, 0});
+        paint(m, kGrey);
+        cyl(m, 0.3f, 0.08f, {0, -0.05f, 0}, 20);
+    });
+    Clump* vessel = hang(*g, block(100, kGlass, {0.02f, 0.02f, 0.02f}), {0, 0.27f, 0.0f});
+    hang(*vessel, block(10, kBlue, {0.03f, 0.01f, 0.03f}), {0, 0, 0});
+    Clump* piston = hang(*g, block(109, kGrey, {0.04f, 0.02f, 0.04f}), {0.14f, 0.2f, 0});
+    hang(*piston, block(10, kLight, {0.03f, 0.01f, 0.03f}), {0, 0.02f, 0});
+    hang(*piston, block(5, kDark, {0.01f, 0.04f, 0.01f}), {0, 0.03f, 0});
+    int n = 0;
+    for (int tag : {101, 102, 103, 105, 106}) {
+        Clump* meter = hang(*g, block(tag, kLight, {0.05f, 0.05f, 0.005f}), {-0.2f + 0.07f * float(n++), 0.3f, 0.1f});
+        hang(*meter, block(1, kRed, {0.003f, 0.022f, 0.002f}, {0, 0.011f, 0}), {0, 0, 0.004f});
+        if (tag == 105 || tag == 106) hang(*meter, block(5, kDark, {0.01f, 0.01f, 0.004f}), {0.02f, -0.02f, 0.004f});
+    }
+    Clump* valve = hang(*g, block(104, kGrey, {0.04f, 0.04f, 0.04f}), {-0.14f, 0.05f, 0.06f});
+    hang(*valve, block(5, kGreen, {0.01f, 0.02f, 0.01f}), {0, 0.02f, 0});
+    n = 0;
+    for (int tag : {113, 114, 117}) hang(*g, block(tag, kGrey, {0.025f, 0.025f, 0.01f}), {0.05f + 0.035f * float(n++), 0.05f, 0.1f});
+    hang(*g, block(166, kDark, {0.04f, 0.01f, 0.01f}), {0.2f, 0.1f, 0.1f});
+    return g;
+}
+
+ClumpPtr processLine()
+{
+    return solid(0, [](Modeller& m) {
+        paint(m, kGrey);
+        box(m, {0.6f, 0.02f, 0.02f}, {0, 0.02f, 0});
+        box(m, {0.02f, 0.2f, 0.02f}, {0.3f, 0.1f, 0});
+    });
+}
+
+// ---- pictures ----
+
+struct Picture {
+    int width, height;
+    std::vector<Rgb> pixels;
+    Picture(int w, int h, Rgb fill) : width(w), height(h), pixels(std::size_t(w * h), fill) {}
+    void set(int x, int y, Rgb c)
+    {
+        if (x >= 0 && y >= 0 && x < width && y < height) pixels[std::size_t(y * width + x)] = c;
+    }
+    void rect(int x0, int y0, int x1, int y1, Rgb c)
+    {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) set(x, y, c);
+    }
+    bool write(const std::string& path) const
+    {
+        const int row = (width * 3 + 3) & ~3, size = 54 + row * height;
+        std::vector<std::uint8_t> b(std::size_t(size), 0);
+        auto put = [&](int at, std::uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) b[std::size_t(at + i)] = std::uint8_t(v >> (8 * i));
+        };
+        b[0] = 'B';
+        b[1] = 'M';
+        put(2, std::uint32_t(size), 4);
+        put(10, 54, 4);
+        put(14, 40, 4);
+        put(18, std::uint32_t(width), 4);
+        put(22, std::uint32_t(height), 4);
+        put(26, 1, 2);
+        put(28, 24, 2);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Rgb c = pixels[std::size_t(y * width + x)];
+                std::uint8_t* px = b.data() + 54 + (height - 1 - y) * row + x * 3;
+                px[0] = std::uint8_t(c.b * 255);
+                px[1] = std::uint8_t(c.g * 255);
+                px[2] = std::uint8_t(c.r * 255);
+            }
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        return bool(out);
+    }
+};
+
+const std::map<char, std::array<const char*, 7>>& font()
+{
+    static const std::map<char, std::array<const char*, 7>> g{
+        {'0', {" ### ", "#   #", "#  ##", "# # #", "##  #", "#   #", " ### "}},
+        {'1', {"  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+        {'2', {" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"}},
+        {'3', {"#### ", "    #", "    #", " ### ", "    #", "    #", "#### "}},
+        {'4', {"   # ", "  ## ", " # # ", "#  # ", "#####", "   # ", "   # "}},
+        {'5', {"#####", "#    ", "#### ", "    #", "    #", "#   #", " ### "}},
+        {'6', {" ### ", "#    ", "#    ", "#### ", "#   #", "#   #", " ### "}},
+        {'7', {"#####", "    #", "   # ", "  #  ", " #   ", " #   ", " #   "}},
+        {'8', {" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "}},
+        {'9', {" ### ", "#   #", "#   #", " ####", "    #", "    #", " ### "}},
+        {'.', {"     ", "     ", "     ", "     ", "     ", " ##  ", " ##  "}},
+        {'-', {"     ", "     ", "     ", "#####", "     ", "     ", "     "}},
+        {'!', {"  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "     ", "  #  "}},
+        {'R', {"#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"}},
+        {'U', {"#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+        {'N', {"#   #", "##  #", "# # #", "#  ##", "#   #", "#   #", "#   #"}},
+        {'I', {" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
+        {'D', {"#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "}},
+        {'L', {"#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"}},
+        {'E', {"#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"}},
+        {'C', {" ####", "#    ", "#    ", "#    ", "#    ", "#    ", " ####"}},
+        {'S', {" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "}},
+        {'T', {"#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "}},
+        {'A', {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"}},
+        {'O', {" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "}},
+        {'P', {"#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "}},
+    };
+    return g;
+}
+
+// Text centred in the picture with dots of `dot` pixels.
+void text(Picture& p, const std::string& t, int dot, Rgb ink)
+{
+    const int w = int(t.size()) * 6 * dot - dot, h = 7 * dot;
+    int x = (p.width - w) / 2;
+    const int y = (p.height - h) / 2;
+    for (char ch : t) {
+        auto it = font().find(ch);
+        if (it != font().end())
+            for (int r = 0; r < 7; ++r)
+                for (int c = 0; c < 5; ++c)
+                    if (it->second[std::size_t(r)][c] == '#') p.rect(x + c * dot, y + r * dot, x + (c + 1) * dot, y + (r + 1) * dot, ink);
+        x += 6 * dot;
+    }
+}
+
+bool writeLabel(const std::string& path, int w, int h, Rgb back, const std::string& t, int dot, Rgb ink)
+{
+    Picture p(w, h, back);
+    text(p, t, dot, ink);
+    return p.write(path);
+}
+
+}  // namespace
+
+bool WriteCimStandInShapes(const std::string& folder)
+{
+    const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    bool ok = true;
+    const std::pair<const char*, ClumpPtr (*)()> shapes[] = {
+        {"WY9CIM.RWX", arm},          {"RACK.RWX", rack},
+        {"CNC.RWX", cncCabinet},      {"LEVELFLOWCTRL.RWX", levelFlowGauge},
+        {"TEMPERCTRL.RWX", temperGauge}, {"PRESSURECTRL.RWX", pressureGauge},
+        {"PROCESSLINE.RWX", processLine},
+    };
+    for (const auto& [name, make] : shapes) {
+        ClumpPtr c = make();
+        ok = ok && c && gfx::writeShape(dir + name, *c);
+    }
+    const Rgb ink{0.1f, 0.1f, 0.1f}, white{1, 1, 1};
+    ok = ok && writeLabel(dir + "MILL_S0.BMP", 96, 24, {0.55f, 0.55f, 0.55f}, "IDLE", 2, white);
+    ok = ok && writeLabel(dir + "MILL_S1.BMP", 96, 24, {0.15f, 0.65f, 0.2f}, "RUN", 2, white);
+    ok = ok && writeLabel(dir + "cnc.bmp", 96, 48, {0.2f, 0.3f, 0.6f}, "CNC", 4, white);
+    ok = ok && writeLabel(dir + "ERROR.BMP", 64, 64, {0.9f, 0.1f, 0.1f}, "!", 6, white);
+    ok = ok && writeLabel(dir + "station.bmp", 64, 64, {0.95f, 0.8f, 0.1f}, "ST", 4, ink);
+    ok = ok && writeLabel(dir + "SPACE.BMP", 16, 20, {0.05f, 0.1f, 0.05f}, "", 1, white);
+    for (char c : std::string("0123456789.-"))
+        ok = ok && writeLabel(dir + std::string(1, c) + ".BMP", 16, 20, {0.05f, 0.1f, 0.05f}, std::string(1, c), 2,
+                              {0.3f, 1, 0.3f});
+    return ok;
+}
+
+}  // namespace sim3d
