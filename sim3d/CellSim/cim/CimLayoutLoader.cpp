@@ -98,7 +98,7 @@ int LoadCimLayout(SimContext& ctx, CimState& cim, const std::string& path)
         const std::string file = p.GetString("LogFile", "ErrorFile", "").substr(0, 259);
         std::ofstream out;
         if (insideLayoutFolder(path, file)) out.open(resolvedLogPath(path, file), std::ios::trunc);
-        if (out) {
+        if (out.is_open() && out) {
             const std::time_t now = std::time(nullptr);
             char stamp[64] = "";
             if (const std::tm* t = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "%a %b %d %H:%M:%S %Y\n", t);
