@@ -1,0 +1,84 @@
+// The CIM cell as a cell controller drives it through the host program: the transcript of lines over a
+// serial line (a socat pseudo-terminal pair) gives the host's reply log, line by line.
+#include "tests/simhost/HostProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kPrograms = fs::path(WKAV_SIMHOST).parent_path();
+
+std::vector<std::string> ReplyLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("< ")) lines.push_back(line.substr(2));
+    return lines;
+}
+
+}  // namespace
+
+TEST(CimHost, TheTranscriptOverASerialLineGivesTheReplyLog)
+{
+    char pattern[] = "/tmp/wkav-cimhost-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    fs::create_directories(dir / "home");
+    std::vector<std::string> environment = {"HOME=" + (dir / "home").string(), "XDG_RUNTIME_DIR=" + (dir / "home").string()};
+    if (!std::getenv("DISPLAY")) environment.push_back("QT_QPA_PLATFORM=offscreen");
+    const std::string log = (dir / "host.log").string();
+    fs::copy_file(WKAV_SIMHOST, dir / "simhost");
+    fs::create_directory_symlink(kPrograms / "RESOURCE", dir / "RESOURCE");
+    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/CIMCELL.K5Q", dir / "CIMCELL.K5Q");
+    std::ofstream(dir / "WYSER.INI") << "[LineSetting]\nPort=1\nBaudRate=9600\nDataBits=8\nStopBits=1\nParity=None\n"
+                                        "FlowControl=None\n[General]\nProtocol=YES\n";
+    const std::string line = (dir / "com1").string(), far = (dir / "peer").string();
+    HostProcess cable({"/usr/bin/socat", "pty,raw,echo=0,link=" + line, "pty,raw,echo=0,link=" + far}, {});
+    for (int i = 0; i < 500 && !(fs::exists(line) && fs::exists(far)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(line) && fs::exists(far)) << "socat made no pseudo-terminals";
+    environment.push_back("WKAV_COM1=" + line);
+    HostProcess host({(dir / "simhost").string(), "--serial", "--log", log, (dir / "CIMCELL.K5Q").string()}, environment);
+    ASSERT_TRUE(WaitForText(log, "# serial line open", 60)) << ReadText(log);
+
+    const int peer = ::open(far.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(peer, 0);
+    // A part from the rack onto palette 0 at station 1, round the loop, into the machine station for its
+    // cycle and into storage; a line with a wrong place is answered with the refusal.
+    const std::vector<std::string> transcript = {
+        "CREATE 100 1 4 1", "STOP 0 10 1",     "MOVE 1 100 4 1", "CLOSE 1 100 10 0", "RELEASE 0 10 1",
+        "PASS 0 10 2",      "STOP 0 10 1",     "MOVE 1 100 10 0", "CLOSE 1 100 3 1", "START 3",
+        "END 3",            "MOVE 1 100 3 1",  "CLOSE 1 100 4 5", "CLOSE 1 100 4 12"};
+    std::string sent;
+    for (const std::string& l : transcript) sent += l + "\r\n";
+    ASSERT_EQ(::write(peer, sent.data(), sent.size()), ssize_t(sent.size()));
+    ASSERT_TRUE(WaitForText(log, "Cannot attach. Index for RACK1 cannot be 12.", 60)) << ReadText(log);
+
+    std::vector<std::string> expected;
+    expected.push_back("LINEMSG Loading from " + (dir / "CIMCELL.K5Q").string() + "...");
+    for (const std::string& l : transcript) expected.push_back("LINEMSG " + l);
+    expected.push_back("LINEMSG Cannot attach. Index for RACK1 cannot be 12.");
+    EXPECT_EQ(ReplyLines(ReadText(log)), expected);
+
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.wait(30), 0);
+    ::close(peer);
+    cable.signal(SIGTERM);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
