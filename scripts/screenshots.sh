@@ -17,7 +17,7 @@ build=$(realpath -m "${1:-$root/build}")
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target programs_tests dialogslook_tests cellsetuplook_tests cellwindow_tests fit_tests \
-  wkav_install_tree zormill samples_tests help_tests simhost_tests sim3dqt_tests
+  wkav_install_tree zormill samples_tests help_tests simhost_tests sim3dqt_tests cimhost_tests
 out="$root/docs/screenshots"
 mkdir -p "$out"
 cd "$build/tests/programs"
@@ -40,4 +40,6 @@ cd "$build/tests/simhost"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./simhost_tests --gtest_filter='SimHost.PipedLines*'
 cd "$build/tests/sim3dqt"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./sim3dqt_tests --gtest_filter='ControlWidget.ThePropertyPage*'
+cd "$build/tests/cimhost"
+WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./cimhost_tests --gtest_filter='CimHost.*Pictures'
 echo "Pictures written to $out"

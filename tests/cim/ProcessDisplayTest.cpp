@@ -101,16 +101,16 @@ TEST_F(ProcessDisplay, TheValveIndicatorRisesWithThePressureDifference)
 TEST_F(ProcessDisplay, ProcessCtrlDrivesTheGaugesOfMode5)
 {
     // Level 100 with inflow 50: the float arm at 114.3 degrees, the inlet stream shown.
-    send("PROCESSCTRL 2 0 0 CURRENTINFO,100,50,10,1");
+    send("PROCESSCTRL 1 0 0 CURRENTINFO,100,50,10,1");
     EXPECT_NEAR(angleZ(part(1, 109)), 114.3, 0.05);
     EXPECT_EQ(part(1, 2, 111)->state(), gfx::kClumpOn);
     // Layout 2 of the pressure vessel: the 6th and 7th reals are R15 and R16.
-    send("PROCESSCTRL 4 3 2 CURRENTINFO,0,0,0,0,0,3,1,0,0,50,1");
+    send("PROCESSCTRL 3 3 2 CURRENTINFO,0,0,0,0,0,3,1,0,0,50,1");
     EXPECT_NEAR(part(3, 5, 104)->joint().origin().y, 0.14, 1e-6);
     // Kind 2 and a text without CURRENTINFO change nothing.
     const gfx::Matrix before = part(1, 109)->joint();
-    send("PROCESSCTRL 2 2 0 CURRENTINFO,300,0,0,1");
-    send("PROCESSCTRL 2 0 0 VALUES,300,0,0,1");
+    send("PROCESSCTRL 1 2 0 CURRENTINFO,300,0,0,1");
+    send("PROCESSCTRL 1 0 0 VALUES,300,0,0,1");
     EXPECT_EQ(part(1, 109)->joint(), before);
 }
 

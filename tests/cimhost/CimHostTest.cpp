@@ -82,3 +82,58 @@ TEST(CimHost, TheTranscriptOverASerialLineGivesTheReplyLog)
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
+
+namespace {
+
+// The host run on piped lines with a picture of its window; the log's text.
+std::string RunWithPicture(const fs::path& dir, const std::string& layout, const std::vector<std::string>& options,
+                           const std::string& lines, const std::string& picture)
+{
+    fs::create_directories(dir / "home");
+    std::vector<std::string> environment = {"HOME=" + (dir / "home").string(), "XDG_RUNTIME_DIR=" + (dir / "home").string()};
+    if (!std::getenv("DISPLAY")) environment.push_back("QT_QPA_PLATFORM=offscreen");
+    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells" / layout, dir / layout, fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "lines.txt") << lines;
+    const std::string log = (dir / "host.log").string();
+    std::vector<std::string> command = {WKAV_SIMHOST, "--quit-at-end", "--virtual-clock", "--log", log, "--grab", picture};
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back((dir / layout).string());
+    HostProcess host(command, environment, (dir / "lines.txt").string());
+    EXPECT_EQ(host.wait(120), 0) << ReadText(log);
+    return ReadText(log);
+}
+
+std::string PictureFolder(const fs::path& dir)
+{
+    const char* shots = std::getenv("WKAV_SCREENSHOTS");
+    return shots ? std::string(shots) : dir.string();
+}
+
+}  // namespace
+
+TEST(CimHost, TheCellAndTheProcessDisplayAsPictures)
+{
+    char pattern[] = "/tmp/wkav-cimhost-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    // The cell's picture is taken as soon as it is drawn, before the lines have run: a check that it draws.
+    // Parts in the rack and in the machine station, one carried onto palette 0; the station running, the
+    // rack marked with the error sign.
+    const std::string cim = RunWithPicture(dir, "CIMCELL.K5Q", {},
+                                           "CREATE 100 1 4 1\nCREATE 101 3 4 2\nCREATE 102 0 4 9\nSTOP 0 10 1\n"
+                                           "PASS 1 10 2\nMOVE 1 100 4 1\nCLOSE 1 100 10 0\nCREATE 103 5 3 1\n"
+                                           "START 3\nERROR 4 1\n",
+                                           (dir / "cim-cell.png").string());
+    EXPECT_EQ(cim.find("Cannot"), std::string::npos) << cim;
+    EXPECT_TRUE(fs::exists(dir / "cim-cell.png")) << cim;
+    // The three gauges with their values.
+    const std::string process = RunWithPicture(dir, "PROCESSCTRL.3DC", {"--mode", "5"},
+                                               "PROCESSCTRL 1 0 0 CURRENTINFO,180,60,40,1\n"
+                                               "PROCESSCTRL 2 1 0 CURRENTINFO,20,60,1,150,70,1\n"
+                                               "PROCESSCTRL 3 3 0 CURRENTINFO,3,1,60,1\n",
+                                               PictureFolder(dir) + "/process-display.png");
+    EXPECT_NE(process.find("! object 3 created"), std::string::npos) << process;
+    EXPECT_TRUE(fs::exists(PictureFolder(dir) + "/process-display.png")) << process;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}

@@ -136,8 +136,9 @@ ClumpPtr rack()
     });
 }
 
-// A small CNC machine cabinet of unit size (the builder scales it), open at the front (+z); its
-// status lamp face tagged 1 on the front of the roof, its maker's plate tagged 2 on the right side.
+// A small CNC machine cabinet of unit size (the builder scales it), open at the front (+z) and at the
+// top so that a robot can reach its work table from above; its status lamp face tagged 1 on the front
+// lintel, its maker's plate tagged 2 on the right side.
 ClumpPtr cncCabinet()
 {
     return solid(0, [](Modeller& m) {
@@ -146,7 +147,7 @@ ClumpPtr cncCabinet()
         box(m, {1, 1, 0.08f}, {0, 0.5f, -0.46f}); // back wall
         box(m, {0.06f, 0.7f, 1}, {-0.47f, 0.65f, 0});
         box(m, {0.06f, 0.7f, 1}, {0.47f, 0.65f, 0});
-        box(m, {1, 0.12f, 1}, {0, 0.94f, 0});
+        box(m, {1, 0.12f, 0.06f}, {0, 0.94f, 0.47f});
         paint(m, kGrey);
         box(m, {0.5f, 0.04f, 0.5f}, {0, 0.32f, 0.05f});
         // Status lamp face on the roof's front edge, pictures mapped across it.
@@ -196,6 +197,7 @@ void tankParts(Clump& g, int inletTag, int outletTag)
     hang(g, block(100, kBlue, {0.16f, 0.001f, 0.16f}), {0, 0, 0});
     hang(g, solid(101, [](Modeller& m) {
              paint(m, kGlass, 0.6f, 0.4f);
+             m.setOpacity(0.3f);  // the liquid column shows through
              box(m, {0.162f, 0.319f, 0.162f}, {0, 0.1595f, 0});
          }),
          {0, 0, 0});
@@ -204,13 +206,15 @@ void tankParts(Clump& g, int inletTag, int outletTag)
     Clump* arm = hang(g, block(109, kGrey, {0.1f, 0.008f, 0.008f}, {0.05f, 0, 0}), {0.11f, 0.25f, 0.09f});
     hang(*arm, block(1, kDark, {0.02f, 0.02f, 0.02f}), {0.1f, 0, 0});
     hang(g, block(110, kDark, {0.03f, 0.03f, 0.01f}), {0.11f, 0.25f, 0.1f});
-    for (auto [tag, x] : {std::pair{inletTag, -0.06f}, std::pair{outletTag, 0.06f}}) {
-        const bool inlet = tag == inletTag;
-        Clump* valve = hang(g, block(tag, kGrey, {0.03f, 0.03f, 0.03f}), {x, inlet ? 0.34f : -0.03f, 0.1f});
+    // The valves sit on the tank's axis line at its foot; their bodies and handles are drawn at the
+    // tank's top, and their streams (unit height 0.285 from the valve's origin up) are scaled down from
+    // the top to the liquid's surface.
+    for (auto [tag, x] : {std::pair{inletTag, -0.045f}, std::pair{outletTag, 0.045f}}) {
+        Clump* valve = hang(g, block(tag, kGrey, {0.03f, 0.03f, 0.03f}, {0, 0.34f, 0}), {x, 0, 0});
         if (!valve) continue;
-        hang(*valve, block(1, kRed, {0.05f, 0.008f, 0.008f}, {0, 0.02f, 0}), {0, 0, 0});
-        ClumpPtr stream = block(2, kBlue, {0.01f, inlet ? 0.285f : 0.06f, 0.01f}, {0, inlet ? -0.1425f : -0.03f, 0});
-        hang(*valve, std::move(stream), {0, 0, 0});
+        ClumpPtr handle = block(1, kRed, {0.05f, 0.008f, 0.008f});
+        hang(*valve, std::move(handle), {0, 0.36f, 0});
+        hang(*valve, block(2, kBlue, {0.012f, 0.285f, 0.012f}, {0, 0.1425f, 0}), {0, 0, 0});
     }
     // Meter with needle 102 and the lamps.
     hang(g, block(102, kRed, {0.004f, 0.04f, 0.002f}, {0, 0.02f, 0}), {-0.14f, 0.2f, 0.09f});
