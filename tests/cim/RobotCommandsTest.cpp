@@ -4,6 +4,7 @@
 #include "sim3d/CellSim/cim/CimPlanners.h"
 #include "sim3d/CellSim/cim/CimRobots.h"
 
+#include "sim3d/engine/Geometry.h"
 #include "sim3d/engine/WyObjectData.h"
 
 #include "gfx/ShapeFile.h"
@@ -229,6 +230,39 @@ TEST_F(Robot, TheLogFileStaysInTheLayoutsFolder)
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(text.find("\n CIM Simulation  File: "), std::string::npos);
     EXPECT_NE(text.find("ROTATE 1 1 \n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cimtest
+
+namespace cimtest {
+namespace {
+
+TEST_F(Robot, TheArmsToolPointReachesThePlannedPoint)
+{
+    ASSERT_TRUE(openCim());
+    struct Case {
+        const char* line;
+        int device;
+        gfx::Vec3 place;  // in the device's frame
+    };
+    // SETPOS goes 0.03 above the place: rack places 0.02 up, the machine's work place.
+    for (const Case& c : {Case{"SETPOS 1 0 4 5", 4, {0, 0.02f, 0}}, Case{"SETPOS 1 0 4 1", 4, {-0.06f, 0.02f, -0.06f}},
+                          Case{"SETPOS 1 0 3 1", 3, {0, 0.101f, 0.07f}}}) {
+        send(c.line);
+        settle();
+        gfx::Clump* gripper = gfx::Clump::fromHandle(arm().joints[4]);
+        const sim3d::DeviceKind& kind = sim3d::globals().deviceKinds[std::size_t(arm().row)];
+        const gfx::Vec3 tip = gripper->toWorld({-kind.toolOffset, 0, 0});
+        gfx::Clump* d = object(c.device);
+        const double a = sim3d::JointYAngle(*d) * M_PI / 180;
+        const gfx::Vec3 o = d->worldOrigin();
+        const gfx::Vec3 want{o.x + float(c.place.x * std::cos(a) + c.place.z * std::sin(a)), o.y + c.place.y + 0.03f,
+                             o.z + float(c.place.z * std::cos(a) - c.place.x * std::sin(a))};
+        EXPECT_NEAR(tip.x, want.x, 0.005) << c.line;
+        EXPECT_NEAR(tip.y, want.y, 0.005) << c.line;
+        EXPECT_NEAR(tip.z, want.z, 0.005) << c.line;
+    }
 }
 
 }  // namespace

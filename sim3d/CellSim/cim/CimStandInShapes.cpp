@@ -100,22 +100,22 @@ ClumpPtr arm()
                         {-0.28f, 0, 0});
     Clump* wrist = hang(*elbow, solid(3, [](Modeller& m) {
                             paint(m, kDark);
-                            box(m, {0.12f, 0.04f, 0.04f}, {-0.06f, 0, 0.03f});
+                            box(m, {0.12f, 0.04f, 0.04f}, {-0.06f, 0, 0});
                         }),
                         {-0.23f, 0, 0});
     Clump* gripper = hang(*wrist, solid(8, [](Modeller& m) {
                               paint(m, kGrey);
-                              box(m, {0.03f, 0.05f, 0.09f}, {-0.015f, 0, 0.03f});
+                              box(m, {0.03f, 0.05f, 0.09f}, {-0.015f, 0, 0});
                           }),
-                          {-0.12f, 0, -0.03f});
+                          {-0.12f, 0, 0});
     hang(*gripper, solid(6, [](Modeller& m) {
              paint(m, kLight);
-             box(m, {0.07f, 0.02f, 0.008f}, {-0.06f, 0, 0.002f});
+             box(m, {0.07f, 0.02f, 0.008f}, {-0.06f, 0, -0.028f});
          }),
          {0, 0, 0});
     hang(*gripper, solid(7, [](Modeller& m) {
              paint(m, kLight);
-             box(m, {0.07f, 0.02f, 0.008f}, {-0.06f, 0, 0.058f});
+             box(m, {0.07f, 0.02f, 0.008f}, {-0.06f, 0, 0.028f});
          }),
          {0, 0, 0});
     return root;
