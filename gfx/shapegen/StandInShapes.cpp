@@ -2,6 +2,7 @@
 // changer, the vises, the step clamps, the tool shapes, the mill's cross-slide for the clamp
 // set-up's preview and a panel meter, with the tags and marker vertices the control programs and
 // the cell simulation look for. Usage: wkav_shapegen <output folder>
+#include "gfx/BmpWriter.h"
 #include "gfx/Modeller.h"
 #include "gfx/ShapeFile.h"
 
@@ -426,31 +427,7 @@ struct Picture {
     {
         if (x >= 0 && y >= 0 && x < width && y < height) pixels[std::size_t(y * width + x)] = c;
     }
-    bool write(const std::string& path) const
-    {
-        const int row = (width * 3 + 3) & ~3, size = 54 + row * height;
-        std::vector<std::uint8_t> b(std::size_t(size), 0);
-        auto put = [&](int at, std::uint32_t v, int n) {
-            for (int i = 0; i < n; ++i) b[std::size_t(at + i)] = std::uint8_t(v >> (8 * i));
-        };
-        b[0] = 'B', b[1] = 'M';
-        put(2, std::uint32_t(size), 4);
-        put(10, 54, 4);
-        put(14, 40, 4);
-        put(18, std::uint32_t(width), 4);
-        put(22, std::uint32_t(height), 4);
-        put(26, 1, 2);
-        put(28, 24, 2);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const Color c = pixels[std::size_t(y * width + x)];
-                std::uint8_t* px = b.data() + 54 + (height - 1 - y) * row + x * 3;
-                px[0] = std::uint8_t(c.b * 255), px[1] = std::uint8_t(c.g * 255), px[2] = std::uint8_t(c.r * 255);
-            }
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-        return bool(out);
-    }
+    bool write(const std::string& path) const { return writeBmp24(path, width, height, pixels); }
 };
 
 // The letters and digits the panel needs, 5 x 7, one string per row.

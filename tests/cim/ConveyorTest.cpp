@@ -1,6 +1,7 @@
 // Conveyor tracks, the conveyor sections of a layout and the palettes on them.
 #include "tests/cim/CimCellTest.h"
 
+#include "sim3d/CellSim/cim/ConveyorCreation.h"
 #include "sim3d/CellSim/cim/ConveyorTrack.h"
 #include "sim3d/CellSim/cim/Conveyors.h"
 #include "sim3d/CellSim/cim/Palettes.h"
@@ -8,6 +9,8 @@
 #include "sim3d/engine/WyObjectData.h"
 
 #include "sim3d/engine/TextFormat.h"
+
+#include <cstring>
 
 #include <cmath>
 
@@ -181,6 +184,42 @@ TEST_F(Palettes, SetSpeedDividesTheStepInterval)
     EXPECT_EQ(cim().robots[0].stepTime, 1000);
     send("SETSPEED 0 0");  // changes nothing
     EXPECT_EQ(cim().robots[0].stepTime, 1000);
+}
+
+}  // namespace
+}  // namespace cimtest
+
+namespace cimtest {
+namespace {
+
+TEST_F(CimCell, TheEditorCreatesUpToTenConveyorsEachOnTheNextClick)
+{
+    ASSERT_TRUE(open(sim3d::kModeCimSetup));
+    const std::vector<sim3d::ConveyorSegment> segments{{4, 1}, {0, 0}, {4, 1}, {3, 0}, {4, 1}, {2, 0}, {4, 1}, {1, 0}};
+    const std::vector<sim3d::PathPoint> points{{0, 0, 1}, {0.5f, 0, 0}};
+    sim3d::HostConveyorDescription d{};
+    std::strcpy(d.name, "NEW");
+    std::strcpy(d.typeName, "CNV");
+    d.width = 0.2f;
+    d.radius = 0.2f;
+    d.segments = segments.data();
+    d.points = points.data();
+    d.pointCount = 2;
+    // Fewer than four segments: refused without a message, the slot given back.
+    d.segmentCount = 3;
+    EXPECT_EQ(ctx().cell->createConveyorOnNextClick(ctx(), &d), 0);
+    EXPECT_EQ(cim().conveyors.lastUsed, -1);
+    EXPECT_TRUE(ui.boxes.empty());
+    d.segmentCount = 8;
+    for (int i = 0; i < sim3d::kConveyorSlots; ++i) {
+        ASSERT_EQ(ctx().cell->createConveyorOnNextClick(ctx(), &d), 1) << i;
+        EXPECT_EQ(ctx().mainView.nextClick, sim3d::kClickConveyor);
+        EXPECT_NE(cim().pendingTrack, nullptr);
+    }
+    EXPECT_EQ(ctx().cell->createConveyorOnNextClick(ctx(), &d), 0);
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_EQ(ui.boxes.back().text, "Error:\nToo many conveyers.");
+    EXPECT_EQ(ctx().mainView.nextClick, sim3d::kClickNone);
 }
 
 }  // namespace

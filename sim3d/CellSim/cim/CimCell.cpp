@@ -3,9 +3,11 @@
 #include "sim3d/CellSim/cim/CimCommands.h"
 #include "sim3d/CellSim/cim/CimLayoutLoader.h"
 #include "sim3d/CellSim/cim/CimRobots.h"
+#include "sim3d/CellSim/cim/ConveyorCreation.h"
 #include "sim3d/CellSim/cim/Conveyors.h"
 #include "sim3d/CellSim/cim/Palettes.h"
 #include "sim3d/CellSim/cim/ProcessGauges.h"
+#include "sim3d/CellSim/cim/ReachTests.h"
 
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/SimContext.h"
@@ -88,6 +90,26 @@ bool CimCell::initGauge(SimContext& ctx, gfx::Clump& gauge, const WyObjectData& 
 int CimCell::drawProcessCtrlItem(SimContext& ctx, const void* item)
 {
     return item ? DrawProcessGauge(ctx, *static_cast<const ProcessGaugeRecord*>(item)) : 0;
+}
+
+int CimCell::createConveyorOnNextClick(SimContext& ctx, const void* description)
+{
+    return description ? CreateConveyorOnNextClick(ctx, cim, *static_cast<const HostConveyorDescription*>(description)) : 0;
+}
+
+int CimCell::conveyorClick(SimContext& ctx, ViewRecord& view, int x, int y)
+{
+    return BuildConveyor(ctx, cim, view, x, y);
+}
+
+int CimCell::isStationCanConnected(SimContext& ctx, int robotIntId, const void* connItem)
+{
+    return connItem ? CanStationConnect(ctx, robotIntId, *static_cast<const ConnectionItem*>(connItem)) : 0;
+}
+
+int CimCell::isObjectCanConnected(SimContext& ctx, int robotIntId, int objectIntId)
+{
+    return CanObjectConnect(ctx, robotIntId, objectIntId);
 }
 
 void InstallCimCell()

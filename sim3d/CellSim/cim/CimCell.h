@@ -23,6 +23,10 @@ public:
     void conveyorExternalIdChanged(SimContext& ctx, gfx::Clump& track, int extId) override;
     bool initGauge(SimContext& ctx, gfx::Clump& gauge, const WyObjectData& record) override;
     int drawProcessCtrlItem(SimContext& ctx, const void* item) override;
+    int createConveyorOnNextClick(SimContext& ctx, const void* description) override;
+    int conveyorClick(SimContext& ctx, ViewRecord& view, int x, int y) override;
+    int isStationCanConnected(SimContext& ctx, int robotIntId, const void* connItem) override;
+    int isObjectCanConnected(SimContext& ctx, int robotIntId, int objectIntId) override;
 };
 
 // Puts the CIM cell into the engine: the cell factory makes CimCells, the CIM interpreter and the

@@ -5,6 +5,7 @@
 #include "sim3d/CellSim/cim/Palettes.h"
 #include "sim3d/CellSim/cim/PickAndPlace.h"
 
+#include "sim3d/engine/Builders.h"
 #include "sim3d/engine/CellCommands.h"
 #include "sim3d/engine/CommandScanner.h"
 #include "sim3d/engine/EngineGlobals.h"
@@ -12,6 +13,7 @@
 #include "sim3d/engine/ObjectFinder.h"
 #include "sim3d/engine/ObjectTypeTable.h"
 #include "sim3d/engine/PartBuilders.h"
+#include "sim3d/engine/ResourceLocator.h"
 #include "sim3d/engine/SimContext.h"
 #include "sim3d/engine/TextFormat.h"
 #include "sim3d/engine/WyObjectData.h"
@@ -85,31 +87,20 @@ WyObjectData partRecord(bool isTemplate, int id, int position)
     return d;
 }
 
-gfx::ClumpPtr modelTemplate()
+// The template: "TEMPLATE.RWX" when it can be read (parts then sit 0.026 above it), else the
+// modelled plate with its peg, as the template builder makes them.
+gfx::ClumpPtr modelTemplate(SimContext& ctx)
 {
-    if (gfx::ClumpPtr shape = gfx::readShape("TEMPLATE.RWX")) {
-        gfx::Modeller m;
-        m.beginClump();
-        m.vertex({0, 0, 0});
-        m.embed(std::move(shape));
+    const bool shape = ResourceFileExists("TEMPLATE.RWX");
+    const WyObjectData saved = ctx.pending;
+    ctx.pending = partRecord(true, 0, 0);
+    gfx::ClumpPtr c = BuildTemplate(ctx, {0, 0, 0}, 0);
+    ctx.pending = saved;
+    if (c && shape) {
         if (ObjectType* row = objectTypeRow(ObjectTypeIndex("TEMPLATE"))) row->servicePoint.y = 0.026f;
         cimShared().templateShapeRead = true;
-        return m.endClump();
     }
-    gfx::Modeller m;
-    m.beginClump();
-    m.setClumpTag(1);
-    m.setSurface(0.2f, 0.5f, 0.3f);
-    m.setColor(1, 1, 1);
-    m.translate({0, 0.0101f, 0});
-    m.block({0.17f, 0.02f, 0.12f});
-    m.translate({0, 0.025f, -0.045f});
-    m.beginChild();
-    m.setClumpTag(2);
-    m.setSurface(0.1f, 0.3f, 0.2f);
-    m.block({0.03f, 0.03f, 0.03f});
-    m.endChild();
-    return m.endClump();
+    return c;
 }
 
 gfx::ClumpPtr modelCube(int colour)
@@ -158,7 +149,7 @@ int createPart(SimContext& ctx, int id, const PartSpec& spec, int device, int po
         clump = shapePart(spec.shapeFile);
         if (!clump) return 0;
     } else {
-        clump = spec.isTemplate ? modelTemplate() : modelCube(spec.colour);
+        clump = spec.isTemplate ? modelTemplate(ctx) : modelCube(spec.colour);
     }
     if (!clump) {
         SendLineMsg(&ctx, format(spec.isTemplate ? "Cannot create template %d or it's data." : "Cannot create part %d or it's data.", id));

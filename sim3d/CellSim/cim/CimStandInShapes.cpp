@@ -1,8 +1,10 @@
 #include "sim3d/CellSim/cim/CimStandInShapes.h"
 
+#include "gfx/BmpWriter.h"
 #include "gfx/Modeller.h"
 #include "gfx/ShapeFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -304,45 +306,14 @@ ClumpPtr processLine()
 
 struct Picture {
     int width, height;
-    std::vector<Rgb> pixels;
-    Picture(int w, int h, Rgb fill) : width(w), height(h), pixels(std::size_t(w * h), fill) {}
-    void set(int x, int y, Rgb c)
-    {
-        if (x >= 0 && y >= 0 && x < width && y < height) pixels[std::size_t(y * width + x)] = c;
-    }
+    std::vector<gfx::Color> pixels;
+    Picture(int w, int h, Rgb fill) : width(w), height(h), pixels(std::size_t(w * h), gfx::Color{fill.r, fill.g, fill.b}) {}
     void rect(int x0, int y0, int x1, int y1, Rgb c)
     {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) set(x, y, c);
+        for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(width, x1); ++x) pixels[std::size_t(y * width + x)] = {c.r, c.g, c.b};
     }
-    bool write(const std::string& path) const
-    {
-        const int row = (width * 3 + 3) & ~3, size = 54 + row * height;
-        std::vector<std::uint8_t> b(std::size_t(size), 0);
-        auto put = [&](int at, std::uint32_t v, int n) {
-            for (int i = 0; i < n; ++i) b[std::size_t(at + i)] = std::uint8_t(v >> (8 * i));
-        };
-        b[0] = 'B';
-        b[1] = 'M';
-        put(2, std::uint32_t(size), 4);
-        put(10, 54, 4);
-        put(14, 40, 4);
-        put(18, std::uint32_t(width), 4);
-        put(22, std::uint32_t(height), 4);
-        put(26, 1, 2);
-        put(28, 24, 2);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const Rgb c = pixels[std::size_t(y * width + x)];
-                std::uint8_t* px = b.data() + 54 + (height - 1 - y) * row + x * 3;
-                px[0] = std::uint8_t(c.b * 255);
-                px[1] = std::uint8_t(c.g * 255);
-                px[2] = std::uint8_t(c.r * 255);
-            }
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-        return bool(out);
-    }
+    bool write(const std::string& path) const { return gfx::writeBmp24(path, width, height, pixels); }
 };
 
 const std::map<char, std::array<const char*, 7>>& font()

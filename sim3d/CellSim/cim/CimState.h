@@ -3,6 +3,7 @@
 // the CIM robot table with each robot's queue of timed movement nodes, the layout's CIM settings and
 // the palette timing; and what the cell shares across windows (speed factor, machine door flags,
 // conveyor direction flag, stirrer phase of the process displays).
+#include "gfx/Clump.h"
 #include "gfx/Vec3.h"
 
 #include <array>
@@ -58,7 +59,6 @@ struct ConveyorSlot {
 struct ConveyorTable {
     std::array<ConveyorSlot, kConveyorSlots> slots;
     int lastUsed = -1;              // index of the last slot taken, -1 none (holes are not reused)
-    std::uint32_t pendingTrack = 0; // built by CreateConveyorOnNextClick, waiting for a click
 };
 
 // Node types of a robot's movement list.
@@ -111,6 +111,7 @@ struct CimSettings {
 
 struct CimState {
     ConveyorTable conveyors;
+    gfx::ClumpPtr pendingTrack;  // built by CreateConveyorOnNextClick, waiting for a click on a table
     std::vector<CimRobotEntry> robots;
     CimSettings settings;
     int paletteInterval = 0, paletteBaseInterval = 0;  // milliseconds
