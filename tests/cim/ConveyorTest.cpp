@@ -153,6 +153,30 @@ TEST_F(Palettes, PaletteZeroCountsAsAnOccupant)
     EXPECT_TRUE(saw("Cannot pass palette 1, Station isn't empty."));
 }
 
+TEST_F(Palettes, APaletteDisplacedByStopLeavesTheHeldPaletteItsPoint)
+{
+    const int j = sim3d::recordOf(sim3d::FindConveyorStation(cim(), 10, 1))->link;
+    send("PASS 0 10 1");
+    // Palette 0 waits on the station point itself.
+    auto& pts = slot().record.points;
+    for (auto& p : pts)
+        if (p.occupant == 0) p.occupant = -1;
+    sim3d::recordOf(gfx::Clump::fromHandle(slot().palettes[0]))->link = j;
+    pts[std::size_t(j)].occupant = 0;
+    send("STOP 1 10 1");
+    // Palette 0 is shown one point on; palette 1 holds the station.
+    EXPECT_EQ(at(1), j);
+    EXPECT_EQ(pts[std::size_t(j)].occupant, 1);
+    tick(40);
+    EXPECT_EQ(at(1), j);
+    EXPECT_EQ(pts[std::size_t(j)].occupant, 1);
+    EXPECT_EQ(pts[std::size_t(j)].stopped, 1);
+    EXPECT_GT(at(0), j);
+    int occupied = 0;
+    for (const auto& p : pts) occupied += p.occupant >= 0 ? 1 : 0;
+    EXPECT_EQ(occupied, 2);
+}
+
 TEST_F(Palettes, RunningPalettesKeepFivePointsApartAndStepAtMostEightTimesATick)
 {
     send("PASS 0 10 1");

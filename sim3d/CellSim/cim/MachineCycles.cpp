@@ -218,6 +218,55 @@ int MachineCycle(SimContext& ctx, CimState& cim, gfx::Clump& machine, bool start
         const gfx::Vec3 v = start ? gfx::Vec3{0.064f, 0, 0} : kZero;
         return applyPoses(*m, {{10, PoseOp::At, v}, {12, PoseOp::At, v}, {16, PoseOp::At, v}, {17, PoseOp::At, v}});
     }
+    const gfx::Vec3 jawsOpen[3] = {{0, 0.03f, 0}, {0, -0.015f, -0.02598f}, {0, -0.015f, 0.02598f}};
+    if (type == "KAVLATHE")
+        return start ? applyPoses(*m, {{60, PoseOp::TurnX, kZero, -11.4f}, {61, PoseOp::At, {0, 0.15f, 0}},
+                                       {62, PoseOp::TurnX, kZero, 0}, {63, PoseOp::TurnX, kZero, 0}, {201, PoseOp::At, kZero},
+                                       {202, PoseOp::At, kZero}, {203, PoseOp::At, kZero}, {3, PoseOp::At, {-0.144f, 0, 0}},
+                                       {2, PoseOp::At, {0, -0.08f, 0}}})
+                     : applyPoses(*m, {{60, PoseOp::TurnX, kZero, -8.1f}, {61, PoseOp::At, {0, 0.0283f, 0}},
+                                       {62, PoseOp::TurnX, kZero, -60}, {63, PoseOp::TurnX, kZero, 60},
+                                       {201, PoseOp::At, jawsOpen[0]}, {202, PoseOp::At, jawsOpen[1]},
+                                       {203, PoseOp::At, jawsOpen[2]}, {3, PoseOp::At, kZero}, {2, PoseOp::At, kZero}});
+    if (type == "ZORLATHE") {
+        if (start)
+            return applyPoses(*m, {{18, PoseOp::At, kZero}, {201, PoseOp::At, kZero}, {202, PoseOp::At, kZero},
+                                   {203, PoseOp::At, kZero}, {2, PoseOp::At, {-0.07f, 0, 0}}, {3, PoseOp::At, {0, -0.045f, 0}}});
+        if (!applyPoses(*m, {{18, PoseOp::TurnX, kZero, -220}, {18, PoseOp::MoveAfter, {0, 0.233f, -0.2795f}},
+                             {201, PoseOp::At, jawsOpen[0]}, {202, PoseOp::At, jawsOpen[1]}, {203, PoseOp::At, jawsOpen[2]},
+                             {2, PoseOp::At, kZero}, {3, PoseOp::At, kZero}}))
+            return 0;
+        return 1;
+    }
+    if (type == "PCMILL") {
+        const bool ok = start ? applyPoses(*m, {{17, PoseOp::On}, {12, PoseOp::At, {0, 0, -0.5f}}, {20, PoseOp::At, {0, -0.1f, 0}}})
+                              : applyPoses(*m, {{12, PoseOp::At, kZero}, {20, PoseOp::At, kZero}, {17, PoseOp::Off}});
+        if (ok) attachPartsToMachine(*m, type, start);
+        return ok ? 1 : 0;
+    }
+    if (type == "PCTURN")
+        return start ? applyPoses(*m, {{53, PoseOp::On}, {30, PoseOp::At, {0, -0.14f, 0}}, {10, PoseOp::At, {-0.1f, 0, 0}},
+                                       {21, PoseOp::At, kZero}, {20, PoseOp::At, kZero}, {22, PoseOp::At, kZero}})
+                     : applyPoses(*m, {{53, PoseOp::Off}, {30, PoseOp::At, {0.08f, 0, 0}}, {10, PoseOp::At, kZero},
+                                       {21, PoseOp::At, {0, -0.02598f, 0.015f}}, {20, PoseOp::At, {0, 0.02598f, 0.015f}},
+                                       {22, PoseOp::At, {0, 0, -0.03f}}});
+    if (type == "BXFM" || type == "BXFL") {
+        bool ok;
+        if (type == "BXFM")
+            ok = applyPoses(*m, {{15, PoseOp::At, start ? gfx::Vec3{0, 0, -0.2f} : kZero}, {5, PoseOp::At, start ? gfx::Vec3{0.25f, 0, 0} : kZero},
+                                 {6, PoseOp::At, start ? gfx::Vec3{0, 0, 0.025f} : kZero}, {7, PoseOp::At, start ? gfx::Vec3{0, 0, -0.025f} : kZero},
+                                 {3, PoseOp::At, start ? gfx::Vec3{-0.24f, 0, 0} : kZero}, {1, PoseOp::At, start ? gfx::Vec3{0, 0, 0.2f} : kZero},
+                                 {8, PoseOp::At, start ? gfx::Vec3{0, -0.16f, 0} : kZero}});
+        else
+            ok = applyPoses(*m, {{12, PoseOp::At, start ? gfx::Vec3{0.275f, 0, 0} : kZero}, {13, PoseOp::At, start ? gfx::Vec3{0, 0, -0.01f} : kZero},
+                                 {11, PoseOp::At, start ? gfx::Vec3{0, 0, 0.01f} : kZero}, {8, PoseOp::At, start ? gfx::Vec3{0, 0.01f, 0} : kZero},
+                                 {10, PoseOp::At, start ? gfx::Vec3{0, -0.01f, 0} : kZero}, {3, PoseOp::At, start ? gfx::Vec3{0.24f, 0, 0} : kZero},
+                                 {4, PoseOp::At, start ? gfx::Vec3{0, -0.07f, 0} : kZero}});
+        if (!ok) return 0;
+        status(9);
+        attachPartsToMachine(*m, type, start);
+        return 1;
+    }
     // Machines with a door: the door moves only when the type's shared flag allows it.
     int* door = doorFlag(type);
     if (door) {
