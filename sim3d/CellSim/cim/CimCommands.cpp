@@ -37,15 +37,15 @@ namespace {
 
 constexpr int kErrorSpriteTag = 990;
 
-struct ParsedLine {
+struct CimLine {
     std::string word;
     std::array<int, 6> n{};
     int fields = 0;
 };
 
-ParsedLine parseLine(std::string_view line)
+CimLine parseCimLine(std::string_view line)
 {
-    ParsedLine p;
+    CimLine p;
     CommandScanner sc(line);
     if (auto w = sc.word()) p.word = *w;
     for (int i = 0; i < 6 && sc.fields() == i + 1; ++i)
@@ -56,7 +56,7 @@ ParsedLine parseLine(std::string_view line)
 
 // A device addressed as its number plus 200: the "Redirect" table may name a pneumatic station and
 // its place; otherwise the number stands when such an object exists, else 200 is taken off.
-void redirect(SimContext& ctx, int& device, int& position)
+void redirectDevice(SimContext& ctx, int& device, int& position)
 {
     if (device <= 200) return;
     const std::string value = plat::Profile(ctx.layoutPath).GetString("Redirect", format("%d", device), "0 0").substr(0, 63);
@@ -74,7 +74,7 @@ void redirect(SimContext& ctx, int& device, int& position)
     if (!FindObjectByExtId(ctx, device)) device -= 200;
 }
 
-WyObjectData partRecord(bool isTemplate, int id, int position)
+WyObjectData cimPartRecord(bool isTemplate, int id, int position)
 {
     WyObjectData d = WyObjectData::zeroed();
     d.setName(format(isTemplate ? "TEMPLATE%d" : "PART%d", id));
@@ -93,7 +93,7 @@ gfx::ClumpPtr modelTemplate(SimContext& ctx)
 {
     const bool shape = ResourceFileExists("TEMPLATE.RWX");
     const WyObjectData saved = ctx.pending;
-    ctx.pending = partRecord(true, 0, 0);
+    ctx.pending = cimPartRecord(true, 0, 0);
     gfx::ClumpPtr c = BuildTemplate(ctx, {0, 0, 0}, 0);
     ctx.pending = saved;
     if (c && shape) {
@@ -155,7 +155,7 @@ int createPart(SimContext& ctx, int id, const PartSpec& spec, int device, int po
         SendLineMsg(&ctx, format(spec.isTemplate ? "Cannot create template %d or it's data." : "Cannot create part %d or it's data.", id));
         return 0;
     }
-    attachRecord(*clump, partRecord(spec.isTemplate, id, position));
+    attachRecord(*clump, cimPartRecord(spec.isTemplate, id, position));
     gfx::Matrix m = gfx::Matrix::translation(a.offset);
     m.rotate({0, 1, 0}, a.angle, gfx::Combine::Precat);
     const WyObjectData* dr = recordOf(a.holder->root());
@@ -175,7 +175,7 @@ std::optional<std::string> quotedPath(std::string_view line)
     return std::string(line.substr(a + 1, b - a - 1));
 }
 
-int renameObject(SimContext& ctx, int oldId, int newId)
+int renameCimObject(SimContext& ctx, int oldId, int newId)
 {
     gfx::Clump* c = FindObjectByExtId(ctx, oldId);
     WyObjectData* r = recordOf(c);
@@ -225,7 +225,7 @@ int replacePart(SimContext& ctx, int oldId, int newId, ReplaceKind kind, const s
     return createPart(ctx, newId, spec, device, position);
 }
 
-int deleteObject(SimContext& ctx, int id)
+int deleteCimObject(SimContext& ctx, int id)
 {
     gfx::Clump* c = FindObjectByExtId(ctx, id);
     if (!c) {
@@ -349,11 +349,11 @@ int ExecCimCommand(SimContext& ctx, std::string_view line)
     CimState* cimp = CimStateOf(ctx);
     if (!cimp) return ExecGeneralCommand(ctx, line);
     CimState& cim = *cimp;
-    ParsedLine p = parseLine(line);
+    CimLine p = parseCimLine(line);
     const std::string& w = p.word;
     const int n = p.fields;
     auto& N = p.n;
-    if (n == 5) redirect(ctx, N[2], N[3]);
+    if (n == 5) redirectDevice(ctx, N[2], N[3]);
     auto echo = [&] { SendLineMsg(&ctx, line); };
 
     if (w == "OPEN") {
@@ -388,7 +388,7 @@ int ExecCimCommand(SimContext& ctx, std::string_view line)
     }
     if (w == "DELETE" && n == 2) {
         echo();
-        return deleteObject(ctx, N[0]);
+        return deleteCimObject(ctx, N[0]);
     }
     if (w == "DELETETYPE") {
         CommandScanner sc(line);
@@ -402,7 +402,7 @@ int ExecCimCommand(SimContext& ctx, std::string_view line)
     }
     if (w == "RENAME" && n == 3) {
         echo();
-        return renameObject(ctx, N[0], N[1]);
+        return renameCimObject(ctx, N[0], N[1]);
     }
     if (w == "RENAMEEXT" || w == "REPLACE") {
         CommandScanner sc(line);
@@ -467,12 +467,12 @@ int ExecCimCommand(SimContext& ctx, std::string_view line)
             if (!path) return 0;
             echo();
             if (create) {
-                redirect(ctx, v[1], v[2]);
+                redirectDevice(ctx, v[1], v[2]);
                 PartSpec spec;
                 spec.shapeFile = *path;
                 return createPart(ctx, v[0], spec, v[1], v[2]);
             }
-            redirect(ctx, v[2], v[3]);
+            redirectDevice(ctx, v[2], v[3]);
             return replacePart(ctx, v[0], v[1], ReplaceKind::Path, *path, v[2], v[3]);
         }
     }

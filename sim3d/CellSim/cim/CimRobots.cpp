@@ -27,12 +27,12 @@ constexpr StartJoints kStartJoints[] = {
     {"HP3", -90, 76.66f, 13.34f}, {"LR200iC", -90, 79.6f, 10}, {"IRB140", -90, 90, 0},
 };
 
-gfx::Clump* taggedPart(gfx::Clump& robot, int tag)
+gfx::Clump* robotTaggedPart(gfx::Clump& robot, int tag)
 {
     return tag > 0 ? robot.findTagged(tag) : nullptr;
 }
 
-std::uint32_t handleOf(gfx::Clump* c)
+std::uint32_t handleOrZero(gfx::Clump* c)
 {
     return c ? c->handle() : 0;
 }
@@ -171,11 +171,11 @@ bool RegisterCimRobot(SimContext& ctx, CimState& cim, gfx::Clump& object)
     e.row = row;
     const auto& tags = kind.partTags;
     const int fifth = kind.kindCode == 10 ? tags[5] : tags[6];
-    e.joints = {handleOf(taggedPart(object, tags[1])), handleOf(taggedPart(object, tags[2])),
-                handleOf(taggedPart(object, tags[3])), handleOf(taggedPart(object, tags[4])),
-                handleOf(taggedPart(object, fifth))};
-    gfx::Clump* base = taggedPart(object, tags[0]);
-    e.base = handleOf(base);
+    e.joints = {handleOrZero(robotTaggedPart(object, tags[1])), handleOrZero(robotTaggedPart(object, tags[2])),
+                handleOrZero(robotTaggedPart(object, tags[3])), handleOrZero(robotTaggedPart(object, tags[4])),
+                handleOrZero(robotTaggedPart(object, fifth))};
+    gfx::Clump* base = robotTaggedPart(object, tags[0]);
+    e.base = handleOrZero(base);
     e.approach = cim.settings.approachGeneral;
     for (const StartJoints& s : kStartJoints)
         if (type == s.type) e.j = {0, s.j2, s.j3, s.j4, 0};

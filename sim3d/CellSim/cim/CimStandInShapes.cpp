@@ -21,12 +21,12 @@ using gfx::ClumpPtr;
 using gfx::Modeller;
 using gfx::Vec3;
 
-struct Rgb {
+struct ShapeRgb {
     float r, g, b;
 };
 
 // A part of its own: its geometry modelled about its own origin, tagged.
-ClumpPtr solid(int tag, const std::function<void(Modeller&)>& body)
+ClumpPtr shapePart(int tag, const std::function<void(Modeller&)>& body)
 {
     Modeller m;
     m.beginClump();
@@ -36,28 +36,28 @@ ClumpPtr solid(int tag, const std::function<void(Modeller&)>& body)
     return m.endClump();
 }
 
-Clump* hang(Clump& parent, ClumpPtr child, Vec3 at)
+Clump* hangPart(Clump& parent, ClumpPtr child, Vec3 at)
 {
     if (!child) return nullptr;
     child->setJoint(gfx::Matrix::translation(at));
     return parent.addChild(std::move(child));
 }
 
-void paint(Modeller& m, Rgb c, float ambient = 0.4f, float diffuse = 0.6f)
+void paintSurface(Modeller& m, ShapeRgb c, float ambient = 0.4f, float diffuse = 0.6f)
 {
     m.setSurface(ambient, diffuse, 0.2f);
     m.setColor(c.r, c.g, c.b);
 }
 
-// A block of the size whose centre is at `at`.
-void box(Modeller& m, Vec3 size, Vec3 at)
+// A tagBlock of the size whose centre is at `at`.
+void boxAt(Modeller& m, Vec3 size, Vec3 at)
 {
     m.translate(at);
     m.block(size);
     m.translate(-at);
 }
 
-void cyl(Modeller& m, float h, float r, Vec3 at, int sides = 16)
+void cylinderAt(Modeller& m, float h, float r, Vec3 at, int sides = 16)
 {
     m.translate(at);
     m.cylinder(h, r, r, sides);
@@ -65,76 +65,76 @@ void cyl(Modeller& m, float h, float r, Vec3 at, int sides = 16)
     m.translate(-at);
 }
 
-constexpr Rgb kOrange{0.95f, 0.5f, 0.1f}, kDark{0.2f, 0.2f, 0.22f}, kGrey{0.6f, 0.6f, 0.62f}, kLight{0.85f, 0.85f, 0.85f};
-constexpr Rgb kBlue{0.2f, 0.4f, 0.9f}, kGlass{0.7f, 0.85f, 0.95f}, kRed{0.8f, 0.15f, 0.1f}, kGreen{0.2f, 0.7f, 0.25f};
+constexpr ShapeRgb kOrange{0.95f, 0.5f, 0.1f}, kDark{0.2f, 0.2f, 0.22f}, kGrey{0.6f, 0.6f, 0.62f}, kLight{0.85f, 0.85f, 0.85f};
+constexpr ShapeRgb kBlue{0.2f, 0.4f, 0.9f}, kGlass{0.7f, 0.85f, 0.95f}, kRed{0.8f, 0.15f, 0.1f}, kGreen{0.2f, 0.7f, 0.25f};
 
-// The five-axis arm of CIM cells, at zero joint angles every link pointing along -x: base 2, turret 1
+// The five-axis armShape of CIM cells, at zero joint angles every link pointing along -x: base 2, turret 1
 // (about y), shoulder 5, elbow 4 and wrist 3 (about z), gripper 8 (about x) with fingers 6 and 7
-// (closing along +z and -z). The links match the arm's kinematics in a CIM cell: shoulder 0.291
-// above the base's origin, 0.07 forward and 0.042 aside, upper arm 0.28, forearm 0.23, wrist to
+// (closing along +z and -z). The links match the armShape's kinematics in a CIM cell: shoulder 0.291
+// above the base's origin, 0.07 forward and 0.042 aside, upper armShape 0.28, forearm 0.23, wrist to
 // gripper 0.12 and the tool point 0.091 beyond.
-ClumpPtr arm()
+ClumpPtr armShape()
 {
-    ClumpPtr root = solid(0, [](Modeller&) {});
-    Clump* base = hang(*root, solid(2, [](Modeller& m) {
-                           paint(m, kDark);
-                           cyl(m, 0.1f, 0.09f, {0, 0, 0}, 20);
+    ClumpPtr root = shapePart(0, [](Modeller&) {});
+    Clump* base = hangPart(*root, shapePart(2, [](Modeller& m) {
+                           paintSurface(m, kDark);
+                           cylinderAt(m, 0.1f, 0.09f, {0, 0, 0}, 20);
                        }),
                        {0, 0, 0});
-    Clump* turret = hang(*base, solid(1, [](Modeller& m) {
-                             paint(m, kOrange);
-                             cyl(m, 0.05f, 0.075f, {0, 0.1f, 0}, 20);
-                             box(m, {0.12f, 0.16f, 0.1f}, {-0.04f, 0.22f, -0.0f});
+    Clump* turret = hangPart(*base, shapePart(1, [](Modeller& m) {
+                             paintSurface(m, kOrange);
+                             cylinderAt(m, 0.05f, 0.075f, {0, 0.1f, 0}, 20);
+                             boxAt(m, {0.12f, 0.16f, 0.1f}, {-0.04f, 0.22f, -0.0f});
                          }),
                          {0, 0, 0});
-    Clump* shoulder = hang(*turret, solid(5, [](Modeller& m) {
-                               paint(m, kOrange);
-                               box(m, {0.32f, 0.06f, 0.05f}, {-0.14f, 0, -0.01f});
-                               paint(m, kDark);
-                               cyl(m, 0.07f, 0.04f, {0, 0, -0.035f}, 16);
+    Clump* shoulder = hangPart(*turret, shapePart(5, [](Modeller& m) {
+                               paintSurface(m, kOrange);
+                               boxAt(m, {0.32f, 0.06f, 0.05f}, {-0.14f, 0, -0.01f});
+                               paintSurface(m, kDark);
+                               cylinderAt(m, 0.07f, 0.04f, {0, 0, -0.035f}, 16);
                            }),
                            {-0.07f, 0.291f, -0.042f});
     // The hinge discs stand along z: a cylinder turned onto z.
-    Clump* elbow = hang(*shoulder, solid(4, [](Modeller& m) {
-                            paint(m, kOrange);
-                            box(m, {0.26f, 0.05f, 0.045f}, {-0.11f, 0, 0.03f});
+    Clump* elbow = hangPart(*shoulder, shapePart(4, [](Modeller& m) {
+                            paintSurface(m, kOrange);
+                            boxAt(m, {0.26f, 0.05f, 0.045f}, {-0.11f, 0, 0.03f});
                         }),
                         {-0.28f, 0, 0});
-    Clump* wrist = hang(*elbow, solid(3, [](Modeller& m) {
-                            paint(m, kDark);
-                            box(m, {0.12f, 0.04f, 0.04f}, {-0.06f, 0, 0});
+    Clump* wrist = hangPart(*elbow, shapePart(3, [](Modeller& m) {
+                            paintSurface(m, kDark);
+                            boxAt(m, {0.12f, 0.04f, 0.04f}, {-0.06f, 0, 0});
                         }),
                         {-0.23f, 0, 0});
-    Clump* gripper = hang(*wrist, solid(8, [](Modeller& m) {
-                              paint(m, kGrey);
-                              box(m, {0.03f, 0.05f, 0.09f}, {-0.015f, 0, 0});
+    Clump* gripper = hangPart(*wrist, shapePart(8, [](Modeller& m) {
+                              paintSurface(m, kGrey);
+                              boxAt(m, {0.03f, 0.05f, 0.09f}, {-0.015f, 0, 0});
                           }),
                           {-0.12f, 0, 0});
-    hang(*gripper, solid(6, [](Modeller& m) {
-             paint(m, kLight);
-             box(m, {0.07f, 0.02f, 0.008f}, {-0.06f, 0, -0.028f});
+    hangPart(*gripper, shapePart(6, [](Modeller& m) {
+             paintSurface(m, kLight);
+             boxAt(m, {0.07f, 0.02f, 0.008f}, {-0.06f, 0, -0.028f});
          }),
          {0, 0, 0});
-    hang(*gripper, solid(7, [](Modeller& m) {
-             paint(m, kLight);
-             box(m, {0.07f, 0.02f, 0.008f}, {-0.06f, 0, 0.028f});
+    hangPart(*gripper, shapePart(7, [](Modeller& m) {
+             paintSurface(m, kLight);
+             boxAt(m, {0.07f, 0.02f, 0.008f}, {-0.06f, 0, 0.028f});
          }),
          {0, 0, 0});
     return root;
 }
 
-// A storage rack of nine places, 0.06 apart, seats 0.02 above its origin.
-ClumpPtr rack()
+// A storage rackShape of nine places, 0.06 apart, seats 0.02 above its origin.
+ClumpPtr rackShape()
 {
-    return solid(0, [](Modeller& m) {
-        paint(m, kGrey);
-        box(m, {0.2f, 0.016f, 0.2f}, {0, 0.008f, 0});
-        paint(m, kDark);
+    return shapePart(0, [](Modeller& m) {
+        paintSurface(m, kGrey);
+        boxAt(m, {0.2f, 0.016f, 0.2f}, {0, 0.008f, 0});
+        paintSurface(m, kDark);
         for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 3; ++k) box(m, {0.05f, 0.005f, 0.05f}, {0.06f * float(i) - 0.06f, 0.018f, 0.06f * float(k) - 0.06f});
-        paint(m, kBlue);
-        box(m, {0.012f, 0.12f, 0.012f}, {-0.094f, 0.06f, -0.094f});
-        box(m, {0.012f, 0.12f, 0.012f}, {0.094f, 0.06f, -0.094f});
+            for (int k = 0; k < 3; ++k) boxAt(m, {0.05f, 0.005f, 0.05f}, {0.06f * float(i) - 0.06f, 0.018f, 0.06f * float(k) - 0.06f});
+        paintSurface(m, kBlue);
+        boxAt(m, {0.012f, 0.12f, 0.012f}, {-0.094f, 0.06f, -0.094f});
+        boxAt(m, {0.012f, 0.12f, 0.012f}, {0.094f, 0.06f, -0.094f});
     });
 }
 
@@ -143,17 +143,17 @@ ClumpPtr rack()
 // lintel, its maker's plate tagged 2 on the right side.
 ClumpPtr cncCabinet()
 {
-    return solid(0, [](Modeller& m) {
-        paint(m, kLight);
-        box(m, {1, 0.3f, 1}, {0, 0.15f, 0});    // bed up to the work table
-        box(m, {1, 1, 0.08f}, {0, 0.5f, -0.46f}); // back wall
-        box(m, {0.06f, 0.7f, 1}, {-0.47f, 0.65f, 0});
-        box(m, {0.06f, 0.7f, 1}, {0.47f, 0.65f, 0});
-        box(m, {1, 0.12f, 0.06f}, {0, 0.94f, 0.47f});
-        paint(m, kGrey);
-        box(m, {0.5f, 0.04f, 0.5f}, {0, 0.32f, 0.05f});
+    return shapePart(0, [](Modeller& m) {
+        paintSurface(m, kLight);
+        boxAt(m, {1, 0.3f, 1}, {0, 0.15f, 0});    // bed up to the work table
+        boxAt(m, {1, 1, 0.08f}, {0, 0.5f, -0.46f}); // back wall
+        boxAt(m, {0.06f, 0.7f, 1}, {-0.47f, 0.65f, 0});
+        boxAt(m, {0.06f, 0.7f, 1}, {0.47f, 0.65f, 0});
+        boxAt(m, {1, 0.12f, 0.06f}, {0, 0.94f, 0.47f});
+        paintSurface(m, kGrey);
+        boxAt(m, {0.5f, 0.04f, 0.5f}, {0, 0.32f, 0.05f});
         // Status lamp face on the roof's front edge, pictures mapped across it.
-        paint(m, {1, 1, 1}, 0.8f, 0.2f);
+        paintSurface(m, {1, 1, 1}, 0.8f, 0.2f);
         m.setPolygonTag(1);
         const int a = m.vertex({-0.3f, 0.88f, 0.501f}), b = m.vertex({0.3f, 0.88f, 0.501f});
         const int c = m.vertex({0.3f, 1.0f, 0.501f}), d = m.vertex({-0.3f, 1.0f, 0.501f});
@@ -183,62 +183,62 @@ void pictureFace(Modeller& m, float w, float h, Vec3 at)
     m.setPolygonTag(0);
 }
 
-ClumpPtr block(int tag, Rgb c, Vec3 size, Vec3 centre = {})
+ClumpPtr tagBlock(int tag, ShapeRgb c, Vec3 size, Vec3 centre = {})
 {
-    return solid(tag, [=](Modeller& m) {
-        paint(m, c);
-        box(m, size, centre);
+    return shapePart(tag, [=](Modeller& m) {
+        paintSurface(m, c);
+        boxAt(m, size, centre);
     });
 }
 
 // The tank of "LEVELFLOW" and "TEMPER": liquid 100 (a column 0.001 high scaled to the level), empty
-// part 101, float 5 and 6, float arm 109 with 1, 110, outlet and inlet valves with handle 1 and
+// part 101, float 5 and 6, float armShape 109 with 1, 110, outlet and inlet valves with handle 1 and
 // stream 2, needle 102, colour lamps, alarm lamp 107.
 void tankParts(Clump& g, int inletTag, int outletTag)
 {
-    hang(g, block(100, kBlue, {0.16f, 0.001f, 0.16f}), {0, 0, 0});
-    hang(g, solid(101, [](Modeller& m) {
-             paint(m, kGlass, 0.6f, 0.4f);
+    hangPart(g, tagBlock(100, kBlue, {0.16f, 0.001f, 0.16f}), {0, 0, 0});
+    hangPart(g, shapePart(101, [](Modeller& m) {
+             paintSurface(m, kGlass, 0.6f, 0.4f);
              m.setOpacity(0.3f);  // the liquid column shows through
-             box(m, {0.162f, 0.319f, 0.162f}, {0, 0.1595f, 0});
+             boxAt(m, {0.162f, 0.319f, 0.162f}, {0, 0.1595f, 0});
          }),
          {0, 0, 0});
-    hang(g, block(6, kLight, {0.04f, 0.02f, 0.04f}, {0.05f, 0.01f, 0}), {0, 0, 0});
-    hang(g, block(5, kGrey, {0.01f, 0.03f, 0.01f}, {0.05f, 0.03f, 0}), {0, 0, 0});
-    Clump* arm = hang(g, block(109, kGrey, {0.1f, 0.008f, 0.008f}, {0.05f, 0, 0}), {0.11f, 0.25f, 0.09f});
-    hang(*arm, block(1, kDark, {0.02f, 0.02f, 0.02f}), {0.1f, 0, 0});
-    hang(g, block(110, kDark, {0.03f, 0.03f, 0.01f}), {0.11f, 0.25f, 0.1f});
+    hangPart(g, tagBlock(6, kLight, {0.04f, 0.02f, 0.04f}, {0.05f, 0.01f, 0}), {0, 0, 0});
+    hangPart(g, tagBlock(5, kGrey, {0.01f, 0.03f, 0.01f}, {0.05f, 0.03f, 0}), {0, 0, 0});
+    Clump* armShape = hangPart(g, tagBlock(109, kGrey, {0.1f, 0.008f, 0.008f}, {0.05f, 0, 0}), {0.11f, 0.25f, 0.09f});
+    hangPart(*armShape, tagBlock(1, kDark, {0.02f, 0.02f, 0.02f}), {0.1f, 0, 0});
+    hangPart(g, tagBlock(110, kDark, {0.03f, 0.03f, 0.01f}), {0.11f, 0.25f, 0.1f});
     // The valves sit on the tank's axis line at its foot; their bodies and handles are drawn at the
     // tank's top, and their streams (unit height 0.285 from the valve's origin up) are scaled down from
     // the top to the liquid's surface.
     for (auto [tag, x] : {std::pair{inletTag, -0.045f}, std::pair{outletTag, 0.045f}}) {
-        Clump* valve = hang(g, block(tag, kGrey, {0.03f, 0.03f, 0.03f}, {0, 0.34f, 0}), {x, 0, 0});
+        Clump* valve = hangPart(g, tagBlock(tag, kGrey, {0.03f, 0.03f, 0.03f}, {0, 0.34f, 0}), {x, 0, 0});
         if (!valve) continue;
-        ClumpPtr handle = block(1, kRed, {0.05f, 0.008f, 0.008f});
-        hang(*valve, std::move(handle), {0, 0.36f, 0});
-        hang(*valve, block(2, kBlue, {0.012f, 0.285f, 0.012f}, {0, 0.1425f, 0}), {0, 0, 0});
+        ClumpPtr handle = tagBlock(1, kRed, {0.05f, 0.008f, 0.008f});
+        hangPart(*valve, std::move(handle), {0, 0.36f, 0});
+        hangPart(*valve, tagBlock(2, kBlue, {0.012f, 0.285f, 0.012f}, {0, 0.1425f, 0}), {0, 0, 0});
     }
     // Meter with needle 102 and the lamps.
-    hang(g, block(102, kRed, {0.004f, 0.04f, 0.002f}, {0, 0.02f, 0}), {-0.14f, 0.2f, 0.09f});
+    hangPart(g, tagBlock(102, kRed, {0.004f, 0.04f, 0.002f}, {0, 0.02f, 0}), {-0.14f, 0.2f, 0.09f});
     int n = 0;
-    for (int tag : {103, 104, 105, 106}) hang(g, block(tag, kGrey, {0.025f, 0.025f, 0.01f}), {-0.2f + 0.035f * float(n++), 0.05f, 0.09f});
-    hang(g, block(108, kDark, {0.04f, 0.01f, 0.01f}), {-0.14f, 0.1f, 0.09f});
-    hang(g, block(107, kGrey, {0.03f, 0.03f, 0.01f}), {-0.14f, 0.3f, 0.09f});
+    for (int tag : {103, 104, 105, 106}) hangPart(g, tagBlock(tag, kGrey, {0.025f, 0.025f, 0.01f}), {-0.2f + 0.035f * float(n++), 0.05f, 0.09f});
+    hangPart(g, tagBlock(108, kDark, {0.04f, 0.01f, 0.01f}), {-0.14f, 0.1f, 0.09f});
+    hangPart(g, tagBlock(107, kGrey, {0.03f, 0.03f, 0.01f}), {-0.14f, 0.3f, 0.09f});
 }
 
 ClumpPtr levelFlowGauge()
 {
-    ClumpPtr g = solid(0, [](Modeller& m) {
-        paint(m, kDark);
-        box(m, {0.5f, 0.02f, 0.25f}, {0, -0.06f, 0});
-        box(m, {0.22f, 0.44f, 0.01f}, {-0.18f, 0.16f, 0.08f});
+    ClumpPtr g = shapePart(0, [](Modeller& m) {
+        paintSurface(m, kDark);
+        boxAt(m, {0.5f, 0.02f, 0.25f}, {0, -0.06f, 0});
+        boxAt(m, {0.22f, 0.44f, 0.01f}, {-0.18f, 0.16f, 0.08f});
     });
     tankParts(*g, 111, 112);
     for (int k = 0; k < 4; ++k) {
-        Clump* field = hang(*g, block(200 + 100 * k, kDark, {0.16f, 0.035f, 0.005f}), {-0.18f, 0.42f - 0.045f * float(k), 0.085f});
+        Clump* field = hangPart(*g, tagBlock(200 + 100 * k, kDark, {0.16f, 0.035f, 0.005f}), {-0.18f, 0.42f - 0.045f * float(k), 0.085f});
         for (int c = 0; c < 5; ++c)
-            hang(*field, solid(201 + 100 * k + c, [](Modeller& m) {
-                     paint(m, {1, 1, 1}, 0.9f, 0.1f);
+            hangPart(*field, shapePart(201 + 100 * k + c, [](Modeller& m) {
+                     paintSurface(m, {1, 1, 1}, 0.9f, 0.1f);
                      pictureFace(m, 0.024f, 0.03f, {0, 0, 0.004f});
                  }),
                  {-0.056f + 0.028f * float(c), 0, 0});
@@ -248,67 +248,67 @@ ClumpPtr levelFlowGauge()
 
 ClumpPtr temperGauge()
 {
-    ClumpPtr g = solid(0, [](Modeller& m) {
-        paint(m, kDark);
-        box(m, {0.5f, 0.02f, 0.25f}, {0, -0.06f, 0});
+    ClumpPtr g = shapePart(0, [](Modeller& m) {
+        paintSurface(m, kDark);
+        boxAt(m, {0.5f, 0.02f, 0.25f}, {0, -0.06f, 0});
     });
     tankParts(*g, 112, 111);
-    hang(*g, block(9, kGrey, {0.03f, 0.03f, 0.01f}), {0.2f, 0.05f, 0.09f});
-    hang(*g, block(113, kGrey, {0.03f, 0.03f, 0.01f}), {0.2f, 0.1f, 0.09f});
-    Clump* bar = hang(*g, block(500, kDark, {0.03f, 0.07f, 0.01f}), {0.2f, 0.2f, 0.09f});
-    hang(*bar, block(505, kLight, {0.034f, 0.004f, 0.004f}), {0, 0, 0.006f});
-    hang(*bar, block(507, kRed, {0.02f, 0.06f, 0.004f}, {0, -0.03f, 0}), {0, 0, 0.008f});
-    Clump* motor = hang(*g, block(300, kGrey, {0.06f, 0.04f, 0.06f}), {0, 0.35f, 0});
-    hang(*motor, block(304, kRed, {0.05f, 0.005f, 0.005f}), {0, 0.025f, 0});
-    Clump* pump = hang(*g, block(200, kGrey, {0.05f, 0.05f, 0.05f}), {0.2f, -0.02f, -0.05f});
-    Clump* crank = hang(*pump, block(210, kDark, {0.01f, 0.02f, 0.02f}), {0.03f, 0, 0});
-    for (int k = 0; k < 6; ++k) hang(*crank, block(211 + k, kLight, {0.006f, 0.006f, 0.006f}), {0, 0, 0});
+    hangPart(*g, tagBlock(9, kGrey, {0.03f, 0.03f, 0.01f}), {0.2f, 0.05f, 0.09f});
+    hangPart(*g, tagBlock(113, kGrey, {0.03f, 0.03f, 0.01f}), {0.2f, 0.1f, 0.09f});
+    Clump* bar = hangPart(*g, tagBlock(500, kDark, {0.03f, 0.07f, 0.01f}), {0.2f, 0.2f, 0.09f});
+    hangPart(*bar, tagBlock(505, kLight, {0.034f, 0.004f, 0.004f}), {0, 0, 0.006f});
+    hangPart(*bar, tagBlock(507, kRed, {0.02f, 0.06f, 0.004f}, {0, -0.03f, 0}), {0, 0, 0.008f});
+    Clump* motor = hangPart(*g, tagBlock(300, kGrey, {0.06f, 0.04f, 0.06f}), {0, 0.35f, 0});
+    hangPart(*motor, tagBlock(304, kRed, {0.05f, 0.005f, 0.005f}), {0, 0.025f, 0});
+    Clump* pump = hangPart(*g, tagBlock(200, kGrey, {0.05f, 0.05f, 0.05f}), {0.2f, -0.02f, -0.05f});
+    Clump* crank = hangPart(*pump, tagBlock(210, kDark, {0.01f, 0.02f, 0.02f}), {0.03f, 0, 0});
+    for (int k = 0; k < 6; ++k) hangPart(*crank, tagBlock(211 + k, kLight, {0.006f, 0.006f, 0.006f}), {0, 0, 0});
     return g;
 }
 
 ClumpPtr pressureGauge()
 {
-    ClumpPtr g = solid(0, [](Modeller& m) {
-        paint(m, kDark);
-        box(m, {0.5f, 0.02f, 0.25f}, {0, -0.06f, 0});
-        paint(m, kGrey);
-        cyl(m, 0.3f, 0.08f, {0, -0.05f, 0}, 20);
+    ClumpPtr g = shapePart(0, [](Modeller& m) {
+        paintSurface(m, kDark);
+        boxAt(m, {0.5f, 0.02f, 0.25f}, {0, -0.06f, 0});
+        paintSurface(m, kGrey);
+        cylinderAt(m, 0.3f, 0.08f, {0, -0.05f, 0}, 20);
     });
-    Clump* vessel = hang(*g, block(100, kGlass, {0.02f, 0.02f, 0.02f}), {0, 0.27f, 0.0f});
-    hang(*vessel, block(10, kBlue, {0.03f, 0.01f, 0.03f}), {0, 0, 0});
-    Clump* piston = hang(*g, block(109, kGrey, {0.04f, 0.02f, 0.04f}), {0.14f, 0.2f, 0});
-    hang(*piston, block(10, kLight, {0.03f, 0.01f, 0.03f}), {0, 0.02f, 0});
-    hang(*piston, block(5, kDark, {0.01f, 0.04f, 0.01f}), {0, 0.03f, 0});
+    Clump* vessel = hangPart(*g, tagBlock(100, kGlass, {0.02f, 0.02f, 0.02f}), {0, 0.27f, 0.0f});
+    hangPart(*vessel, tagBlock(10, kBlue, {0.03f, 0.01f, 0.03f}), {0, 0, 0});
+    Clump* piston = hangPart(*g, tagBlock(109, kGrey, {0.04f, 0.02f, 0.04f}), {0.14f, 0.2f, 0});
+    hangPart(*piston, tagBlock(10, kLight, {0.03f, 0.01f, 0.03f}), {0, 0.02f, 0});
+    hangPart(*piston, tagBlock(5, kDark, {0.01f, 0.04f, 0.01f}), {0, 0.03f, 0});
     int n = 0;
     for (int tag : {101, 102, 103, 105, 106}) {
-        Clump* meter = hang(*g, block(tag, kLight, {0.05f, 0.05f, 0.005f}), {-0.2f + 0.07f * float(n++), 0.3f, 0.1f});
-        hang(*meter, block(1, kRed, {0.003f, 0.022f, 0.002f}, {0, 0.011f, 0}), {0, 0, 0.004f});
-        if (tag == 105 || tag == 106) hang(*meter, block(5, kDark, {0.01f, 0.01f, 0.004f}), {0.02f, -0.02f, 0.004f});
+        Clump* meter = hangPart(*g, tagBlock(tag, kLight, {0.05f, 0.05f, 0.005f}), {-0.2f + 0.07f * float(n++), 0.3f, 0.1f});
+        hangPart(*meter, tagBlock(1, kRed, {0.003f, 0.022f, 0.002f}, {0, 0.011f, 0}), {0, 0, 0.004f});
+        if (tag == 105 || tag == 106) hangPart(*meter, tagBlock(5, kDark, {0.01f, 0.01f, 0.004f}), {0.02f, -0.02f, 0.004f});
     }
-    Clump* valve = hang(*g, block(104, kGrey, {0.04f, 0.04f, 0.04f}), {-0.14f, 0.05f, 0.06f});
-    hang(*valve, block(5, kGreen, {0.01f, 0.02f, 0.01f}), {0, 0.02f, 0});
+    Clump* valve = hangPart(*g, tagBlock(104, kGrey, {0.04f, 0.04f, 0.04f}), {-0.14f, 0.05f, 0.06f});
+    hangPart(*valve, tagBlock(5, kGreen, {0.01f, 0.02f, 0.01f}), {0, 0.02f, 0});
     n = 0;
-    for (int tag : {113, 114, 117}) hang(*g, block(tag, kGrey, {0.025f, 0.025f, 0.01f}), {0.05f + 0.035f * float(n++), 0.05f, 0.1f});
-    hang(*g, block(166, kDark, {0.04f, 0.01f, 0.01f}), {0.2f, 0.1f, 0.1f});
+    for (int tag : {113, 114, 117}) hangPart(*g, tagBlock(tag, kGrey, {0.025f, 0.025f, 0.01f}), {0.05f + 0.035f * float(n++), 0.05f, 0.1f});
+    hangPart(*g, tagBlock(166, kDark, {0.04f, 0.01f, 0.01f}), {0.2f, 0.1f, 0.1f});
     return g;
 }
 
 ClumpPtr processLine()
 {
-    return solid(0, [](Modeller& m) {
-        paint(m, kGrey);
-        box(m, {0.6f, 0.02f, 0.02f}, {0, 0.02f, 0});
-        box(m, {0.02f, 0.2f, 0.02f}, {0.3f, 0.1f, 0});
+    return shapePart(0, [](Modeller& m) {
+        paintSurface(m, kGrey);
+        boxAt(m, {0.6f, 0.02f, 0.02f}, {0, 0.02f, 0});
+        boxAt(m, {0.02f, 0.2f, 0.02f}, {0.3f, 0.1f, 0});
     });
 }
 
 // ---- pictures ----
 
-struct Picture {
+struct LabelPicture {
     int width, height;
     std::vector<gfx::Color> pixels;
-    Picture(int w, int h, Rgb fill) : width(w), height(h), pixels(std::size_t(w * h), gfx::Color{fill.r, fill.g, fill.b}) {}
-    void rect(int x0, int y0, int x1, int y1, Rgb c)
+    LabelPicture(int w, int h, ShapeRgb fill) : width(w), height(h), pixels(std::size_t(w * h), gfx::Color{fill.r, fill.g, fill.b}) {}
+    void rect(int x0, int y0, int x1, int y1, ShapeRgb c)
     {
         for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
             for (int x = std::max(0, x0); x < std::min(width, x1); ++x) pixels[std::size_t(y * width + x)] = {c.r, c.g, c.b};
@@ -316,7 +316,7 @@ struct Picture {
     bool write(const std::string& path) const { return gfx::writeBmp24(path, width, height, pixels); }
 };
 
-const std::map<char, std::array<const char*, 7>>& font()
+const std::map<char, std::array<const char*, 7>>& labelFont()
 {
     static const std::map<char, std::array<const char*, 7>> g{
         {'0', {" ### ", "#   #", "#  ##", "# # #", "##  #", "#   #", " ### "}},
@@ -350,14 +350,14 @@ const std::map<char, std::array<const char*, 7>>& font()
 }
 
 // Text centred in the picture with dots of `dot` pixels.
-void text(Picture& p, const std::string& t, int dot, Rgb ink)
+void drawText(LabelPicture& p, const std::string& t, int dot, ShapeRgb ink)
 {
     const int w = int(t.size()) * 6 * dot - dot, h = 7 * dot;
     int x = (p.width - w) / 2;
     const int y = (p.height - h) / 2;
     for (char ch : t) {
-        auto it = font().find(ch);
-        if (it != font().end())
+        auto it = labelFont().find(ch);
+        if (it != labelFont().end())
             for (int r = 0; r < 7; ++r)
                 for (int c = 0; c < 5; ++c)
                     if (it->second[std::size_t(r)][c] == '#') p.rect(x + c * dot, y + r * dot, x + (c + 1) * dot, y + (r + 1) * dot, ink);
@@ -365,10 +365,10 @@ void text(Picture& p, const std::string& t, int dot, Rgb ink)
     }
 }
 
-bool writeLabel(const std::string& path, int w, int h, Rgb back, const std::string& t, int dot, Rgb ink)
+bool writeLabel(const std::string& path, int w, int h, ShapeRgb back, const std::string& t, int dot, ShapeRgb ink)
 {
-    Picture p(w, h, back);
-    text(p, t, dot, ink);
+    LabelPicture p(w, h, back);
+    drawText(p, t, dot, ink);
     return p.write(path);
 }
 
@@ -379,7 +379,7 @@ bool WriteCimStandInShapes(const std::string& folder)
     const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     bool ok = true;
     const std::pair<const char*, ClumpPtr (*)()> shapes[] = {
-        {"WY9CIM.RWX", arm},          {"RACK.RWX", rack},
+        {"WY9CIM.RWX", armShape},          {"RACK.RWX", rackShape},
         {"CNC.RWX", cncCabinet},      {"LEVELFLOWCTRL.RWX", levelFlowGauge},
         {"TEMPERCTRL.RWX", temperGauge}, {"PRESSURECTRL.RWX", pressureGauge},
         {"PROCESSLINE.RWX", processLine},
@@ -388,7 +388,7 @@ bool WriteCimStandInShapes(const std::string& folder)
         ClumpPtr c = make();
         ok = ok && c && gfx::writeShape(dir + name, *c);
     }
-    const Rgb ink{0.1f, 0.1f, 0.1f}, white{1, 1, 1};
+    const ShapeRgb ink{0.1f, 0.1f, 0.1f}, white{1, 1, 1};
     ok = ok && writeLabel(dir + "MILL_S0.BMP", 96, 24, {0.55f, 0.55f, 0.55f}, "IDLE", 2, white);
     ok = ok && writeLabel(dir + "MILL_S1.BMP", 96, 24, {0.15f, 0.65f, 0.2f}, "RUN", 2, white);
     ok = ok && writeLabel(dir + "cnc.bmp", 96, 48, {0.2f, 0.3f, 0.6f}, "CNC", 4, white);

@@ -22,12 +22,12 @@ namespace {
 // Bounds on what a description may ask for: beyond them the copy is refused as a failed allocation.
 constexpr std::int32_t kMaxSegments = 1000, kMaxPoints = 10000;
 
-std::string fixedText(const char (&field)[32])
+std::string descriptionText(const char (&field)[32])
 {
     return std::string(field, strnlen(field, sizeof field));
 }
 
-void giveBack(CimState& cim, SimContext& ctx)
+void giveSlotBack(CimState& cim, SimContext& ctx)
 {
     cim.conveyors.slots[std::size_t(cim.conveyors.lastUsed)] = ConveyorSlot();
     --cim.conveyors.lastUsed;
@@ -46,8 +46,8 @@ int CreateConveyorOnNextClick(SimContext& ctx, CimState& cim, const HostConveyor
     const int s = ++cim.conveyors.lastUsed;
     ConveyorRecord& r = cim.conveyors.slots[std::size_t(s)].record;
     r = ConveyorRecord();
-    r.name = fixedText(d.name);
-    r.typeName = fixedText(d.typeName);
+    r.name = descriptionText(d.name);
+    r.typeName = descriptionText(d.typeName);
     r.intId = d.intId;
     r.extId = d.extId;
     r.noLegs = d.noLegs;
@@ -55,19 +55,19 @@ int CreateConveyorOnNextClick(SimContext& ctx, CimState& cim, const HostConveyor
     r.width = d.width;
     r.radius = d.radius;
     if (d.segmentCount < 4) {
-        giveBack(cim, ctx);
+        giveSlotBack(cim, ctx);
         return 0;
     }
     if (d.segmentCount > kMaxSegments || d.pointCount < 0 || d.pointCount > kMaxPoints || !d.segments ||
         (d.pointCount > 0 && !d.points)) {
-        giveBack(cim, ctx);
+        giveSlotBack(cim, ctx);
         return 0;
     }
     r.segments.assign(d.segments, d.segments + d.segmentCount);
     if (d.pointCount > 0) r.points.assign(d.points, d.points + d.pointCount);
     gfx::ClumpPtr track = BuildConveyorTrack(ctx, r, 0, 0);
     if (!track) {
-        giveBack(cim, ctx);
+        giveSlotBack(cim, ctx);
         return 0;
     }
     cim.pendingTrack = std::move(track);

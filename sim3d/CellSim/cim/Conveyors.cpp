@@ -21,7 +21,7 @@ namespace sim3d {
 namespace {
 
 // Fields of a value split at blanks, commas and tabs.
-std::vector<std::string> splitFields(const std::string& text)
+std::vector<std::string> conveyorFields(const std::string& text)
 {
     std::vector<std::string> out;
     std::string cur;
@@ -37,7 +37,7 @@ std::vector<std::string> splitFields(const std::string& text)
     return out;
 }
 
-std::optional<double> realOf(const std::string& s)
+std::optional<double> conveyorReal(const std::string& s)
 {
     CommandScanner sc(s);
     auto v = sc.real();
@@ -45,7 +45,7 @@ std::optional<double> realOf(const std::string& s)
     return double(*v);
 }
 
-std::optional<int> intOf(const std::string& s)
+std::optional<int> conveyorInt(const std::string& s)
 {
     CommandScanner sc(s);
     auto v = sc.integer();
@@ -60,17 +60,17 @@ std::optional<ConveyorRecord> readConveyor(const plat::Profile& p, const std::st
     const std::string width = p.GetString(section, "Width", "NULL"), radius = p.GetString(section, "Radius", "NULL");
     const std::string direction = p.GetString(section, "Direction", "NULL"), basic = p.GetString(section, "Basic", "NULL");
     if (width == "NULL" || radius == "NULL" || direction == "NULL" || basic == "NULL") return std::nullopt;
-    auto w = realOf(width), r = realOf(radius);
-    auto d = intOf(direction);
-    const std::vector<std::string> f = splitFields(basic);
+    auto w = conveyorReal(width), r = conveyorReal(radius);
+    auto d = conveyorInt(direction);
+    const std::vector<std::string> f = conveyorFields(basic);
     if (!w || !r || !d || f.size() < 7) return std::nullopt;
     rec.width = float(*w);
     rec.radius = float(*r);
     rec.direction = *d;
     rec.name = f[0].substr(0, 31);
     rec.typeName = f[1].substr(0, 31);
-    auto intId = intOf(f[2]), extId = intOf(f[3]), noLegs = intOf(f[4]);
-    auto px = realOf(f[5]), pz = realOf(f[6]);
+    auto intId = conveyorInt(f[2]), extId = conveyorInt(f[3]), noLegs = conveyorInt(f[4]);
+    auto px = conveyorReal(f[5]), pz = conveyorReal(f[6]);
     if (!intId || !extId || !noLegs || !px || !pz) return std::nullopt;
     rec.intId = *intId;
     rec.extId = *extId;
@@ -81,20 +81,20 @@ std::optional<ConveyorRecord> readConveyor(const plat::Profile& p, const std::st
     const int parts = p.GetInt(section, "Parts", 0);
     if (parts <= 0 || parts > 1000) return std::nullopt;
     for (int i = 0; i < parts; ++i) {
-        const std::vector<std::string> pf = splitFields(p.GetString(section, format("Part%d", i), "NULL"));
+        const std::vector<std::string> pf = conveyorFields(p.GetString(section, format("Part%d", i), "NULL"));
         if (pf.size() < 2 || pf[0] == "NULL") return std::nullopt;
-        auto kind = intOf(pf[0]);
-        auto len = realOf(pf[1]);
+        auto kind = conveyorInt(pf[0]);
+        auto len = conveyorReal(pf[1]);
         if (!kind || !len) return std::nullopt;
         rec.segments.push_back({*kind, float(*len)});
     }
     const int points = p.GetInt(section, "NumCTRLPt", 0);
     if (points <= 0 || points > 10000) return std::nullopt;
     for (int i = 0; i < points; ++i) {
-        const std::vector<std::string> cf = splitFields(p.GetString(section, format("CTRLPt%d", i), "NULL"));
+        const std::vector<std::string> cf = conveyorFields(p.GetString(section, format("CTRLPt%d", i), "NULL"));
         if (cf.size() < 3 || cf[0] == "NULL") return std::nullopt;
-        auto px2 = realOf(cf[0]), pz2 = realOf(cf[1]);
-        auto st = intOf(cf[2]);
+        auto px2 = conveyorReal(cf[0]), pz2 = conveyorReal(cf[1]);
+        auto st = conveyorInt(cf[2]);
         if (!px2 || !pz2 || !st) return std::nullopt;
         PathPoint pt;
         pt.x = float(*px2);

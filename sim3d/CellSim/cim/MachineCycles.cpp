@@ -24,48 +24,48 @@ namespace sim3d {
 namespace {
 
 // One pose change of a machine part.
-enum class PoseOp { At, TurnX, TurnY, MoveAfter, MoveBefore, On, Off, AtScaledY, AtScaledZ };
-struct Pose {
+enum class MachinePoseOp { At, TurnX, TurnY, MoveAfter, MoveBefore, On, Off, AtScaledY, AtScaledZ };
+struct MachinePose {
     int tag;
-    PoseOp op;
+    MachinePoseOp op;
     gfx::Vec3 v{};
     float value = 0;
 };
-using Poses = std::initializer_list<Pose>;
+using MachinePoses = std::initializer_list<MachinePose>;
 
-constexpr gfx::Vec3 kZero{};
+constexpr gfx::Vec3 kMachineZero{};
 
-bool applyPoses(gfx::Clump& machine, Poses poses)
+bool applyMachinePoses(gfx::Clump& machine, MachinePoses poses)
 {
-    for (const Pose& p : poses) {
+    for (const MachinePose& p : poses) {
         gfx::Clump* part = machine.findTagged(p.tag);
         if (!part || part == &machine) return false;
         switch (p.op) {
-        case PoseOp::At:
+        case MachinePoseOp::At:
             part->setJoint(gfx::Matrix::translation(p.v));
             break;
-        case PoseOp::TurnX:
+        case MachinePoseOp::TurnX:
             part->setJoint(gfx::Matrix::rotation({1, 0, 0}, p.value));
             break;
-        case PoseOp::TurnY:
+        case MachinePoseOp::TurnY:
             part->setJoint(gfx::Matrix::rotation({0, 1, 0}, p.value));
             break;
-        case PoseOp::MoveAfter:
+        case MachinePoseOp::MoveAfter:
             part->transformJoint(gfx::Matrix::translation(p.v), gfx::Combine::Postcat);
             break;
-        case PoseOp::MoveBefore:
+        case MachinePoseOp::MoveBefore:
             part->transformJoint(gfx::Matrix::translation(p.v), gfx::Combine::Precat);
             break;
-        case PoseOp::On:
+        case MachinePoseOp::On:
             part->setState(gfx::kClumpOn);
             break;
-        case PoseOp::Off:
+        case MachinePoseOp::Off:
             part->setState(gfx::kClumpOff);
             break;
-        case PoseOp::AtScaledY:
-        case PoseOp::AtScaledZ: {
+        case MachinePoseOp::AtScaledY:
+        case MachinePoseOp::AtScaledZ: {
             gfx::Matrix m = gfx::Matrix::translation(p.v);
-            m.scale(p.op == PoseOp::AtScaledY ? gfx::Vec3{1, p.value, 1} : gfx::Vec3{1, 1, p.value}, gfx::Combine::Precat);
+            m.scale(p.op == MachinePoseOp::AtScaledY ? gfx::Vec3{1, p.value, 1} : gfx::Vec3{1, 1, p.value}, gfx::Combine::Precat);
             part->setJoint(m);
             break;
         }
@@ -200,68 +200,68 @@ int MachineCycle(SimContext& ctx, CimState& cim, gfx::Clump& machine, bool start
     if (type == "PROCST") return processStationCycle(ctx, cim, r->extId + 200, start);
     if (type == "LENGRV") {
         status(11);
-        return start ? applyPoses(*m, {{4, PoseOp::TurnX, kZero, 0}, {1, PoseOp::At, {0, 0, 0.255f}}, {2, PoseOp::At, {-0.34f, 0, 0}}})
-                     : applyPoses(*m, {{4, PoseOp::TurnX, kZero, -90}, {1, PoseOp::At, kZero}, {2, PoseOp::At, kZero}});
+        return start ? applyMachinePoses(*m, {{4, MachinePoseOp::TurnX, kMachineZero, 0}, {1, MachinePoseOp::At, {0, 0, 0.255f}}, {2, MachinePoseOp::At, {-0.34f, 0, 0}}})
+                     : applyMachinePoses(*m, {{4, MachinePoseOp::TurnX, kMachineZero, -90}, {1, MachinePoseOp::At, kMachineZero}, {2, MachinePoseOp::At, kMachineZero}});
     }
     if (type == "LSM" || type == "READER" || type == "VISION")
-        return applyPoses(*m, {{type == "LSM" ? 1 : 10, start ? PoseOp::On : PoseOp::Off}});
-    if (type == "HYDRAST") return applyPoses(*m, {{210, PoseOp::At, start ? gfx::Vec3{0, -0.09f, 0} : kZero}});
-    if (type == "SCREWD") return applyPoses(*m, {{3, PoseOp::At, start ? gfx::Vec3{0, -0.25f, 0} : kZero}});
+        return applyMachinePoses(*m, {{type == "LSM" ? 1 : 10, start ? MachinePoseOp::On : MachinePoseOp::Off}});
+    if (type == "HYDRAST") return applyMachinePoses(*m, {{210, MachinePoseOp::At, start ? gfx::Vec3{0, -0.09f, 0} : kMachineZero}});
+    if (type == "SCREWD") return applyMachinePoses(*m, {{3, MachinePoseOp::At, start ? gfx::Vec3{0, -0.25f, 0} : kMachineZero}});
     if (type == "PNEUJIG")
-        return start ? applyPoses(*m, {{201, PoseOp::At, {-0.045f, 0, 0}}, {202, PoseOp::At, {0, 0, 0.045f}}})
-                     : applyPoses(*m, {{201, PoseOp::At, {-0.125f, 0, 0}}, {202, PoseOp::At, {0, 0, 0.08f}}});
+        return start ? applyMachinePoses(*m, {{201, MachinePoseOp::At, {-0.045f, 0, 0}}, {202, MachinePoseOp::At, {0, 0, 0.045f}}})
+                     : applyMachinePoses(*m, {{201, MachinePoseOp::At, {-0.125f, 0, 0}}, {202, MachinePoseOp::At, {0, 0, 0.08f}}});
     if (type == "CMM")
-        return start ? applyPoses(*m, {{1, PoseOp::At, {-0.835f, 0, 0}}, {2, PoseOp::At, {0, 0, -0.465f}},
-                                       {3, PoseOp::At, {0, -0.393f, 0}}, {4, PoseOp::At, kZero}})
-                     : applyPoses(*m, {{1, PoseOp::At, kZero}, {2, PoseOp::At, kZero}, {3, PoseOp::At, kZero}, {4, PoseOp::At, kZero}});
+        return start ? applyMachinePoses(*m, {{1, MachinePoseOp::At, {-0.835f, 0, 0}}, {2, MachinePoseOp::At, {0, 0, -0.465f}},
+                                       {3, MachinePoseOp::At, {0, -0.393f, 0}}, {4, MachinePoseOp::At, kMachineZero}})
+                     : applyMachinePoses(*m, {{1, MachinePoseOp::At, kMachineZero}, {2, MachinePoseOp::At, kMachineZero}, {3, MachinePoseOp::At, kMachineZero}, {4, MachinePoseOp::At, kMachineZero}});
     if (type == "CALPST") {
-        const gfx::Vec3 v = start ? gfx::Vec3{0.064f, 0, 0} : kZero;
-        return applyPoses(*m, {{10, PoseOp::At, v}, {12, PoseOp::At, v}, {16, PoseOp::At, v}, {17, PoseOp::At, v}});
+        const gfx::Vec3 v = start ? gfx::Vec3{0.064f, 0, 0} : kMachineZero;
+        return applyMachinePoses(*m, {{10, MachinePoseOp::At, v}, {12, MachinePoseOp::At, v}, {16, MachinePoseOp::At, v}, {17, MachinePoseOp::At, v}});
     }
     const gfx::Vec3 jawsOpen[3] = {{0, 0.03f, 0}, {0, -0.015f, -0.02598f}, {0, -0.015f, 0.02598f}};
     if (type == "KAVLATHE")
-        return start ? applyPoses(*m, {{60, PoseOp::TurnX, kZero, -11.4f}, {61, PoseOp::At, {0, 0.15f, 0}},
-                                       {62, PoseOp::TurnX, kZero, 0}, {63, PoseOp::TurnX, kZero, 0}, {201, PoseOp::At, kZero},
-                                       {202, PoseOp::At, kZero}, {203, PoseOp::At, kZero}, {3, PoseOp::At, {-0.144f, 0, 0}},
-                                       {2, PoseOp::At, {0, -0.08f, 0}}})
-                     : applyPoses(*m, {{60, PoseOp::TurnX, kZero, -8.1f}, {61, PoseOp::At, {0, 0.0283f, 0}},
-                                       {62, PoseOp::TurnX, kZero, -60}, {63, PoseOp::TurnX, kZero, 60},
-                                       {201, PoseOp::At, jawsOpen[0]}, {202, PoseOp::At, jawsOpen[1]},
-                                       {203, PoseOp::At, jawsOpen[2]}, {3, PoseOp::At, kZero}, {2, PoseOp::At, kZero}});
+        return start ? applyMachinePoses(*m, {{60, MachinePoseOp::TurnX, kMachineZero, -11.4f}, {61, MachinePoseOp::At, {0, 0.15f, 0}},
+                                       {62, MachinePoseOp::TurnX, kMachineZero, 0}, {63, MachinePoseOp::TurnX, kMachineZero, 0}, {201, MachinePoseOp::At, kMachineZero},
+                                       {202, MachinePoseOp::At, kMachineZero}, {203, MachinePoseOp::At, kMachineZero}, {3, MachinePoseOp::At, {-0.144f, 0, 0}},
+                                       {2, MachinePoseOp::At, {0, -0.08f, 0}}})
+                     : applyMachinePoses(*m, {{60, MachinePoseOp::TurnX, kMachineZero, -8.1f}, {61, MachinePoseOp::At, {0, 0.0283f, 0}},
+                                       {62, MachinePoseOp::TurnX, kMachineZero, -60}, {63, MachinePoseOp::TurnX, kMachineZero, 60},
+                                       {201, MachinePoseOp::At, jawsOpen[0]}, {202, MachinePoseOp::At, jawsOpen[1]},
+                                       {203, MachinePoseOp::At, jawsOpen[2]}, {3, MachinePoseOp::At, kMachineZero}, {2, MachinePoseOp::At, kMachineZero}});
     if (type == "ZORLATHE") {
         if (start)
-            return applyPoses(*m, {{18, PoseOp::At, kZero}, {201, PoseOp::At, kZero}, {202, PoseOp::At, kZero},
-                                   {203, PoseOp::At, kZero}, {2, PoseOp::At, {-0.07f, 0, 0}}, {3, PoseOp::At, {0, -0.045f, 0}}});
-        if (!applyPoses(*m, {{18, PoseOp::TurnX, kZero, -220}, {18, PoseOp::MoveAfter, {0, 0.233f, -0.2795f}},
-                             {201, PoseOp::At, jawsOpen[0]}, {202, PoseOp::At, jawsOpen[1]}, {203, PoseOp::At, jawsOpen[2]},
-                             {2, PoseOp::At, kZero}, {3, PoseOp::At, kZero}}))
+            return applyMachinePoses(*m, {{18, MachinePoseOp::At, kMachineZero}, {201, MachinePoseOp::At, kMachineZero}, {202, MachinePoseOp::At, kMachineZero},
+                                   {203, MachinePoseOp::At, kMachineZero}, {2, MachinePoseOp::At, {-0.07f, 0, 0}}, {3, MachinePoseOp::At, {0, -0.045f, 0}}});
+        if (!applyMachinePoses(*m, {{18, MachinePoseOp::TurnX, kMachineZero, -220}, {18, MachinePoseOp::MoveAfter, {0, 0.233f, -0.2795f}},
+                             {201, MachinePoseOp::At, jawsOpen[0]}, {202, MachinePoseOp::At, jawsOpen[1]}, {203, MachinePoseOp::At, jawsOpen[2]},
+                             {2, MachinePoseOp::At, kMachineZero}, {3, MachinePoseOp::At, kMachineZero}}))
             return 0;
         return 1;
     }
     if (type == "PCMILL") {
-        const bool ok = start ? applyPoses(*m, {{17, PoseOp::On}, {12, PoseOp::At, {0, 0, -0.5f}}, {20, PoseOp::At, {0, -0.1f, 0}}})
-                              : applyPoses(*m, {{12, PoseOp::At, kZero}, {20, PoseOp::At, kZero}, {17, PoseOp::Off}});
+        const bool ok = start ? applyMachinePoses(*m, {{17, MachinePoseOp::On}, {12, MachinePoseOp::At, {0, 0, -0.5f}}, {20, MachinePoseOp::At, {0, -0.1f, 0}}})
+                              : applyMachinePoses(*m, {{12, MachinePoseOp::At, kMachineZero}, {20, MachinePoseOp::At, kMachineZero}, {17, MachinePoseOp::Off}});
         if (ok) attachPartsToMachine(*m, type, start);
         return ok ? 1 : 0;
     }
     if (type == "PCTURN")
-        return start ? applyPoses(*m, {{53, PoseOp::On}, {30, PoseOp::At, {0, -0.14f, 0}}, {10, PoseOp::At, {-0.1f, 0, 0}},
-                                       {21, PoseOp::At, kZero}, {20, PoseOp::At, kZero}, {22, PoseOp::At, kZero}})
-                     : applyPoses(*m, {{53, PoseOp::Off}, {30, PoseOp::At, {0.08f, 0, 0}}, {10, PoseOp::At, kZero},
-                                       {21, PoseOp::At, {0, -0.02598f, 0.015f}}, {20, PoseOp::At, {0, 0.02598f, 0.015f}},
-                                       {22, PoseOp::At, {0, 0, -0.03f}}});
+        return start ? applyMachinePoses(*m, {{53, MachinePoseOp::On}, {30, MachinePoseOp::At, {0, -0.14f, 0}}, {10, MachinePoseOp::At, {-0.1f, 0, 0}},
+                                       {21, MachinePoseOp::At, kMachineZero}, {20, MachinePoseOp::At, kMachineZero}, {22, MachinePoseOp::At, kMachineZero}})
+                     : applyMachinePoses(*m, {{53, MachinePoseOp::Off}, {30, MachinePoseOp::At, {0.08f, 0, 0}}, {10, MachinePoseOp::At, kMachineZero},
+                                       {21, MachinePoseOp::At, {0, -0.02598f, 0.015f}}, {20, MachinePoseOp::At, {0, 0.02598f, 0.015f}},
+                                       {22, MachinePoseOp::At, {0, 0, -0.03f}}});
     if (type == "BXFM" || type == "BXFL") {
         bool ok;
         if (type == "BXFM")
-            ok = applyPoses(*m, {{15, PoseOp::At, start ? gfx::Vec3{0, 0, -0.2f} : kZero}, {5, PoseOp::At, start ? gfx::Vec3{0.25f, 0, 0} : kZero},
-                                 {6, PoseOp::At, start ? gfx::Vec3{0, 0, 0.025f} : kZero}, {7, PoseOp::At, start ? gfx::Vec3{0, 0, -0.025f} : kZero},
-                                 {3, PoseOp::At, start ? gfx::Vec3{-0.24f, 0, 0} : kZero}, {1, PoseOp::At, start ? gfx::Vec3{0, 0, 0.2f} : kZero},
-                                 {8, PoseOp::At, start ? gfx::Vec3{0, -0.16f, 0} : kZero}});
+            ok = applyMachinePoses(*m, {{15, MachinePoseOp::At, start ? gfx::Vec3{0, 0, -0.2f} : kMachineZero}, {5, MachinePoseOp::At, start ? gfx::Vec3{0.25f, 0, 0} : kMachineZero},
+                                 {6, MachinePoseOp::At, start ? gfx::Vec3{0, 0, 0.025f} : kMachineZero}, {7, MachinePoseOp::At, start ? gfx::Vec3{0, 0, -0.025f} : kMachineZero},
+                                 {3, MachinePoseOp::At, start ? gfx::Vec3{-0.24f, 0, 0} : kMachineZero}, {1, MachinePoseOp::At, start ? gfx::Vec3{0, 0, 0.2f} : kMachineZero},
+                                 {8, MachinePoseOp::At, start ? gfx::Vec3{0, -0.16f, 0} : kMachineZero}});
         else
-            ok = applyPoses(*m, {{12, PoseOp::At, start ? gfx::Vec3{0.275f, 0, 0} : kZero}, {13, PoseOp::At, start ? gfx::Vec3{0, 0, -0.01f} : kZero},
-                                 {11, PoseOp::At, start ? gfx::Vec3{0, 0, 0.01f} : kZero}, {8, PoseOp::At, start ? gfx::Vec3{0, 0.01f, 0} : kZero},
-                                 {10, PoseOp::At, start ? gfx::Vec3{0, -0.01f, 0} : kZero}, {3, PoseOp::At, start ? gfx::Vec3{0.24f, 0, 0} : kZero},
-                                 {4, PoseOp::At, start ? gfx::Vec3{0, -0.07f, 0} : kZero}});
+            ok = applyMachinePoses(*m, {{12, MachinePoseOp::At, start ? gfx::Vec3{0.275f, 0, 0} : kMachineZero}, {13, MachinePoseOp::At, start ? gfx::Vec3{0, 0, -0.01f} : kMachineZero},
+                                 {11, MachinePoseOp::At, start ? gfx::Vec3{0, 0, 0.01f} : kMachineZero}, {8, MachinePoseOp::At, start ? gfx::Vec3{0, 0.01f, 0} : kMachineZero},
+                                 {10, MachinePoseOp::At, start ? gfx::Vec3{0, -0.01f, 0} : kMachineZero}, {3, MachinePoseOp::At, start ? gfx::Vec3{0.24f, 0, 0} : kMachineZero},
+                                 {4, MachinePoseOp::At, start ? gfx::Vec3{0, -0.07f, 0} : kMachineZero}});
         if (!ok) return 0;
         status(9);
         attachPartsToMachine(*m, type, start);
@@ -273,20 +273,20 @@ int MachineCycle(SimContext& ctx, CimState& cim, gfx::Clump& machine, bool start
         bool ok = true;
         if (start && *door == 0) {
             *door = 1;
-            if (type == "KAVMILL") ok = applyPoses(*m, {{7, PoseOp::At, {0, -0.14f, 0}}, {14, PoseOp::MoveAfter, {0.24f, 0, 0}}});
-            if (type == "ZORMILL") ok = applyPoses(*m, {{4, PoseOp::At, {0, -0.14f, 0}}, {2, PoseOp::MoveAfter, {0.16f, 0, 0}}});
+            if (type == "KAVMILL") ok = applyMachinePoses(*m, {{7, MachinePoseOp::At, {0, -0.14f, 0}}, {14, MachinePoseOp::MoveAfter, {0.24f, 0, 0}}});
+            if (type == "ZORMILL") ok = applyMachinePoses(*m, {{4, MachinePoseOp::At, {0, -0.14f, 0}}, {2, MachinePoseOp::MoveAfter, {0.16f, 0, 0}}});
             if (type == "PELROUTER")
-                ok = applyPoses(*m, {{2, PoseOp::At, {0, -0.08f, 0}}, {1, PoseOp::MoveAfter, {0, 0, 0.286f}}, {18, PoseOp::TurnY, kZero, 0}});
+                ok = applyMachinePoses(*m, {{2, MachinePoseOp::At, {0, -0.08f, 0}}, {1, MachinePoseOp::MoveAfter, {0, 0, 0.286f}}, {18, MachinePoseOp::TurnY, kMachineZero, 0}});
             if (type == "DOVEMILL")
-                ok = applyPoses(*m, {{4, PoseOp::At, {0, -0.16f, 0}}, {2, PoseOp::MoveAfter, {0.25f, 0, 0}}, {3, PoseOp::MoveAfter, {0, 0, -0.08f}}});
+                ok = applyMachinePoses(*m, {{4, MachinePoseOp::At, {0, -0.16f, 0}}, {2, MachinePoseOp::MoveAfter, {0.25f, 0, 0}}, {3, MachinePoseOp::MoveAfter, {0, 0, -0.08f}}});
         } else if (!start && *door == 1) {
             *door = 0;
-            if (type == "KAVMILL") ok = applyPoses(*m, {{7, PoseOp::At, kZero}, {14, PoseOp::MoveBefore, {-0.24f, 0, 0}}});
-            if (type == "ZORMILL") ok = applyPoses(*m, {{4, PoseOp::At, kZero}, {2, PoseOp::MoveBefore, {-0.16f, 0, 0}}});
+            if (type == "KAVMILL") ok = applyMachinePoses(*m, {{7, MachinePoseOp::At, kMachineZero}, {14, MachinePoseOp::MoveBefore, {-0.24f, 0, 0}}});
+            if (type == "ZORMILL") ok = applyMachinePoses(*m, {{4, MachinePoseOp::At, kMachineZero}, {2, MachinePoseOp::MoveBefore, {-0.16f, 0, 0}}});
             if (type == "PELROUTER")
-                ok = applyPoses(*m, {{2, PoseOp::At, kZero}, {1, PoseOp::MoveBefore, {0, 0, -0.286f}}, {18, PoseOp::TurnY, kZero, -180}});
+                ok = applyMachinePoses(*m, {{2, MachinePoseOp::At, kMachineZero}, {1, MachinePoseOp::MoveBefore, {0, 0, -0.286f}}, {18, MachinePoseOp::TurnY, kMachineZero, -180}});
             if (type == "DOVEMILL")
-                ok = applyPoses(*m, {{4, PoseOp::At, kZero}, {2, PoseOp::MoveBefore, {-0.25f, 0, 0}}, {3, PoseOp::MoveAfter, {0, 0, 0.08f}}});
+                ok = applyMachinePoses(*m, {{4, MachinePoseOp::At, kMachineZero}, {2, MachinePoseOp::MoveBefore, {-0.25f, 0, 0}}, {3, MachinePoseOp::MoveAfter, {0, 0, 0.08f}}});
         }
         if (!ok) return 0;
         attachPartsToMachine(*m, type, start);

@@ -85,7 +85,7 @@ gfx::Clump* createPalette(ConveyorSlot& slot, int p)
     return placed;
 }
 
-void freePoint(PathPoint& pt)
+void freePathPoint(PathPoint& pt)
 {
     pt.occupant = -1;
     pt.stopped = 0;
@@ -116,7 +116,7 @@ void putAt(SimContext& ctx, ConveyorSlot& slot, gfx::Clump& palette, int p, int 
 {
     std::vector<PathPoint>& pts = slot.record.points;
     const int old = paletteIndex(palette);
-    if (old >= 0 && old < int(pts.size()) && pts[std::size_t(old)].occupant == p) freePoint(pts[std::size_t(old)]);
+    if (old >= 0 && old < int(pts.size()) && pts[std::size_t(old)].occupant == p) freePathPoint(pts[std::size_t(old)]);
     paletteIndex(palette) = j;
     placePalette(&ctx, palette, slot, j);
     pts[std::size_t(j)].occupant = p;
@@ -154,7 +154,7 @@ void PrepareConveyorPaths(SimContext& ctx, CimState& cim)
             std::isfinite(interval) && interval > 0 && interval < 1e9 ? int(interval) : 0;
         for (PathPoint& pt : pts) {
             pt.y = 0.06f;
-            freePoint(pt);
+            freePathPoint(pt);
         }
         bool anyStation = false;
         for (std::size_t i = 0; i < pts.size(); ++i) {
@@ -275,7 +275,7 @@ int MovePalettes(ConveyorSlot& slot)
         bool free = true;
         for (int k = 1; k <= kPaletteGap && free; ++k) free = pts[std::size_t((i + k) % n)].occupant < 0;
         if (!free || pts[std::size_t((i + kPaletteGap) % n)].station) continue;
-        if (pts[std::size_t(i)].occupant == p) freePoint(pts[std::size_t(i)]);
+        if (pts[std::size_t(i)].occupant == p) freePathPoint(pts[std::size_t(i)]);
         const int next = (i + 1) % n;
         paletteIndex(*palette) = next;
         pts[std::size_t(next)].occupant = p;

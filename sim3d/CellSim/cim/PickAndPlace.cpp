@@ -24,7 +24,7 @@ namespace sim3d {
 
 namespace {
 
-std::string nameOf(const gfx::Clump* c)
+std::string objectNameOf(const gfx::Clump* c)
 {
     const WyObjectData* r = recordOf(c);
     return r ? std::string(r->nameText()) : std::string();
@@ -82,7 +82,7 @@ float ChooseApproachAngle(const CimState& cim, const gfx::Clump* source, const g
 {
     if (!recordOf(source) || !target) return cim.settings.approachGeneral;
     if (isHydrast(source) || isHydrast(target)) return 0;
-    const std::string s = nameOf(source), t = nameOf(target);
+    const std::string s = objectNameOf(source), t = objectNameOf(target);
     for (const std::string& n : cim.settings.approachNames)
         if (n == s || n == t) return 0;
     return cim.settings.approachGeneral;
@@ -139,7 +139,7 @@ int PickOrPlace(SimContext& ctx, CimState& cim, int robot, int object, int devic
     }
     const TargetPoint tp = DeviceTargetPoint(ctx, cim, device, position);
     if (!tp.holder) return 0;
-    const std::string robotName = nameOf(found.clump);
+    const std::string robotName = objectNameOf(found.clump);
     gfx::Vec3 target = tp.point;
     const gfx::Clump* approachHolder = nullptr;
     if (pick) {
@@ -242,7 +242,7 @@ int RotateCimRobot(SimContext& ctx, CimState& cim, int robot, int count)
 
 namespace {
 
-void rescale(CimState& cim, int divisor)
+void rescaleSpeeds(CimState& cim, int divisor)
 {
     auto divided = [divisor](int base) {
         const long long v = (long long)base / divisor;  // 64-bit: the smallest int over -1 does not overflow
@@ -260,7 +260,7 @@ int SetCimSpeed(SimContext&, CimState& cim, int factor)
 {
     cimShared().speedFactor = factor;
     if (factor == 0) return 0;
-    rescale(cim, factor);
+    rescaleSpeeds(cim, factor);
     return 1;
 }
 
@@ -268,7 +268,7 @@ int ReloadCimSpeed(SimContext& ctx, CimState& cim)
 {
     const int speed = plat::Profile(ctx.layoutPath).GetInt("General", "Speed", 1);
     if (speed == 0) return 0;
-    rescale(cim, speed);
+    rescaleSpeeds(cim, speed);
     return 1;
 }
 

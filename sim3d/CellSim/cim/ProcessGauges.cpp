@@ -23,15 +23,15 @@ namespace {
 
 constexpr double kGaugeDegToRad = std::numbers::pi / 180.0;
 
-// A finite value, 0 for NaN and infinities (host records are outside input).
-double finite(double v)
+// A finiteOrZero value, 0 for NaN and infinities (host records are outside input).
+double finiteOrZero(double v)
 {
     return std::isfinite(v) ? v : 0.0;
 }
 
-float f(double v)
+float gaugeReal(double v)
 {
-    return float(std::clamp(finite(v), -1e6, 1e6));
+    return float(std::clamp(finiteOrZero(v), -1e6, 1e6));
 }
 
 class GaugeParts {
@@ -54,23 +54,23 @@ private:
     gfx::Clump& gauge_;
 };
 
-void setRed(gfx::Clump* part, double red)
+void gaugeRed(gfx::Clump* part, double red)
 {
     if (!part) return;
     part->forEachPolygon([&](gfx::Polygon& p) { p.color.r = float(red); });
 }
 
-void showValue(gfx::Clump* part, double v)
+void gaugeValue(gfx::Clump* part, double v)
 {
-    setRed(part, 0.2 + 0.6 * std::clamp(finite(v), 0.0, 100.0) / 100.0);
+    gaugeRed(part, 0.2 + 0.6 * std::clamp(finiteOrZero(v), 0.0, 100.0) / 100.0);
 }
 
-void pose(gfx::Clump* part, gfx::Vec3 t)
+void gaugePose(gfx::Clump* part, gfx::Vec3 t)
 {
     if (part) part->setJoint(gfx::Matrix::translation(t));
 }
 
-void poseScaled(gfx::Clump* part, gfx::Vec3 t, gfx::Vec3 s)
+void gaugePoseScaled(gfx::Clump* part, gfx::Vec3 t, gfx::Vec3 s)
 {
     if (!part) return;
     gfx::Matrix m = gfx::Matrix::translation(t);
@@ -78,25 +78,25 @@ void poseScaled(gfx::Clump* part, gfx::Vec3 t, gfx::Vec3 s)
     part->setJoint(m);
 }
 
-void turn(gfx::Clump* part, gfx::Vec3 axis, double degrees)
+void gaugeTurn(gfx::Clump* part, gfx::Vec3 axis, double degrees)
 {
-    if (part) part->setJoint(gfx::Matrix::rotation(axis, f(degrees)));
+    if (part) part->setJoint(gfx::Matrix::rotation(axis, gaugeReal(degrees)));
 }
 
 // The tank column, the float and the float arm (levels are held to the tank's 0 to 340).
 void drawTank(GaugeParts& g, double level)
 {
-    const double L = std::clamp(finite(level), 0.0, 340.0);
-    poseScaled(g.at(100), {0, f(L / 2000), 0}, {1, f((L / 1000 + 0.001) / 0.001), 1});
-    poseScaled(g.at(101), {0, f(L / 2000), 0}, {1, f((0.319 - L / 1000) / 0.319), 1});
-    const float floatScale = f((1 - L / 300) * 0.854 + 0.146);
-    poseScaled(g.at(6), {0, f(0.005 * L / 300), 0}, {1, floatScale, 1});
-    poseScaled(g.at(5), {0, f(0.005 * L / 300), 0}, {1, floatScale, 1});
+    const double L = std::clamp(finiteOrZero(level), 0.0, 340.0);
+    gaugePoseScaled(g.at(100), {0, gaugeReal(L / 2000), 0}, {1, gaugeReal((L / 1000 + 0.001) / 0.001), 1});
+    gaugePoseScaled(g.at(101), {0, gaugeReal(L / 2000), 0}, {1, gaugeReal((0.319 - L / 1000) / 0.319), 1});
+    const float floatScale = gaugeReal((1 - L / 300) * 0.854 + 0.146);
+    gaugePoseScaled(g.at(6), {0, gaugeReal(0.005 * L / 300), 0}, {1, floatScale, 1});
+    gaugePoseScaled(g.at(5), {0, gaugeReal(0.005 * L / 300), 0}, {1, floatScale, 1});
     const double K = FloatArmAngle(L);
     gfx::Clump* arm = g.at(109);
-    turn(arm, {0, 0, 1}, K);
-    turn(g.at(1, arm), {0, 0, 1}, -K);
-    turn(g.at(110), {0, 0, 1}, K);
+    gaugeTurn(arm, {0, 0, 1}, K);
+    gaugeTurn(g.at(1, arm), {0, 0, 1}, -K);
+    gaugeTurn(g.at(110), {0, 0, 1}, K);
 }
 
 // A valve handle and its stream: the handle turns while there is flow; the stream shows when the
@@ -106,22 +106,22 @@ void drawStream(GaugeParts& g, int tag, double flow, double threshold, double le
     gfx::Clump* valve = g.at(tag);
     gfx::Clump* handle = g.at(1, valve);
     gfx::Clump* stream = g.at(2, valve);
-    if (handle && finite(flow) != 0 && !initial) handle->transformJoint(gfx::Matrix::rotation({0, 1, 0}, 20), gfx::Combine::Postcat);
+    if (handle && finiteOrZero(flow) != 0 && !initial) handle->transformJoint(gfx::Matrix::rotation({0, 1, 0}, 20), gfx::Combine::Postcat);
     if (!stream) return;
-    if (initial || finite(threshold) > finite(flow)) {
+    if (initial || finiteOrZero(threshold) > finiteOrZero(flow)) {
         stream->setState(gfx::kClumpOff);
         return;
     }
-    const double L = std::clamp(finite(level), 0.0, 285.0);
-    poseScaled(stream, {0, f(L / 1000), 0}, {f(flow / 100), f((285 - L) / 285), f(flow / 100)});
+    const double L = std::clamp(finiteOrZero(level), 0.0, 285.0);
+    gaugePoseScaled(stream, {0, gaugeReal(L / 1000), 0}, {gaugeReal(flow / 100), gaugeReal((285 - L) / 285), gaugeReal(flow / 100)});
     stream->setState(gfx::kClumpOn);
 }
 
 void drawAlarm(GaugeParts& g, bool alarm)
 {
     gfx::Clump* lamp = g.at(107);
-    setRed(lamp, alarm ? 0.8 : 0.4);
-    pose(lamp, alarm ? gfx::Vec3{0, 0, -0.005f} : gfx::Vec3{});
+    gaugeRed(lamp, alarm ? 0.8 : 0.4);
+    gaugePose(lamp, alarm ? gfx::Vec3{0, 0, -0.005f} : gfx::Vec3{});
 }
 
 void drawDigits(GaugeParts& g, const char (&text)[24])
@@ -147,12 +147,12 @@ bool drawLevelFlow(gfx::Clump& gauge, const ProcessGaugeRecord& r)
     drawTank(g, r.R(4));
     drawStream(g, 111, r.R(6), r.R(7), r.R(4), false);
     drawStream(g, 112, r.R(8), r.R(9), r.R(4), initial);
-    turn(g.at(102), {0, 0, 1}, -3 * std::clamp(finite(r.R(8)), 0.0, 100.0));
-    showValue(g.at(104), r.R(3));
-    showValue(g.at(105), r.R(6));
-    showValue(g.at(103), initial ? 0 : r.R(8));
-    setRed(g.at(106), initial ? 0.2 : 0.8);
-    turn(g.at(108), {0, 0, 1}, initial ? 0 : 120);
+    gaugeTurn(g.at(102), {0, 0, 1}, -3 * std::clamp(finiteOrZero(r.R(8)), 0.0, 100.0));
+    gaugeValue(g.at(104), r.R(3));
+    gaugeValue(g.at(105), r.R(6));
+    gaugeValue(g.at(103), initial ? 0 : r.R(8));
+    gaugeRed(g.at(106), initial ? 0.2 : 0.8);
+    gaugeTurn(g.at(108), {0, 0, 1}, initial ? 0 : 120);
     drawAlarm(g, r.alarm != 0);
     return g.ok;
 }
@@ -161,13 +161,13 @@ bool drawTemper(gfx::Clump& gauge, const ProcessGaugeRecord& r)
 {
     GaugeParts g(gauge);
     const bool initial = r.initial != 0;
-    const double L = std::clamp(finite(r.R(4)), 0.0, 340.0);
-    const double heater = std::clamp(finite(r.R(14)), 0.0, 100.0);
+    const double L = std::clamp(finiteOrZero(r.R(4)), 0.0, 340.0);
+    const double heater = std::clamp(finiteOrZero(r.R(14)), 0.0, 100.0);
     drawTank(g, L);
     drawAlarm(g, r.alarm != 0);
     gfx::Clump* bar = g.at(500);
-    pose(g.at(505, bar), {0, f(-0.0001 * heater), 0});
-    poseScaled(g.at(507, bar), {0, f(0.06 - 0.06 * heater / 100), 0}, {1, f(heater / 100), 1});
+    gaugePose(g.at(505, bar), {0, gaugeReal(-0.0001 * heater), 0});
+    gaugePoseScaled(g.at(507, bar), {0, gaugeReal(0.06 - 0.06 * heater / 100), 0}, {1, gaugeReal(heater / 100), 1});
     gfx::Clump* glow = g.at(1, g.at(112));
     gfx::Clump* stirrer = g.at(304, g.at(300));
     gfx::Clump* crank = g.at(210, g.at(200));
@@ -177,28 +177,28 @@ bool drawTemper(gfx::Clump& gauge, const ProcessGaugeRecord& r)
         int& phase = cimShared().stirrerPhase;
         phase = (phase + 5) % 360;
         const double Lg = std::min(L, 285.0);
-        poseScaled(glow, {0, f(Lg / 1000), 0}, {f(heater / 100), f((285 - Lg) / 285), f(heater / 100)});
+        gaugePoseScaled(glow, {0, gaugeReal(Lg / 1000), 0}, {gaugeReal(heater / 100), gaugeReal((285 - Lg) / 285), gaugeReal(heater / 100)});
         if (glow) glow->setState(gfx::kClumpOn);
-        turn(stirrer, {0, 0, 1}, phase);
-        turn(crank, {1, 0, 0}, phase);
+        gaugeTurn(stirrer, {0, 0, 1}, phase);
+        gaugeTurn(crank, {1, 0, 0}, phase);
         const double fr = (phase - 180) * kGaugeDegToRad;
         for (int k = 0; k < 6; ++k) {
             const double a = 60.0 * k * kGaugeDegToRad;
             const double c = (k == 0 || k == 3) ? 0.033 : 0.032;
             const double s = 0.01 * std::sin(fr);
             const double D = 0.01 * std::cos(fr + a) + std::sqrt(0.043 * 0.043 - s * s) - c;
-            pose(g.at(211 + k, crank), {0, f(-D * std::sin(a)), f(D * std::cos(a))});
+            gaugePose(g.at(211 + k, crank), {0, gaugeReal(-D * std::sin(a)), gaugeReal(D * std::cos(a))});
         }
     }
     drawStream(g, 111, r.R(8), r.R(9), L, initial);
-    turn(g.at(102), {0, 0, 1}, -3 * std::clamp(finite(r.R(8)), 0.0, 100.0));
-    showValue(g.at(103), initial ? 0 : r.R(8));
-    showValue(g.at(104), initial ? 0 : heater);
-    showValue(g.at(113), initial ? 0 : r.R(12));
-    showValue(g.at(9), initial ? 0 : r.R(12));
-    setRed(g.at(105), heater != 0 && !initial ? 0.8 : 0.2);
-    setRed(g.at(106), initial ? 0.2 : 0.8);
-    turn(g.at(108), {0, 0, 1}, initial ? 0 : 120);
+    gaugeTurn(g.at(102), {0, 0, 1}, -3 * std::clamp(finiteOrZero(r.R(8)), 0.0, 100.0));
+    gaugeValue(g.at(103), initial ? 0 : r.R(8));
+    gaugeValue(g.at(104), initial ? 0 : heater);
+    gaugeValue(g.at(113), initial ? 0 : r.R(12));
+    gaugeValue(g.at(9), initial ? 0 : r.R(12));
+    gaugeRed(g.at(105), heater != 0 && !initial ? 0.8 : 0.2);
+    gaugeRed(g.at(106), initial ? 0.2 : 0.8);
+    gaugeTurn(g.at(108), {0, 0, 1}, initial ? 0 : 120);
     return g.ok;
 }
 
@@ -206,36 +206,36 @@ bool drawPressure(gfx::Clump& gauge, const ProcessGaugeRecord& r)
 {
     GaugeParts g(gauge);
     const bool initial = r.initial != 0;
-    const double P = std::clamp(finite(r.R(18)), -1000.0, 1000.0);
+    const double P = std::clamp(finiteOrZero(r.R(18)), -1000.0, 1000.0);
     const double B = initial ? 0 : 0.2;
-    pose(g.at(10, g.at(100)), {0, f(0.0003 * P), 0});
+    gaugePose(g.at(10, g.at(100)), {0, gaugeReal(0.0003 * P), 0});
     gfx::Clump* piston = g.at(109);
-    pose(g.at(10, piston), {0, f(-0.01 * B - 0.00008 * P), 0});
-    pose(g.at(5, piston), {0, f(-0.005 * B - 0.00004 * P), 0});
-    turn(g.at(1, g.at(103)), {0, 0, 1}, -300 * B - 2.4 * P);
-    turn(g.at(1, g.at(101)), {0, 0, 1}, -300 * finite(r.R(16)));
-    turn(g.at(1, g.at(102)), {0, 0, 1}, -300 * finite(r.R(15)));
+    gaugePose(g.at(10, piston), {0, gaugeReal(-0.01 * B - 0.00008 * P), 0});
+    gaugePose(g.at(5, piston), {0, gaugeReal(-0.005 * B - 0.00004 * P), 0});
+    gaugeTurn(g.at(1, g.at(103)), {0, 0, 1}, -300 * B - 2.4 * P);
+    gaugeTurn(g.at(1, g.at(101)), {0, 0, 1}, -300 * finiteOrZero(r.R(16)));
+    gaugeTurn(g.at(1, g.at(102)), {0, 0, 1}, -300 * finiteOrZero(r.R(15)));
     for (auto [tag, value] : {std::pair{106, r.R(19)}, std::pair{105, r.R(20)}}) {
         gfx::Clump* meter = g.at(tag);
-        turn(g.at(1, meter), {0, 0, 1}, -300 * finite(value) / 2.5);
-        pose(g.at(5, meter), {0, f(-0.006 * finite(value) / 2.5), 0});
+        gaugeTurn(g.at(1, meter), {0, 0, 1}, -300 * finiteOrZero(value) / 2.5);
+        gaugePose(g.at(5, meter), {0, gaugeReal(-0.006 * finiteOrZero(value) / 2.5), 0});
     }
-    setRed(g.at(117), r.alarm ? 0.7 : 0.2);
-    setRed(g.at(114), initial ? 0.2 : 0.7);
-    setRed(g.at(113), 0.2 + 0.5 * std::clamp(P, 0.0, 100.0) / 100);
-    turn(g.at(166), {0, 0, 1}, initial ? 0 : 120);
-    const double r15 = finite(r.R(15)), r16 = finite(r.R(16));
-    pose(g.at(5, g.at(104)), r15 > r16 ? gfx::Vec3{0, f(0.07 * (r15 - r16)), 0} : gfx::Vec3{});
+    gaugeRed(g.at(117), r.alarm ? 0.7 : 0.2);
+    gaugeRed(g.at(114), initial ? 0.2 : 0.7);
+    gaugeRed(g.at(113), 0.2 + 0.5 * std::clamp(P, 0.0, 100.0) / 100);
+    gaugeTurn(g.at(166), {0, 0, 1}, initial ? 0 : 120);
+    const double r15 = finiteOrZero(r.R(15)), r16 = finiteOrZero(r.R(16));
+    gaugePose(g.at(5, g.at(104)), r15 > r16 ? gfx::Vec3{0, gaugeReal(0.07 * (r15 - r16)), 0} : gfx::Vec3{});
     return g.ok;
 }
 
-void setText(char (&field)[32], std::string_view text)
+void gaugeSetText(char (&field)[32], std::string_view text)
 {
     std::memset(field, 0, sizeof field);
     std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), 31));
 }
 
-std::string_view fieldText(const char (&field)[32])
+std::string_view gaugeFieldText(const char (&field)[32])
 {
     return std::string_view(field, strnlen(field, 32));
 }
@@ -244,7 +244,7 @@ std::string_view fieldText(const char (&field)[32])
 
 double FloatArmAngle(double level)
 {
-    const double L = std::clamp(finite(level), 0.0, 340.0);
+    const double L = std::clamp(finiteOrZero(level), 0.0, 340.0);
     if (L <= 65) return 128;
     return std::asin((170 - L) / 170) / kGaugeDegToRad + 90;
 }
@@ -256,7 +256,7 @@ int StirrerPhase()
 
 void InitProcessGauge(ProcessGaugeRecord& r)
 {
-    const std::string_view type = fieldText(r.typeName);
+    const std::string_view type = gaugeFieldText(r.typeName);
     if (type == "LEVELFLOW") {
         std::memset(r.text, '*', 20);
         for (int i = 1; i <= 9; ++i) r.R(i) = 0;
@@ -276,7 +276,7 @@ int DrawProcessGauge(SimContext& ctx, const ProcessGaugeRecord& r)
 {
     gfx::Clump* gauge = r.clump ? gfx::Clump::fromHandle(r.clump) : FindObjectByIntId(ctx, r.intId);
     if (!gauge) return 0;
-    const std::string_view type = fieldText(r.typeName);
+    const std::string_view type = gaugeFieldText(r.typeName);
     bool ok = false;
     if (type == "LEVELFLOW")
         ok = drawLevelFlow(*gauge, r);
@@ -294,8 +294,8 @@ bool InitAndDrawGauge(SimContext& ctx, gfx::Clump& gauge, const WyObjectData& re
     if (record.isType("PROCESSLINE")) return true;
     ProcessGaugeRecord r{};
     r.clump = gauge.handle();
-    setText(r.name, record.nameText());
-    setText(r.typeName, record.typeText());
+    gaugeSetText(r.name, record.nameText());
+    gaugeSetText(r.typeName, record.typeText());
     r.intId = record.intId;
     r.extId = record.extId;
     InitProcessGauge(r);
@@ -339,8 +339,8 @@ int HandleProcessCtrlCommand(SimContext& ctx, std::string_view line)
     };
     ProcessGaugeRecord r{};
     r.intId = r.extId = *id;
-    setText(r.typeName, type);
-    if (*kind == 0) setText(r.name, "LEVELFLOW1");
+    gaugeSetText(r.typeName, type);
+    if (*kind == 0) gaugeSetText(r.name, "LEVELFLOW1");
     std::memset(r.text, '*', 20);
     const int lay = *layout;
     if (lay == 1) {
