@@ -104,3 +104,33 @@ TEST_F(DeviceKinds, ReachOfTheArmAndAlongASlide)
 
 }  // namespace
 }  // namespace cimtest
+
+namespace cimtest {
+namespace {
+
+TEST_F(CimCell, TheConnectionDisplayLinksTheCentreToItsStationsAndObjects)
+{
+    copyLayout();
+    ASSERT_TRUE(open(sim3d::kModeCimSetup, "CIMCELL.K5Q"));
+    sim3d::CellSimulation& cell = *ctx().cell;
+    const sim3d::ConnectionItem items[] = {{10, 1, 0x0000FF, 0}, {4, 0, 0x00FF00, 0}};
+    EXPECT_EQ(cell.set2DConnectionShow(ctx(), 2, 2, items), 1);
+    EXPECT_TRUE(cell.connectionShown(ctx()));
+    EXPECT_EQ(cell.get2DConnectionShow(ctx(), 2), 1);
+    EXPECT_EQ(cell.get2DConnectionShow(ctx(), 4), 0);
+    // A station the conveyor does not have: refused with the conveyor's name, then the connection error.
+    const sim3d::ConnectionItem wrong[] = {{10, 7, 0, 0}};
+    EXPECT_EQ(cell.set2DConnectionShow(ctx(), 2, 1, wrong), 0);
+    ASSERT_GE(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[ui.boxes.size() - 2].text, "Error:\nCannot find station 7 in CONVEYER1.");
+    EXPECT_EQ(ui.boxes.back().text, "Error:\nwyCONNECT_Set2DConnectionShow Error:\nConnection Error");
+    EXPECT_FALSE(cell.connectionShown(ctx()));  // the old display went first
+    EXPECT_EQ(cell.set2DConnectionShow(ctx(), 99, 2, items), 0);
+    EXPECT_EQ(ui.boxes.back().text, "Error:\nwyCONNECT_Set2DConnectionShow Error:\nCenter object not found");
+    EXPECT_EQ(cell.remove2DConnectionShow(ctx()), 0);
+    EXPECT_EQ(cell.set2DConnectionShow(ctx(), 2, 2, items), 1);
+    EXPECT_EQ(cell.remove2DConnectionShow(ctx()), 1);
+}
+
+}  // namespace
+}  // namespace cimtest

@@ -42,6 +42,7 @@ int CimCell::cimRobotStep(SimContext& ctx)
 void CimCell::resetWorld(SimContext& ctx)
 {
     SimulatedCell::resetWorld(ctx);
+    connections = ConnectionDisplay();
     // The settings stay: the CIM loader reads them before the objects that use them.
     CimSettings keep = std::move(cim.settings);
     cim = CimState();
@@ -110,6 +111,26 @@ int CimCell::isStationCanConnected(SimContext& ctx, int robotIntId, const void* 
 int CimCell::isObjectCanConnected(SimContext& ctx, int robotIntId, int objectIntId)
 {
     return CanObjectConnect(ctx, robotIntId, objectIntId);
+}
+
+int CimCell::set2DConnectionShow(SimContext& ctx, int centreIntId, int count, const void* items)
+{
+    return SetConnectionDisplay(ctx, connections, centreIntId, count, static_cast<const ConnectionItem*>(items));
+}
+
+int CimCell::remove2DConnectionShow(SimContext& ctx)
+{
+    return RemoveConnectionDisplay(ctx, connections);
+}
+
+int CimCell::get2DConnectionShow(SimContext& ctx, int centreIntId)
+{
+    return GetConnectionDisplay(ctx, connections, centreIntId);
+}
+
+void CimCell::drawConnections(SimContext&, ViewRecord& view, Overlay& overlay)
+{
+    DrawConnectionLines(connections, view, overlay);
 }
 
 void InstallCimCell()

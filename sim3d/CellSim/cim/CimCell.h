@@ -4,12 +4,14 @@
 // process-control gauges).
 #include "sim3d/CellSim/SimulatedCell.h"
 #include "sim3d/CellSim/cim/CimState.h"
+#include "sim3d/CellSim/cim/ConnectionDisplay.h"
 
 namespace sim3d {
 
 class CimCell : public SimulatedCell {
 public:
     CimState cim;
+    ConnectionDisplay connections;
 
     int conveyorStep(SimContext& ctx) override;
     int cimRobotStep(SimContext& ctx) override;
@@ -27,6 +29,11 @@ public:
     int conveyorClick(SimContext& ctx, ViewRecord& view, int x, int y) override;
     int isStationCanConnected(SimContext& ctx, int robotIntId, const void* connItem) override;
     int isObjectCanConnected(SimContext& ctx, int robotIntId, int objectIntId) override;
+    int set2DConnectionShow(SimContext& ctx, int centreIntId, int count, const void* items) override;
+    int remove2DConnectionShow(SimContext& ctx) override;
+    int get2DConnectionShow(SimContext& ctx, int centreIntId) override;
+    bool connectionShown(const SimContext&) const override { return connections.shown; }
+    void drawConnections(SimContext& ctx, ViewRecord& view, Overlay& overlay) override;
 };
 
 // Puts the CIM cell into the engine: the cell factory makes CimCells, the CIM interpreter and the
