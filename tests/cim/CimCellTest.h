@@ -3,6 +3,7 @@
 // stand-in shapes in its RESOURCE folder, the small CIM layout of resources/cells opened in CIM
 // simulation, and a clock that moves only when a test ticks it (55 ms a tick, as the render window's
 // timer).
+#include "tests/cellsim/HostScene.h"
 #include "tests/sim3d/SimTestSupport.h"
 
 #include "sim3d/CellSim/CellSimGlobals.h"
@@ -40,17 +41,11 @@ protected:
     }
 
     // The layout of resources/cells copied into the test folder with keys changed; its path.
-    fs::path copyLayout(const std::vector<std::tuple<std::string, std::string, std::string>>& changes = {},
-                        const std::string& name = "CIMCELL.K5Q")
+    fs::path copyLayout(const std::vector<celltest::KeyChange>& changes = {}, const std::string& name = "CIMCELL.K5Q")
     {
-        const fs::path to = folder / name;
-        fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells" / name, to, fs::copy_options::overwrite_existing);
-        plat::ProfileBatch batch;
-        for (const auto& [section, key, value] : changes) batch.WriteString(section, key, value);
-        if (!batch.Empty()) plat::Profile(to).Apply(batch);
-        return to;
+        return celltest::copyCellFile(folder, name, changes);
     }
-    sim3d::RenderWindow* openCim(const std::vector<std::tuple<std::string, std::string, std::string>>& changes = {})
+    sim3d::RenderWindow* openCim(const std::vector<celltest::KeyChange>& changes = {})
     {
         copyLayout(changes);
         return open(sim3d::kModeCimSimulation, "CIMCELL.K5Q");
