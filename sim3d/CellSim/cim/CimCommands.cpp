@@ -130,13 +130,13 @@ gfx::ClumpPtr shapePart(const std::string& file)
     return m.endClump();
 }
 
-struct PartSpec {
+struct PartMaking {
     bool isTemplate = false;
     int colour = 1;
     std::string shapeFile;  // read from a shape file when set
 };
 
-int createPart(SimContext& ctx, int id, const PartSpec& spec, int device, int position)
+int createPart(SimContext& ctx, int id, const PartMaking& making, int device, int position)
 {
     if (FindObjectByExtId(ctx, id)) {
         SendLineMsg(&ctx, format("Cannot create. Object %d already exist.", id));
@@ -145,17 +145,17 @@ int createPart(SimContext& ctx, int id, const PartSpec& spec, int device, int po
     const AttachPoint a = DeviceAttachPoint(ctx, device, position);
     if (!a.holder) return 0;
     gfx::ClumpPtr clump;
-    if (!spec.shapeFile.empty()) {
-        clump = shapePart(spec.shapeFile);
+    if (!making.shapeFile.empty()) {
+        clump = shapePart(making.shapeFile);
         if (!clump) return 0;
     } else {
-        clump = spec.isTemplate ? modelTemplate(ctx) : modelCube(spec.colour);
+        clump = making.isTemplate ? modelTemplate(ctx) : modelCube(making.colour);
     }
     if (!clump) {
-        SendLineMsg(&ctx, format(spec.isTemplate ? "Cannot create template %d or it's data." : "Cannot create part %d or it's data.", id));
+        SendLineMsg(&ctx, format(making.isTemplate ? "Cannot create template %d or it's data." : "Cannot create part %d or it's data.", id));
         return 0;
     }
-    attachRecord(*clump, cimPartRecord(spec.isTemplate, id, position));
+    attachRecord(*clump, cimPartRecord(making.isTemplate, id, position));
     gfx::Matrix m = gfx::Matrix::translation(a.offset);
     m.rotate({0, 1, 0}, a.angle, gfx::Combine::Precat);
     const WyObjectData* dr = recordOf(a.holder->root());
@@ -218,11 +218,11 @@ int replacePart(SimContext& ctx, int oldId, int newId, ReplaceKind kind, const s
     stack->forEach([&](gfx::Clump& each) { handles.push_back(each.handle()); });
     for (auto it = handles.rbegin(); it != handles.rend(); ++it)
         if (gfx::Clump* each = gfx::Clump::fromHandle(*it)) DestroyObjectClump(each, ctx);
-    PartSpec spec;
-    if (kind == ReplaceKind::Colour2) spec.colour = 2;
-    if (kind == ReplaceKind::Shape) spec.shapeFile = file + ".rwx";
-    if (kind == ReplaceKind::Path) spec.shapeFile = file;
-    return createPart(ctx, newId, spec, device, position);
+    PartMaking making;
+    if (kind == ReplaceKind::Colour2) making.colour = 2;
+    if (kind == ReplaceKind::Shape) making.shapeFile = file + ".rwx";
+    if (kind == ReplaceKind::Path) making.shapeFile = file;
+    return createPart(ctx, newId, making, device, position);
 }
 
 int deleteCimObject(SimContext& ctx, int id)
@@ -381,10 +381,10 @@ int ExecCimCommand(SimContext& ctx, std::string_view line)
     }
     if (w == "CREATE" && n == 5) {
         echo();
-        PartSpec spec;
-        spec.isTemplate = N[1] == 0;
-        spec.colour = N[1];
-        return createPart(ctx, N[0], spec, N[2], N[3]);
+        PartMaking making;
+        making.isTemplate = N[1] == 0;
+        making.colour = N[1];
+        return createPart(ctx, N[0], making, N[2], N[3]);
     }
     if (w == "DELETE" && n == 2) {
         echo();
@@ -448,9 +448,9 @@ int ExecCimCommand(SimContext& ctx, std::string_view line)
         const auto d = sc.integer(), pos = sc.integer();
         if (sc.fields() == 5) {
             echo();
-            PartSpec spec;
-            spec.shapeFile = *shape + ".rwx";
-            return createPart(ctx, *id, spec, *d, *pos);
+            PartMaking making;
+            making.shapeFile = *shape + ".rwx";
+            return createPart(ctx, *id, making, *d, *pos);
         }
     }
     if (w == "CREATEOBJPATH" || w == "REPLACEOBJPATH") {
@@ -468,9 +468,9 @@ int ExecCimCommand(SimContext& ctx, std::string_view line)
             echo();
             if (create) {
                 redirectDevice(ctx, v[1], v[2]);
-                PartSpec spec;
-                spec.shapeFile = *path;
-                return createPart(ctx, v[0], spec, v[1], v[2]);
+                PartMaking making;
+                making.shapeFile = *path;
+                return createPart(ctx, v[0], making, v[1], v[2]);
             }
             redirectDevice(ctx, v[2], v[3]);
             return replacePart(ctx, v[0], v[1], ReplaceKind::Path, *path, v[2], v[3]);

@@ -49,7 +49,7 @@ void paintSurface(Modeller& m, ShapeRgb c, float ambient = 0.4f, float diffuse =
     m.setColor(c.r, c.g, c.b);
 }
 
-// A tagBlock of the size whose centre is at `at`.
+// A block of the size whose centre is at `at`.
 void boxAt(Modeller& m, Vec3 size, Vec3 at)
 {
     m.translate(at);
@@ -68,10 +68,10 @@ void cylinderAt(Modeller& m, float h, float r, Vec3 at, int sides = 16)
 constexpr ShapeRgb kOrange{0.95f, 0.5f, 0.1f}, kDark{0.2f, 0.2f, 0.22f}, kGrey{0.6f, 0.6f, 0.62f}, kLight{0.85f, 0.85f, 0.85f};
 constexpr ShapeRgb kBlue{0.2f, 0.4f, 0.9f}, kGlass{0.7f, 0.85f, 0.95f}, kRed{0.8f, 0.15f, 0.1f}, kGreen{0.2f, 0.7f, 0.25f};
 
-// The five-axis armShape of CIM cells, at zero joint angles every link pointing along -x: base 2, turret 1
+// The five-axis arm of CIM cells, at zero joint angles every link pointing along -x: base 2, turret 1
 // (about y), shoulder 5, elbow 4 and wrist 3 (about z), gripper 8 (about x) with fingers 6 and 7
-// (closing along +z and -z). The links match the armShape's kinematics in a CIM cell: shoulder 0.291
-// above the base's origin, 0.07 forward and 0.042 aside, upper armShape 0.28, forearm 0.23, wrist to
+// (closing along +z and -z). The links match the arm's kinematics in a CIM cell: shoulder 0.291
+// above the base's origin, 0.07 forward and 0.042 aside, upper arm 0.28, forearm 0.23, wrist to
 // gripper 0.12 and the tool point 0.091 beyond.
 ClumpPtr armShape()
 {
@@ -123,7 +123,7 @@ ClumpPtr armShape()
     return root;
 }
 
-// A storage rackShape of nine places, 0.06 apart, seats 0.02 above its origin.
+// A storage rack of nine places, 0.06 apart, seats 0.02 above its origin.
 ClumpPtr rackShape()
 {
     return shapePart(0, [](Modeller& m) {
@@ -192,7 +192,7 @@ ClumpPtr tagBlock(int tag, ShapeRgb c, Vec3 size, Vec3 centre = {})
 }
 
 // The tank of "LEVELFLOW" and "TEMPER": liquid 100 (a column 0.001 high scaled to the level), empty
-// part 101, float 5 and 6, float armShape 109 with 1, 110, outlet and inlet valves with handle 1 and
+// part 101, float 5 and 6, float arm 109 with 1, 110, outlet and inlet valves with handle 1 and
 // stream 2, needle 102, colour lamps, alarm lamp 107.
 void tankParts(Clump& g, int inletTag, int outletTag)
 {
