@@ -146,8 +146,10 @@ TEST_F(SimHost, TheZormillsCellAnswersLinesFromASerialLineIntoTheLogOnly)
         "< LINEMSG llo",
     };
     EXPECT_EQ(LinesFrom(ReadText(log), "< INPUT_DIGITAL"), expected);
-    // The serial library's traffic log saw the bytes come in.
-    EXPECT_NE(ReadText((dir / "WYSER.LOG").string()).find("OUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0"), std::string::npos);
+    // The serial library's traffic log saw the bytes come in (it is written after the block is handed on, so it
+    // may trail the reply on a busy machine).
+    EXPECT_TRUE(WaitForText((dir / "WYSER.LOG").string(), "OUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0", 30))
+        << ReadText((dir / "WYSER.LOG").string());
 
     host.signal(SIGTERM);
     EXPECT_EQ(host.wait(30), 0);
