@@ -179,9 +179,18 @@ bool ReadFile(const std::string& path, std::string& text)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
+    // Read in one piece where the size is known (a program of megabytes is not grown and copied step by step).
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error) {
+        text.resize(static_cast<size_t>(size));
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        text.resize(static_cast<size_t>(in.gcount()));
+        if (in.eof() || in.bad()) return !in.bad();
+    }
     std::ostringstream s;
     s << in.rdbuf();
-    text = s.str();
+    text += s.str();
     return !in.bad();
 }
 
