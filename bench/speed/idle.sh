@@ -7,9 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 program=${1:-zormill}
 span=${2:-10}
-speed_need "$speed_build/apps/$program"
-speed_scratch
-speed_xserver
+speed_program_rig "$program"
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$speed_pid/stat"; }
 

@@ -64,20 +64,38 @@ speed_xserver() {
 }
 
 # Starts a control program in simulation with HOME in the scratch folder (its settings written by the program's
-# own first start) and waits for its main window: sets speed_pid and speed_window_s (seconds from the start to
-# the window on screen). PROGRAM is the name of a program under build/apps.
+# own first start) and waits for its main window, or with "any" for any window of it: sets speed_pid and
+# speed_window_s (seconds from the start to the window on screen). PROGRAM is the name of a program under
+# build/apps. A program that shows nothing within 60 s ends the script.
 speed_start_program() {
-  local program=$1 t0 t1
+  local program=$1 wanted=${2:-main} t0 t1
   mkdir -p "$speed_tmp/home"
+  mkdir -p -m 700 "$speed_tmp/runtime"  # its own single-instance lock: other users' programs are not in the way
   t0=$(date +%s.%N)
-  HOME="$speed_tmp/home" "$speed_build/apps/$program" -MT > "$speed_tmp/program.log" 2>&1 &
+  HOME="$speed_tmp/home" XDG_RUNTIME_DIR="$speed_tmp/runtime" "$speed_build/apps/$program" -MT > "$speed_tmp/program.log" 2>&1 &
   speed_pid=$!
-  until xdotool search --onlyvisible --pid "$speed_pid" > /dev/null 2>&1; do
+  until speed_window_shown "$wanted"; do
     kill -0 "$speed_pid" 2> /dev/null || { echo "$program ended before its window showed" >&2; cat "$speed_tmp/program.log" >&2; exit 1; }
+    if awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN {exit !(b - a > 60)}'; then
+      echo "$program showed no window within 60 s" >&2
+      import -window root "$speed_tmp/stuck.png" 2> /dev/null && echo "its screen: kept as $speed_tmp/stuck.png" >&2
+      exit 1
+    fi
     sleep 0.005
   done
   t1=$(date +%s.%N)
   speed_window_s=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f", b - a}')
+}
+
+# Whether a window of the program is on screen; for "main", its main window: one at least 640 pixels wide (its
+# splash screen and its boxes, which bear the same title, are smaller).
+speed_window_shown() {
+  local w least=0
+  [ "$1" = main ] && least=640
+  for w in $(xdotool search --onlyvisible --pid "$speed_pid" 2> /dev/null); do
+    [ "$(xdotool getwindowgeometry --shell "$w" 2> /dev/null | awk -F= '$1 == "WIDTH" {print $2}')" -ge "$least" ] 2> /dev/null && return 0
+  done
+  return 1
 }
 
 speed_stop_program() {
@@ -88,10 +106,17 @@ speed_stop_program() {
   fi
 }
 
-# The program's first start in the scratch HOME, which writes the user's settings and stops at its notice; the
-# starts after it are the ones a user meets every day.
+# The program's first start in the scratch HOME, which writes the user's settings and stops at its notice (shown
+# before the main window); the starts after it are the ones a user meets every day.
 speed_first_start() {
-  speed_start_program "$1"
+  speed_start_program "$1" any
   sleep 2
   speed_stop_program
+}
+
+# The rig of the scripts that start a control program: the program built, a scratch HOME, a virtual X server.
+speed_program_rig() {
+  speed_need "$speed_build/apps/$1"
+  speed_scratch
+  speed_xserver
 }

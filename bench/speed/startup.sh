@@ -9,9 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 program=${1:-zormill}
 runs=${2:-7}
-speed_need "$speed_build/apps/$program"
-speed_scratch
-speed_xserver
+speed_program_rig "$program"
 
 speed_first_start "$program"
 for ((i = 0; i < runs; i++)); do
