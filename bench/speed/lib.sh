@@ -48,7 +48,7 @@ speed_load() { cut -d' ' -f1-3 /proc/loadavg; }
 # A column of the first row of Google Benchmark CSV output whose name matches: FILE REGEX COLUMN (a header name).
 speed_csv() {
   awk -F, -v name="$2" -v col="$3" '
-    !head && /^name,/ {for (i = 1; i <= NF; ++i) h[$i] = i; head = 1; next}
+    !head && /^name,/ {for (i = 1; i <= NF; ++i) {gsub(/"/, "", $i); h[$i] = i}; head = 1; next}
     head && $1 ~ name {print $(h[col]); exit}' "$1"
 }
 

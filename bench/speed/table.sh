@@ -24,7 +24,7 @@ row() {
     echo "| $what | not measured | $goal | |"
   else
     awk -v w="$what" -v v="$value" -v g="$goal" -v l="$limit" \
-      'BEGIN {printf "| %s | %.3g | %s | %s |\n", w, v, g, (v <= l ? "met" : "not met")}'
+      'BEGIN {printf "| %s | %.3g | %s | %s |\n", w, v, g, (l == "" ? "" : v <= l ? "met" : "not met")}'
   fi
 }
 
@@ -32,8 +32,10 @@ echo "| Measurement | Today | Goal | |"
 echo "|---|---|---|---|"
 row "Estimate of big100k, x rs274's time" "$(figure engine estimate_per_rs274)" "at most 0.5" 0.5
 row "Verification of big100k, x rs274's time" "$(figure engine verify_per_rs274)" "at most 0.5" 0.5
-row "Estimate of big100k, seconds" "$(figure engine estimate_s)" "" 1e9
-row "Verification of big100k, seconds" "$(figure engine verify_s)" "" 1e9
+row "Estimate of big100k, seconds" "$(figure engine estimate_s)" "" ""
+row "Verification of big100k, seconds" "$(figure engine verify_s)" "" ""
+row "Rs274 on big100k, seconds (engine runs)" "$(figure engine rs274_s)" "" ""
+row "Solid verification of big100k, flat tool, seconds" "$(figure solid flat_s)" "" ""
 row "Solid verification, flat tool, x rs274's time" "$(figure solid flat_per_rs274)" "at most 1" 1
 row "Solid verification, ball tool, x rs274's time" "$(figure solid ball_per_rs274)" "at most 1.5" 1.5
 row "Verification window's replay, x the headless cut" "$(figure solid replay_per_headless)" "at most 1.2" 1.2
