@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/base/BlockPool.h"
+#include "core/base/GeomLib.h"
 #include "core/context/MachineContext.h"
 #include "core/engine/ArcExpansion.h"
 #include "core/engine/BlockHandlers.h"
@@ -89,13 +90,29 @@ bool TimeArcSegmentsAhead(EngineRecord* engine, ArcExpansion* e)
     g_pending.clear();
     // A block of the stack, never of the pool: the sent-position check leaves it alone when it drops it.
     CommandBlock segment{};
+    const double tolerance = GetTolerance();
     bool fits = true;
     while (fits && e->remaining > 1) {
-        MakeSegment(segment, e);
-        if (limits && CheckBlockLimits(engine, &segment)) fits = false;
-        else if (PassSentPositionCheck(engine, &segment)) {
+        if (limits) {
+            MakeSegment(segment, e);
+            if (CheckBlockLimits(engine, &segment)) fits = false;
+            else if (PassSentPositionCheck(engine, &segment)) {
+                double length = 0;
+                const double minutes = GetBlockMinutes(&segment, 0, &length);
+                g_pending.push_back({minutes, length});
+            }
+            continue;
+        }
+        // The same steps on the segment's own points, without a block: the most common case by far.
+        double from[kMaxAxes];
+        for (int i = 0; i < kMaxAxes; ++i) from[i] = e->last[i];
+        AxisVector target;
+        NextArcSegment(e, &target);
+        for (int i = 0; i < kMaxAxes; ++i)
+            if (!(target.mask & (1u << i))) target.values[i] = from[i];
+        if (CheckAgainstSent(engine->sent, target, from, false, tolerance)) {
             double length = 0;
-            const double minutes = GetBlockMinutes(&segment, 0, &length);
+            const double minutes = FeedMoveMinutes(target, from, e->feed, tolerance, &length);
             g_pending.push_back({minutes, length});
         }
     }
