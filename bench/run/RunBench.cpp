@@ -1,7 +1,7 @@
 // A 100,000-line milling program run through the real run thread on the simulated machine, as a runtime estimate
 // and as a verification, with the code file "testctl.cod" and the programs' geometry tolerance, on simulated time
 // as ncrun runs it. Reports program lines per second. WKAV_BENCH_PROGRAM names another program to run instead
-// (bench/whole_process.sh sets it, to compare the engine in this process with a whole ncrun).
+// (bench/speed/engine.sh times the whole ncrun process on the same program).
 #include "core/base/IRunDocument.h"
 #include "core/context/MachineContext.h"
 #include "core/context/MachineContextSetup.h"

@@ -16,7 +16,7 @@ namespace {
 
 std::string Program() {
   if (const char* file = std::getenv("WKAV_BENCH_PROGRAM"); file && *file) return file;
-  return std::string(WKAV_SOURCE_DIR) + "/../shared/bench/big100k.ngc";
+  return std::string(WKAV_SOURCE_DIR) + "/bench/programs/big100k.ngc";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The recording the solid benchmarks cut: the moves of ../shared/bench/big100k.ngc (or WKAV_BENCH_PROGRAM),
+// The recording the solid benchmarks cut: the moves of bench/programs/big100k.ngc (or WKAV_BENCH_PROGRAM),
 // verified once on the simulated machine as the verification window records them (ncrun --verify --record),
 // with a 7.25-inch square stock holding the program, and the yardstick's time (`rs274 -g PROGRAM /dev/null`,
 // the best of three; 0 where rs274 is not installed).

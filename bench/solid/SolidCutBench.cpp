@@ -1,4 +1,4 @@
-// The solid verification of a 100,000-line milling program (../shared/bench/big100k.ngc): its moves, recorded once
+// The solid verification of a 100,000-line milling program (bench/programs/big100k.ngc): its moves, recorded once
 // as the verification window records them (ncrun --verify --record), are read back through the solid player and
 // cut by the engine into a stock holding the program at 1024 x 1024 cells, with a 0.25-inch flat and a ball tool;
 // the picture of a 1024 x 768 window is drawn where the stock changed at the end. Reports the cells the cuts

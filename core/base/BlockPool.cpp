@@ -101,6 +101,8 @@ void FreeBlock(CommandBlock* block)
     gPool.searchIndex.store(i, std::memory_order_relaxed);
 }
 
+int BlockPoolIndex(const CommandBlock* block) { return IndexOf(block); }
+
 int GetFreeBlockCount() { return gPool.freeCount.load(std::memory_order_relaxed); }
 
 void FreeBlockPool()

@@ -12,6 +12,8 @@ CommandBlock* AllocBlock(int kind);
 // kinds 21 and 45: their nested block; kind 49: its record while it owns one), then gives it back. Null, foreign and free blocks are ignored.
 void FreeBlock(CommandBlock* block);
 int GetFreeBlockCount();
+// The block's place in the pool (0 to 127), for records kept beside a block; -1 for a block not from the pool.
+int BlockPoolIndex(const CommandBlock* block);
 // Gives every block back at once (at shut-down); the next AllocBlock starts from a fresh pool.
 void FreeBlockPool();
 // A new block with a copy of the given one, not linked into any list. The nested block of kinds 21 and 45 is

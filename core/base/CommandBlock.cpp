@@ -496,17 +496,7 @@ bool GetBlockStartTangent(const CommandBlock* block, double values[kMaxAxes], in
 
 namespace {
 
-double StraightLength(const AxisVector& end, const double* start)
-{
-    const unsigned mask = end.mask & 0xF;
-    double sum = 0;
-    for (int i = 0; i < kMaxAxes; ++i) {
-        if (!(mask & (1u << i))) continue;
-        const double d = end.values[i] - start[i];
-        sum += d * d;
-    }
-    return std::sqrt(sum);
-}
+double StraightLength(const AxisVector& end, const double* start) { return StraightMoveLength(end, start); }
 
 }  // namespace
 
@@ -540,9 +530,7 @@ double GetBlockMinutes(const CommandBlock* block, double defaultFeed, double* le
     if (block->kind == BlockDwell) return block->dwell.milliseconds * 0.001 / 60;
     if (block->kind == BlockFeedMove) {
         // The estimate's most common block, without the general look-ups.
-        const double len = StraightLength(block->feedMove.target, block->feedMove.start);
-        if (length) *length = len;
-        return len <= GetTolerance() || !(block->feedMove.feed > 0) ? 0 : len / block->feedMove.feed;
+        return FeedMoveMinutes(block->feedMove.target, block->feedMove.start, block->feedMove.feed, GetTolerance(), length);
     }
     double len = GetBlockLength(block);
     if (length) *length = len;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <type_traits>
@@ -370,3 +371,22 @@ double GetBlockLength(const CommandBlock* block);     // kinds 3-6 and 32 with a
 // Minutes the block takes: dwells their time, moves length / feed (the block's own feed, else the default);
 // a feed of 0 or less, or a length within the tolerance, gives 0. The length goes to *length when given.
 double GetBlockMinutes(const CommandBlock* block, double defaultFeed, double* length = nullptr);
+// The length of a straight move over the axes its end names.
+inline double StraightMoveLength(const AxisVector& end, const double* start)
+{
+    const unsigned mask = end.mask & 0xF;
+    double sum = 0;
+    for (int i = 0; i < kMaxAxes; ++i) {
+        if (!(mask & (1u << i))) continue;
+        const double d = end.values[i] - start[i];
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
+// GetBlockMinutes of a feed move (kind 3): no time for a move within the tolerance or without a feed.
+inline double FeedMoveMinutes(const AxisVector& end, const double* start, double feed, double tolerance, double* length)
+{
+    const double len = StraightMoveLength(end, start);
+    if (length) *length = len;
+    return len <= tolerance || !(feed > 0) ? 0 : len / feed;
+}

@@ -4,6 +4,7 @@
 #include "core/base/EngineErrors.h"
 #include "core/base/GeomLib.h"
 #include "core/context/MachineContext.h"
+#include "core/engine/ArcSegmentBatch.h"
 #include "core/engine/BlockPipeline.h"
 
 #include <cmath>
@@ -260,19 +261,25 @@ int ArcExpansionStep(void* engineArg, BlockLink* item)
         }
         return 1;
     }
-    double from[kMaxAxes];
-    for (int i = 0; i < kMaxAxes; ++i) from[i] = e->last[i];
-    AxisVector target{};
     if (e->remaining > 0) {
+        // An estimate times the segments before the last at once; the last one carries their times.
+        const bool batched = TimeArcSegmentsAhead(engine, e);
         const ArcExpansion before = *e;
+        double from[kMaxAxes];
+        for (int i = 0; i < kMaxAxes; ++i) from[i] = e->last[i];
+        AxisVector target{};
         NextArcSegment(e, &target);
         CommandBlock* segment = NewFeedMoveBlock(&target, e->feed, from);
         if (!segment) {
-            *e = before;
+            if (batched)
+                UndoArcBatch(engine, e);
+            else
+                *e = before;
             return 1;
         }
         segment->flags |= kBlockFlagArcSegment;
         if (e->remaining == 0) segment->flags |= kBlockFlagArcEnd;
+        if (batched) AttachArcBatch(segment);
         QueueBlock(engine, segment);
         return 1;
     }

@@ -13,35 +13,9 @@ bool CheckStraightMove(SentPosition& sent, CommandBlock* block)
 {
     AxisVector* target = block->kind == BlockFeedMove ? &block->feedMove.target : &block->move.target;
     double* start = block->kind == BlockFeedMove ? block->feedMove.start : block->move.start;
-    const double tolerance = GetTolerance();
-    const bool exactEnd = block->flags & kBlockFlagArcEnd;
-    unsigned mask = target->mask & 0xFu;
-    for (int i = 0; i < kMaxAxes; ++i) {
-        const unsigned bit = 1u << i;
-        // Where nothing was sent yet, the controller stands at the move's start.
-        if (sent.known & bit)
-            start[i] = sent.values[static_cast<size_t>(i)];
-        else
-            sent.values[static_cast<size_t>(i)] = start[i];
-        if (!(mask & bit)) {
-            target->values[i] = start[i];
-            continue;
-        }
-        const double change = std::fabs(target->values[i] - start[i]);
-        if (change < tolerance && !(exactEnd && change > 0)) {
-            mask &= ~bit;
-            target->values[i] = start[i];
-        }
-    }
-    sent.known = 0xF;
-    target->mask = static_cast<uint8_t>((target->mask & 0xF0u) | mask);
-    if (mask == 0) {
-        FreeBlock(block);
-        return false;
-    }
-    for (int i = 0; i < kMaxAxes; ++i)
-        if (mask & (1u << i)) sent.values[static_cast<size_t>(i)] = target->values[i];
-    return true;
+    if (CheckAgainstSent(sent, *target, start, block->flags & kBlockFlagArcEnd, GetTolerance())) return true;
+    FreeBlock(block);
+    return false;
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 // interpreter taking the machine position) the sent position is forgotten: the next move's start counts as sent.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+
+#include "core/base/AxisVector.h"
 
 struct CommandBlock;
 struct EngineRecord;
@@ -21,6 +24,37 @@ struct SentPosition {
 
     void Forget() { known = 0; }
 };
+
+// The check of a straight move from start to target (the axes the target names), ending exactly where exactEnd:
+// the start taken from the sent position, axes that change less than the tolerance left out, the sent position
+// following the end. False: nothing is left to send.
+inline bool CheckAgainstSent(SentPosition& sent, AxisVector& target, double* start, bool exactEnd, double tolerance)
+{
+    unsigned mask = target.mask & 0xFu;
+    for (int i = 0; i < kMaxAxes; ++i) {
+        const unsigned bit = 1u << i;
+        // Where nothing was sent yet, the controller stands at the move's start.
+        if (sent.known & bit)
+            start[i] = sent.values[static_cast<size_t>(i)];
+        else
+            sent.values[static_cast<size_t>(i)] = start[i];
+        if (!(mask & bit)) {
+            target.values[i] = start[i];
+            continue;
+        }
+        const double change = std::fabs(target.values[i] - start[i]);
+        if (change < tolerance && !(exactEnd && change > 0)) {
+            mask &= ~bit;
+            target.values[i] = start[i];
+        }
+    }
+    sent.known = 0xF;
+    target.mask = static_cast<uint8_t>((target.mask & 0xF0u) | mask);
+    if (mask == 0) return false;
+    for (int i = 0; i < kMaxAxes; ++i)
+        if (mask & (1u << i)) sent.values[static_cast<size_t>(i)] = target.values[i];
+    return true;
+}
 
 // Applies the check to a block on its way to the controller and follows its end point. False: the block was a
 // move with nothing left to send and has been freed.

@@ -1,7 +1,5 @@
 #include "core/language/CTSTedra.h"
 
-#include "core/language/EditText.h"
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -17,25 +15,55 @@ CTSTedra::CTSTedra(ITedraView* view) : view_(view)
 
 CTSTedra::CTSTedra(std::string_view text)
 {
-    EditText normalised(text);
-    lineCount_ = normalised.LineCount();
-    TakeSnapshot(normalised.Text());
+    // The snapshot is written in place with CR LF line ends (as EditText keeps them): a program of megabytes is
+    // not copied through a normalised string first.
+    size_t length = 0;
+    int ends = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            length += 2;
+            ++ends;
+        } else {
+            ++length;
+        }
+    }
+    if (length > 0x7FFFFFF0u) return;
+    lineCount_ = ends + 1;
+    char* out = Allocate(static_cast<int>(length));
+    if (!out) return;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            *out++ = '\r';
+            *out++ = '\n';
+        } else {
+            *out++ = c;
+        }
+    }
+}
+
+char* CTSTedra::Allocate(int length)
+{
+    textLength_ = length;
+    textArea_ = (length + 4) & ~3;
+    const size_t size = static_cast<size_t>(textArea_) + 4u * static_cast<size_t>(lineCount_);
+    section_.reset(new (std::nothrow) char[size]);
+    if (!section_) return nullptr;
+    // The NUL and the padding; the line table is filled as lines are reached, never read ahead of that.
+    std::memset(section_.get() + length, 0, static_cast<size_t>(textArea_ - length));
+    table_ = reinterpret_cast<uint32_t*>(section_.get() + textArea_);
+    if (lineCount_ > 0) table_[0] = 0;
+    highestKnown_ = 0;
+    return section_.get();
 }
 
 void CTSTedra::TakeSnapshot(const std::string& text)
 {
     if (text.size() > 0x7FFFFFF0u) return;
-    int length = static_cast<int>(text.size());
-    textLength_ = length;
-    textArea_ = (length + 4) & ~3;
-    size_t size = static_cast<size_t>(textArea_) + 4u * static_cast<size_t>(lineCount_);
-    section_.reset(new (std::nothrow) char[size]);
-    if (!section_) return;
-    std::memset(section_.get(), 0, size);
-    std::memcpy(section_.get(), text.data(), text.size());
-    table_ = reinterpret_cast<uint32_t*>(section_.get() + textArea_);
-    if (lineCount_ > 0) table_[0] = 0;
-    highestKnown_ = 0;
+    if (char* out = Allocate(static_cast<int>(text.size()))) std::memcpy(out, text.data(), text.size());
 }
 
 const char* CTSTedra::StartOfLine(int line)

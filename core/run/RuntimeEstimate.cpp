@@ -5,6 +5,7 @@
 
 #include "core/base/StopCodes.h"
 #include "core/context/MachineContext.h"
+#include "core/engine/ArcSegmentBatch.h"
 #include "core/engine/BlockHandlers.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
@@ -40,6 +41,8 @@ int TimeHandler(void* context, BlockLink* item, int phase)
     MachineContext* c = static_cast<MachineContext*>(context);
     RuntimeEstimate* record = Record(context);
     if (!record) return 1;
+    // The segments of an arc timed ahead come first, in the order they run.
+    AddArcBatch(NodeOf(item)->block, record->minutes, record->distance);
     double length = 0;
     record->minutes += GetBlockMinutes(NodeOf(item)->block, c->rapidFeed, &length);
     record->distance += length;
@@ -77,6 +80,8 @@ BlockHandlerTable EstimateHandlerTable()
     return table;
 }
 
+const RuntimeEstimate& LastRuntimeEstimate() { return g_estimate.record; }
+
 RuntimeEstimate* CurrentEstimate(MachineContext* context) { return static_cast<RuntimeEstimate*>(context->estimate); }
 
 std::string EstimateResultText(double minutes, double distance, bool metric)
@@ -102,6 +107,7 @@ void SetUpRuntimeEstimate(MachineContext* context)
     g_estimate.savedHandlers = context->handlerTable;
     g_estimate.tablesSaved = true;
     context->handlerTable = EstimateHandlerTable();
+    SetArcBatchTimeHandler(TimeHandler);
     g_estimate.savedReferenceFilter = SetBlockFilter(context, BlockReference, nullptr);
 
     ProgressTracker& progress = g_estimate.record.progress;
@@ -114,6 +120,7 @@ void SetUpRuntimeEstimate(MachineContext* context)
 
 std::string FinishRuntimeEstimate(MachineContext* context)
 {
+    SetArcBatchTimeHandler(nullptr);
     SetMachineFlags(context, kFlagVerify | kFlagEstimate, 0);
     context->tableOverride = 0;
     if (g_estimate.tablesSaved) {

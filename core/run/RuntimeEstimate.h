@@ -29,6 +29,8 @@ void SetUpRuntimeEstimate(MachineContext* context);
 std::string FinishRuntimeEstimate(MachineContext* context);
 // The record of the estimate in progress (null between estimates).
 RuntimeEstimate* CurrentEstimate(MachineContext* context);
+// The totals of the estimate in progress or, between estimates, of the last one.
+const RuntimeEstimate& LastRuntimeEstimate();
 
 std::string EstimateResultText(double minutes, double distance, bool metric);
 // The estimate's handler table.

@@ -29,6 +29,7 @@
 #include "core/run/CRunThread.h"
 #include "core/run/MachinePoll.h"
 #include "core/run/RunControl.h"
+#include "core/run/RuntimeEstimate.h"
 #include "core/toolchanger/AtcState.h"
 #include "core/toolchanger/ToolChangeSequence.h"
 #include "core/toolchanger/ToolChanger.h"
@@ -178,9 +179,18 @@ bool ReadFile(const std::string& path, std::string& text)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
+    // Read in one piece where the size is known (a program of megabytes is not grown and copied step by step).
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error) {
+        text.resize(static_cast<size_t>(size));
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        text.resize(static_cast<size_t>(in.gcount()));
+        if (in.eof() || in.bad()) return !in.bad();
+    }
     std::ostringstream s;
     s << in.rdbuf();
-    text = s.str();
+    text += s.str();
     return !in.bad();
 }
 
@@ -342,7 +352,14 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
     console.Print("machine", Axes(context.get(), machine, all).substr(1));
     console.Print("program", Axes(context.get(), programPosition, all).substr(1));
     PrintToolChanger(console, context.get());
-    if (options.mode == NcRunOptions::Mode::Estimate && status == 0) console.Print("estimate", console.LastBox());
+    if (options.mode == NcRunOptions::Mode::Estimate && status == 0) {
+        console.Print("estimate", console.LastBox());
+        // The totals behind the rounded text, to the last bit: what a change in the engine must keep.
+        const RuntimeEstimate& totals = LastRuntimeEstimate();
+        char exact[96];
+        std::snprintf(exact, sizeof exact, "minutes %.17g distance %.17g", totals.minutes, totals.distance);
+        console.Print("totals", exact);
+    }
 
     if (recording) {
         recording->Detach();

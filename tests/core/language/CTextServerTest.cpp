@@ -1,5 +1,6 @@
 #include "core/language/CTSEdit.h"
 #include "core/language/CTSTedra.h"
+#include "core/language/EditText.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,25 @@ TEST(CTSTedra, LinesReadInAnyOrder)
         int count = server.GetLine(c.line, buffer.data(), c.length);
         EXPECT_EQ(std::string(buffer.data()), c.expected) << c.line;
         EXPECT_EQ(count, static_cast<int>(c.expected.size())) << c.line;
+    }
+}
+
+// A text handed over as a string is written into the snapshot with CR LF line ends as it goes: the lines, their
+// count and the text area must be those of the edit buffer's own normalisation, whatever line ends came in.
+TEST(CTSTedra, StringSnapshotKeepsTheEditBuffersLines)
+{
+    for (const char* text : {"", "\r", "\n", "\r\n", "\n\r", "A\r\r\nB", "A\rB\nC\r\nD", "END\r", "X\n\n\n",
+                             "N1 G0\r\nN2 G1 X1.5\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        const EditText edit{std::string_view(text)};
+        CTSTedra server{std::string_view(text)};
+        ASSERT_EQ(server.GetLineCount(), edit.LineCount());
+        EXPECT_EQ(server.TextAreaSize(), static_cast<int>((edit.Text().size() + 4) & ~size_t{3}));
+        for (int line = 0; line < edit.LineCount(); ++line) {
+            std::vector<char> expected(128, '\0');
+            const int length = edit.GetLine(line, expected.data(), 127);
+            EXPECT_EQ(ReadLine(server, line, 127), std::string(expected.data(), static_cast<size_t>(length))) << line;
+        }
     }
 }
 
