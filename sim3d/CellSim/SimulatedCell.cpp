@@ -3,6 +3,8 @@
 #include "sim3d/CellSim/AxesSets.h"
 #include "sim3d/CellSim/DigitalIo.h"
 
+#include "sim3d/robots/MachineToolTarget.h"
+
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/SimContext.h"
 #include "sim3d/engine/WyObjectData.h"
@@ -51,6 +53,11 @@ void SimulatedCell::registerIoLight(SimContext&, int controller, bool output, in
     if (controller < 1 || controller >= kControllerRows || channel < 0 || channel >= kChannelSlots) return;
     DigitalRow& row = output ? state.io.outputs[std::size_t(controller)] : state.io.inputs[std::size_t(controller)];
     row[std::size_t(channel)].indicator = light.handle();
+}
+
+int SimulatedCell::sendTool(SimContext& ctx, ViewRecord& view, int mode, int x, int y)
+{
+    return SendToolToPickedPoint(ctx, view, mode, x, y, 1);
 }
 
 }  // namespace sim3d
