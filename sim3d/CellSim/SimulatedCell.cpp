@@ -23,7 +23,13 @@ void SimulatedCell::resetWorld(SimContext& ctx)
 {
     ResetDigitalIo(ctx);
     state.tasks = RobotTaskTable();
+    state.actions.clear();
     state.commandValues = {};
+}
+
+int SimulatedCell::runTimedActions(SimContext& ctx)
+{
+    return RunTimedActions(ctx);
 }
 
 void SimulatedCell::registerRobot(SimContext&, gfx::Clump& object, int mode)

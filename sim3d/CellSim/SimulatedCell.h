@@ -7,6 +7,8 @@
 #include "sim3d/CellSim/DigitalIoTable.h"
 #include "sim3d/CellSim/RobotTaskTable.h"
 
+#include "sim3d/robots/TimedActions.h"
+
 #include "sim3d/engine/CellSimulation.h"
 
 #include <array>
@@ -20,6 +22,8 @@ struct CellState {
     AxesTables axes;
     // The values of the "CNCSETPOS" being executed.
     std::array<std::int32_t, 16> commandValues{};
+    // The window's timed actions (machine cycles, falling parts); emptied at every world reset.
+    ActionQueue actions;
 };
 
 class SimulatedCell : public CellSimulation {
@@ -27,6 +31,7 @@ public:
     CellState state;
 
     void resetWorld(SimContext& ctx) override;
+    int runTimedActions(SimContext& ctx) override;
     void registerRobot(SimContext& ctx, gfx::Clump& object, int mode) override;
     void loadCellSections(SimContext& ctx, const std::string& path) override;
     gfx::Clump* axesSetObject(SimContext& ctx, int set) override;
