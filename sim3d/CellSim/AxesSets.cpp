@@ -3,6 +3,8 @@
 #include "sim3d/CellSim/RobotTaskTable.h"
 #include "sim3d/CellSim/SimulatedCell.h"
 
+#include "sim3d/robots/PeripheralAxes.h"
+
 #include "sim3d/engine/HostReplies.h"
 #include "sim3d/engine/ObjectFinder.h"
 #include "sim3d/engine/SimContext.h"
@@ -26,7 +28,12 @@ void ReadAxesFromINI(SimContext& ctx)
             SendLineMsg(&ctx, "IDS_ReadAxesFromINIErrorRobotNotFound");
             continue;
         }
-        if (!FindRobotTask(cell->tasks, object)) SendLineMsg(&ctx, "IDS_ReadAxesErrorCannotFindRobot");
+        RobotTaskEntry* entry = FindRobotTask(cell->tasks, object);
+        if (!entry) {
+            SendLineMsg(&ctx, "IDS_ReadAxesErrorCannotFindRobot");
+            continue;
+        }
+        ReadPeripheralAxes(ctx, k, entry->jointCount);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "sim3d/CellSim/DigitalIo.h"
 
 #include "sim3d/robots/MachineToolTarget.h"
+#include "sim3d/robots/RobotJoints.h"
 
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/SimContext.h"
@@ -24,7 +25,18 @@ void SimulatedCell::resetWorld(SimContext& ctx)
     ResetDigitalIo(ctx);
     state.tasks = RobotTaskTable();
     state.actions.clear();
+    state.peripherals = {};
     state.commandValues = {};
+}
+
+void SimulatedCell::removeRobotPathPoints(SimContext& ctx)
+{
+    ClearRobotPathPoints(ctx);
+}
+
+void SimulatedCell::updateRobotDisplay(SimContext& ctx)
+{
+    UpdateRobotDisplay(ctx);
 }
 
 int SimulatedCell::runTimedActions(SimContext& ctx)
@@ -40,8 +52,10 @@ void SimulatedCell::registerRobot(SimContext&, gfx::Clump& object, int mode)
 
 void SimulatedCell::loadCellSections(SimContext& ctx, const std::string&)
 {
+    ClearRobotPathPoints(ctx);
     ReadAxesFromINI(ctx);
     ReadDigitalIo(ctx);
+    SendReinitToHost(ctx);
 }
 
 gfx::Clump* SimulatedCell::axesSetObject(SimContext&, int set)

@@ -7,6 +7,7 @@
 #include "sim3d/CellSim/DigitalIoTable.h"
 #include "sim3d/CellSim/RobotTaskTable.h"
 
+#include "sim3d/robots/PeripheralAxes.h"
 #include "sim3d/robots/TimedActions.h"
 
 #include "sim3d/engine/CellSimulation.h"
@@ -24,6 +25,8 @@ struct CellState {
     std::array<std::int32_t, 16> commandValues{};
     // The window's timed actions (machine cycles, falling parts); emptied at every world reset.
     ActionQueue actions;
+    // The peripheral axes bound behind each set's joints.
+    std::array<AxisBindingRow, kAxesSets> peripherals{};
 };
 
 class SimulatedCell : public CellSimulation {
@@ -32,6 +35,8 @@ public:
 
     void resetWorld(SimContext& ctx) override;
     int runTimedActions(SimContext& ctx) override;
+    void removeRobotPathPoints(SimContext& ctx) override;
+    void updateRobotDisplay(SimContext& ctx) override;
     void registerRobot(SimContext& ctx, gfx::Clump& object, int mode) override;
     void loadCellSections(SimContext& ctx, const std::string& path) override;
     gfx::Clump* axesSetObject(SimContext& ctx, int set) override;
