@@ -3,6 +3,7 @@
 #include "sim3d/CellSim/RobotTaskTable.h"
 #include "sim3d/CellSim/SimulatedCell.h"
 
+#include "sim3d/robots/Gripper.h"
 #include "sim3d/robots/PeripheralAxes.h"
 
 #include "sim3d/engine/HostReplies.h"
@@ -33,6 +34,7 @@ void ReadAxesFromINI(SimContext& ctx)
             SendLineMsg(&ctx, "IDS_ReadAxesErrorCannotFindRobot");
             continue;
         }
+        ReadGripperDefinition(ctx, k, *entry);
         ReadPeripheralAxes(ctx, k, entry->jointCount);
     }
 }

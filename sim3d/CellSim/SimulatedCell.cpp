@@ -26,6 +26,7 @@ void SimulatedCell::resetWorld(SimContext& ctx)
     state.tasks = RobotTaskTable();
     state.actions.clear();
     state.peripherals = {};
+    state.grippers = {};
     state.commandValues = {};
 }
 

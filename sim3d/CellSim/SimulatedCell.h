@@ -7,6 +7,7 @@
 #include "sim3d/CellSim/DigitalIoTable.h"
 #include "sim3d/CellSim/RobotTaskTable.h"
 
+#include "sim3d/robots/Gripper.h"
 #include "sim3d/robots/PeripheralAxes.h"
 #include "sim3d/robots/TimedActions.h"
 
@@ -27,6 +28,8 @@ struct CellState {
     ActionQueue actions;
     // The peripheral axes bound behind each set's joints.
     std::array<AxisBindingRow, kAxesSets> peripherals{};
+    // The robots' grippers, by task entry.
+    std::array<Gripper, kRobotTaskEntries> grippers{};
 };
 
 class SimulatedCell : public CellSimulation {

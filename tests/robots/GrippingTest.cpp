@@ -1,0 +1,145 @@
+// A robot's catalogue gripper: read from the layout, closing on a box between its fingers (found by
+// the probe along the enabled gripping line), the "SETGRIPPER" replies, and the box let go over the
+// floor, falling in timed steps and coming to rest.
+#include "tests/cellsim/MillCellTest.h"
+
+#include "sim3d/robots/Gripper.h"
+#include "sim3d/robots/PartDropping.h"
+#include "sim3d/robots/ProbeCamera.h"
+
+#include "sim3d/engine/DeviceKindTable.h"
+
+#include <chrono>
+
+using namespace sim3d;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Gripping : public celltest::MillCell {
+protected:
+    void SetUp() override
+    {
+        MillCell::SetUp();
+        ASSERT_TRUE(openCell({{"WY5R_Gripper", "Type", "2"},
+                              {"WY5R_Gripper", "GripperCatNum", "613"},
+                              {"WY5R_Gripper", "Dim613", "40 30 20 10 20 30 0"}}));
+        // A five-joint arm out over the floor, beside the bench, bound to set 2.
+        const DeviceKind& kind = globals().deviceKinds[std::size_t(DeviceKindIndex("WY5"))];
+        gfx::ClumpPtr root = simtest::part(kind.partTags[0], 0.05f);
+        gfx::Clump* last = root.get();
+        for (int slot = 2; slot <= 7; ++slot)
+            if (kind.partTags[std::size_t(slot - 1)] != 0)
+                last = last->addChild(simtest::part(kind.partTags[std::size_t(slot - 1)], 0.05f));
+        root->setJoint(gfx::Matrix::translation({1.2f, 0.5f, 0.8f}));
+        WyObjectData r = WyObjectData::zeroed();
+        r.setName("WY5R");
+        r.setType("WY5");
+        attachRecord(*root, r);
+        robot = ctx().scene->add(std::move(root));
+        RegisterRobotTask(cell().tasks, *robot, *recordOf(robot));
+        cell().axes.objects[2] = robot->handle();
+        entry = FindRobotTask(cell().tasks, robot);
+        ReadGripperDefinition(ctx(), 2, *entry);
+        gripper = GripperOf(ctx(), *entry);
+        command("INIT 1 2");
+        host.clear();
+    }
+    gfx::Clump* finger(int n) { return gfx::Clump::fromHandle(n == 1 ? gripper->finger1 : gripper->finger2); }
+    // A 20 mm box standing between the opened fingers, on the middle gripping line.
+    gfx::Clump* boxBetweenFingers()
+    {
+        const gfx::Vec3 a = finger(1)->toWorld(finger(1)->vertex(gripper->lineVertex + 2));
+        const gfx::Vec3 b = finger(2)->toWorld(finger(2)->vertex(gripper->lineVertex + 2));
+        gfx::ClumpPtr box = simtest::part(0, 0.02f);
+        box->setJoint(gfx::Matrix::translation((a + b) * 0.5f));
+        WyObjectData r = WyObjectData::zeroed();
+        r.setName("BOX1");
+        r.setType("BOX");
+        attachRecord(*box, r);
+        return ctx().scene->add(std::move(box));
+    }
+    void tick(std::chrono::milliseconds step = 55ms)
+    {
+        clock.advance(step);
+        window->timer(kSimTimerId);
+    }
+    gfx::Clump* robot = nullptr;
+    RobotTaskEntry* entry = nullptr;
+    Gripper* gripper = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Gripping, TheCatalogueGripperIsBuiltFromItsDimensions)
+{
+    ASSERT_EQ(gripper->type, 2);
+    EXPECT_EQ(gripper->maxOpening, 69999);
+    ASSERT_TRUE(finger(1) && finger(2));
+    EXPECT_EQ(entry->joint(5)->handle(), gripper->body);
+    // Drawn shut at first; opened, the fingers stand the maximum opening apart.
+    EXPECT_NEAR(finger(2)->worldOrigin().z - finger(1)->worldOrigin().z, 0, 1e-6);
+    ASSERT_EQ(exec("GRIPPER 2 0"), 1);
+    EXPECT_NEAR(finger(2)->worldOrigin().z - finger(1)->worldOrigin().z, 0.069999f, 1e-6);
+    EXPECT_EQ(replies(), std::vector<std::string>{"SETGRIPPER 1 69.999000 0 "});
+}
+
+TEST_F(Gripping, ClosingTakesTheBoxAndOpeningLetsItFallToRest)
+{
+    exec("GRIPPER 2 0");
+    gfx::Clump* box = boxBetweenFingers();
+    host.clear();
+    ASSERT_EQ(exec("GRIPPER 2 1"), 1);
+    EXPECT_EQ(gripper->held, box->handle());
+    EXPECT_EQ(box->parent(), gfx::Clump::fromHandle(gripper->body));
+    EXPECT_EQ(replies(), std::vector<std::string>{"SETGRIPPER 1 20.000000 0 "});
+    EXPECT_EQ(cell().axes.jointValues[2][5], 20000);
+    // Closing again while it holds the box does nothing.
+    host.clear();
+    exec("GRIPPER 2 1");
+    EXPECT_TRUE(replies().empty());
+
+    // Let go over the floor: it falls in steps of at most 5 cm, 100 ms apart, and lands on the floor.
+    const float start = box->worldBounds().min.y;
+    exec("GRIPPER 2 0");
+    EXPECT_EQ(gripper->held, 0u);
+    EXPECT_EQ(box->parent(), nullptr);
+    tick(150ms);
+    const float after = box->worldBounds().min.y;
+    EXPECT_LT(after, start);
+    EXPECT_GT(after, start - 0.101f * 2);  // the first two steps
+    for (int i = 0; i < 40 && !cell().actions.empty(); ++i) tick(100ms);
+    EXPECT_TRUE(cell().actions.empty());
+    // The landing puts the part's origin on the floor (this stand-in block's origin is its centre).
+    box->setStateAll(gfx::kClumpOff);
+    const gfx::Vec3 at = box->worldOrigin();
+    const gfx::PickResult floor = ProbeBelow(ctx(), {at.x, 0.3f, at.z});
+    box->setStateAll(gfx::kClumpOn);
+    ASSERT_TRUE(floor.hit());
+    EXPECT_EQ(floor.clump->handle(), ctx().ground[kGroundFloor]);
+    EXPECT_NEAR(at.y, floor.point.y, 1e-5);
+    EXPECT_EQ(box->parent(), nullptr);
+}
+
+TEST_F(Gripping, AClosedPatternFindsNothing)
+{
+    gripper->check = {'0', '0', '0', '0', '0', '\0'};
+    exec("GRIPPER 2 0");
+    gfx::Clump* box = boxBetweenFingers();
+    host.clear();
+    exec("GRIPPER 2 1");
+    EXPECT_EQ(gripper->held, 0u);
+    EXPECT_EQ(box->parent(), nullptr);
+    EXPECT_EQ(replies(), std::vector<std::string>{"SETGRIPPER 1 0.000000 0 "});
+}
+
+TEST(RestingFace, TheFirstCornersOfThePolygonBelowDecide)
+{
+    const struct {
+        int corners[4];
+        int face;
+    } cases[] = {
+        {{3, 2, 4, 5}, 2}, {{6, 7, 9, 8}, 2}, {{2, 6, 8, 4}, 3}, {{7, 3, 5, 9}, 3}, {{1, 2, 3, 4}, 1}, {{0, 0, 0, 0}, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RestingFaceOfBox(c.corners), c.face);
+}
