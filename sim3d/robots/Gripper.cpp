@@ -51,6 +51,7 @@ Gripper* GripperOf(SimContext& ctx, const RobotTaskEntry& entry)
 
 namespace {
 
+// A block of the size whose centre stands at `at` in the clump's own frame.
 gfx::ClumpPtr block(gfx::Vec3 size, int tag, gfx::Vec3 at)
 {
     gfx::Modeller m;
@@ -58,10 +59,9 @@ gfx::ClumpPtr block(gfx::Vec3 size, int tag, gfx::Vec3 at)
     m.setClumpTag(tag);
     m.setSurface(0.15f, 0.2f, 0.4f);
     m.setColor(1, 1, 1);
+    m.translate(at);
     m.block(size);
-    gfx::ClumpPtr c = m.endClump();
-    if (c) c->setJoint(gfx::Matrix::translation(at));
-    return c;
+    return m.endClump();
 }
 
 // The five gripping-line points of a finger (its own frame), added to it; the index of the first.
@@ -98,17 +98,31 @@ bool buildCatalogueGripper(SimContext& ctx, const plat::Profile& layout, const s
     if (!wrist) return false;
     const gfx::Matrix joint = old ? old->joint() : gfx::Matrix();
     if (old) gfx::Clump::destroy(old);
-    gfx::ClumpPtr body = block({A, B, C}, kind.partTags[6], {G, 0, 0});
+    gfx::ClumpPtr body = block({A, B, C}, kind.partTags[6], {0, 0, 0});
     if (!body) return false;
-    g.fingerX = -(A / 2 + D / 2);
-    gfx::Clump* f2 = body->addChild(block({D, E, F}, kind.partTags[7], {g.fingerX, 0, F / 2 + 0.0005f}));
-    gfx::Clump* f1 = body->addChild(block({D, E, F}, kind.partTags[8], {g.fingerX, 0, -(F / 2 + 0.0005f)}));
+    // Each finger's inner face lies 0.5 mm beyond its own z = 0, which the opening moves.
     const float half = A / 2 + D / 2;
+    gfx::Clump* f2 = body->addChild(block({D, E, F}, kind.partTags[7], {-half, 0, F / 2 + 0.0005f}));
+    gfx::Clump* f1 = body->addChild(block({D, E, F}, kind.partTags[8], {-half, 0, -(F / 2 + 0.0005f)}));
     const float p = -(half + 0.0175f), q = -(half + 0.0075f), r = 0.0025f - half, v = E / 2 - 0.001f;
-    // The lines lie in the fingers' own frames: the fingers stand at fingerX.
-    g.lineVertex = addLinePoints(*f1, p - g.fingerX, q - g.fingerX, r - g.fingerX, v, 0);
-    addLinePoints(*f2, p - g.fingerX, q - g.fingerX, r - g.fingerX, v, 0);
-    body->setJoint(joint * gfx::Matrix::translation({G, 0, 0}));
+    g.lineVertex = addLinePoints(*f1, p, q, r, v, 0);
+    addLinePoints(*f2, p, q, r, v, 0);
+    // Check points of the impact probes: along each finger's outer and inner edges.
+    const float a = 0.125f - (A / 2 + D), b = -(A / 2 + D), w = E / 2;
+    for (int n = 0; n < 2; ++n) {
+        gfx::Clump& f = n == 0 ? *f1 : *f2;
+        const float sign = n == 0 ? 1.0f : -1.0f;
+        const int first = f.addVertex({a, w, 0});
+        f.addVertex({b, w, 0});
+        f.addVertex({a, -w, 0});
+        f.addVertex({b, -w, 0});
+        f.addVertex({a, w, sign * -F});
+        f.addVertex({b, w, sign * -F});
+        f.addVertex({a, -w, sign * -F});
+        f.addVertex({b, -w, sign * -F});
+        g.checkVertex = first;
+    }
+    body->setJoint(gfx::Matrix::translation({G, 0, 0}) * joint);
     gfx::Clump* added = wrist->addChild(std::move(body));
     e.joints[std::size_t(n - 1)] = added->handle();
     g.body = added->handle();
@@ -188,8 +202,8 @@ void SetGripperOpening(SimContext& ctx, RobotTaskEntry& e, std::int32_t o)
     gfx::Clump* f2 = gfx::Clump::fromHandle(g->finger2);
     if ((g->type == 2 || g->type == 4) && f1 && f2) {
         const float z = float(double(o) / 2e6);
-        f1->setJoint(gfx::Matrix::translation({g->fingerX, 0, -z}));
-        f2->setJoint(gfx::Matrix::translation({g->fingerX, 0, z}));
+        f1->setJoint(gfx::Matrix::translation({0, 0, -z}));
+        f2->setJoint(gfx::Matrix::translation({0, 0, z}));
     }
     g->opening = o;
     RedrawAllViews(ctx);

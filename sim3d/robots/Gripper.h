@@ -18,7 +18,7 @@ struct Gripper {
     std::array<char, 6> check{'0', '0', '1', '0', '0', '\0'};
     std::int32_t maxOpening = 0, opening = 0;
     int lineVertex = 0;  // the first gripping line's vertex on each finger (1-based), 0 none
-    float fingerX = 0;   // where the fingers of a sliding gripper stand along x
+    int checkVertex = 0; // the first of the eight impact check points on each finger (1-based), 0 none
 };
 
 // The maximum opening of a gripper type (micrometres); 0 for no gripper.

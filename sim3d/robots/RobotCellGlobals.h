@@ -17,7 +17,7 @@ RobotCellGlobals& robotCellGlobals();
 void ResetRobotCellGlobals();
 
 struct RobotCellHooks {
-    // True when the robot's new pose is refused (an impact was reported): its values are then not kept.
+    // In place of the impact test (tests): true when the robot's new pose is refused.
     std::function<bool(SimContext&, int set, RobotTaskEntry&)> impactRefuses;
 };
 RobotCellHooks& robotCellHooks();

@@ -2,6 +2,9 @@
 
 #include "sim3d/robots/PeripheralAxes.h"
 #include "sim3d/robots/RobotCellGlobals.h"
+#include "sim3d/robots/RobotImpact.h"
+
+#include "sim3d/CellSim/ImpactReply.h"
 
 #include "sim3d/CellSim/RobotTaskTable.h"
 #include "sim3d/CellSim/SimulatedCell.h"
@@ -92,7 +95,9 @@ int SetRobotJoints(SimContext& ctx, int set, const JointCommandValues& values)
         b.last = value;
     }
     SetJointsByKind(*entry, values);
-    if (robotCellHooks().impactRefuses && robotCellHooks().impactRefuses(ctx, set, *entry)) {
+    const bool refused = robotCellHooks().impactRefuses ? robotCellHooks().impactRefuses(ctx, set, *entry)
+                                                        : CheckRobotImpact(ctx, *entry, set, true, kReplyImpactSetJoint) != 0;
+    if (refused) {
         UpdateRobotDisplay(ctx);
         return 1;
     }

@@ -143,3 +143,33 @@ TEST(RestingFace, TheFirstCornersOfThePolygonBelowDecide)
     };
     for (const auto& c : cases) EXPECT_EQ(RestingFaceOfBox(c.corners), c.face);
 }
+
+TEST_F(Gripping, AFingerInAnotherObjectIsAnImpact)
+{
+    cell().axes.objects[1] = robot->handle();
+    exec("GRIPPER 1 0");
+    // A vise block where finger 1 stands.
+    gfx::ClumpPtr vise = simtest::part(0, 0.04f);
+    vise->setJoint(gfx::Matrix::translation(finger(1)->toWorld(finger(1)->vertex(gripper->checkVertex))));
+    WyObjectData r = WyObjectData::zeroed();
+    r.setName("VISE1");
+    r.setType("BOX");
+    attachRecord(*vise, r);
+    ctx().scene->add(std::move(vise));
+
+    // A simulating host: the motion is refused and answered with the values before it.
+    host.clear();
+    ASSERT_EQ(exec("JOINT 1 1000 0 0 0 0 69999"), 1);
+    EXPECT_EQ(replies(), (std::vector<std::string>{"LINEMSG ImpactWith", "IMPACTSETJOINT 1 0 0 0 0 0 69999 0 0 0 0 0 0"}));
+    EXPECT_EQ(cell().axes.jointValues[1][0], 0);
+    // A host that drives a real machine: only the status text, and the motion stands.
+    exec("INIT 1 1");
+    host.clear();
+    ASSERT_EQ(exec("JOINT 1 1000 0 0 0 0 69999"), 1);
+    EXPECT_EQ(replies(), std::vector<std::string>{"LINEMSG ImpactWith"});
+    EXPECT_EQ(cell().axes.jointValues[1][0], 1000);
+    // The same values again: the robot did not move, so nothing it touches is an impact.
+    host.clear();
+    exec("JOINT 1 1000 0 0 0 0 69999");
+    EXPECT_TRUE(replies().empty());
+}
