@@ -39,19 +39,24 @@ void ReadAxesFromINI(SimContext& ctx)
     }
 }
 
+RobotTaskEntry* TaskEntryOfSet(SimContext& ctx, int set, std::string_view missingText)
+{
+    CellState* cell = CellStateOf(ctx);
+    if (!cell || !isAxesSet(set)) return nullptr;
+    gfx::Clump* object = gfx::Clump::fromHandle(cell->axes.objects[std::size_t(set)]);
+    if (!object) return nullptr;
+    RobotTaskEntry* entry = FindRobotTask(cell->tasks, object);
+    if (!entry) SendLineMsg(&ctx, missingText);
+    return entry;
+}
+
 int HandleCncSetPos(SimContext& ctx, int set, const AxisValues& values)
 {
     CellState* cell = CellStateOf(ctx);
     if (!cell) return 0;
     cell->commandValues = values;
-    if (!isAxesSet(set)) return 0;
-    gfx::Clump* object = gfx::Clump::fromHandle(cell->axes.objects[std::size_t(set)]);
-    if (!object) return 0;
-    RobotTaskEntry* entry = FindRobotTask(cell->tasks, object);
-    if (!entry) {
-        SendLineMsg(&ctx, "Cannot find CNC");
-        return 0;
-    }
+    RobotTaskEntry* entry = TaskEntryOfSet(ctx, set, "Cannot find CNC");
+    if (!entry) return 0;
     AnimateCncModel(ctx, *entry, set, values);
     return 1;
 }

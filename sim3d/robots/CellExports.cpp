@@ -20,6 +20,12 @@ WyMatrix* wrap(gfx::Matrix* m) { return reinterpret_cast<WyMatrix*>(m); }
 
 gfx::Combine combineOf(int code) { return gfx::combineFromCode(code); }
 
+gfx::Matrix& scratchMatrix()
+{
+    static gfx::Matrix scratch;
+    return scratch;
+}
+
 }  // namespace
 
 extern "C" {
@@ -42,16 +48,13 @@ WyMatrix* WyCreateMatrix(void) { return wrap(new gfx::Matrix()); }
 
 int WyDestroyMatrix(WyMatrix* matrix)
 {
-    if (!matrix) return 0;
+    // The scratch matrix is the library's own.
+    if (!matrix || matrixOf(matrix) == &scratchMatrix()) return 0;
     delete matrixOf(matrix);
     return 1;
 }
 
-WyMatrix* WyScratchMatrix(void)
-{
-    static gfx::Matrix scratch;
-    return wrap(&scratch);
-}
+WyMatrix* WyScratchMatrix(void) { return wrap(&scratchMatrix()); }
 
 WyMatrix* WyTranslateMatrix(WyMatrix* matrix, float x, float y, float z, int combine)
 {

@@ -4,6 +4,7 @@
 #include "sim3d/robots/ProbeCamera.h"
 #include "sim3d/robots/RobotCellGlobals.h"
 
+#include "sim3d/CellSim/AxesSets.h"
 #include "sim3d/CellSim/DigitalIo.h"
 #include "sim3d/CellSim/RobotTaskTable.h"
 #include "sim3d/CellSim/SimulatedCell.h"
@@ -328,14 +329,8 @@ int closeGripper(SimContext& ctx, int set, RobotTaskEntry& e, Gripper& g)
 int OperateRobotGripper(SimContext& ctx, int set, int value)
 {
     CellState* cell = CellStateOf(ctx);
-    if (!cell || !isAxesSet(set)) return 0;
-    gfx::Clump* object = gfx::Clump::fromHandle(cell->axes.objects[std::size_t(set)]);
-    if (!object) return 0;
-    RobotTaskEntry* e = FindRobotTask(cell->tasks, object);
-    if (!e) {
-        SendLineMsg(&ctx, AppText("CannotFindRobot"));
-        return 0;
-    }
+    RobotTaskEntry* e = cell ? TaskEntryOfSet(ctx, set, AppText("CannotFindRobot")) : nullptr;
+    if (!e) return 0;
     Gripper* g = GripperOf(ctx, *e);
     if (!g || g->type == 0) return 1;
     std::int32_t& value_ = cell->axes.jointValues[std::size_t(set)][std::size_t(e->jointCount)];

@@ -10,6 +10,7 @@
 
 #include "gfx/Clump.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -70,7 +71,10 @@ gfx::Clump* DropPart(SimContext& ctx, gfx::Clump& part)
     part.setStateAll(state);
     const float h = below.hit() ? below.point.y : 0.0f;
     const float s = lo.y;
-    int count = int((s - h) / 0.05f);
+    if (!std::isfinite(s) || !std::isfinite(h)) return &part;
+    // One step per 5 cm, but never an endless queue for a part sent far up: the steps grow instead.
+    constexpr float kMostSteps = 4000;
+    int count = int(std::min((s - h) / 0.05f, kMostSteps));
     float step = count > 0 ? (s - h) / float(count) : s - h;
     if (count <= 0) count = 1;
     const std::int64_t now = tickCountMs();

@@ -4,6 +4,7 @@
 #include "sim3d/robots/RobotCellGlobals.h"
 #include "sim3d/robots/RobotImpact.h"
 
+#include "sim3d/CellSim/AxesSets.h"
 #include "sim3d/CellSim/ImpactReply.h"
 
 #include "sim3d/CellSim/RobotTaskTable.h"
@@ -78,14 +79,8 @@ int SetRobotJoints(SimContext& ctx, int set, const JointCommandValues& values)
     CellState* cell = CellStateOf(ctx);
     if (!cell) return 0;
     cell->commandValues = values;
-    if (!isAxesSet(set)) return 0;
-    gfx::Clump* object = gfx::Clump::fromHandle(cell->axes.objects[std::size_t(set)]);
-    if (!object) return 0;
-    RobotTaskEntry* entry = FindRobotTask(cell->tasks, object);
-    if (!entry) {
-        SendLineMsg(&ctx, AppText("CannotFindRobot"));
-        return 0;
-    }
+    RobotTaskEntry* entry = TaskEntryOfSet(ctx, set, AppText("CannotFindRobot"));
+    if (!entry) return 0;
     AxisBindingRow& axes = cell->peripherals[std::size_t(set)];
     for (int a = entry->jointCount + 1; a <= 12; ++a) {
         AxisBinding& b = axes[std::size_t(a)];

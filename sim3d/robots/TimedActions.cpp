@@ -57,6 +57,14 @@ int AddTimedAction(SimContext& ctx, const TimedAction& action)
 
 namespace {
 
+// True when the clump is the part or lies inside it.
+bool within(const gfx::Clump* clump, const gfx::Clump& part)
+{
+    for (const gfx::Clump* c = clump; c; c = c->parent())
+        if (c == &part) return true;
+    return false;
+}
+
 // The part's joint combined with the transform (the working matrix of the action).
 void combineJoint(SimContext& ctx, gfx::Clump& part, const gfx::Matrix& m, gfx::Combine mode)
 {
@@ -126,7 +134,7 @@ int fall(SimContext& ctx, TimedAction& a)
         ctx.workMatrix.combine(gfx::Matrix::rotation({0, 1, 0}, a.angle), gfx::Combine::Precat);
         part->setJoint(ctx.workMatrix);
     }
-    if (gfx::Clump* support = gfx::Clump::fromHandle(a.part)) {
+    if (gfx::Clump* support = gfx::Clump::fromHandle(a.part); support && !within(support, *part)) {
         if (auto inverse = support->localToWorld().inverse()) part->transformJoint(*inverse, gfx::Combine::Postcat);
         gfx::ClumpPtr loose = part->detach();
         if (loose) support->addChild(std::move(loose));
@@ -184,7 +192,8 @@ int finishPart(SimContext& ctx, const TimedAction& a)
     m.embed(std::move(shape));
     gfx::ClumpPtr made = m.endClump();
     gfx::Clump* holder = gfx::Clump::fromHandle(a.part);
-    if (!made || !holder) return 0;
+    // The holder must outlive the raw part it replaces.
+    if (!made || !holder || within(holder, *part)) return 0;
     attachRecord(*made, *record);
     made->setJoint(part->localToWorld());
     if (auto inverse = holder->localToWorld().inverse()) made->transformJoint(*inverse, gfx::Combine::Postcat);

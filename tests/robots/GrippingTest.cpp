@@ -173,3 +173,36 @@ TEST_F(Gripping, AFingerInAnotherObjectIsAnImpact)
     exec("JOINT 1 1000 0 0 0 0 69999");
     EXPECT_TRUE(replies().empty());
 }
+
+TEST_F(Gripping, GripperDefinitionsByType)
+{
+    const struct {
+        const char* type;
+        const char* check;
+        int built;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"0", "00100", 0, {"LINEMSG Not a valid gripper type at section WY5R_Gripper."}},
+        {"5", "00100", 0, {"LINEMSG Not a valid gripper type at section WY5R_Gripper."}},
+        {"1", "00100", 0, {"LINEMSG IDS_CannotFindGripperAtRESOURCEDir"}},  // its shape is not installed
+        {"2", "0010", 2, {"LINEMSG IDS_CheckStrLengthIsSetDefault"}},
+        {"2", "11111", 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.check);
+        plat::ProfileBatch b;
+        b.WriteString("WY5R_Gripper", "Type", c.type);
+        b.WriteString("WY5R_Gripper", "Check", c.check);
+        plat::Profile(ctx().layoutPath).Apply(b);
+        host.clear();
+        ReadGripperDefinition(ctx(), 2, *entry);
+        EXPECT_EQ(gripper->type, c.built);
+        EXPECT_EQ(gripper->maxOpening, MaxOpeningOfType(c.built));
+        EXPECT_EQ(replies(), c.texts);
+        if (c.built) {
+            EXPECT_EQ(std::string(gripper->check.data()), std::string(c.check).size() == 5 ? c.check : "00100");
+        }
+    }
+    EXPECT_EQ(MaxOpeningOfType(3), 59999);
+    EXPECT_EQ(MaxOpeningOfType(4), 69999);
+}

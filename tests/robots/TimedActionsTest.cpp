@@ -233,6 +233,7 @@ TEST_F(TimedActions, TheExportQueuesOnTheCurrentWindow)
     EXPECT_EQ(WyAddChildToClump(reinterpret_cast<WyClump*>(p), reinterpret_cast<WyClump*>(holder)), nullptr);
     EXPECT_EQ(WyFindTaggedClump(reinterpret_cast<WyClump*>(holder), 7), reinterpret_cast<WyClump*>(p));
     EXPECT_TRUE(WyRemoveChildFromClump(reinterpret_cast<WyClump*>(p)));
+    EXPECT_EQ(WyDestroyMatrix(WyScratchMatrix()), 0);  // the library's own
     EXPECT_EQ(p->parent(), nullptr);
     WyDestroyMatrix(m);
     WyDestroyMatrix(inv);
