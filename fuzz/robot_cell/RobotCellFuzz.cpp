@@ -63,6 +63,8 @@ struct Engine : sim3d::fuzzing::SimFuzzEngine {
         plat::Profile(layout).Apply(b);
         sim3d::ResetCellSimGlobals();
         sim3d::InstallCellSimulation();
+        // The window was made before the cell simulation was installed: it gets its cell now.
+        window->context()->cell = sim3d::globals().cellSimulationFactory();
     }
     ~Engine() { sim3d::globals().cellCommands.clear(); }
 
