@@ -127,7 +127,8 @@ TEST_F(SendTool, ToPointAndToCornerMoveTheToolAndTheMachine)
     EXPECT_NEAR(corner.y, after.max.y, 1e-5);
     const std::array<double, 3> toCorner = AxesOfModel();
     EXPECT_TRUE(PumpUntil([&] { return MachineAt(toCorner); }));
-    // The position window and the views catch up within a poll or two.
+    // The position window and the views catch up within a poll or two; the 3D window is shown large.
+    Frame()->showMaximized();
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
