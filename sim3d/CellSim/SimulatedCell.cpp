@@ -5,6 +5,7 @@
 
 #include "sim3d/robots/MachineToolTarget.h"
 #include "sim3d/robots/RobotJoints.h"
+#include "sim3d/robots/RobotTarget.h"
 
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/SimContext.h"
@@ -74,6 +75,11 @@ void SimulatedCell::registerIoLight(SimContext&, int controller, bool output, in
     if (controller < 1 || controller >= kControllerRows || channel < 0 || channel >= kChannelSlots) return;
     DigitalRow& row = output ? state.io.outputs[std::size_t(controller)] : state.io.inputs[std::size_t(controller)];
     row[std::size_t(channel)].indicator = light.handle();
+}
+
+int SimulatedCell::sendRobot(SimContext& ctx, ViewRecord& view, int mode, int x, int y)
+{
+    return SendRobotToPickedObject(ctx, view, mode, x, y, 1);
 }
 
 int SimulatedCell::sendTool(SimContext& ctx, ViewRecord& view, int mode, int x, int y)

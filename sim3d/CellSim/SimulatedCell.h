@@ -46,6 +46,7 @@ public:
     void reportInputs(SimContext& ctx, int controller) override;
     void registerIoLight(SimContext& ctx, int controller, bool output, int channel, gfx::Clump& light) override;
     int sendTool(SimContext& ctx, ViewRecord& view, int mode, int x, int y) override;
+    int sendRobot(SimContext& ctx, ViewRecord& view, int mode, int x, int y) override;
 };
 
 // The window's cell state; null when the window runs without this cell simulation.
