@@ -15,6 +15,8 @@
 #include "gfx/Camera.h"
 #include "gfx/Clump.h"
 
+#include "platform/Profile.h"
+
 #include <cmath>
 #include <vector>
 
@@ -77,6 +79,24 @@ int diagonals(SimContext& ctx, const gfx::Clump& part, RobotTaskEntry& e, bool v
     return vertical && ImpactProbe(ctx, w(0, b.max.y, 0), w(0, b.min.y, 0), e);
 }
 
+// The user parts 1 to 3, as "UserPartsDefinition" says: 1 as one box, 2 part by part (tags 2001 on).
+int userPartImpact(SimContext& ctx, gfx::Clump& held, const WyObjectData& r, RobotTaskEntry& e)
+{
+    const std::string_view type = r.typeText();
+    int n = 0;
+    for (int k = 1; k <= 3; ++k)
+        if (type == format("PART%d_0", k)) n = k;
+    if (n == 0) return 0;
+    const int how = plat::Profile(ctx.layoutPath).GetInt("UserPartsDefinition", format("ImpactDetectionForUserPart%d", n), 0);
+    if (how == 1) return diagonals(ctx, held, e, false);
+    if (how != 2) return 0;
+    for (int tag = 2001;; ++tag) {
+        gfx::Clump* piece = held.findTagged(tag);
+        if (!piece) return 0;
+        if (diagonals(ctx, *piece, e, false)) return 1;
+    }
+}
+
 }  // namespace
 
 int GripperImpactTest(SimContext& ctx, RobotTaskEntry& e, bool heldPart)
@@ -102,7 +122,7 @@ int GripperImpactTest(SimContext& ctx, RobotTaskEntry& e, bool heldPart)
     if (r->isType("BOX") || r->isType("CYLINDER") || r->isType("HCYLINDER")) return diagonals(ctx, *held, e, true);
     if (r->isType("DEMO_PART") || r->isType("WELDBOX") || r->isType("WPLATE1") || r->isType("TEMPLATE"))
         return diagonals(ctx, *held, e, false);
-    return 0;
+    return userPartImpact(ctx, *held, *r, e);
 }
 
 int CheckRobotImpact(SimContext& ctx, RobotTaskEntry& e, int set, bool heldPart, int replyKind)

@@ -3,6 +3,8 @@
 // floor, falling in timed steps and coming to rest.
 #include "tests/cellsim/MillCellTest.h"
 
+#include "tests/robots/StandInArm.h"
+
 #include "sim3d/robots/Gripper.h"
 #include "sim3d/robots/PartDropping.h"
 #include "sim3d/robots/ProbeCamera.h"
@@ -25,20 +27,7 @@ protected:
                               {"WY5R_Gripper", "GripperCatNum", "613"},
                               {"WY5R_Gripper", "Dim613", "40 30 20 10 20 30 0"}}));
         // A five-joint arm out over the floor, beside the bench, bound to set 2.
-        const DeviceKind& kind = globals().deviceKinds[std::size_t(DeviceKindIndex("WY5"))];
-        gfx::ClumpPtr root = simtest::part(kind.partTags[0], 0.05f);
-        gfx::Clump* last = root.get();
-        for (int slot = 2; slot <= 7; ++slot)
-            if (kind.partTags[std::size_t(slot - 1)] != 0)
-                last = last->addChild(simtest::part(kind.partTags[std::size_t(slot - 1)], 0.05f));
-        root->setJoint(gfx::Matrix::translation({1.2f, 0.5f, 0.8f}));
-        WyObjectData r = WyObjectData::zeroed();
-        r.setName("WY5R");
-        r.setType("WY5");
-        attachRecord(*root, r);
-        robot = ctx().scene->add(std::move(root));
-        RegisterRobotTask(cell().tasks, *robot, *recordOf(robot));
-        cell().axes.objects[2] = robot->handle();
+        robot = robottest::addStandInArm(ctx(), "WY5", "WY5R", {1.2f, 0.5f, 0.8f}, 2);
         entry = FindRobotTask(cell().tasks, robot);
         ReadGripperDefinition(ctx(), 2, *entry);
         gripper = GripperOf(ctx(), *entry);
@@ -205,4 +194,51 @@ TEST_F(Gripping, GripperDefinitionsByType)
     }
     EXPECT_EQ(MaxOpeningOfType(3), 59999);
     EXPECT_EQ(MaxOpeningOfType(4), 69999);
+}
+
+TEST_F(Gripping, HeldUserPartsAreProbedAsTheLayoutSays)
+{
+    cell().axes.objects[1] = robot->handle();
+    // A held user part of two pieces, the second 0.2 m out along the gripper's x.
+    gfx::Clump* body = gfx::Clump::fromHandle(gripper->body);
+    gfx::ClumpPtr made = simtest::part(0, 0.001f);
+    attachRecord(*made, [] {
+        WyObjectData r = WyObjectData::zeroed();
+        r.setName("USERPART");
+        r.setType("PART2_0");
+        return r;
+    }());
+    made->addChild(simtest::part(2001, 0.01f));
+    gfx::Clump* second = made->addChild(simtest::part(2002, 0.01f));
+    second->setJoint(gfx::Matrix::translation({0.2f, 0, 0}));
+    gfx::Clump* held = body->addChild(std::move(made));
+    gripper->held = held->handle();
+    // A thin plate across the second piece.
+    gfx::Modeller m;
+    m.beginClump();
+    m.block({0.03f, 0.03f, 0.001f});
+    gfx::ClumpPtr plate = m.endClump();
+    plate->setJoint(gfx::Matrix::translation(second->worldOrigin()));
+    attachRecord(*plate, [] {
+        WyObjectData r = WyObjectData::zeroed();
+        r.setName("PLATE1");
+        r.setType("BOX");
+        return r;
+    }());
+    ctx().scene->add(std::move(plate));
+
+    const struct {
+        const char* how;
+        bool impact;
+    } cases[] = {{"0", false}, {"2", true}};
+    int value = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        plat::ProfileBatch b;
+        b.WriteString("UserPartsDefinition", "ImpactDetectionForUserPart2", c.how);
+        plat::Profile(ctx().layoutPath).Apply(b);
+        host.clear();
+        exec("JOINT 1 " + std::to_string(++value));  // a thousandth of a degree: moved, but not away
+        EXPECT_EQ(!replies().empty() && replies().front() == "LINEMSG ImpactWith", c.impact) << ::testing::PrintToString(replies());
+    }
 }

@@ -4,6 +4,8 @@
 // and the motion refused. Every reply is checked in order.
 #include "tests/cellsim/MillCellTest.h"
 
+#include "tests/robots/StandInArm.h"
+
 #include "sim3d/robots/Gripper.h"
 #include "sim3d/robots/PeripheralAxes.h"
 
@@ -25,34 +27,11 @@ protected:
                               {"WY5R_Gripper", "GripperCatNum", "613"},
                               {"WY5R_Gripper", "Dim613", "40 30 20 10 20 30 0"}}));
         // The arm hangs over the floor beside the bench on a 0.5 m slide along z.
-        const DeviceKind& kind = globals().deviceKinds[std::size_t(DeviceKindIndex("WY5"))];
-        // Base and upper arm stand 0.3 m above the wrist, as an arm's links keep clear of its gripper.
-        gfx::ClumpPtr root = link(kind.partTags[0], 0.3f);
-        gfx::Clump* last = root.get();
-        for (int slot = 2; slot <= 7; ++slot)
-            if (kind.partTags[std::size_t(slot - 1)] != 0)
-                last = last->addChild(link(kind.partTags[std::size_t(slot - 1)], slot <= 4 ? 0.3f : 0.0f));
-        root->setJoint(gfx::Matrix::translation({1.2f, 0.5f, 0.7f}));
-        WyObjectData r = object("WY5R", "WY5");
-        r.reach = 0.5f;
-        attachRecord(*root, r);
-        robot = ctx().scene->add(std::move(root));
-        RegisterRobotTask(cell().tasks, *robot, *recordOf(robot));
-        cell().axes.objects[1] = robot->handle();
+        robot = robottest::addStandInArm(ctx(), "WY5", "WY5R", {1.2f, 0.5f, 0.7f}, 1, 0.5f);
         entry = FindRobotTask(cell().tasks, robot);
         ReadGripperDefinition(ctx(), 1, *entry);
         gripper = GripperOf(ctx(), *entry);
         ASSERT_TRUE(BindPeripheralAxis(ctx(), "WY5R_LSB", 1, 7));
-    }
-    // A 5 cm link of the arm, its block raised by `up` in its own frame.
-    static gfx::ClumpPtr link(int tag, float up)
-    {
-        gfx::Modeller m;
-        m.beginClump();
-        m.setClumpTag(tag);
-        m.translate({0, up, 0});
-        m.block({0.05f, 0.05f, 0.05f});
-        return m.endClump();
     }
     static WyObjectData object(const char* name, const char* type)
     {

@@ -2,6 +2,8 @@
 // moved by the change of their values, the set numbers the tables hold, and the status display.
 #include "tests/cellsim/MillCellTest.h"
 
+#include "tests/robots/StandInArm.h"
+
 #include "sim3d/robots/RobotCellGlobals.h"
 #include "sim3d/robots/RobotJoints.h"
 
@@ -24,25 +26,10 @@ protected:
         robotCellHooks() = RobotCellHooks();
         MillCell::TearDown();
     }
-    // A robot of the type built as a chain of parts tagged by its kind's slots 1 to 7, bound to the set.
+    // A stand-in robot of the type, with a slide of 0.5 m, bound to the set.
     gfx::Clump* addRobot(const std::string& type, int set, gfx::Vec3 at = {1, 0, 0})
     {
-        const DeviceKind& kind = globals().deviceKinds[std::size_t(DeviceKindIndex(type))];
-        gfx::ClumpPtr root = simtest::part(kind.partTags[0], 0.05f);
-        gfx::Clump* last = root.get();
-        for (int slot = 2; slot <= 7; ++slot)
-            if (kind.partTags[std::size_t(slot - 1)] != 0)
-                last = last->addChild(simtest::part(kind.partTags[std::size_t(slot - 1)], 0.05f));
-        root->setJoint(gfx::Matrix::translation(at));
-        WyObjectData r = WyObjectData::zeroed();
-        r.setName(type + "R");
-        r.setType(type);
-        r.reach = 0.5f;
-        attachRecord(*root, r);
-        gfx::Clump* robot = ctx().scene->add(std::move(root));
-        RegisterRobotTask(cell().tasks, *robot, *recordOf(robot));
-        cell().axes.objects[std::size_t(set)] = robot->handle();
-        return robot;
+        return robottest::addStandInArm(ctx(), type, type + "R", at, set, 0.5f);
     }
     RobotTaskEntry& entry(gfx::Clump* robot) { return *FindRobotTask(cell().tasks, robot); }
     static void expectTurn(const gfx::Clump* part, gfx::Vec3 axis, float degrees)

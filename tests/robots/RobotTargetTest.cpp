@@ -2,6 +2,8 @@
 // reach, and the "SETJOINT" of a reachable target.
 #include "tests/cellsim/MillCellTest.h"
 
+#include "tests/robots/StandInArm.h"
+
 #include "sim3d/robots/RobotTarget.h"
 
 #include "sim3d/engine/DeviceKindTable.h"
@@ -41,19 +43,8 @@ protected:
     {
         MillCell::SetUp();
         ASSERT_TRUE(openCell());
-        const DeviceKind& kind = globals().deviceKinds[std::size_t(DeviceKindIndex("WY5"))];
-        gfx::ClumpPtr root = simtest::part(kind.partTags[0], 0.05f);
-        gfx::Clump* last = root.get();
-        for (int slot = 2; slot <= 7; ++slot)
-            if (kind.partTags[std::size_t(slot - 1)] != 0) last = last->addChild(simtest::part(kind.partTags[std::size_t(slot - 1)], 0.05f));
-        root->setJoint(gfx::Matrix::translation({1.2f, 0.0f, 0.8f}));
-        WyObjectData r = WyObjectData::zeroed();
-        r.setName("WY5R");
-        r.setType("WY5");
-        attachRecord(*root, r);
-        robot = ctx().scene->add(std::move(root));
-        RegisterRobotTask(cell().tasks, *robot, *recordOf(robot));
-        cell().axes.objects[1] = robot->handle();
+        // The base block (raised 0.3 in its frame) stands on the floor.
+        robot = robottest::addStandInArm(ctx(), "WY5", "WY5R", {1.2f, -0.3f, 0.8f}, 1);
         command("INIT 1 2");
     }
     gfx::Clump* target(gfx::Vec3 at)
