@@ -23,9 +23,7 @@ protected:
     void SetUp() override
     {
         MillCell::SetUp();
-        ASSERT_TRUE(openCell({{"WY5R_Gripper", "Type", "2"},
-                              {"WY5R_Gripper", "GripperCatNum", "613"},
-                              {"WY5R_Gripper", "Dim613", "40 30 20 10 20 30 0"}}));
+        ASSERT_TRUE(openCell(robottest::catalogueGripperKeys("WY5R")));
         // The arm hangs over the floor beside the bench on a 0.5 m slide along z.
         robot = robottest::addStandInArm(ctx(), "WY5", "WY5R", {1.2f, 0.5f, 0.7f}, 1, 0.5f);
         entry = FindRobotTask(cell().tasks, robot);

@@ -14,6 +14,8 @@
 #include "gfx/Scene.h"
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace robottest {
 
@@ -47,6 +49,13 @@ inline gfx::Clump* addStandInArm(sim3d::SimContext& ctx, const std::string& type
     sim3d::RegisterRobotTask(cell.tasks, *arm, *sim3d::recordOf(arm));
     cell.axes.objects[std::size_t(set)] = arm->handle();
     return arm;
+}
+
+// The layout keys of a catalogue gripper 613 (40 x 30 x 20 mm body, 10 x 20 x 30 mm fingers) for the robot.
+inline std::vector<std::tuple<std::string, std::string, std::string>> catalogueGripperKeys(const std::string& robot)
+{
+    const std::string section = robot + "_Gripper";
+    return {{section, "Type", "2"}, {section, "GripperCatNum", "613"}, {section, "Dim613", "40 30 20 10 20 30 0"}};
 }
 
 }  // namespace robottest
