@@ -224,7 +224,7 @@ void releaseHeld(SimContext& ctx, Gripper& g)
     DropPart(ctx, *free);
 }
 
-bool grippable(const gfx::Clump* c)
+bool heldKindGrippable(const gfx::Clump* c)
 {
     const WyObjectData* r = recordOf(c);
     if (!r && c) r = recordOf(const_cast<gfx::Clump*>(c)->root());
@@ -250,7 +250,7 @@ gfx::Clump* partBetweenFingers(SimContext& ctx, const Gripper& g)
         const int v = g.lineVertex + k;
         if (v > f1->vertexCount() || v > f2->vertexCount()) continue;
         const gfx::PickResult hit = ProbeTowards(ctx, f1->toWorld(f1->vertex(v)), f2->toWorld(f2->vertex(v)), 0.049f, 0.15f);
-        if (hit.hit() && hit.clump != f1 && hit.clump != f2 && grippable(hit.clump))
+        if (hit.hit() && hit.clump != f1 && hit.clump != f2 && heldKindGrippable(hit.clump))
             return recordOf(hit.clump) ? hit.clump : hit.clump->root();
     }
     return nullptr;

@@ -29,7 +29,7 @@ namespace sim3d {
 
 namespace {
 
-gfx::Vec3 axisOf(int code)
+gfx::Vec3 jointAxis(int code)
 {
     return {code == 1 ? 1.0f : 0.0f, code == 2 ? 1.0f : 0.0f, code == 3 ? 1.0f : 0.0f};
 }
@@ -42,7 +42,7 @@ const DeviceKind* kindOf(const RobotTaskEntry& e)
 void turnJoint(RobotTaskEntry& e, const DeviceKind& kind, int n, std::int32_t value)
 {
     if (gfx::Clump* part = e.joint(n))
-        part->setJoint(gfx::Matrix::rotation(axisOf(kind.axisCodes[std::size_t(n - 1)]), float(double(value) / 1000)));
+        part->setJoint(gfx::Matrix::rotation(jointAxis(kind.axisCodes[std::size_t(n - 1)]), float(double(value) / 1000)));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ namespace sim3d {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453289;
+constexpr double kTargetRadiansPerDegree = 0.017453289;
 
 void turn(double& x, double& y, double angle)
 {
@@ -59,7 +59,7 @@ int ComputeSlidePosition(SimContext&, int kindRow, double v, double alphaDegrees
     if (kindRow < 0 || kindRow >= kDeviceKindRows) return 0;
     const DeviceKind& kind = globals().deviceKinds[std::size_t(kindRow)];
     const double L1 = kind.baseAngleMin, U1 = kind.baseAngleMax;
-    const double alpha = alphaDegrees * kRadiansPerDegree;
+    const double alpha = alphaDegrees * kTargetRadiansPerDegree;
     const bool turned = std::fabs(alpha) >= 0.0005;
     double x = X * 1e6, y = Y * 1e6;
     if (turned) turn(x, y, -alpha);
@@ -70,10 +70,10 @@ int ComputeSlidePosition(SimContext&, int kindRow, double v, double alphaDegrees
     Y = (a - travel) / 1e6;
     if (turned) turn(X, Y, alpha);
     const double phi = std::atan2(Y, X);
-    if (-U1 <= phi / kRadiansPerDegree && phi / kRadiansPerDegree <= -L1) return 1;
+    if (-U1 <= phi / kTargetRadiansPerDegree && phi / kTargetRadiansPerDegree <= -L1) return 1;
     x = X * 1e6, y = Y * 1e6;
     if (turned) turn(x, y, -alpha);
-    const double A = alpha - L1 * kRadiansPerDegree, B = alpha - U1 * kRadiansPerDegree;
+    const double A = alpha - L1 * kTargetRadiansPerDegree, B = alpha - U1 * kTargetRadiansPerDegree;
     const double N = std::fabs(phi - B) < std::fabs(phi + A) ? B : A;
     travel = travel + y - std::tan(N) * x;
     y = std::tan(N) * x;
@@ -135,7 +135,7 @@ int SendRobotToPickedObject(SimContext& ctx, ViewRecord& view, int mode, int px,
         X += o.x;
         Y -= o.z;
         Z += base->worldBounds().empty() ? o.y : base->worldBounds().min.y;
-        const double theta = double(GetClumpWorldAngle(*base)) * kRadiansPerDegree;
+        const double theta = double(GetClumpWorldAngle(*base)) * kTargetRadiansPerDegree;
         if (std::fabs(theta) >= 0.0005) Rotate2D(&X, &Y, theta);
     }
     const DeviceKind& kind = globals().deviceKinds[std::size_t(row)];
@@ -147,7 +147,7 @@ int SendRobotToPickedObject(SimContext& ctx, ViewRecord& view, int mode, int px,
     std::array<double, 13> values{};
     for (std::size_t i = 5; i < 12; ++i) values[i] = own[i];
     const bool slide = record->reach > 0.01f && entry->slideAxis > 0 && entry->slideAxis <= 12;
-    const double j1 = joints[0] / kRadiansPerDegree;
+    const double j1 = joints[0] / kTargetRadiansPerDegree;
     if (slide && (error || j1 < -kind.baseAngleMax || j1 > -kind.baseAngleMin)) {
         double travel = own[std::size_t(entry->slideAxis - 1)];
         ComputeSlidePosition(ctx, row, double(record->reach) * 1e6, record->size1, X, Y, travel);
@@ -155,7 +155,7 @@ int SendRobotToPickedObject(SimContext& ctx, ViewRecord& view, int mode, int px,
         error = false;
         RobotInverseKinematics(X, Y, Z, pitch, roll, joints, &error);
     }
-    const double j1deg = joints[0] / kRadiansPerDegree;
+    const double j1deg = joints[0] / kTargetRadiansPerDegree;
     if (error || j1deg < -kind.baseAngleMax - 0.001 || j1deg > -kind.baseAngleMin + 0.001) {
         outOfReach(ctx);
         return 0;
