@@ -1,7 +1,8 @@
 #pragma once
 // The 3D control's replies as the 3D window's main view handles them: "SETJOINT" sets the axes to the
 // positions the control reports, the impact replies stop the run (or, with no program running, stop the jog
-// and show why) and then set the axes to the last collision-free positions, "LINEMSG" is taken and not shown.
+// and show why) and then set the axes to the last collision-free positions, "LINEMSG" is taken and not acted on (the
+// 3D view shows its text in the status bar).
 // "TOUCHSETJOINT" is a stopped tool lowered onto something: a jog stops there and the axes take the position
 // where the tool rests, without a word; a program that does it has crashed the tool (stop code 53). Replies
 // are acted on only with the simulated controller: a real machine is never moved back by the 3D control.

@@ -35,6 +35,13 @@ bool CCNC3DView::Create()
     window_ = sim3d::qtWindowSystem().idOf(this);
     CellHost::Instance().Register(
         window_, {[this](std::string_view text) {
+                      // The control's message line ("No Workpiece Found!" after a Send Tool click beside the
+                      // stock) goes to the status bar, so that a click that does nothing says why.
+                      // The layout's "Peripherals: " summary on loading is the cell's own business.
+                      if (text.rfind("LINEMSG ", 0) == 0) {
+                          if (text.rfind("LINEMSG Peripherals:", 0) != 0) ::Operator().SendStatusText(std::string(text.substr(8)));
+                          return;
+                      }
                       if (HandleSimReply(GetMachineContext(), text) == SimReplyEffect::Touched && toolTouched) toolTouched();
                   },
                   [this](std::uint32_t message, std::intptr_t wParam, std::intptr_t) {

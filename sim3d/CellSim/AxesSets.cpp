@@ -3,6 +3,9 @@
 #include "sim3d/CellSim/RobotTaskTable.h"
 #include "sim3d/CellSim/SimulatedCell.h"
 
+#include "sim3d/robots/Gripper.h"
+#include "sim3d/robots/PeripheralAxes.h"
+
 #include "sim3d/engine/HostReplies.h"
 #include "sim3d/engine/ObjectFinder.h"
 #include "sim3d/engine/SimContext.h"
@@ -26,8 +29,25 @@ void ReadAxesFromINI(SimContext& ctx)
             SendLineMsg(&ctx, "IDS_ReadAxesFromINIErrorRobotNotFound");
             continue;
         }
-        if (!FindRobotTask(cell->tasks, object)) SendLineMsg(&ctx, "IDS_ReadAxesErrorCannotFindRobot");
+        RobotTaskEntry* entry = FindRobotTask(cell->tasks, object);
+        if (!entry) {
+            SendLineMsg(&ctx, "IDS_ReadAxesErrorCannotFindRobot");
+            continue;
+        }
+        ReadGripperDefinition(ctx, k, *entry);
+        ReadPeripheralAxes(ctx, k, entry->jointCount);
     }
+}
+
+RobotTaskEntry* TaskEntryOfSet(SimContext& ctx, int set, std::string_view missingText)
+{
+    CellState* cell = CellStateOf(ctx);
+    if (!cell || !isAxesSet(set)) return nullptr;
+    gfx::Clump* object = gfx::Clump::fromHandle(cell->axes.objects[std::size_t(set)]);
+    if (!object) return nullptr;
+    RobotTaskEntry* entry = FindRobotTask(cell->tasks, object);
+    if (!entry) SendLineMsg(&ctx, missingText);
+    return entry;
 }
 
 int HandleCncSetPos(SimContext& ctx, int set, const AxisValues& values)
@@ -35,14 +55,8 @@ int HandleCncSetPos(SimContext& ctx, int set, const AxisValues& values)
     CellState* cell = CellStateOf(ctx);
     if (!cell) return 0;
     cell->commandValues = values;
-    if (!isAxesSet(set)) return 0;
-    gfx::Clump* object = gfx::Clump::fromHandle(cell->axes.objects[std::size_t(set)]);
-    if (!object) return 0;
-    RobotTaskEntry* entry = FindRobotTask(cell->tasks, object);
-    if (!entry) {
-        SendLineMsg(&ctx, "Cannot find CNC");
-        return 0;
-    }
+    RobotTaskEntry* entry = TaskEntryOfSet(ctx, set, "Cannot find CNC");
+    if (!entry) return 0;
     AnimateCncModel(ctx, *entry, set, values);
     return 1;
 }

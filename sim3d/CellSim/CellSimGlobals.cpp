@@ -1,5 +1,7 @@
 #include "sim3d/CellSim/CellSimGlobals.h"
 
+#include "sim3d/robots/RobotCellGlobals.h"
+
 namespace sim3d {
 
 CellSimGlobals& cellGlobals()
@@ -11,6 +13,7 @@ CellSimGlobals& cellGlobals()
 void ResetCellSimGlobals()
 {
     cellGlobals() = CellSimGlobals();
+    ResetRobotCellGlobals();
 }
 
 }  // namespace sim3d

@@ -7,6 +7,8 @@
 #include "sim3d/CellSim/SimulatedCell.h"
 #include "sim3d/CellSim/cim/CimCell.h"
 
+#include "sim3d/robots/RobotCommands.h"
+
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/HostReplies.h"
 #include "sim3d/engine/ObjectTypeTable.h"
@@ -61,6 +63,7 @@ void InstallCellSimulation()
     g.cellCommands.set("OUTPUT_DIGITAL", [](SimContext& ctx, const CellCommand& c) { return digitalChannels(ctx, c, true); });
     g.cellCommands.set("INPUT_DIGITAL", [](SimContext& ctx, const CellCommand& c) { return digitalChannels(ctx, c, false); });
     setTypeBuilder("ZORMILL", BuildZormillModel);
+    InstallRobotCommands();
     InstallCimCell();
 }
 

@@ -3,6 +3,10 @@
 #include "sim3d/CellSim/AxesSets.h"
 #include "sim3d/CellSim/DigitalIo.h"
 
+#include "sim3d/robots/MachineToolTarget.h"
+#include "sim3d/robots/RobotJoints.h"
+#include "sim3d/robots/RobotTarget.h"
+
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/SimContext.h"
 #include "sim3d/engine/WyObjectData.h"
@@ -21,7 +25,25 @@ void SimulatedCell::resetWorld(SimContext& ctx)
 {
     ResetDigitalIo(ctx);
     state.tasks = RobotTaskTable();
+    state.actions.clear();
+    state.peripherals = {};
+    state.grippers = {};
     state.commandValues = {};
+}
+
+void SimulatedCell::removeRobotPathPoints(SimContext& ctx)
+{
+    ClearRobotPathPoints(ctx);
+}
+
+void SimulatedCell::updateRobotDisplay(SimContext& ctx)
+{
+    UpdateRobotDisplay(ctx);
+}
+
+int SimulatedCell::runTimedActions(SimContext& ctx)
+{
+    return RunTimedActions(ctx);
 }
 
 void SimulatedCell::registerRobot(SimContext&, gfx::Clump& object, int mode)
@@ -32,8 +54,10 @@ void SimulatedCell::registerRobot(SimContext&, gfx::Clump& object, int mode)
 
 void SimulatedCell::loadCellSections(SimContext& ctx, const std::string&)
 {
+    ClearRobotPathPoints(ctx);
     ReadAxesFromINI(ctx);
     ReadDigitalIo(ctx);
+    SendReinitToHost(ctx);
 }
 
 gfx::Clump* SimulatedCell::axesSetObject(SimContext&, int set)
@@ -51,6 +75,16 @@ void SimulatedCell::registerIoLight(SimContext&, int controller, bool output, in
     if (controller < 1 || controller >= kControllerRows || channel < 0 || channel >= kChannelSlots) return;
     DigitalRow& row = output ? state.io.outputs[std::size_t(controller)] : state.io.inputs[std::size_t(controller)];
     row[std::size_t(channel)].indicator = light.handle();
+}
+
+int SimulatedCell::sendRobot(SimContext& ctx, ViewRecord& view, int mode, int x, int y)
+{
+    return SendRobotToPickedObject(ctx, view, mode, x, y, 1);
+}
+
+int SimulatedCell::sendTool(SimContext& ctx, ViewRecord& view, int mode, int x, int y)
+{
+    return SendToolToPickedPoint(ctx, view, mode, x, y, 1);
 }
 
 }  // namespace sim3d

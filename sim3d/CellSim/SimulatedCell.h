@@ -7,6 +7,10 @@
 #include "sim3d/CellSim/DigitalIoTable.h"
 #include "sim3d/CellSim/RobotTaskTable.h"
 
+#include "sim3d/robots/Gripper.h"
+#include "sim3d/robots/PeripheralAxes.h"
+#include "sim3d/robots/TimedActions.h"
+
 #include "sim3d/engine/CellSimulation.h"
 
 #include <array>
@@ -20,6 +24,12 @@ struct CellState {
     AxesTables axes;
     // The values of the "CNCSETPOS" being executed.
     std::array<std::int32_t, 16> commandValues{};
+    // The window's timed actions (machine cycles, falling parts); emptied at every world reset.
+    ActionQueue actions;
+    // The peripheral axes bound behind each set's joints.
+    std::array<AxisBindingRow, kAxesSets> peripherals{};
+    // The robots' grippers, by task entry.
+    std::array<Gripper, kRobotTaskEntries> grippers{};
 };
 
 class SimulatedCell : public CellSimulation {
@@ -27,11 +37,16 @@ public:
     CellState state;
 
     void resetWorld(SimContext& ctx) override;
+    int runTimedActions(SimContext& ctx) override;
+    void removeRobotPathPoints(SimContext& ctx) override;
+    void updateRobotDisplay(SimContext& ctx) override;
     void registerRobot(SimContext& ctx, gfx::Clump& object, int mode) override;
     void loadCellSections(SimContext& ctx, const std::string& path) override;
     gfx::Clump* axesSetObject(SimContext& ctx, int set) override;
     void reportInputs(SimContext& ctx, int controller) override;
     void registerIoLight(SimContext& ctx, int controller, bool output, int channel, gfx::Clump& light) override;
+    int sendTool(SimContext& ctx, ViewRecord& view, int mode, int x, int y) override;
+    int sendRobot(SimContext& ctx, ViewRecord& view, int mode, int x, int y) override;
 };
 
 // The window's cell state; null when the window runs without this cell simulation.

@@ -45,11 +45,17 @@ SimContext* ctx()
 }
 
 // The robot display flags: the object identifier is not used; 0 without a context.
-short setFlag(int SimContext::*flag, short value)
+// A robot display switch: turning the XYZ text or the echo on turns the other off (they share the
+// message line), and a switch turned on shows the tool point's marks at once.
+short setRobotDisplay(int SimContext::*flag, int SimContext::*other, short value)
 {
     SimContext* c = ctx();
     if (!c) return 0;
     c->*flag = value;
+    if (value) {
+        if (other) c->*other = 0;
+        if (c->cell) c->cell->updateRobotDisplay(*c);
+    }
     return 1;
 }
 
@@ -457,13 +463,13 @@ short CWy3DSimCtrl::GetCameraPos(CameraRecord* record)
 short CWy3DSimCtrl::ShowRobotXYZ(short, short show)
 {
     select();
-    return setFlag(&SimContext::showRobotXyz, show);
+    return setRobotDisplay(&SimContext::showRobotXyz, &SimContext::showRobotJoints, show);
 }
 
 short CWy3DSimCtrl::ShowRobotPath(short, short show)
 {
     select();
-    return setFlag(&SimContext::showRobotPath, show);
+    return setRobotDisplay(&SimContext::showRobotPath, nullptr, show);
 }
 
 short CWy3DSimCtrl::GetShowRobotPath(short)
@@ -513,7 +519,7 @@ short CWy3DSimCtrl::Set3DMode(short mode, std::string_view fileName)
 short CWy3DSimCtrl::ShowRobotJoints(short, short show)
 {
     select();
-    return setFlag(&SimContext::showRobotJoints, show);
+    return setRobotDisplay(&SimContext::showRobotJoints, &SimContext::showRobotXyz, show);
 }
 
 short CWy3DSimCtrl::GetShowRobotJoints(short)

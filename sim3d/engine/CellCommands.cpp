@@ -37,7 +37,10 @@ namespace {
 int runHandler(SimContext& ctx, const std::string& word, const CellCommand& c)
 {
     const CellCommandHandler* h = globals().cellCommands.find(word);
-    return h ? (*h)(ctx, c) : 0;
+    if (h) return (*h)(ctx, c);
+    // A command of the cell that this build cannot carry out says so, as an unknown command does.
+    SendLineMsg(&ctx, "Cannot process: " + c.text);
+    return 0;
 }
 
 }  // namespace

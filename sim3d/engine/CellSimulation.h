@@ -43,6 +43,8 @@ public:
     // True while the machine builders build a model variant that keeps its own link word.
     virtual bool cncModelVariant() const { return false; }
     virtual void removeRobotPathPoints(SimContext&) {}
+    // A robot display switch went on: the tool point's marks at once.
+    virtual void updateRobotDisplay(SimContext&) {}
     // After a cell layout's objects are loaded: axes sets, digital I/O, jigs, the host's REINIT and
     // GETJOINT, welding flames and stand.
     virtual void loadCellSections(SimContext&, const std::string& /*path*/) {}

@@ -388,7 +388,7 @@ void leftUp(SimContext& ctx, ViewRecord& v, int x, int y)
     case 11:
     case 12:
         setCursor("SendTool");
-        ctx.cell->sendTool(ctx, v, v.nextClick, x, y);
+        if (!ctx.cell->sendTool(ctx, v, v.nextClick, x, y)) SendLineMsg(&ctx, "No Workpiece Found!");
         break;
     case 6:
     case 7:

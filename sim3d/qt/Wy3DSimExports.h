@@ -2,6 +2,8 @@
 // The C exports of libwy3dsim.so: what a host that loads the control at run time (dlopen) takes by name
 // (dlsym). kWy3DSimExports names every one of them; a new export is declared here and added to that list,
 // which the library's test looks up in the built library.
+#include "sim3d/robots/CellExports.h"
+
 #include <QWidget>
 
 namespace sim3d {
@@ -31,4 +33,9 @@ inline constexpr const char* kWy3DSimExports[] = {
     "Wy3DSimCreateControl",
     "DllRegisterServer",
     "DllUnregisterServer",
+    // The robot cells' timed movements and clump functions (sim3d/robots/CellExports.h).
+    "WY_AddUserMovementToList", "WyCreateMatrix", "WyDestroyMatrix", "WyScratchMatrix", "WyTranslateMatrix",
+    "WyRotateMatrix", "WyInvertMatrix", "WyGetMatrixElement", "WySetMatrixElement", "WyFindTaggedClump",
+    "WyGetClumpJointMatrix", "WyGetClumpLTM", "WyGetClumpOrigin", "WyGetClumpParent", "WyAddChildToClump",
+    "WyRemoveChildFromClump", "WyTransformClump", "WyTransformClumpJoint",
 };

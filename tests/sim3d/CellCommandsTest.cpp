@@ -90,9 +90,9 @@ TEST_F(CellCommands, CommandsOfTheCellSimulationReachTheirHandlers)
     EXPECT_EQ(handled.size(), before);
     ctx().initSendStatus = 1;
     EXPECT_EQ(run("INPUT_DIGITAL 1 1 0 1"), 7);
-    // A command without a handler does nothing.
+    // A command of the cell without a handler in this build answers as an unknown command does.
     EXPECT_EQ(run("OUTPUT_DIGITAL 1 1"), 0);
-    EXPECT_TRUE(host.replies().empty());
+    EXPECT_EQ(host.replies(), (std::vector<std::string>{"LINEMSG Cannot process: OUTPUT_DIGITAL 1 1"}));
 }
 
 TEST_F(CellCommands, FieldCountsDecideWhetherACommandMatches)

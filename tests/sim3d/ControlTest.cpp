@@ -242,6 +242,16 @@ TEST_F(Control, RecordsAndTextsPassedThroughTheInterface)
         EXPECT_EQ((ctrl.*set)(0, 0), 1);
         EXPECT_EQ((ctrl.*get)(0), 0);
     }
+    // The XYZ text and the echo of command lines share the message line: turning one on turns the other off.
+    ctrl.ShowRobotJoints(0, 1);
+    ctrl.ShowRobotPath(0, 1);
+    ctrl.ShowRobotXYZ(0, 1);
+    EXPECT_EQ(ctrl.GetShowRobotJoints(0), 0);
+    ctrl.ShowRobotJoints(0, 1);
+    EXPECT_EQ(ctrl.GetShowRobotXYZ(0), 0);
+    EXPECT_EQ(ctrl.GetShowRobotPath(0), 1);
+    ctrl.ShowRobotJoints(0, 0);
+    ctrl.ShowRobotPath(0, 0);
 
     // The last image of the main view; none into a missing target.
     gfx::Raster image;

@@ -1,0 +1,19 @@
+#include "sim3d/robots/RobotCommands.h"
+
+#include "sim3d/robots/Gripper.h"
+#include "sim3d/robots/RobotJoints.h"
+
+#include "sim3d/engine/CellCommandTable.h"
+#include "sim3d/engine/EngineGlobals.h"
+
+namespace sim3d {
+
+void InstallRobotCommands()
+{
+    CellCommandTable& t = globals().cellCommands;
+    t.set("JOINT", [](SimContext& ctx, const CellCommand& c) { return SetRobotJoints(ctx, c.index, c.values); });
+    t.set("GRIPPER", [](SimContext& ctx, const CellCommand& c) { return OperateRobotGripper(ctx, c.index, c.values[0]); });
+    t.set("SETAXISTOZERO", [](SimContext& ctx, const CellCommand& c) { return SetAxisToZero(ctx, c.index, c.values[0]); });
+}
+
+}  // namespace sim3d

@@ -1,0 +1,148 @@
+#include "sim3d/robots/RobotImpact.h"
+
+#include "sim3d/robots/Gripper.h"
+
+#include "sim3d/CellSim/ImpactReply.h"
+#include "sim3d/CellSim/RobotTaskTable.h"
+#include "sim3d/CellSim/SimulatedCell.h"
+
+#include "sim3d/engine/HostReplies.h"
+#include "sim3d/engine/SimContext.h"
+#include "sim3d/engine/TextFormat.h"
+#include "sim3d/engine/World.h"
+#include "sim3d/engine/WyObjectData.h"
+
+#include "gfx/Camera.h"
+#include "gfx/Clump.h"
+
+#include "platform/Profile.h"
+
+#include <cmath>
+#include <vector>
+
+namespace sim3d {
+
+namespace {
+
+// True when the command being executed moved the robot's joints away from set 1's accepted values.
+bool robotMoved(SimContext& ctx, const RobotTaskEntry& e)
+{
+    CellState* cell = CellStateOf(ctx);
+    const JointValueRow& kept = cell->axes.jointValues[1];
+    for (int j = 0; j < e.jointCount && j < 12; ++j)
+        if (cell->commandValues[std::size_t(j)] != kept[std::size_t(j)]) return true;
+    if (e.slideAxis > 0 && e.slideAxis <= 12 &&
+        cell->commandValues[std::size_t(e.slideAxis - 1)] != kept[std::size_t(e.slideAxis - 1)])
+        return true;
+    return false;
+}
+
+}  // namespace
+
+int ImpactProbe(SimContext& ctx, gfx::Vec3 from, gfx::Vec3 to, RobotTaskEntry& e)
+{
+    if (!ctx.scene) return 0;
+    const gfx::Vec3 d = to - from;
+    const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (distance <= 0) return 0;
+    gfx::Camera probe(100, 100);
+    probe.setViewWindow(0.01f, 0.01f);
+    probe.setPosition(from);
+    probe.pointAt(to);
+    probe.move({0, 0, -0.05f});
+    probe.setNearClip(0.051f);
+    probe.setFarClip(distance + 0.0485f);
+    const gfx::PickResult hit = ctx.scene->pick(probe, 50, 50);
+    if (!hit.hit()) return 0;
+    if (!robotMoved(ctx, e)) return 0;
+    const WyObjectData* r = recordOf(hit.clump);
+    if (!r) r = recordOf(hit.clump->root());
+    if (!r) return 0;
+    if (r->nameText() == "ROBOT1" && r->isType("WY2")) return 0;
+    SendLineMsg(&ctx, formatText(AppText("ImpactWith"), {r->nameText()}));
+    return 1;
+}
+
+namespace {
+
+// The four diagonal probes of a box of the part's own frame, each way.
+int diagonals(SimContext& ctx, const gfx::Clump& part, RobotTaskEntry& e, bool vertical)
+{
+    const gfx::Box b = part.bounds();
+    if (b.empty()) return 0;
+    const gfx::Matrix m = part.localToWorld();
+    auto w = [&](float x, float y, float z) { return m.transformPoint({x, y, z}); };
+    const gfx::Vec3 a0 = w(b.min.x, b.min.y, b.min.z), a1 = w(b.max.x, b.max.y, b.max.z);
+    const gfx::Vec3 c0 = w(b.min.x, b.max.y, b.min.z), c1 = w(b.max.x, b.min.y, b.max.z);
+    if (ImpactProbe(ctx, a0, a1, e) || ImpactProbe(ctx, a1, a0, e) || ImpactProbe(ctx, c0, c1, e) || ImpactProbe(ctx, c1, c0, e))
+        return 1;
+    return vertical && ImpactProbe(ctx, w(0, b.max.y, 0), w(0, b.min.y, 0), e);
+}
+
+// The user parts 1 to 3, as "UserPartsDefinition" says: 1 as one box, 2 part by part (tags 2001 on).
+int userPartImpact(SimContext& ctx, gfx::Clump& held, const WyObjectData& r, RobotTaskEntry& e)
+{
+    const std::string_view type = r.typeText();
+    int n = 0;
+    for (int k = 1; k <= 3; ++k)
+        if (type == format("PART%d_0", k)) n = k;
+    if (n == 0) return 0;
+    const int how = plat::Profile(ctx.layoutPath).GetInt("UserPartsDefinition", format("ImpactDetectionForUserPart%d", n), 0);
+    if (how == 1) return diagonals(ctx, held, e, false);
+    if (how != 2) return 0;
+    for (int tag = 2001;; ++tag) {
+        gfx::Clump* piece = held.findTagged(tag);
+        if (!piece) return 0;
+        if (diagonals(ctx, *piece, e, false)) return 1;
+    }
+}
+
+}  // namespace
+
+int GripperImpactTest(SimContext& ctx, RobotTaskEntry& e, bool heldPart)
+{
+    Gripper* g = GripperOf(ctx, e);
+    if (!g) return 0;
+    gfx::Clump* f1 = gfx::Clump::fromHandle(g->finger1);
+    gfx::Clump* f2 = gfx::Clump::fromHandle(g->finger2);
+    if (f1 && f2 && g->checkVertex > 0) {
+        auto point = [&](gfx::Clump& f, int k) {
+            const int v = g->checkVertex + k;
+            return v <= f.vertexCount() ? f.toWorld(f.vertex(v)) : f.worldOrigin();
+        };
+        for (gfx::Clump* f : {f1, f2})
+            for (int k = 0; k < 8; k += 2)
+                if (ImpactProbe(ctx, point(*f, k), point(*f, k + 1), e)) return 1;
+        if (ImpactProbe(ctx, point(*f1, 1), point(*f1, 7), e) || ImpactProbe(ctx, point(*f2, 1), point(*f2, 7), e)) return 1;
+    }
+    gfx::Clump* held = gfx::Clump::fromHandle(g->held);
+    if (!heldPart || !held) return 0;
+    const WyObjectData* r = recordOf(held);
+    if (!r) return 1;
+    if (r->isType("BOX") || r->isType("CYLINDER") || r->isType("HCYLINDER")) return diagonals(ctx, *held, e, true);
+    if (r->isType("DEMO_PART") || r->isType("WELDBOX") || r->isType("WPLATE1") || r->isType("TEMPLATE"))
+        return diagonals(ctx, *held, e, false);
+    return userPartImpact(ctx, *held, *r, e);
+}
+
+int CheckRobotImpact(SimContext& ctx, RobotTaskEntry& e, int set, bool heldPart, int replyKind)
+{
+    // The robot's own wrist, gripper and held part, and the path points, are not what it runs into.
+    gfx::Clump* wrist = e.joint(4);
+    const int wristState = wrist ? wrist->state() : 0;
+    std::vector<std::pair<gfx::Clump*, int>> points;
+    if (ctx.scene)
+        ctx.scene->forEachClump([&](gfx::Clump& c) {
+            if (c.tag() >= 1001 && c.tag() <= 1501) points.push_back({&c, c.state()});
+        });
+    for (auto& p : points) p.first->setStateAll(gfx::kClumpOff);
+    if (wrist) wrist->setStateAll(gfx::kClumpOff);
+    const int impact = GripperImpactTest(ctx, e, heldPart);
+    if (wrist) wrist->setStateAll(wristState);
+    for (auto& p : points) p.first->setStateAll(p.second);
+    if (!impact) return 0;
+    RedrawAllViews(ctx);
+    return SendImpactReply(ctx, set, replyKind);
+}
+
+}  // namespace sim3d

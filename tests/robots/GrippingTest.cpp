@@ -1,0 +1,242 @@
+// A robot's catalogue gripper: read from the layout, closing on a box between its fingers (found by
+// the probe along the enabled gripping line), the "SETGRIPPER" replies, and the box let go over the
+// floor, falling in timed steps and coming to rest.
+#include "tests/cellsim/MillCellTest.h"
+
+#include "tests/robots/StandInArm.h"
+
+#include "sim3d/robots/Gripper.h"
+#include "sim3d/robots/PartDropping.h"
+#include "sim3d/robots/ProbeCamera.h"
+
+#include "sim3d/engine/DeviceKindTable.h"
+
+#include <chrono>
+
+using namespace sim3d;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Gripping : public celltest::MillCell {
+protected:
+    void SetUp() override
+    {
+        MillCell::SetUp();
+        ASSERT_TRUE(openCell(robottest::catalogueGripperKeys("WY5R")));
+        // A five-joint arm out over the floor, beside the bench, bound to set 2.
+        robot = robottest::addStandInArm(ctx(), "WY5", "WY5R", {1.2f, 0.5f, 0.8f}, 2);
+        entry = FindRobotTask(cell().tasks, robot);
+        ReadGripperDefinition(ctx(), 2, *entry);
+        gripper = GripperOf(ctx(), *entry);
+        command("INIT 1 2");
+        host.clear();
+    }
+    gfx::Clump* finger(int n) { return gfx::Clump::fromHandle(n == 1 ? gripper->finger1 : gripper->finger2); }
+    // A 20 mm box standing between the opened fingers, on the middle gripping line.
+    gfx::Clump* boxBetweenFingers()
+    {
+        const gfx::Vec3 a = finger(1)->toWorld(finger(1)->vertex(gripper->lineVertex + 2));
+        const gfx::Vec3 b = finger(2)->toWorld(finger(2)->vertex(gripper->lineVertex + 2));
+        gfx::ClumpPtr box = simtest::part(0, 0.02f);
+        box->setJoint(gfx::Matrix::translation((a + b) * 0.5f));
+        WyObjectData r = WyObjectData::zeroed();
+        r.setName("BOX1");
+        r.setType("BOX");
+        attachRecord(*box, r);
+        return ctx().scene->add(std::move(box));
+    }
+    void tick(std::chrono::milliseconds step = 55ms)
+    {
+        clock.advance(step);
+        window->timer(kSimTimerId);
+    }
+    gfx::Clump* robot = nullptr;
+    RobotTaskEntry* entry = nullptr;
+    Gripper* gripper = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Gripping, TheCatalogueGripperIsBuiltFromItsDimensions)
+{
+    ASSERT_EQ(gripper->type, 2);
+    EXPECT_EQ(gripper->maxOpening, 69999);
+    ASSERT_TRUE(finger(1) && finger(2));
+    EXPECT_EQ(entry->joint(5)->handle(), gripper->body);
+    // Drawn shut at first; opened, the fingers stand the maximum opening apart.
+    EXPECT_NEAR(finger(2)->worldOrigin().z - finger(1)->worldOrigin().z, 0, 1e-6);
+    ASSERT_EQ(exec("GRIPPER 2 0"), 1);
+    EXPECT_NEAR(finger(2)->worldOrigin().z - finger(1)->worldOrigin().z, 0.069999f, 1e-6);
+    EXPECT_EQ(replies(), std::vector<std::string>{"SETGRIPPER 1 69.999000 0 "});
+}
+
+TEST_F(Gripping, ClosingTakesTheBoxAndOpeningLetsItFallToRest)
+{
+    exec("GRIPPER 2 0");
+    gfx::Clump* box = boxBetweenFingers();
+    host.clear();
+    ASSERT_EQ(exec("GRIPPER 2 1"), 1);
+    EXPECT_EQ(gripper->held, box->handle());
+    EXPECT_EQ(box->parent(), gfx::Clump::fromHandle(gripper->body));
+    EXPECT_EQ(replies(), std::vector<std::string>{"SETGRIPPER 1 20.000000 0 "});
+    EXPECT_EQ(cell().axes.jointValues[2][5], 20000);
+    // Closing again while it holds the box does nothing.
+    host.clear();
+    exec("GRIPPER 2 1");
+    EXPECT_TRUE(replies().empty());
+
+    // Let go over the floor: it falls in steps of at most 5 cm, 100 ms apart, and lands on the floor.
+    const float start = box->worldBounds().min.y;
+    exec("GRIPPER 2 0");
+    EXPECT_EQ(gripper->held, 0u);
+    EXPECT_EQ(box->parent(), nullptr);
+    tick(150ms);
+    const float after = box->worldBounds().min.y;
+    EXPECT_LT(after, start);
+    EXPECT_GT(after, start - 0.101f * 2);  // the first two steps
+    for (int i = 0; i < 40 && !cell().actions.empty(); ++i) tick(100ms);
+    EXPECT_TRUE(cell().actions.empty());
+    // The landing puts the part's origin on the floor (this stand-in block's origin is its centre).
+    box->setStateAll(gfx::kClumpOff);
+    const gfx::Vec3 at = box->worldOrigin();
+    const gfx::PickResult floor = ProbeBelow(ctx(), {at.x, 0.3f, at.z});
+    box->setStateAll(gfx::kClumpOn);
+    ASSERT_TRUE(floor.hit());
+    EXPECT_EQ(floor.clump->handle(), ctx().ground[kGroundFloor]);
+    EXPECT_NEAR(at.y, floor.point.y, 1e-5);
+    EXPECT_EQ(box->parent(), nullptr);
+}
+
+TEST_F(Gripping, AClosedPatternFindsNothing)
+{
+    gripper->check = {'0', '0', '0', '0', '0', '\0'};
+    exec("GRIPPER 2 0");
+    gfx::Clump* box = boxBetweenFingers();
+    host.clear();
+    exec("GRIPPER 2 1");
+    EXPECT_EQ(gripper->held, 0u);
+    EXPECT_EQ(box->parent(), nullptr);
+    EXPECT_EQ(replies(), std::vector<std::string>{"SETGRIPPER 1 0.000000 0 "});
+}
+
+TEST(RestingFace, TheFirstCornersOfThePolygonBelowDecide)
+{
+    const struct {
+        int corners[4];
+        int face;
+    } cases[] = {
+        {{3, 2, 4, 5}, 2}, {{6, 7, 9, 8}, 2}, {{2, 6, 8, 4}, 3}, {{7, 3, 5, 9}, 3}, {{1, 2, 3, 4}, 1}, {{0, 0, 0, 0}, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RestingFaceOfBox(c.corners), c.face);
+}
+
+TEST_F(Gripping, AFingerInAnotherObjectIsAnImpact)
+{
+    cell().axes.objects[1] = robot->handle();
+    exec("GRIPPER 1 0");
+    // A vise block where finger 1 stands.
+    gfx::ClumpPtr vise = simtest::part(0, 0.04f);
+    vise->setJoint(gfx::Matrix::translation(finger(1)->toWorld(finger(1)->vertex(gripper->checkVertex))));
+    WyObjectData r = WyObjectData::zeroed();
+    r.setName("VISE1");
+    r.setType("BOX");
+    attachRecord(*vise, r);
+    ctx().scene->add(std::move(vise));
+
+    // A simulating host: the motion is refused and answered with the values before it.
+    host.clear();
+    ASSERT_EQ(exec("JOINT 1 1000 0 0 0 0 69999"), 1);
+    EXPECT_EQ(replies(), (std::vector<std::string>{"LINEMSG ImpactWith", "IMPACTSETJOINT 1 0 0 0 0 0 69999 0 0 0 0 0 0"}));
+    EXPECT_EQ(cell().axes.jointValues[1][0], 0);
+    // A host that drives a real machine: only the status text, and the motion stands.
+    exec("INIT 1 1");
+    host.clear();
+    ASSERT_EQ(exec("JOINT 1 1000 0 0 0 0 69999"), 1);
+    EXPECT_EQ(replies(), std::vector<std::string>{"LINEMSG ImpactWith"});
+    EXPECT_EQ(cell().axes.jointValues[1][0], 1000);
+    // The same values again: the robot did not move, so nothing it touches is an impact.
+    host.clear();
+    exec("JOINT 1 1000 0 0 0 0 69999");
+    EXPECT_TRUE(replies().empty());
+}
+
+TEST_F(Gripping, GripperDefinitionsByType)
+{
+    const struct {
+        const char* type;
+        const char* check;
+        int built;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"0", "00100", 0, {"LINEMSG Not a valid gripper type at section WY5R_Gripper."}},
+        {"5", "00100", 0, {"LINEMSG Not a valid gripper type at section WY5R_Gripper."}},
+        {"1", "00100", 0, {"LINEMSG IDS_CannotFindGripperAtRESOURCEDir"}},  // its shape is not installed
+        {"2", "0010", 2, {"LINEMSG IDS_CheckStrLengthIsSetDefault"}},
+        {"2", "11111", 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.check);
+        plat::ProfileBatch b;
+        b.WriteString("WY5R_Gripper", "Type", c.type);
+        b.WriteString("WY5R_Gripper", "Check", c.check);
+        plat::Profile(ctx().layoutPath).Apply(b);
+        host.clear();
+        ReadGripperDefinition(ctx(), 2, *entry);
+        EXPECT_EQ(gripper->type, c.built);
+        EXPECT_EQ(gripper->maxOpening, MaxOpeningOfType(c.built));
+        EXPECT_EQ(replies(), c.texts);
+        if (c.built) {
+            EXPECT_EQ(std::string(gripper->check.data()), std::string(c.check).size() == 5 ? c.check : "00100");
+        }
+    }
+    EXPECT_EQ(MaxOpeningOfType(3), 59999);
+    EXPECT_EQ(MaxOpeningOfType(4), 69999);
+}
+
+TEST_F(Gripping, HeldUserPartsAreProbedAsTheLayoutSays)
+{
+    cell().axes.objects[1] = robot->handle();
+    // A held user part of two pieces, the second 0.2 m out along the gripper's x.
+    gfx::Clump* body = gfx::Clump::fromHandle(gripper->body);
+    gfx::ClumpPtr made = simtest::part(0, 0.001f);
+    attachRecord(*made, [] {
+        WyObjectData r = WyObjectData::zeroed();
+        r.setName("USERPART");
+        r.setType("PART2_0");
+        return r;
+    }());
+    made->addChild(simtest::part(2001, 0.01f));
+    gfx::Clump* second = made->addChild(simtest::part(2002, 0.01f));
+    second->setJoint(gfx::Matrix::translation({0.2f, 0, 0}));
+    gfx::Clump* held = body->addChild(std::move(made));
+    gripper->held = held->handle();
+    // A thin plate across the second piece.
+    gfx::Modeller m;
+    m.beginClump();
+    m.block({0.03f, 0.03f, 0.001f});
+    gfx::ClumpPtr plate = m.endClump();
+    plate->setJoint(gfx::Matrix::translation(second->worldOrigin()));
+    attachRecord(*plate, [] {
+        WyObjectData r = WyObjectData::zeroed();
+        r.setName("PLATE1");
+        r.setType("BOX");
+        return r;
+    }());
+    ctx().scene->add(std::move(plate));
+
+    const struct {
+        const char* how;
+        bool impact;
+    } cases[] = {{"0", false}, {"2", true}};
+    int value = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        plat::ProfileBatch b;
+        b.WriteString("UserPartsDefinition", "ImpactDetectionForUserPart2", c.how);
+        plat::Profile(ctx().layoutPath).Apply(b);
+        host.clear();
+        exec("JOINT 1 " + std::to_string(++value));  // a thousandth of a degree: moved, but not away
+        EXPECT_EQ(!replies().empty() && replies().front() == "LINEMSG ImpactWith", c.impact) << ::testing::PrintToString(replies());
+    }
+}
