@@ -22,7 +22,7 @@ StockSetupEnvironment EnvironmentOf(CWKAV32App& app)
     StockSetupEnvironment env;
     env.programIni = app.ProgramIniPath();
     env.dataFolder = app.DataFolder();
-    env.cellBase = std::filesystem::path(app.Build().programIni).stem().string();
+    env.cellBase = CellNamesOf(app.Build()).base;
     env.edition = app.Edition();
     env.smallClamps = app.Build().id == ProgramId::Zormill;
     CWKAV32App* appPtr = &app;
@@ -56,7 +56,7 @@ void RunVerifierSetup(CWKAV32App& app)
         if (CMainFrame* main = appPtr->MainFrame()) main->Commands().Execute(cmd::StockAndVise);
     };
     env.rebuildWorkpiece = [] {
-        if (CCNC3DFrame* frame = CellWindowFrame()) frame->Doc().Scene().SetupVerifyScene(0);
+        if (CCNC3DFrame* frame = CellWindowFrame()) frame->Doc().ResetPart();
     };
     CDlgSetup3dVerifier dialog(std::move(env), app.MainFrame());
     dialog.Run();

@@ -39,9 +39,11 @@ void CellWindowFixture::Install(ProgramId program, int edition)
     // The textures drawn at build time into the RESOURCE folder beside the programs.
     fs::copy(fs::path(WKAV_BINARY_DIR) / "apps/RESOURCE/Textures", rig->env.programFolder / "RESOURCE/Textures",
              fs::copy_options::recursive);
-    if (program != ProgramId::Zormill) return;
+    if (ProgramBuildOf(program).lathe) return;
     const fs::path master = rig->env.roots.commonFiles / "Korvanta" / ProgramBuildOf(program).Title(edition) / "AppData";
-    for (const char* cell : {"ZORMILL.3DC", "ZORMILLTABLE.3DC"}) fs::copy_file(source / "resources/cells" / cell, master / cell);
+    const CellNames names = CellNamesOf(ProgramBuildOf(program));
+    for (const std::string& cell : {names.CellFile(), names.TableCellFile()})
+        fs::copy_file(source / "resources/cells" / cell, master / cell);
 }
 
 void CellWindowFixture::Setting(const std::string& section, const std::string& key, const std::string& value)
