@@ -136,9 +136,15 @@ void InstallCell3DCommands(CWKAV32App& app)
     main.FrameTarget().On(
         cmd::Verify3DSetup, [appPtr] { RunVerifierSetup(*appPtr); },
         [](CommandUi& ui) { ui.enabled = Idle3D(); });
-    main.FrameTarget().On(
-        cmd::StockAndVise, [appPtr] { SetupStockAndVise(*appPtr); },
-        [mainPtr](CommandUi& ui) { ui.enabled = mainPtr->IdleRule(cmd::StockAndVise); });
+    // The router's "S&tock && Clamps..." is the same command under its own id.
+    for (int id : {int(cmd::StockAndVise), int(cmd::SetupStockClamps)})
+        main.FrameTarget().On(
+            id, [appPtr] { SetupStockAndVise(*appPtr); },
+            [mainPtr](CommandUi& ui) { ui.enabled = mainPtr->IdleRule(cmd::StockAndVise); });
+    if (app.Build().id == ProgramId::Kavmill)
+        main.FrameTarget().On(
+            cmd::SetupAtc, [appPtr] { SetupToolHolderAndAtc(*appPtr); },
+            [mainPtr](CommandUi& ui) { ui.enabled = mainPtr->IdleRule(cmd::StockAndVise); });
 
     main.Commands().UpdateAll();
 }
