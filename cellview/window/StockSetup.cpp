@@ -32,6 +32,9 @@ StockSetupEnvironment EnvironmentOf(CWKAV32App& app)
     env.cellBase = CellNamesOf(app.Build()).base;
     env.edition = app.Edition();
     env.smallClamps = app.Build().id == ProgramId::Zormill;
+    env.family = app.Build().id == ProgramId::Kavmill     ? visesetup::ViseFamily::Kavmill
+                 : app.Build().id == ProgramId::Pelrouter ? visesetup::ViseFamily::Router
+                                                          : visesetup::ViseFamily::Zormill;
     CWKAV32App* appPtr = &app;
     env.settingsWritten = [appPtr] {
         CMainFrame* main = appPtr->MainFrame();
