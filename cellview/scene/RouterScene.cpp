@@ -1,10 +1,8 @@
 #include "cellview/scene/RouterScene.h"
 
-#include "cellview/scene/CellDefaults.h"
 #include "cellview/scene/SceneColor.h"
 #include "cellview/scene/SceneParts.h"
 #include "cellview/scene/StepClampPose.h"
-#include "cellview/scene/StockMesh.h"
 #include "verify/StockSettings.h"
 
 #include "platform/Profile.h"
@@ -24,17 +22,6 @@ namespace {
 constexpr float kPlaceOffsetX = 0.020447f;  // a place's stud stands this far from the place's mark
 
 std::string PlaceKey(int n, const char* name) { return "Clamp" + std::to_string(n) + name; }
-
-gfx::ClumpPtr Block(gfx::Vec3 size, gfx::Color color)
-{
-    gfx::Modeller m;
-    m.beginClump();
-    m.setSurface(0.6f, 0.3f, 0.2f);
-    m.setColor(color.r, color.g, color.b);
-    m.setGeometrySampling(4);
-    m.block(size);
-    return m.endClump();
-}
 
 // The stud of a step clamp place, with the second disc where its nut seats.
 gfx::ClumpPtr Stud(float length)
@@ -204,10 +191,8 @@ void RouterScene::SetupRouterStockScene(int reset)
 {
     if (scene_.Edition() == 0) return;
     const VerifyResetRun verifyReset(reset);
-    sim3d::WyObjectData* record = sim3d::recordOf(scene_.Machine());
-    if (!record) return;
+    if (!sim3d::recordOf(scene_.Machine())) return;
     const plat::Profile settings(scene_.ProgramIni());
-    gfx::Clump* old = Find(400);
     ProfileVector stock, spacer;
     const int color = ReadStockSettings(settings, stock, spacer, true);
     const int type = settings.GetInt("Graphic", "ViseType", 0);
@@ -238,37 +223,8 @@ void RouterScene::SetupRouterStockScene(int reset)
         default: placed = false; break;
         }
     }
-    if (placed) {
-        float lift = 0;
-        gfx::Clump* workpiece = nullptr;
-        gfx::ClumpPtr made;
-        if (settings.GetInt("Verify", "Verify3D", celldefault::kVerify3D) == 1) {
-            const float cell = float(settings.GetDouble("Verify", "PolygonSize", 0.02) * 0.0254);
-            StockMesh mesh = BuildStockMesh(x, h, y, cell, color, old);
-            record->solidText = mesh.vertexCount;
-            workpiece = mesh.clump;
-            made = std::move(mesh.made);
-            if (!made && workpiece->parent() != fixture) made = workpiece->detach();
-            lift = -h / 2;
-        } else {
-            if (old) gfx::Clump::destroy(old);
-            ForgetStockMeshCache();
-            made = Block({x, h, y}, SceneColor(color));
-            workpiece = made.get();
-            record->solidText = 0;
-        }
-        if (workpiece) {
-            workpiece->setTag(400);
-            if (made) fixture->addChild(std::move(made));
-            workpiece->setJoint(gfx::Matrix::translation({offset.x, offset.y + lift + sh, offset.z}));
-            record->linkedObject = record->solidText ? std::int32_t(workpiece->handle()) : 0;
-        }
-        if (gfx::ClumpPtr spacerBlock = Block({x, sh, y}, {0.85f, 0.85f, 0.7f})) {
-            spacerBlock->setTag(401);
-            fixture->addChild(std::move(spacerBlock))
-                ->setJoint(gfx::Matrix::translation({offset.x, sh / 2 - h / 2 + offset.y, offset.z}));
-        }
-    }
+    // The stock's length runs along the table, across the scene.
+    if (placed) scene_.PlaceWorkpiece(*fixture, {x, h, y}, sh, offset, color);
     scene_.ShowWorkpiece(scene_.workpieceShown ? scene_.workpieceShown() : true);
     if (scene_.sceneReady) scene_.sceneReady();
 }

@@ -6,7 +6,6 @@
 
 #include "sim3d/engine/Builders.h"
 #include "sim3d/engine/EngineGlobals.h"
-#include "sim3d/engine/PartBuilders.h"
 #include "sim3d/engine/SimContext.h"
 
 namespace sim3d {
@@ -40,14 +39,7 @@ gfx::ClumpPtr BuildKavmillModel(SimContext& ctx, gfx::Vec3 position, float angle
     const int mode = globals().mode;
     if (mode == kModeCellSimulation || mode == kModeCellSetup) {
         if (RobotCellCheck(ctx.layoutPath)) {
-            gfx::Clump* table = model->findTagged(12);
-            gfx::Clump* vise = table ? AddVise(ctx, *table, 2, {-0.079375f, 0.2245f, 0.219f}) : nullptr;
-            if (!vise) return nullptr;
-            cellGlobals().clampType = 2;
-            cellGlobals().clampOutput = 1;
-            if (!posePart(*vise, 201, gfx::Matrix::translation({-0.125f, 0, 0})) ||
-                !posePart(*vise, 202, gfx::Matrix::translation({0, 0, 0.08f})))
-                return nullptr;
+            if (!AttachRobotVise(ctx, *model, 12, {-0.079375f, 0.2245f, 0.219f})) return nullptr;
         } else {
             removePart(*model, 180);
             ReadMillClampSettings(ctx.layoutPath);

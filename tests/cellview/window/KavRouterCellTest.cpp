@@ -8,9 +8,12 @@
 #include "cellview/scene/HostCommands.h"
 #include "cellview/window/CCNC3DFrame.h"
 
+#include "core/base/ICellModel.h"
 #include "core/context/MachineContext.h"
 #include "core/machine/CToolLibrary.h"
 #include "core/machine/HardwareIO.h"
+#include "core/toolchanger/AtcState.h"
+#include "core/toolchanger/ToolChanger.h"
 #include "shell/app/CMainFrame.h"
 #include "sim3d/engine/WyObjectData.h"
 
@@ -232,5 +235,47 @@ INSTANTIATE_TEST_SUITE_P(Machines, KavRouterCell,
                          ::testing::Values(Machine{ProgramId::Kavmill, "KAVMILL", 12, 230, "kavmill"},
                                            Machine{ProgramId::Pelrouter, "PELROUTER", 4, 1, "pelrouter"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+using KavmillChanger = CellWindowFixture;
+
+// The Kavmill started with its tool changer switched on (as its set-up dialog leaves it): the carousel stands on the
+// table with a holder in each station; a change carries the station's holder with its tool into the spindle, and
+// with the spindle seated at the station its sensor marker meets that station's sensor point.
+TEST_F(KavmillChanger, TheStationsHolderIsCarriedToTheSpindleAndTheMarkerMeetsItsSensor)
+{
+    Install(ProgramId::Kavmill);
+    Setting("Settings", "EnableATC", "1");
+    Start();
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(IsAtcActive());
+    ASSERT_TRUE(Part(300));
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(Part(100 + k)->parent(), Part(300 + k)) << k;
+    ASSERT_TRUE(context->toolChanger);
+    context->toolChanger->stationTool[1].store(1);
+    context->toolChanger->spindleStation.store(1);
+    context->currentTool.store(1);
+    Frame()->Doc().Scene().PlaceToolModels();
+    EXPECT_EQ(Part(102)->parent(), Part(100));
+    gfx::Clump* tool = Part(112)->firstChild();
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(sim3d::recordOf(MachineModelClump())->reserved[0], std::int32_t(tool->handle()));
+
+    // The head over station 2: the spindle's seat brought onto the station's seat (X and Y move the table, Z the head).
+    const gfx::Vec3 d = Part(322)->worldOrigin() - Part(121)->worldOrigin();
+    double at[4] = {d.x / 0.0254, -d.z / 0.0254, d.y / 0.0254, 0};
+    Send3DCommand("CNCSETPOS", at);
+    CellPoint marker, sensor;
+    ICellModel* model = GetCellModel();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(model->VertexWorld(500, 1, marker));
+    ASSERT_TRUE(model->VertexWorld(312, 1, sensor));
+    EXPECT_LT(std::hypot(marker.x - sensor.x, marker.y - sensor.y, marker.z - sensor.z), 0.005);
+    ASSERT_TRUE(model->VertexWorld(311, 1, sensor));
+    EXPECT_GT(std::hypot(marker.x - sensor.x, marker.y - sensor.y, marker.z - sensor.z), 0.005);
+}
 
 }  // namespace
