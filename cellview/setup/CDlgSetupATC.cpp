@@ -137,6 +137,9 @@ CDlgSetupATC::CDlgSetupATC(Environment environment, QWidget* parent) : CDlgBase(
 void CDlgSetupATC::OnInitDialog()
 {
     CDlgBase::OnInitDialog();
+    // The offsets are shown to the hundredth, as they are stored.
+    for (auto [id, value] : {std::pair{int(kXOffset), x_}, std::pair{int(kYOffset), y_}})
+        if (auto* edit = findChild<QLineEdit*>(QString::number(id))) edit->setText(QString::asprintf("%.2f", value));
     if (env_.edition == 0) {
         for (QWidget* w : offsetWidgets_) w->hide();
         for (QWidget* w : holderWidgets_) w->hide();

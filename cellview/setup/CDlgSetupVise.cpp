@@ -177,7 +177,8 @@ void CDlgSetupVise::OnTypeChange()
     vise_.setup.type = type;
     ReadStockLimits(plat::Profile(env_.programIni), env_.edition, stockMax_, spacerMax_, type, false);
     const bool router = env_.family == visesetup::ViseFamily::Router;
-    picture_->SetBitmap(router && type == 2 ? 137 : 133 + type);
+    // The car jig has a picture of its own; the clamping kit shows the clamps'.
+    picture_->SetBitmap(router && type == 2 ? 137 : type == 4 ? 133 : 133 + type);
     for (QWidget* w : partRow_) w->hide();
     for (QWidget* w : outputRow_) w->hide();
     for (QWidget* w : jigRow_) w->hide();
