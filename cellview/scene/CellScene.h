@@ -37,6 +37,8 @@ public:
     void SetEdition(int edition) { edition_ = edition; }
     int Edition() const { return edition_; }
     const std::filesystem::path& ProgramIni() const { return programIni_; }
+    // A part of the machine object by its tag (null without one).
+    gfx::Clump* Part(int tag) const { return Find(tag); }
 
     // What the 3D window's frame keeps: whether the workpiece is shown, and the note that the scene is ready.
     std::function<bool()> workpieceShown;

@@ -127,26 +127,17 @@ gfx::ClumpPtr ManualSpindleHolder(int holder, float& height)
 
 }  // namespace
 
-gfx::Clump* KavmillScene::Find(int tag) const
-{
-    gfx::Clump* machine = scene_.Machine();
-    return machine ? machine->findTagged(tag) : nullptr;
-}
-
 int KavmillScene::BuildViseScene()
 {
-    const plat::Profile settings(scene_.ProgramIni());
-    const int type = settings.GetInt("Graphic", "ViseType", 0);
-    gfx::Clump* table = Find(kavtag::kTable);
+    const sceneparts::FixturePlace place = sceneparts::ReadFixturePlace(scene_.ProgramIni());
+    const int type = place.type;
+    gfx::Clump* table = scene_.Part(kavtag::kTable);
     if (!table) {
         plat::trace("the Kavmill's cell has no table (tag 12): no fixture built");
         return 0;
     }
-    float vx = float(settings.GetDouble("Graphic", "ViseX", 0) * 0.001);
-    float vy = float(settings.GetDouble("Graphic", "ViseY", 0) * 0.001);
-    float angle = float(settings.GetDouble("Graphic", "ViseAngle", 0));
-    ProfileVector stock, spacer;
-    ReadStockSettings(settings, stock, spacer, true);
+    float vx = place.x, vy = place.y, angle = place.angle;
+    const ProfileVector& stock = place.stock;
     const float sx = float(stock[0]), sy = float(stock[1]);
     sceneparts::DestroyAllTagged(table, kavtag::kFixture);
     for (int i = 0; i < 6; ++i) sceneparts::DestroyAllTagged(table, kavtag::kFirstStud + 10 * i);
@@ -190,6 +181,7 @@ int KavmillScene::BuildViseScene()
         if (!reversed) angle = 0;
         const int keys[3] = {reversed ? 6 : 1, reversed ? 4 : 3, reversed ? 2 : 5};
         const float shift = sx > 0.0145f ? 0.0145f - sx : 0;
+        const plat::Profile settings(scene_.ProgramIni());
         for (int k = 0; k < 3; ++k) {
             gfx::Clump* clamp = fixture->findTagged(210 + 10 * k);
             if (!clamp) continue;
@@ -280,8 +272,8 @@ void KavmillScene::BuildClampKitScene(gfx::Clump& table)
 
 void KavmillScene::BuildAtcScene()
 {
-    gfx::Clump* table = Find(kavtag::kTable);
-    gfx::Clump* head = Find(kavtag::kSpindleHead);
+    gfx::Clump* table = scene_.Part(kavtag::kTable);
+    gfx::Clump* head = scene_.Part(kavtag::kSpindleHead);
     if (!table || !head) return;
     sceneparts::DestroyAllTagged(head, kavtag::kSpindleHolder);
     sceneparts::DestroyAllTagged(head, kavtag::kSpindleAnchor);
@@ -347,7 +339,7 @@ void KavmillScene::BuildAtcScene()
 
 void KavmillScene::SetTogglePart(int state)
 {
-    gfx::Clump* part = Find(kavtag::kToggle);
+    gfx::Clump* part = scene_.Part(kavtag::kToggle);
     if (!part) return;
     part->setJoint(gfx::Matrix::rotation(sceneparts::kZAxis, state == 0 ? 30.0f : -30.0f));
     const MachineContext* context = GetMachineContext();

@@ -37,6 +37,5 @@ public:
     void SetTogglePart(int state);
 
 private:
-    gfx::Clump* Find(int tag) const;
     ::CellScene& scene_;
 };

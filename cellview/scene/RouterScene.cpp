@@ -66,26 +66,17 @@ double GripArmAngle(double opening)
     return std::asin(opening / 0.056) / kSceneRadiansPerDegree;
 }
 
-gfx::Clump* RouterScene::Find(int tag) const
-{
-    gfx::Clump* machine = scene_.Machine();
-    return machine ? machine->findTagged(tag) : nullptr;
-}
-
 int RouterScene::BuildRouterViseScene()
 {
-    const plat::Profile settings(scene_.ProgramIni());
-    const int type = settings.GetInt("Graphic", "ViseType", 0);
-    gfx::Clump* table = Find(routertag::kTable);
+    const sceneparts::FixturePlace place = sceneparts::ReadFixturePlace(scene_.ProgramIni());
+    const int type = place.type;
+    gfx::Clump* table = scene_.Part(routertag::kTable);
     if (!table) {
         plat::trace("the router's cell has no table (tag 4): no fixture built");
         return 0;
     }
-    float vx = float(settings.GetDouble("Graphic", "ViseX", 0) * 0.001);
-    float vy = float(settings.GetDouble("Graphic", "ViseY", 0) * 0.001);
-    float angle = float(settings.GetDouble("Graphic", "ViseAngle", 0));
-    ProfileVector stock, spacer;
-    ReadStockSettings(settings, stock, spacer, true);
+    float vx = place.x, vy = place.y, angle = place.angle;
+    const ProfileVector& stock = place.stock;
     sceneparts::DestroyAllTagged(table, routertag::kFixture);
     float jx = 0, jz = 0;
     gfx::ClumpPtr fixture;
@@ -199,8 +190,8 @@ void RouterScene::SetupRouterStockScene(int reset)
     const float partOffset = float(settings.GetDouble("Graphic", "PartOffset", 0) / 1000);
     // The router's table runs across the scene: the stock's length lies along z.
     const float x = float(stock[1]), y = float(stock[0]), h = float(stock[2]), sh = float(spacer[2]);
-    if (gfx::Clump* oldSpacer = Find(401)) gfx::Clump::destroy(oldSpacer);
-    gfx::Clump* fixture = Find(routertag::kFixture);
+    if (gfx::Clump* oldSpacer = scene_.Part(401)) gfx::Clump::destroy(oldSpacer);
+    gfx::Clump* fixture = scene_.Part(routertag::kFixture);
     gfx::Vec3 offset;
     bool placed = fixture != nullptr;
     if (placed) {
@@ -209,7 +200,7 @@ void RouterScene::SetupRouterStockScene(int reset)
         case 1: offset = {0, h / 2, 0}; break;
         case 2: {
             offset = {partOffset - 0.0725f, 0.0425f, y / 2 - 0.153f};
-            gfx::Clump* turn = Find(routertag::kJigTurn);
+            gfx::Clump* turn = scene_.Part(routertag::kJigTurn);
             // Quarter turns of the jig, whatever the sign or size of the stored count.
             const int quarters = ((settings.GetInt("Graphic", "JigPos", 0) % 4) + 4) % 4;
             if (turn)

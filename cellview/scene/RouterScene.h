@@ -44,6 +44,5 @@ public:
     void SetupRouterStockScene(int reset);
 
 private:
-    gfx::Clump* Find(int tag) const;
     ::CellScene& scene_;
 };

@@ -1,5 +1,7 @@
 #include "cellview/scene/SceneParts.h"
 
+#include "verify/StockSettings.h"
+
 #include "gfx/Modeller.h"
 #include "gfx/ShapeFile.h"
 
@@ -38,6 +40,18 @@ void DestroyAllTagged(gfx::Clump* under, int tag)
         if (old == under) return;
         gfx::Clump::destroy(old);
     }
+}
+
+FixturePlace ReadFixturePlace(const std::filesystem::path& programIni)
+{
+    const plat::Profile settings(programIni);
+    FixturePlace f;
+    f.type = settings.GetInt("Graphic", "ViseType", 0);
+    f.x = float(settings.GetDouble("Graphic", "ViseX", 0) * 0.001);
+    f.y = float(settings.GetDouble("Graphic", "ViseY", 0) * 0.001);
+    f.angle = float(settings.GetDouble("Graphic", "ViseAngle", 0));
+    ReadStockSettings(settings, f.stock, f.spacer, true);
+    return f;
 }
 
 }  // namespace sceneparts

@@ -1,8 +1,10 @@
 #pragma once
 // Small modelling steps the per-machine fixture builders share: a shape wrapped in a clump of its own (what gets
 // the tag and the transform), an empty anchor, and joints made of a turn followed by a move.
+#include "core/base/ProfileRoutines.h"
 #include "gfx/Clump.h"
 
+#include <filesystem>
 #include <string>
 
 namespace sceneparts {
@@ -18,5 +20,14 @@ gfx::ClumpPtr Anchor();
 gfx::Matrix TurnThenMove(gfx::Vec3 axis, float degrees, gfx::Vec3 at);
 // Every part with the tag below `under` destroyed (never `under` itself).
 void DestroyAllTagged(gfx::Clump* under, int tag);
+
+// Where the program INI puts the fixture: "Graphic"/"ViseType", "ViseX" and "ViseY" (mm, here metres),
+// "ViseAngle" (degrees) and the stock and spacer in metres.
+struct FixturePlace {
+    int type = 0;
+    float x = 0, y = 0, angle = 0;
+    ProfileVector stock{}, spacer{};
+};
+FixturePlace ReadFixturePlace(const std::filesystem::path& programIni);
 
 }  // namespace sceneparts

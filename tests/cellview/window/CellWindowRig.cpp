@@ -14,6 +14,7 @@
 #include "cellview/window/CellWindow.h"
 #include "core/context/MachineContext.h"
 #include "core/machine/CControl.h"
+#include "core/machine/CToolLibrary.h"
 #include "core/run/RunControl.h"
 #include "dialogs/commands/SetupCommands.h"
 #include "shell/app/CMainFrame.h"
@@ -95,6 +96,16 @@ bool CellWindowFixture::RunProgram(const std::string& text)
     frame->Client()->setActiveSubWindow(window);
     frame->Commands().UpdateAll();
     return frame->Commands().Execute(cmd::RunContinue);
+}
+
+void CellWindowFixture::SelectEndMill()
+{
+    CToolLibrary* library = GetActiveToolLibrary();
+    ASSERT_TRUE(library);
+    library->GetTool(1).height = 0;
+    ASSERT_TRUE(RunProgram("T1\nM30\n"));
+    ASSERT_TRUE(WaitForRunEnd());
+    ASSERT_EQ(context->currentTool.load(), 1);
 }
 
 bool CellWindowFixture::WaitForRunEnd()

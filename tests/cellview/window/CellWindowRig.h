@@ -34,6 +34,9 @@ protected:
     void Setting(const std::string& section, const std::string& key, const std::string& value);
     void Start();
 
+    // Tool 1 of the tool library, made as long as the reference tool (so that Z 0 stays Z 0), made current by a
+    // tool block ("T1") run to its end.
+    void SelectEndMill();
     // A program run from its own file through the Program menu; true when it started.
     bool RunProgram(const std::string& text);
     // Until the run has ended (a generous bound: simulated runs take their real time).

@@ -74,16 +74,6 @@ protected:
         return g_kavSent;
     }
     bool Router() const { return GetParam().program == ProgramId::Pelrouter; }
-    // Tool 1, an end mill as long as the reference tool, made current by a tool block.
-    void SelectEndMill()
-    {
-        CToolLibrary* library = GetActiveToolLibrary();
-        ASSERT_TRUE(library);
-        library->GetTool(1).height = 0;
-        ASSERT_TRUE(RunProgram("T1\nM30\n"));
-        ASSERT_TRUE(WaitForRunEnd());
-        ASSERT_EQ(context->currentTool.load(), 1);
-    }
     void MeasureTip()
     {
         double zero[4] = {};
