@@ -314,7 +314,7 @@ void KavmillScene::BuildAtcScene()
         return;
     }
     const plat::Profile settings(scene_.ProgramIni());
-    const float atcX = float(settings.GetDouble("Graphic", "AtcX", 0) * 0.001);
+    const float atcX = float(settings.GetDouble("Graphic", "AtcX", kCarouselHomeX) * 0.001);
     const float atcY = float(settings.GetDouble("Graphic", "AtcY", 0) * 0.001);
     carouselModel->setTag(kavtag::kCarousel);
     gfx::Clump* carousel = table->addChild(std::move(carouselModel));

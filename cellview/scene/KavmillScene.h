@@ -23,6 +23,10 @@ inline constexpr int kCarousel = 300;
 inline constexpr int kSensorMarker = 500;
 }  // namespace kavtag
 
+// "Graphic"/"AtcX" where none is written: the carousel at the table's right end (the tool-changer dialog's X offset
+// 0), clear of a new machine's stock at the left end.
+inline constexpr double kCarouselHomeX = 388.2;
+
 class KavmillScene {
 public:
     explicit KavmillScene(::CellScene& scene) : scene_(scene) {}

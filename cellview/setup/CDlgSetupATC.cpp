@@ -55,7 +55,8 @@ CDlgSetupATC::CDlgSetupATC(Environment environment, QWidget* parent) : CDlgBase(
     port_ = portAtStart_ = settings.GetInt("Settings", "ATCPort", 0) + 1;
     holder_ = settings.GetInt("Graphic", "ToolHolder", 0);
     const double scale = env_.metric ? 1 : 1 / 25.4;
-    x_ = (kCarouselEnd - settings.GetDouble("Graphic", "AtcX", 0)) * scale;
+    // A new machine's carousel stands at X offset 0 (the cell places it there too).
+    x_ = (kCarouselEnd - settings.GetDouble("Graphic", "AtcX", kCarouselEnd)) * scale;
     y_ = settings.GetDouble("Graphic", "AtcY", 0) * scale;
     const QString unit = env_.metric ? "mm" : "inch";
 

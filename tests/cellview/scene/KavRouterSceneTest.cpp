@@ -98,7 +98,7 @@ TEST_F(KavRouterScene, TheKavmillsVisesByTypeAndAngle)
 
 TEST_F(KavRouterScene, TheCarouselHoldsFourHoldersAndItsSensorsMeetTheSpindlesMarker)
 {
-    Set("Graphic", "AtcX", "388.2");
+    // No "AtcX": a new machine's carousel stands at the table's right end, clear of its stock.
     Set("Settings", "EnableATC", "1");
     ::CellScene& s = OpenMachine("KAVMILL");
     std::unique_ptr<AtcState> changer = CreateAtcState();

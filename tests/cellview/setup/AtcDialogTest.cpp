@@ -106,6 +106,8 @@ TEST_F(AtcDialog, OnlyTheHolderChangedClosesWithoutTheQuestion)
     env.metric = true;
     CDlgSetupATC dialog(env);
     dialog.show();
+    // A new machine's carousel stands at X offset 0, inside the dialog's own range.
+    EXPECT_EQ(Ctl<QLineEdit>(dialog, CDlgSetupATC::kXOffset)->text(), "0.00");
     // Without a tool changer the holder is chosen, the port is not.
     EXPECT_FALSE(Ctl<QSpinBox>(dialog, CDlgSetupATC::kPort)->isEnabled());
     EXPECT_TRUE(Ctl<QRadioButton>(dialog, CDlgSetupATC::kR8Collet)->isEnabled());
