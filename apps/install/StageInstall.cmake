@@ -14,6 +14,10 @@ foreach(title ${titles})
   # The 3D cell of the programs that have one: the cell and the set-up preview's table.
   if(title MATCHES "Zormill$")
     file(COPY ${SOURCE}/resources/cells/ZORMILL.3DC ${SOURCE}/resources/cells/ZORMILLTABLE.3DC DESTINATION "${base}/AppData")
+  elseif(title MATCHES "Kavmill$")
+    file(COPY ${SOURCE}/resources/cells/KAVMILL.3DC ${SOURCE}/resources/cells/KAVMILLTABLE.3DC DESTINATION "${base}/AppData")
+  elseif(title MATCHES "Pelrouter$")
+    file(COPY ${SOURCE}/resources/cells/PELROUTER.3DC ${SOURCE}/resources/cells/PELROUTERTABLE.3DC DESTINATION "${base}/AppData")
   endif()
   # The samples of the program's kind: a lathe turns the lathe-* programs; a mill gets the mill programs that
   # run on a new machine as it is (the stock they are written for is a new machine's), not the ones that need

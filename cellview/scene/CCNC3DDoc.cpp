@@ -1,7 +1,9 @@
 #include "cellview/scene/CCNC3DDoc.h"
 
 #include "cellview/scene/HostCommands.h"
+#include "cellview/scene/KavmillScene.h"
 #include "cellview/scene/PollSends.h"
+#include "cellview/scene/RouterScene.h"
 
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
@@ -53,16 +55,38 @@ int CCNC3DDoc::Init3DControl()
     MachineContext* context = env_.context;
     const std::filesystem::path cellFile = CellFilePath();
     const std::string machineObject = env_.names.MachineObject();
-    WriteCellFile(ProgramIniPath(), cellFile, machineObject);
+    if (env_.machine == CellMachine::Router)
+        WriteCellConfig(ProgramIniPath(), cellFile);
+    else
+        WriteCellFile(ProgramIniPath(), cellFile, machineObject);
     Send3DCommand("INIT", context && context->controllerType == 3 ? 2 : 1);
     Send3DCommand("LOADFILE", cellFile.string().c_str());
     sim3d::WyObjectData record = sim3d::WyObjectData::zeroed();
     const bool found = control_ && control_->GetObjectDataName(machineObject, &record) != 0;
     SetMachineModelClump(found ? std::uint32_t(record.link) : 0);
     scene_.SetMachine(MachineModelClump());
-    scene_.BuildViseModels();
-    scene_.SetupVerifyScene(1);
-    scene_.BuildToolModel();
+    // Each machine's fixtures in the order its 3D control is set up.
+    switch (env_.machine) {
+    case CellMachine::Zormill:
+        scene_.BuildViseModels();
+        scene_.SetupVerifyScene(1);
+        scene_.BuildToolModel();
+        break;
+    case CellMachine::Kavmill: {
+        KavmillScene kavmill(scene_);
+        kavmill.BuildViseScene();
+        scene_.SetupVerifyScene(1);
+        kavmill.BuildAtcScene();
+        break;
+    }
+    case CellMachine::Router: {
+        RouterScene router(scene_);
+        router.BuildRouterViseScene();
+        router.SetupRouterStockScene(1);
+        scene_.BuildToolModel();
+        break;
+    }
+    }
     ResetPollSends();
     if (context) {
         BitSet256 outputs, inputs;
@@ -80,7 +104,23 @@ int CCNC3DDoc::Init3DControl()
     buildingShown_ = plat::Profile(cellFile).GetInt("General", "ShowBuilding", 0) != 0;
     if (control_) control_->ShowObjectCut(1, 0, cutAway_ ? 1 : 0);
     scene_.TurnSpeedKnob(spindlePercentage_, knobFlag_);
+    if (env_.machine == CellMachine::Kavmill) KavmillScene(scene_).SetTogglePart(toggle_);
     return 1;
+}
+
+void CCNC3DDoc::ResetPart()
+{
+    if (env_.machine == CellMachine::Router)
+        RouterScene(scene_).SetupRouterStockScene(0);
+    else
+        scene_.SetupVerifyScene(0);
+}
+
+void CCNC3DDoc::ClickToggle()
+{
+    if (env_.machine != CellMachine::Kavmill) return;
+    toggle_ = toggle_ ? 0 : 1;
+    KavmillScene(scene_).SetTogglePart(toggle_);
 }
 
 void CCNC3DDoc::EditSpindleSpeed()

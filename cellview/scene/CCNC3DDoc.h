@@ -18,6 +18,9 @@
 
 struct MachineContext;
 
+// Whose cell the document holds: each builds its own fixtures on its machine model.
+enum class CellMachine { Zormill, Kavmill, Router };
+
 // Where the document finds its program's settings, cell and machine.
 struct Cell3DEnvironment {
     std::filesystem::path dataFolder;  // the cell file and the program INI are here
@@ -25,6 +28,7 @@ struct Cell3DEnvironment {
     CellNames names;                   // "ZORMILL": "ZORMILL.3DC", "ZORMILL1"
     MachineContext* context = nullptr;
     int edition = 1;
+    CellMachine machine = CellMachine::Zormill;
 };
 
 class CCNC3DDoc {
@@ -67,6 +71,11 @@ public:
     bool SaveWorkpiece(const std::filesystem::path& file);
     // Reset Workcell: the cell written, loaded and built again, around the verify-reset program.
     void ResetWorkcell();
+    // Reset Part: the workpiece and spacer built again (the cut stock made whole).
+    void ResetPart();
+    // The Kavmill's two-position part: its state, and a click on it (parts 23 and 24) that turns it over.
+    int ToggleState() const { return toggle_; }
+    void ClickToggle();
 
 private:
     Cell3DEnvironment env_;
@@ -79,4 +88,5 @@ private:
     bool buildingShown_ = false;
     int spindlePercentage_ = 100;
     int knobFlag_ = 0;
+    int toggle_ = 0;
 };

@@ -292,41 +292,49 @@ void CellScene::SetupVerifyScene(int resetFlag)
         default: placed = false; break;
         }
     }
-    if (placed) {
-        gfx::Clump* old = Find(kWorkpiece);
-        float shift = 0;
-        gfx::Clump* workpiece = nullptr;
-        gfx::ClumpPtr made;
-        if (settings.GetInt("Verify", "Verify3D", celldefault::kVerify3D) == 1) {
-            const float cell = float(settings.GetDouble("Verify", "PolygonSize", 0.02) * 0.0254);
-            StockMesh mesh = BuildStockMesh(l, h, w, cell, color, old);
-            record->solidText = mesh.vertexCount;
-            workpiece = mesh.clump;
-            made = std::move(mesh.made);
-            if (!made && workpiece->parent() != vise) made = workpiece->detach();
-            shift = -h / 2;
-        } else {
-            if (old) gfx::Clump::destroy(old);
-            ForgetStockMeshCache();
-            made = ModelBlock({l, h, w}, SceneColor(color));
-            workpiece = made.get();
-            record->solidText = 0;
-        }
-        if (workpiece) {
-            workpiece->setTag(kWorkpiece);
-            if (made) vise->addChild(std::move(made));
-            workpiece->setJoint(gfx::Matrix::translation({offset.x, offset.y + sh + shift, offset.z}));
-            record->linkedObject = record->solidText ? std::int32_t(workpiece->handle()) : 0;
-        }
-        if (gfx::ClumpPtr spacerBlock = ModelBlock({l, sh, w}, {0.85f, 0.85f, 0.7f})) {
-            spacerBlock->setTag(kSpacer);
-            gfx::Clump* s = vise->addChild(std::move(spacerBlock));
-            s->setJoint(gfx::Matrix::translation({offset.x, offset.y + sh / 2 - h / 2, offset.z}));
-        }
-    }
+    if (placed) PlaceWorkpiece(*vise, {l, h, w}, sh, offset, color);
     ShowWorkpiece(workpieceShown ? workpieceShown() : true);
     if (sceneReady) sceneReady();
     RunVerifyReset(false, 0);
+}
+
+void CellScene::PlaceWorkpiece(gfx::Clump& fixture, gfx::Vec3 size, float spacerHeight, gfx::Vec3 offset, int color)
+{
+    sim3d::WyObjectData* record = Record();
+    if (!record) return;
+    const plat::Profile settings(programIni_);
+    const float l = size.x, h = size.y, w = size.z, sh = spacerHeight;
+    gfx::Clump* vise = &fixture;
+    gfx::Clump* old = Find(kWorkpiece);
+    float shift = 0;
+    gfx::Clump* workpiece = nullptr;
+    gfx::ClumpPtr made;
+    if (settings.GetInt("Verify", "Verify3D", celldefault::kVerify3D) == 1) {
+        const float cell = float(settings.GetDouble("Verify", "PolygonSize", 0.02) * 0.0254);
+        StockMesh mesh = BuildStockMesh(l, h, w, cell, color, old);
+        record->solidText = mesh.vertexCount;
+        workpiece = mesh.clump;
+        made = std::move(mesh.made);
+        if (!made && workpiece->parent() != vise) made = workpiece->detach();
+        shift = -h / 2;
+    } else {
+        if (old) gfx::Clump::destroy(old);
+        ForgetStockMeshCache();
+        made = ModelBlock({l, h, w}, SceneColor(color));
+        workpiece = made.get();
+        record->solidText = 0;
+    }
+    if (workpiece) {
+        workpiece->setTag(kWorkpiece);
+        if (made) vise->addChild(std::move(made));
+        workpiece->setJoint(gfx::Matrix::translation({offset.x, offset.y + sh + shift, offset.z}));
+        record->linkedObject = record->solidText ? std::int32_t(workpiece->handle()) : 0;
+    }
+    if (gfx::ClumpPtr spacerBlock = ModelBlock({l, sh, w}, {0.85f, 0.85f, 0.7f})) {
+        spacerBlock->setTag(kSpacer);
+        gfx::Clump* s = vise->addChild(std::move(spacerBlock));
+        s->setJoint(gfx::Matrix::translation({offset.x, offset.y + sh / 2 - h / 2, offset.z}));
+    }
 }
 
 void CellScene::ShowWorkpiece(bool show)

@@ -37,6 +37,8 @@ public:
     void SetEdition(int edition) { edition_ = edition; }
     int Edition() const { return edition_; }
     const std::filesystem::path& ProgramIni() const { return programIni_; }
+    // A part of the machine object by its tag (null without one).
+    gfx::Clump* Part(int tag) const { return Find(tag); }
 
     // What the 3D window's frame keeps: whether the workpiece is shown, and the note that the scene is ready.
     std::function<bool()> workpieceShown;
@@ -50,6 +52,10 @@ public:
     void BuildManualViseClamps(gfx::Clump* table, float viseX, float angle);
     // Workpiece (400) and spacer (401) in the vise object; the flag goes to the verify-reset program.
     void SetupVerifyScene(int resetFlag);
+    // The workpiece (400) of the size (length along x, height, width along z) standing on its spacer (401) in the
+    // fixture at the offset: the cuttable mesh with "Verify"/"Verify3D" 1 (the record names it to the cut), else
+    // a plain block.
+    void PlaceWorkpiece(gfx::Clump& fixture, gfx::Vec3 size, float spacerHeight, gfx::Vec3 offset, int color);
     // The tool models of the stations (with the tool changer) or of the spindle, and the record's tool fields;
     // 1 when built.
     int BuildToolModel();

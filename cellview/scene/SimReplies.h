@@ -33,6 +33,7 @@ struct SimReplyRules {
     bool negateFirstValue = true;
     bool routerImpacts = false;
 };
+inline constexpr SimReplyRules kRouterReplyRules{false, true};
 
 // The stop code of an impact reply word (0 for other words).
 int ImpactStopCode(std::string_view word, const SimReplyRules& rules = {});

@@ -20,9 +20,13 @@
 #include <QVBoxLayout>
 
 CDlgSetupVise::CDlgSetupVise(StockSetupEnvironment environment, int type, QWidget* parent)
-    : CDlgBase(337, parent), env_(std::move(environment)), vise_(stocksetup::ReadViseSetup(env_.programIni, type >= 1 && type <= 3 ? type : 1))
+    : CDlgBase(337, parent), env_(std::move(environment)),
+      vise_(stocksetup::ReadViseSetup(env_.programIni, visesetup::ViseDialogType(env_.family, type)
+                                                             ? type
+                                                             : (env_.family == visesetup::ViseFamily::Router ? 2 : 1)))
 {
     setWindowTitle("Setup Stock & Vise");
+    vise_.setup.family = env_.family;
     // Settings that hold another fixture's place (the step clamps place the part with the same keys): this vise
     // starts where it can stand.
     if (stocksetup::ReadViseType(env_.programIni) != vise_.setup.type) visesetup::FitOffsetsToVise(vise_.setup);
@@ -30,6 +34,13 @@ CDlgSetupVise::CDlgSetupVise(StockSetupEnvironment environment, int type, QWidge
 
     auto* left = new QVBoxLayout;
     type_ = FixtureTypeList(this, left);
+    if (env_.family != visesetup::ViseFamily::Zormill) {
+        type_->clear();
+        if (env_.family == visesetup::ViseFamily::Kavmill)
+            type_->addItems({"Step Clamps", "Manual", "Dual axis", "Single axis", "Low Profile Clamping Kit"});
+        else
+            type_->addItems({"Step Clamps", "Grip Clamps", "CO2 Car Jig"});
+    }
     left->addWidget(StockGroup(this, unit, stockEdits_));
 
     auto* place = new QGroupBox("Vise Position:", this);
@@ -68,6 +79,13 @@ CDlgSetupVise::CDlgSetupVise(StockSetupEnvironment environment, int type, QWidge
     output_ = new QComboBox(place);
     output_->setObjectName(QString::number(kOutputList));
     output_->addItems({"Acc 1", "Acc 2"});
+    jig_ = new QComboBox(place);
+    jig_->setObjectName(QString::number(kJigList));
+    jig_->addItems({"Right", "Top", "Left", "Bottom"});
+    QLabel* jigLabel = row(5, "&Jig Position:", jig_, nullptr);
+    jigLabel->setObjectName(QString::number(kJigLabel));
+    jigRow_[0] = jigLabel;
+    jigRow_[1] = jig_;
     QLabel* outputLabel = row(4, "O&utput:", output_, nullptr);
     outputLabel->setObjectName(QString::number(kOutputLabel));
     outputRow_[0] = outputLabel;
@@ -111,6 +129,7 @@ CDlgSetupVise::CDlgSetupVise(StockSetupEnvironment environment, int type, QWidge
     clamps_[2]->setChecked(s.clamp5);
     clamps_[3]->setChecked(s.clamp6);
     output_->setCurrentIndex(vise_.output - 1);
+    jig_->setCurrentIndex(vise_.setup.jigPos);
     type_->setCurrentIndex(s.type);
     const int angle = s.angle;
     FillAngles(true);
@@ -157,19 +176,36 @@ void CDlgSetupVise::OnTypeChange()
     const int type = type_->currentIndex();
     vise_.setup.type = type;
     ReadStockLimits(plat::Profile(env_.programIni), env_.edition, stockMax_, spacerMax_, type, false);
-    picture_->SetBitmap(133 + type);
+    const bool router = env_.family == visesetup::ViseFamily::Router;
+    // The car jig has a picture of its own; the clamping kit shows the clamps'.
+    picture_->SetBitmap(router && type == 2 ? 137 : type == 4 ? 133 : 133 + type);
     for (QWidget* w : partRow_) w->hide();
     for (QWidget* w : outputRow_) w->hide();
+    for (QWidget* w : jigRow_) w->hide();
     for (QCheckBox* c : clamps_) c->hide();
-    if (QWidget* holds = clamps_[0]->parentWidget()) holds->setVisible(type == 1);
-    if (type == 0) {
+    const bool holdDowns = env_.family == visesetup::ViseFamily::Zormill && type == 1;
+    if (QWidget* holds = clamps_[0]->parentWidget()) holds->setVisible(holdDowns);
+    if (!visesetup::ViseDialogType(env_.family, type)) {
         done(kChangeType);
+        return;
+    }
+    if (router) {
+        // The car jig: turned in quarter turns, the part shifted along it.
+        FillAngles(true);
+        for (QWidget* w : partRow_) w->show();
+        for (QWidget* w : jigRow_) w->show();
+        return;
+    }
+    if (type == 4) {
+        FillAngles(false);
         return;
     }
     if (type == 1) {
         FillAngles(true);
-        for (QWidget* w : partRow_) w->show();
-        for (QCheckBox* c : clamps_) c->show();
+        if (env_.family == visesetup::ViseFamily::Zormill) {
+            for (QWidget* w : partRow_) w->show();
+            for (QCheckBox* c : clamps_) c->show();
+        }
     } else {
         FillAngles(false);
         for (QWidget* w : outputRow_) w->show();
@@ -178,7 +214,7 @@ void CDlgSetupVise::OnTypeChange()
 
 void CDlgSetupVise::FitOffsets()
 {
-    if (vise_.setup.type == 0) return;
+    if (!visesetup::ViseDialogType(env_.family, vise_.setup.type)) return;
     // What the fields hold now (a field whose text is no number is left as typed).
     visesetup::ViseSetup s = vise_.setup;
     s.angle = angle_->currentText().toInt();
@@ -213,6 +249,7 @@ bool CDlgSetupVise::DoDataExchange(bool save)
         s.y = values[5];
         s.partOffset = values[6];
         s.angle = angle_->currentText().toInt();
+        s.jigPos = jig_->currentIndex();
         s.clamp1 = clamps_[0]->isChecked();
         s.clamp2 = clamps_[1]->isChecked();
         s.clamp5 = clamps_[2]->isChecked();

@@ -16,11 +16,12 @@ bool RunStockSetupDialogs(const StockSetupEnvironment& environment, QWidget* par
 {
     int type = stocksetup::ReadViseType(environment.programIni);
     for (;;) {
-        if (type == 0 && !environment.smallClamps) {
+        const bool clampDialog = environment.family == visesetup::ViseFamily::Router ? type == 0 || type == 1 : type == 0;
+        if (clampDialog && !environment.smallClamps) {
             plat::trace("this program's step clamps are set up by a dialog of its own, which is not built here");
             return false;
         }
-        if (type == 0) {
+        if (clampDialog) {
             CDlgSetupSmallClamps dialog(environment, parent);
             const int result = SetupDialogShowModal()(dialog);
             if (result != CDlgSetupSmallClamps::kChangeType) return result == QDialog::Accepted;

@@ -2,6 +2,8 @@
 // What the stock and fixture set-up dialogs need of the program around them: the settings file, the data folder
 // with the preview's table cell, the cell's base name, whether a preview is wanted at all, and who is told when
 // the settings have been written. Tests fill it with folders of their own and no preview.
+#include "cellview/setup/ViseSetupRules.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +17,8 @@ struct StockSetupEnvironment {
     // The step clamps' dialog is the Zormill's (its 330 mm cross-slide); a program with clamps of its own has none
     // here and only its vises are set up.
     bool smallClamps = true;
+    // Whose fixtures the vise dialog offers: the Zormill's vises, the Kavmill's or the router's jig.
+    visesetup::ViseFamily family = visesetup::ViseFamily::Zormill;
     // The settings were written on OK: the verification window reads them again.
     std::function<void()> settingsWritten;
 };

@@ -88,6 +88,7 @@ ViseSettings ReadViseSetup(const std::filesystem::path& programIni, int type)
     s.clamp5 = settings.GetInt("Graphic", "Clamp5", 1) != 0;
     s.clamp6 = settings.GetInt("Graphic", "Clamp6", 1) != 0;
     v.output = settings.GetInt("Graphic", "ViseACC", 1) == 2 ? 2 : 1;
+    s.jigPos = ((settings.GetInt("Graphic", "JigPos", 0) % 4) + 4) % 4;
     return v;
 }
 
@@ -100,12 +101,16 @@ bool WriteViseSetup(const std::filesystem::path& programIni, const ViseSettings&
         .WriteDouble("Graphic", "PartOffset", s.partOffset * kMmPerInch)
         .WriteDouble("Graphic", "ViseAngle", s.angle)
         .WriteInt("Graphic", "ViseType", s.type)
-        .WriteInt("Graphic", "ViseACC", v.output)
-        .WriteInt("Graphic", "Clamp1", s.clamp1 ? 1 : 0)
-        .WriteInt("Graphic", "Clamp2", s.clamp2 ? 1 : 0)
-        .WriteInt("Graphic", "Clamp5", s.clamp5 ? 1 : 0)
-        .WriteInt("Graphic", "Clamp6", s.clamp6 ? 1 : 0)
-        .WriteString("Verify", "StockDim", Vector(s.stock))
+        .WriteInt("Graphic", "ViseACC", v.output);
+    // The router's jig has its turn instead of the manual vise's hold-downs.
+    if (s.family == visesetup::ViseFamily::Router)
+        batch.WriteInt("Graphic", "JigPos", s.jigPos);
+    else
+        batch.WriteInt("Graphic", "Clamp1", s.clamp1 ? 1 : 0)
+            .WriteInt("Graphic", "Clamp2", s.clamp2 ? 1 : 0)
+            .WriteInt("Graphic", "Clamp5", s.clamp5 ? 1 : 0)
+            .WriteInt("Graphic", "Clamp6", s.clamp6 ? 1 : 0);
+    batch.WriteString("Verify", "StockDim", Vector(s.stock))
         .WriteString("Verify", "SpacerDim", Vector(s.spacer));
     plat::Profile file(programIni);
     return file.Apply(batch);

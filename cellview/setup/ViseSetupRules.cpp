@@ -34,9 +34,63 @@ std::optional<OffsetRange> OffsetRangeFor(int type, int angle, double stockLengt
     return std::nullopt;
 }
 
+std::optional<OffsetRange> OffsetRangeOf(const ViseSetup& s)
+{
+    const double sx = s.stock[0], sy = s.stock[1];
+    const bool straight = s.angle == 0 || s.angle == 180, right = s.angle == 90 || s.angle == 270;
+    switch (s.family) {
+    case ViseFamily::Zormill: return OffsetRangeFor(s.type, s.angle, sx);
+    case ViseFamily::Kavmill:
+        switch (s.type) {
+        case 1:
+            if (straight) return OffsetRange{2.5, 14, -1.7, 1.7};
+            if (right) return OffsetRange{2.5, 9.5, -1.7, 1.7};
+            break;
+        case 2:
+            if (s.angle == 0) return OffsetRange{0, 4.5, -0.5, 0.5};
+            if (s.angle == 180) return OffsetRange{4, 8.5, -0.5, 0.5};
+            break;
+        case 3:
+            if (s.angle == 0) return OffsetRange{0, 19.5 - (sx + 6), -1.3, 1.3};
+            if (s.angle == 180) return OffsetRange{sx + 6, 19.5, -1.3, 1.3};
+            break;
+        case 4:
+            if (s.angle == 0) return OffsetRange{0, 19.5 - (sx + 3.185), -(sy / 2 + 1.75), sy / 2 + 1.75};
+            if (s.angle == 180) return OffsetRange{sx + 1.945, 18.26, -(sy / 2 + 1.75), sy / 2 + 1.75};
+            break;
+        default: break;
+        }
+        break;
+    case ViseFamily::Router:
+        if (s.type != 2) break;
+        if (straight) return OffsetRange{0, 8, 0, 27.4};
+        if (right) return OffsetRange{0, 19.4, 0, 16};
+        break;
+    }
+    return std::nullopt;
+}
+
+bool ViseDialogType(ViseFamily family, int type)
+{
+    switch (family) {
+    case ViseFamily::Zormill: return type >= 1 && type <= 3;
+    case ViseFamily::Kavmill: return type >= 1 && type <= 4;
+    case ViseFamily::Router: return type == 2;
+    }
+    return false;
+}
+
+// How far the part may stand off the vise's middle, inches; none where the fixture has no part offset.
+static std::optional<double> PartOffsetBound(const ViseSetup& s)
+{
+    if (s.family == ViseFamily::Zormill && s.type == 1) return s.stock[0] / 2 + 0.9;
+    if (s.family == ViseFamily::Router && s.type == 2) return s.stock[1] / 2 + 0.36 - 0.1;
+    return std::nullopt;
+}
+
 bool FitOffsetsToVise(ViseSetup& s)
 {
-    const std::optional<OffsetRange> range = OffsetRangeFor(s.type, s.angle, s.stock[0]);
+    const std::optional<OffsetRange> range = OffsetRangeOf(s);
     if (!range) return false;
     bool moved = false;
     auto fit = [&moved](double& v, double low, double high) {
@@ -46,10 +100,7 @@ bool FitOffsetsToVise(ViseSetup& s)
     };
     fit(s.x, range->xMin, range->xMax);
     fit(s.y, range->yMin, range->yMax);
-    if (s.type == 1) {
-        const double h = s.stock[0] / 2 + 0.9;
-        fit(s.partOffset, -h, h);
-    }
+    if (const std::optional<double> h = PartOffsetBound(s)) fit(s.partOffset, -*h, *h);
     return moved;
 }
 
@@ -62,7 +113,7 @@ clampsetup::CheckResult CheckVise(const ViseSetup& s, const ProfileVector& stock
     if (clampsetup::OverLimit(s.stock, stockMax)) return fail(clampsetup::StockLimitMessage("vise", stockMax, metric));
     if (clampsetup::OverLimit(s.spacer, spacerMax))
         return fail(clampsetup::SpacerLimitMessage("vise", spacerMax, metric));
-    const std::optional<OffsetRange> range = OffsetRangeFor(s.type, s.angle, s.stock[0]);
+    const std::optional<OffsetRange> range = OffsetRangeOf(s);
     if (!range) return fail("Invalid Vise Data.");
     auto outside = [](double v, double low, double high) { return v < low - kSlack || v > high + kSlack; };
     auto between = [&](const char* axis, double low, double high) {
@@ -71,12 +122,13 @@ clampsetup::CheckResult CheckVise(const ViseSetup& s, const ProfileVector& stock
     };
     if (outside(s.x, range->xMin, range->xMax)) return fail(between("X", range->xMin, range->xMax));
     if (outside(s.y, range->yMin, range->yMax)) return fail(between("Y", range->yMin, range->yMax));
-    if (s.type != 1) return {};
-
-    const double h = s.stock[0] / 2 + 0.9;
-    if (std::fabs(s.partOffset) > h + kSlack)
+    if (const std::optional<double> bound = PartOffsetBound(s); bound && std::fabs(s.partOffset) > *bound + kSlack) {
+        const double h = *bound;
         return fail("The part offset is out of range.\nPlease enter an offset between -" + LimitText(h, metric) +
                     " and " + LimitText(h, metric) + " " + unit + ".");
+    }
+    // The hold-down clamps are the Zormill's manual vise's.
+    if (s.family != ViseFamily::Zormill || s.type != 1) return {};
     double o = 0, m = 0;
     if (s.angle == 0 || s.angle == 180) {
         o = 1.25;

@@ -14,13 +14,24 @@ struct OffsetRange {
 // None for a type and angle the vise cannot take.
 std::optional<OffsetRange> OffsetRangeFor(int type, int angle, double stockLength);
 
+// Whose fixtures: the Zormill's vises, the Kavmill's (with the low profile clamping kit, type 4) or the router's
+// car jig (type 2).
+enum class ViseFamily { Zormill, Kavmill, Router };
+
 struct ViseSetup {
+    ViseFamily family = ViseFamily::Zormill;
     int type = 1;
+    int jigPos = 0;                   // the router's jig: quarter turns of its turning part (0 to 3)
     int angle = 0;                    // degrees: 0, 90, 180 or 270
     double x = 0, y = 0, partOffset = 0;  // inches
     ProfileVector stock{3, 2, 1.5}, spacer{0, 0, 0};
     bool clamp1 = false, clamp2 = false, clamp5 = true, clamp6 = true;  // the manual vise's hold-downs
 };
+
+// The same for the setup's own family, stock and type (the Kavmill's clamping kit also by the stock's width).
+std::optional<OffsetRange> OffsetRangeOf(const ViseSetup& setup);
+// The types the family's vise dialog sets up itself (the others are its clamp dialogs').
+bool ViseDialogType(ViseFamily family, int type);
 
 // Moves the offsets (and the manual vise's part offset) that lie outside the range of the vise's type and
 // angle to the nearest place inside it; true when one moved. Offsets that another fixture or another vise left

@@ -12,7 +12,7 @@
 #include "sim3d/qt/Wy3DSimWidget.h"
 
 namespace {
-constexpr int kPushButtonTag = 22, kDoorTag = 18, kSpeedKnobTag = 20;
+constexpr int kPushButtonTag = 22, kDoorTag = 18, kSpeedKnobTag = 20, kToggleTags[] = {23, 24};
 }
 
 CCNC3DView::CCNC3DView(CCNC3DDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc)
@@ -42,7 +42,8 @@ bool CCNC3DView::Create()
                           if (text.rfind("LINEMSG Peripherals:", 0) != 0) ::Operator().SendStatusText(std::string(text.substr(8)));
                           return;
                       }
-                      if (HandleSimReply(GetMachineContext(), text) == SimReplyEffect::Touched && toolTouched) toolTouched();
+                      const SimReplyRules rules = doc_.Environment().machine == CellMachine::Router ? kRouterReplyRules : SimReplyRules{};
+                      if (HandleSimReply(GetMachineContext(), text, rules) == SimReplyEffect::Touched && toolTouched) toolTouched();
                   },
                   [this](std::uint32_t message, std::intptr_t wParam, std::intptr_t) {
                       if (message == sim3d::kWmSimObjectPicked) OnObjectPicked(int(wParam));
@@ -56,6 +57,8 @@ void CCNC3DView::OnObjectPicked(int tag)
     if (tag == kPushButtonTag && sendCommand) sendCommand(cmd::InputToggle);
     if (tag == kDoorTag && sendCommand) sendCommand(cmd::InputToggle + 1);
     if (tag == kSpeedKnobTag) doc_.EditSpindleSpeed();
+    for (int toggle : kToggleTags)
+        if (tag == toggle) doc_.ClickToggle();
 }
 
 void CCNC3DView::Render()

@@ -130,15 +130,21 @@ void InstallCell3DCommands(CWKAV32App& app)
     On3D(main, cmd::CutAway, [](CCNC3DFrame& f) { f.Doc().SetCutAway(!f.Doc().CutAway()); }, Always3D,
          [](CCNC3DFrame& f) { return f.Doc().CutAway(); });
     On3D(main, cmd::ResetWorkcell, [](CCNC3DFrame& f) { f.ResetWorkcell(); }, Idle3D);
-    On3D(main, cmd::ResetPart, [](CCNC3DFrame& f) { f.Doc().Scene().SetupVerifyScene(0); }, PartReset);
+    On3D(main, cmd::ResetPart, [](CCNC3DFrame& f) { f.Doc().ResetPart(); }, PartReset);
     On3D(main, cmd::SaveWorkpiece, [](CCNC3DFrame& f) { f.SaveWorkpiece(); }, Idle3D);
     CWKAV32App* appPtr = &app;
     main.FrameTarget().On(
         cmd::Verify3DSetup, [appPtr] { RunVerifierSetup(*appPtr); },
         [](CommandUi& ui) { ui.enabled = Idle3D(); });
-    main.FrameTarget().On(
-        cmd::StockAndVise, [appPtr] { SetupStockAndVise(*appPtr); },
-        [mainPtr](CommandUi& ui) { ui.enabled = mainPtr->IdleRule(cmd::StockAndVise); });
+    // The router's "S&tock && Clamps..." is the same command under its own id.
+    for (int id : {int(cmd::StockAndVise), int(cmd::SetupStockClamps)})
+        main.FrameTarget().On(
+            id, [appPtr] { SetupStockAndVise(*appPtr); },
+            [mainPtr](CommandUi& ui) { ui.enabled = mainPtr->IdleRule(cmd::StockAndVise); });
+    if (app.Build().id == ProgramId::Kavmill)
+        main.FrameTarget().On(
+            cmd::SetupAtc, [appPtr] { SetupToolHolderAndAtc(*appPtr); },
+            [mainPtr](CommandUi& ui) { ui.enabled = mainPtr->IdleRule(cmd::StockAndVise); });
 
     main.Commands().UpdateAll();
 }

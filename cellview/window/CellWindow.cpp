@@ -77,6 +77,24 @@ void InstallCoreChannel()
 
 void RegisterCellWindow() { RegisterFrameExtension(InstallCellWindow); }
 
+CellNames CellNamesOf(const ProgramBuild& build)
+{
+    switch (build.id) {
+    case ProgramId::Kavmill: return {"KAVMILL"};
+    case ProgramId::Pelrouter: return {"PELROUTER"};
+    default: return {std::filesystem::path(build.programIni).stem().string()};
+    }
+}
+
+CellMachine CellMachineOf(const ProgramBuild& build)
+{
+    switch (build.id) {
+    case ProgramId::Kavmill: return CellMachine::Kavmill;
+    case ProgramId::Pelrouter: return CellMachine::Router;
+    default: return CellMachine::Zormill;
+    }
+}
+
 CCNC3DFrame* CellWindowFrame() { return State().frame; }
 
 void InstallCellWindow(CWKAV32App& app)
@@ -99,7 +117,7 @@ bool OpenCellWindow(CWKAV32App& app)
     if (s.frame) return true;
     if (!main || app.Edition() == 0) return false;
     const std::string programIni(app.Build().programIni);
-    const CellNames names{std::filesystem::path(programIni).stem().string()};
+    const CellNames names = CellNamesOf(app.Build());
     const std::filesystem::path cell = app.DataFolder() / names.CellFile();
     std::error_code error;
     if (!std::filesystem::exists(cell, error)) {
@@ -109,7 +127,7 @@ bool OpenCellWindow(CWKAV32App& app)
     // The control's shapes and bitmaps are in "RESOURCE" beside the program.
     sim3d::globals().programFolder = app.ProgramFolder().string() + "/";
     MachineContext* context = app.Control() ? app.Control()->Context() : nullptr;
-    auto doc = std::make_unique<CCNC3DDoc>(Cell3DEnvironment{app.DataFolder(), programIni, names, context, app.Edition()});
+    auto doc = std::make_unique<CCNC3DDoc>(Cell3DEnvironment{app.DataFolder(), programIni, names, context, app.Edition(), CellMachineOf(app.Build())});
     doc->spindleSpeedDialog = [main](int& percentage) { return RunSpindleSpeedDialog(percentage, main); };
     auto* frame = new CCNC3DFrame(std::move(doc), main);
     main->Client()->addSubWindow(frame);

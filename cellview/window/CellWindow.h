@@ -7,8 +7,16 @@
 //
 // The window that cannot be made shows "Fail to create 3D"; the program then goes on in the edition without the
 // 3D window for the rest of the run.
+#include "cellview/scene/CCNC3DDoc.h"
+
 class CWKAV32App;
 class CCNC3DFrame;
+struct ProgramBuild;
+
+// The names of a program's cell ("ZORMILL", "KAVMILL", "PELROUTER": "<base>.3DC", "<base>1", "<base>TABLE.3DC") and
+// whose fixtures it holds.
+CellNames CellNamesOf(const ProgramBuild& build);
+CellMachine CellMachineOf(const ProgramBuild& build);
 
 void RegisterCellWindow();
 void InstallCellWindow(CWKAV32App& app);

@@ -2,16 +2,23 @@
 
 #include "cellview/scene/CCNC3DDoc.h"
 #include "cellview/setup/CDlgSetup3dVerifier.h"
+#include "cellview/setup/CDlgSetupATC.h"
 #include "cellview/setup/StockSetupDialogs.h"
 #include "cellview/window/CCNC3DFrame.h"
 #include "cellview/window/CellWindow.h"
 #include "verify/ui/CVerifyView.h"
 
+#include "core/context/MachineContext.h"
+#include "core/machine/CControl.h"
+#include "core/toolchanger/ToolChanger.h"
 #include "gfx/ShapePath.h"
+#include "platform/Profile.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
 #include "shell/base/CommandIds.h"
 #include "sim3d/engine/EngineGlobals.h"
+
+#include <QToolBar>
 
 #include <filesystem>
 
@@ -22,9 +29,12 @@ StockSetupEnvironment EnvironmentOf(CWKAV32App& app)
     StockSetupEnvironment env;
     env.programIni = app.ProgramIniPath();
     env.dataFolder = app.DataFolder();
-    env.cellBase = std::filesystem::path(app.Build().programIni).stem().string();
+    env.cellBase = CellNamesOf(app.Build()).base;
     env.edition = app.Edition();
     env.smallClamps = app.Build().id == ProgramId::Zormill;
+    env.family = app.Build().id == ProgramId::Kavmill     ? visesetup::ViseFamily::Kavmill
+                 : app.Build().id == ProgramId::Pelrouter ? visesetup::ViseFamily::Router
+                                                          : visesetup::ViseFamily::Zormill;
     CWKAV32App* appPtr = &app;
     env.settingsWritten = [appPtr] {
         CMainFrame* main = appPtr->MainFrame();
@@ -56,8 +66,31 @@ void RunVerifierSetup(CWKAV32App& app)
         if (CMainFrame* main = appPtr->MainFrame()) main->Commands().Execute(cmd::StockAndVise);
     };
     env.rebuildWorkpiece = [] {
-        if (CCNC3DFrame* frame = CellWindowFrame()) frame->Doc().Scene().SetupVerifyScene(0);
+        if (CCNC3DFrame* frame = CellWindowFrame()) frame->Doc().ResetPart();
     };
     CDlgSetup3dVerifier dialog(std::move(env), app.MainFrame());
     dialog.Run();
+}
+
+void SetupToolHolderAndAtc(CWKAV32App& app)
+{
+    CDlgSetupATC::Environment env;
+    env.programIni = app.ProgramIniPath();
+    env.programFolder = app.ProgramFolder();
+    env.edition = app.Edition();
+    const MachineContext* context = app.Control() ? app.Control()->Context() : nullptr;
+    env.metric = context && context->units.load() == 1;
+    env.atcActive = IsAtcActive() != 0;
+    env.installer = plat::Profile(env.programIni).GetString("Settings", "ATCInstaller", "");
+    CMainFrame* main = app.MainFrame();
+    CDlgSetupATC dialog(std::move(env), main);
+    if (SetupDialogShowModal()(dialog) != QDialog::Accepted) return;
+    if (!dialog.ChangerChanged()) {
+        if (app.Edition() != 0)
+            if (CCNC3DFrame* frame = CellWindowFrame()) frame->ResetWorkcell();
+        return;
+    }
+    if (!dialog.Enabled() && main && main->AtcBar()) main->AtcBar()->hide();
+    app.SetAppFlags(kAppRestart);
+    if (main) QMetaObject::invokeMethod(main, [main] { main->Commands().Execute(cmd::AppExit); }, Qt::QueuedConnection);
 }

@@ -6,3 +6,6 @@ class CWKAV32App;
 
 void SetupStockAndVise(CWKAV32App& app);
 void RunVerifierSetup(CWKAV32App& app);
+// The Kavmill's "S&etup Tool Holder and ATC...": a new holder or carousel place rebuilds the 3D cell; a changer
+// switched on or off (or moved to another port) restarts the program.
+void SetupToolHolderAndAtc(CWKAV32App& app);

@@ -236,6 +236,12 @@ void CMainFrame::BuildCommands()
         if (commands_.Action(id)->text().isEmpty()) commands_.Action(id)->setText(text);
     commands_.Add(cmd::FeedOverrideUp, QString(), {kFeedUp});
     commands_.Add(cmd::FeedOverrideDown, QString(), {kFeedDown});
+    // The Kavmill's and the router's own words for their stock set-up, and the Kavmill's tool holder set-up.
+    if (app_.Build().id == ProgramId::Kavmill) {
+        commands_.Action(cmd::StockAndVise)->setText("Stock && V&ise...");
+        commands_.Add(cmd::SetupAtc, "S&etup Tool Holder and ATC...");
+    }
+    if (app_.Build().id == ProgramId::Pelrouter) commands_.Add(cmd::SetupStockClamps, "S&tock && Clamps...");
     commands_.Add(cmd::AlwaysOnTop, "&Always on Top");
     commands_.Add(cmd::ResetWorkcell, QString());
     // Commands without a menu item still need their keys while the menu bar is hidden.
@@ -271,7 +277,10 @@ void CMainFrame::BuildMenus()
                     continue;
                 if (item->id == cmd::SaveWorkpiece && !save3D) continue;
                 if (app_.Build().lathe && item->id == cmd::StockAndVise) continue;
-                current->addAction(commands_.Action(item->id));
+                const bool routerStock = item->id == cmd::StockAndVise && app_.Build().id == ProgramId::Pelrouter;
+                current->addAction(commands_.Action(routerStock ? int(cmd::SetupStockClamps) : item->id));
+                if (item->id == cmd::SelectTool && app_.Build().id == ProgramId::Kavmill)
+                    current->addAction(commands_.Action(cmd::SetupAtc));
             }
         }
     }

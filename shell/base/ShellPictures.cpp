@@ -18,6 +18,7 @@ constexpr StoredPicture kStoredPictures[] = {
     {185, "msg-stop", 24, 24},
     {133, "fixture-clamps", 200, 150},  {134, "fixture-manual-vise", 200, 150}, {135, "fixture-dual-vise", 200, 150},
     {136, "fixture-single-vise", 200, 150},
+    {137, "fixture-car-jig", 200, 150}, {339, "atc-carousel", 200, 150},
 };
 
 const StoredPicture* Find(int id)

@@ -95,7 +95,7 @@ int animateMill(SimContext& ctx, RobotTaskEntry& e, CncModel model, int set, Axi
     if (turns)
         if (gfx::Clump* spindle = SpindlePart(e))
             spindle->transformJoint(gfx::Matrix::rotation(axisOf(kind.axisCodes[rotary ? 4 : 3]), info.spindleStep),
-                                    gfx::Combine::Postcat);
+                                    gfx::Combine::Precat);
     MillCutStage(ctx, e, model, set, v, turns);
     return 1;
 }

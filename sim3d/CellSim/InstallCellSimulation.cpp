@@ -3,6 +3,7 @@
 #include "sim3d/CellSim/AxesSets.h"
 #include "sim3d/CellSim/DigitalIo.h"
 #include "sim3d/CellSim/HostCommandCheck.h"
+#include "sim3d/CellSim/KavmillRouterModels.h"
 #include "sim3d/CellSim/MachineBuilders.h"
 #include "sim3d/CellSim/SimulatedCell.h"
 #include "sim3d/CellSim/cim/CimCell.h"
@@ -63,6 +64,8 @@ void InstallCellSimulation()
     g.cellCommands.set("OUTPUT_DIGITAL", [](SimContext& ctx, const CellCommand& c) { return digitalChannels(ctx, c, true); });
     g.cellCommands.set("INPUT_DIGITAL", [](SimContext& ctx, const CellCommand& c) { return digitalChannels(ctx, c, false); });
     setTypeBuilder("ZORMILL", BuildZormillModel);
+    setTypeBuilder("KAVMILL", BuildKavmillModel);
+    setTypeBuilder("PELROUTER", BuildPelrouterModel);
     InstallRobotCommands();
     InstallCimCell();
 }

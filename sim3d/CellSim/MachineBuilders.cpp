@@ -2,6 +2,7 @@
 
 #include "sim3d/CellSim/AxesTables.h"
 #include "sim3d/CellSim/CellSimGlobals.h"
+#include "sim3d/CellSim/SpindleAssembly.h"
 
 #include "sim3d/engine/Builders.h"
 #include "sim3d/engine/EngineGlobals.h"
@@ -38,21 +39,6 @@ bool addRobotVise(SimContext& ctx, gfx::Clump& model, int onTag, gfx::Vec3 at)
            pose(*vise, 202, gfx::Matrix::translation({0, 0, 0.08f}));
 }
 
-// A 6 mm end mill, 0.04 long, hanging from its origin.
-gfx::ClumpPtr defaultTool(int tag)
-{
-    gfx::Modeller m;
-    m.beginClump();
-    m.setClumpTag(tag);
-    m.setSurface(0.6f, 0.3f, 0.2f);
-    m.setColor(0.8f, 0.8f, 0);
-    m.translate({0, -0.04f, 0});
-    m.cylinder(0.04f, 0.003f, 0.003f, 16);
-    m.disc(0.04f, 0.003f, 16);
-    m.disc(0, -0.003f, 16);
-    return m.endClump();
-}
-
 // The see-through guard of the Zormill in a robot cell: two panels over the table.
 gfx::ClumpPtr zormillGuard()
 {
@@ -70,6 +56,11 @@ gfx::ClumpPtr zormillGuard()
 }
 
 }  // namespace
+
+bool AttachRobotVise(SimContext& ctx, gfx::Clump& model, int onTag, gfx::Vec3 at)
+{
+    return addRobotVise(ctx, model, onTag, at);
+}
 
 bool RobotCellCheck(const std::string& layoutPath)
 {
@@ -110,7 +101,7 @@ gfx::ClumpPtr BuildZormillModel(SimContext& ctx, gfx::Vec3 position, float angle
         if (!pose(*model, 3, gfx::Matrix::translation({0, 0, -0.07f}))) return nullptr;
         gfx::Clump* mount = model->findTagged(111);
         if (!mount) return nullptr;
-        mount->addChild(defaultTool(112));
+        mount->addChild(BuildDefaultToolModel(112));
     }
     return model;
 }

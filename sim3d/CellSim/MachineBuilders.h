@@ -13,6 +13,9 @@ struct SimContext;
 // modes) a pneumatic vise, a see-through guard, the saddle moved back and a default tool.
 gfx::ClumpPtr BuildZormillModel(SimContext& ctx, gfx::Vec3 position, float angle);
 
+// The pneumatic vise a robot loads, open, on the part of the model at the offset (and the clamp settings that go
+// with it); false when the part or the vise is missing.
+bool AttachRobotVise(SimContext& ctx, gfx::Clump& model, int onTag, gfx::Vec3 at);
 // True when the layout's "Axes1"/"Robot" is "ROBOT1" in any case; that also sets the process's robot
 // cell flag for good.
 bool RobotCellCheck(const std::string& layoutPath);

@@ -1,8 +1,7 @@
 // Every mill sample as a new user meets it: the program started on the build tree's installation at its first
 // start, in simulation, with nothing set by hand; the sample opened from the user's samples folder and verified
 // (F6, the question answered with its defaults), which must leave a cut the verification window shows in its
-// stock; then, where the program has its 3D cell (Zormill; the Kavmill's and the Pelrouter's cells do not exist
-// yet, so those two are verified only), run (F5) in simulation, which must cut the cell's stock as much as the
+// stock; then run (F5) in simulation with the program's 3D cell, which must cut the cell's stock as much as the
 // verification did and end with "Normal Program Stop", without an impact or a soft-limit stop.
 //
 // With WKAV_SCREENSHOTS naming a folder, the verification window and the 3D window after each Zormill sample are
@@ -226,12 +225,7 @@ TEST_P(EverySample, VerifiesAndRunsWithItsCutInTheStock)
     const std::string stem = fs::path(sample.name).stem().string();
     if (sample.program == ProgramId::Zormill) Shoot(view, "sample-" + stem + "-verify");
 
-    // The Kavmill and the Pelrouter have no 3D cell yet: the verification is all they show.
     CCNC3DFrame* cell = CellWindowFrame();
-    if (sample.program != ProgramId::Zormill) {
-        EXPECT_EQ(cell, nullptr);
-        return;
-    }
     ASSERT_NE(cell, nullptr);
     const double uncut = cell->Doc().Scene().RemovedStockVolume();
     EXPECT_EQ(uncut, 0);
@@ -249,7 +243,8 @@ TEST_P(EverySample, VerifiesAndRunsWithItsCutInTheStock)
     EXPECT_NEAR(cut, verified, verified * 0.25) << "cubic inches cut in the 3D cell";
     // The cut as the user looks at it: the 3D window over the whole main window (the Graphic screen).
     frame_->SetScreen(kGraphicScreen);
-    Shoot(cell, "sample-" + stem + "-3d");
+    const std::string machine = sample.program == ProgramId::Kavmill ? "kavmill-" : sample.program == ProgramId::Pelrouter ? "pelrouter-" : "";
+    Shoot(cell, "sample-" + machine + stem + "-3d");
 }
 
 INSTANTIATE_TEST_SUITE_P(Mills, EverySample,

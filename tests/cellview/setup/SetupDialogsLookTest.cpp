@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "cellview/setup/CDlgSetup3dVerifier.h"
+#include "cellview/setup/CDlgSetupATC.h"
 #include "cellview/setup/CDlgSetupSmallClamps.h"
 #include "cellview/setup/CDlgSetupVise.h"
 #include "core/base/IOperator.h"
@@ -107,6 +108,29 @@ TEST_F(SetupDialogsLook, TheViseDialogShowsEachVise)
         CDlgSetupVise dialog(env, type);
         Look(dialog, QString("stock-and-vise-%1").arg(names[type]));
     }
+}
+
+// The Kavmill's vises with its clamping kit, and the router's car jig with its part offset and jig position.
+TEST_F(SetupDialogsLook, TheKavmillsAndTheRoutersViseDialogs)
+{
+    env.family = visesetup::ViseFamily::Kavmill;
+    for (int type : {1, 4}) {
+        CDlgSetupVise dialog(env, type);
+        Look(dialog, type == 1 ? "kavmill-stock-and-vise-manual" : "kavmill-stock-and-vise-clamping-kit");
+    }
+    env.family = visesetup::ViseFamily::Router;
+    CDlgSetupVise jig(env, 2);
+    Look(jig, "pelrouter-stock-and-jig");
+    EXPECT_TRUE(jig.findChild<QWidget*>(QString::number(CDlgSetupVise::kJigList))->isVisible());
+}
+
+TEST_F(SetupDialogsLook, TheKavmillsToolHolderAndChangerSetUp)
+{
+    CDlgSetupATC::Environment e;
+    e.programIni = env.programIni;
+    e.programFolder = folder;
+    CDlgSetupATC dialog(e);
+    Look(dialog, "kavmill-setup-tool-holder-and-atc");
 }
 
 TEST_F(SetupDialogsLook, TheVerifierSetUp)

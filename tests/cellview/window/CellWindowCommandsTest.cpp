@@ -389,8 +389,8 @@ TEST_F(CellWindowFailure, AWindowThatCannotBeMadeLeavesTheProgramRunningWithoutI
     EXPECT_TRUE(frame->Commands().State(cmd::Verify).enabled);
 }
 
-// No 3D window where there is no cell to show: the programs whose cell is not installed (a trace line says
-// so) and the edition without the 3D window.
+// No 3D window where there is no cell to show: a program whose cell is not installed (a trace line says so) and
+// the edition without the 3D window.
 TEST_F(CellWindowFailure, NoWindowWithoutACellOrInTheEditionWithoutIt)
 {
     struct Case {
@@ -398,8 +398,7 @@ TEST_F(CellWindowFailure, NoWindowWithoutACellOrInTheEditionWithoutIt)
         int edition;
         bool traced;
     };
-    for (const Case& c : {Case{ProgramId::Kavmill, 1, true}, Case{ProgramId::Pelrouter, 1, true},
-                          Case{ProgramId::Zorlathe, 1, true}, Case{ProgramId::Zormill, 0, false}}) {
+    for (const Case& c : {Case{ProgramId::Zorlathe, 1, true}, Case{ProgramId::Zormill, 0, false}}) {
         SCOPED_TRACE(int(c.program));
         auto trace = std::make_shared<plat::RecordingTraceSink>();
         plat::ScopedTraceSink use(trace);

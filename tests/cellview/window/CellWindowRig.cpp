@@ -14,6 +14,7 @@
 #include "cellview/window/CellWindow.h"
 #include "core/context/MachineContext.h"
 #include "core/machine/CControl.h"
+#include "core/machine/CToolLibrary.h"
 #include "core/run/RunControl.h"
 #include "dialogs/commands/SetupCommands.h"
 #include "shell/app/CMainFrame.h"
@@ -39,9 +40,11 @@ void CellWindowFixture::Install(ProgramId program, int edition)
     // The textures drawn at build time into the RESOURCE folder beside the programs.
     fs::copy(fs::path(WKAV_BINARY_DIR) / "apps/RESOURCE/Textures", rig->env.programFolder / "RESOURCE/Textures",
              fs::copy_options::recursive);
-    if (program != ProgramId::Zormill) return;
+    if (ProgramBuildOf(program).lathe) return;
     const fs::path master = rig->env.roots.commonFiles / "Korvanta" / ProgramBuildOf(program).Title(edition) / "AppData";
-    for (const char* cell : {"ZORMILL.3DC", "ZORMILLTABLE.3DC"}) fs::copy_file(source / "resources/cells" / cell, master / cell);
+    const CellNames names = CellNamesOf(ProgramBuildOf(program));
+    for (const std::string& cell : {names.CellFile(), names.TableCellFile()})
+        fs::copy_file(source / "resources/cells" / cell, master / cell);
 }
 
 void CellWindowFixture::Setting(const std::string& section, const std::string& key, const std::string& value)
@@ -93,6 +96,16 @@ bool CellWindowFixture::RunProgram(const std::string& text)
     frame->Client()->setActiveSubWindow(window);
     frame->Commands().UpdateAll();
     return frame->Commands().Execute(cmd::RunContinue);
+}
+
+void CellWindowFixture::SelectEndMill()
+{
+    CToolLibrary* library = GetActiveToolLibrary();
+    ASSERT_TRUE(library);
+    library->GetTool(1).height = 0;
+    ASSERT_TRUE(RunProgram("T1\nM30\n"));
+    ASSERT_TRUE(WaitForRunEnd());
+    ASSERT_EQ(context->currentTool.load(), 1);
 }
 
 bool CellWindowFixture::WaitForRunEnd()

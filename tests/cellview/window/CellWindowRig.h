@@ -1,6 +1,6 @@
 #pragma once
-// Zormill started in simulation with the edition that shows the 3D cell, on a temporary installation that holds
-// the 3D control's shapes beside the program and the Zormill cell in the data folder; message boxes are kept
+// A mill (Zormill unless named) started in simulation with the edition that shows the 3D cell, on a temporary
+// installation that holds the 3D control's shapes beside the program and the program's cell in the data folder; message boxes are kept
 // and answered with their default button (or the answers queued).
 #include <gtest/gtest.h>
 
@@ -28,12 +28,15 @@ struct SimContext;
 class CellWindowFixture : public ::testing::Test {
 protected:
     void TearDown() override;
-    // The installation, the settings ("Graphic"/"Verify" keys and the like), then the start. Only Zormill's
-    // installation has a cell.
+    // The installation, the settings ("Graphic"/"Verify" keys and the like), then the start. The mills and the
+    // router have their cells installed; the lathes none.
     void Install(ProgramId program = ProgramId::Zormill, int edition = 1);
     void Setting(const std::string& section, const std::string& key, const std::string& value);
     void Start();
 
+    // Tool 1 of the tool library, made as long as the reference tool (so that Z 0 stays Z 0), made current by a
+    // tool block ("T1") run to its end.
+    void SelectEndMill();
     // A program run from its own file through the Program menu; true when it started.
     bool RunProgram(const std::string& text);
     // Until the run has ended (a generous bound: simulated runs take their real time).

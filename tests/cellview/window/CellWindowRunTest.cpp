@@ -135,17 +135,6 @@ struct CellWindowRun : CellWindowFixture {
     {
         return {tip0.x + float(v[0]) * 1e-7f, tip0.y + float(v[2]) * 1e-7f, tip0.z - float(v[1]) * 1e-7f};
     }
-    // Tool 1, the 1/8 inch end mill of the tool library, made current by a tool block ("T1"); its length counts
-    // from the reference tool's, so that Z 0 stays Z 0.
-    void SelectEndMill()
-    {
-        CToolLibrary* library = GetActiveToolLibrary();
-        ASSERT_TRUE(library);
-        library->GetTool(1).height = 0;
-        ASSERT_TRUE(RunProgram("T1\nM30\n"));
-        ASSERT_TRUE(WaitForRunEnd());
-        ASSERT_EQ(context->currentTool.load(), 1);
-    }
     // Where the tip is with the machine at its origin: measured once the tool hangs in the spindle.
     void MeasureTip()
     {

@@ -1,0 +1,57 @@
+#include "cellview/scene/SceneParts.h"
+
+#include "verify/StockSettings.h"
+
+#include "gfx/Modeller.h"
+#include "gfx/ShapeFile.h"
+
+namespace sceneparts {
+
+gfx::ClumpPtr Wrapped(const std::string& shape)
+{
+    gfx::ClumpPtr read = gfx::readShape(shape);
+    if (!read) return nullptr;
+    gfx::Modeller m;
+    m.beginClump();
+    m.vertex({0, 0, 0});
+    m.embed(std::move(read));
+    return m.endClump();
+}
+
+gfx::ClumpPtr Anchor()
+{
+    gfx::Modeller m;
+    m.beginClump();
+    m.vertex({0, 0, 0});
+    return m.endClump();
+}
+
+gfx::Matrix TurnThenMove(gfx::Vec3 axis, float degrees, gfx::Vec3 at)
+{
+    gfx::Matrix joint = gfx::Matrix::rotation(axis, degrees);
+    joint.combine(gfx::Matrix::translation(at), gfx::Combine::Postcat);
+    return joint;
+}
+
+void DestroyAllTagged(gfx::Clump* under, int tag)
+{
+    if (!under) return;
+    while (gfx::Clump* old = under->findTagged(tag)) {
+        if (old == under) return;
+        gfx::Clump::destroy(old);
+    }
+}
+
+FixturePlace ReadFixturePlace(const std::filesystem::path& programIni)
+{
+    const plat::Profile settings(programIni);
+    FixturePlace f;
+    f.type = settings.GetInt("Graphic", "ViseType", 0);
+    f.x = float(settings.GetDouble("Graphic", "ViseX", 0) * 0.001);
+    f.y = float(settings.GetDouble("Graphic", "ViseY", 0) * 0.001);
+    f.angle = float(settings.GetDouble("Graphic", "ViseAngle", 0));
+    ReadStockSettings(settings, f.stock, f.spacer, true);
+    return f;
+}
+
+}  // namespace sceneparts
