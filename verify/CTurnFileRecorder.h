@@ -1,0 +1,38 @@
+#pragma once
+// CTurnFileRecorder: a turning recorder that keeps its records in a file, created empty by Reset and deleted
+// when the recorder goes away. Writes append at the end, reads go to any position; both are positional, so that
+// the run thread writing and the playback thread reading never move a shared file position under each other.
+
+#include <mutex>
+#include <string>
+
+#include "verify/CTurnVerifyRecorder.h"
+
+class CTurnFileRecorder : public CTurnVerifyRecorder {
+ public:
+  CTurnFileRecorder(TurnDrawWindow* owner, std::string path, bool recording);
+  ~CTurnFileRecorder() override;
+
+  const std::string& Path() const { return path_; }
+  bool IsOpen() const;
+
+  // The base's reset, then the file made anew (empty) while recording: 0 when it cannot be made.
+  int Reset() override;
+  long GetLength() override;
+  int Write(const void* bytes, std::uint16_t count) override;
+  // Advances position by count whether or not the read succeeded.
+  int Read(long& position, void* buffer, std::uint16_t count) override;
+
+ protected:
+  // The bytes in the file (its end, where the next write goes).
+  long FileLength() const;
+  // Appends at the end; false unless every byte went to the file (then none of them counts).
+  bool Append(const void* bytes, std::size_t count);
+
+ private:
+  std::string path_;
+  mutable std::mutex fileLock_;  // the descriptor and the length
+  int fd_ = -1;
+  long length_ = 0;
+  bool deleteOnClose_ = true;
+};

@@ -1,0 +1,134 @@
+#include "verify/CTurnFileRecorderTS.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+namespace {
+
+std::mutex& TurnRecorderRegistryLock() {
+  static std::mutex m;
+  return m;
+}
+std::set<CTurnFileRecorderTS*>& TurnRecorderRegistry() {
+  static std::set<CTurnFileRecorderTS*> s;
+  return s;
+}
+
+}  // namespace
+
+CTurnFileRecorderTS::CTurnFileRecorderTS(TurnDrawWindow* owner, std::string path, bool recording)
+    : CTurnFileRecorder(owner, std::move(path), recording) {
+  SetThreaded(true);
+  std::lock_guard<std::mutex> g(TurnRecorderRegistryLock());
+  TurnRecorderRegistry().insert(this);
+  // A run thread waiting for room must not keep the program from ending.
+  static const bool registered = (std::atexit(&CTurnFileRecorderTS::RequestStopAll), true);
+  (void)registered;
+}
+
+CTurnFileRecorderTS::~CTurnFileRecorderTS() {
+  std::lock_guard<std::mutex> g(TurnRecorderRegistryLock());
+  TurnRecorderRegistry().erase(this);
+}
+
+void CTurnFileRecorderTS::RequestStopAll() {
+  std::lock_guard<std::mutex> g(TurnRecorderRegistryLock());
+  for (CTurnFileRecorderTS* r : TurnRecorderRegistry()) r->RequestStop();
+}
+
+void CTurnFileRecorderTS::RequestStop() {
+  std::lock_guard<std::mutex> b(bufferLock_);
+  stop_ = true;
+  roomChanged_.notify_all();
+}
+
+void CTurnFileRecorderTS::SetReaderActive(bool active) {
+  std::lock_guard<std::mutex> b(bufferLock_);
+  readerActive_ = active;
+  roomChanged_.notify_all();
+}
+
+bool CTurnFileRecorderTS::WriteFailed() const {
+  std::lock_guard<std::mutex> b(bufferLock_);
+  return failed_;
+}
+
+bool CTurnFileRecorderTS::WriterWaiting() const {
+  std::lock_guard<std::mutex> b(bufferLock_);
+  return !room_;
+}
+
+int CTurnFileRecorderTS::Reset() {
+  {
+    std::lock_guard<std::mutex> b(bufferLock_);
+    if (!buffer_) buffer_.reset(new (std::nothrow) std::uint8_t[kBufferSize]);
+    used_ = 0;
+    room_ = true;
+    readerActive_ = true;
+    failed_ = false;
+    roomChanged_.notify_all();
+  }
+  return CTurnFileRecorder::Reset();
+}
+
+bool CTurnFileRecorderTS::FlushLocked() {
+  bool ok = true;
+  if (used_ > 0) ok = Append(buffer_.get(), used_);
+  if (!ok) failed_ = true;
+  used_ = 0;
+  room_ = true;
+  roomChanged_.notify_all();
+  return ok;
+}
+
+bool CTurnFileRecorderTS::Flush() {
+  std::lock_guard<std::mutex> b(bufferLock_);
+  return FlushLocked();
+}
+
+int CTurnFileRecorderTS::Write(const void* bytes, std::uint16_t count) {
+  std::unique_lock<std::mutex> b(bufferLock_);
+  if (!buffer_ || count > kBufferSize || stop_) return 0;
+  const int mode = Mode();
+  if ((mode & kWriteThrough) || used_ + count > kBufferSize) {
+    if (mode & (kWriteThrough | kFlushWhenFull)) {
+      if (!FlushLocked()) return 0;
+    } else {
+      while (used_ + count > kBufferSize) {
+        if (!readerActive_) {
+          if (!FlushLocked()) return 0;
+          break;
+        }
+        room_ = false;
+        roomChanged_.wait(b, [this] { return room_ || stop_ || !readerActive_; });
+        if (stop_) {
+          room_ = true;
+          return 0;
+        }
+        if (failed_) return 0;
+      }
+    }
+  }
+  std::memcpy(buffer_.get() + used_, bytes, count);
+  used_ = static_cast<std::uint16_t>(used_ + count);
+  return 1;
+}
+
+int CTurnFileRecorderTS::Read(long& position, void* buffer, std::uint16_t count) {
+  {
+    std::lock_guard<std::mutex> b(bufferLock_);
+    bool flush = !room_;
+    if (!flush && used_ > 0) flush = FileLength() < position + static_cast<long>(count);
+    if (flush && buffer_ && !FlushLocked()) {
+      position += count;
+      return 0;
+    }
+  }
+  return CTurnFileRecorder::Read(position, buffer, count);
+}
+
+long CTurnFileRecorderTS::GetLength() {
+  std::lock_guard<std::mutex> b(bufferLock_);
+  return FileLength() + used_;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// CTurnFileRecorderTS: the turning file recorder shared by one writing thread (the run thread's hooks) and one
+// reading thread (the window's playback): records go to a 4096-byte buffer and reach the file when the reader
+// needs them, when the buffer is full, or at once in write-through mode. The player is fed by replay only.
+//
+// A writer that finds the buffer full waits for the reader's next read (the back-pressure between a machine run
+// and its drawing), unless its mode says to flush (write through, or flush when full), the reader has stopped
+// reading (a paused or stopped replay never reads) or the program ends (then the write fails).
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "verify/CTurnFileRecorder.h"
+
+class CTurnFileRecorderTS : public CTurnFileRecorder {
+ public:
+  static constexpr std::uint16_t kBufferSize = 4096;
+
+  CTurnFileRecorderTS(TurnDrawWindow* owner, std::string path, bool recording);
+  ~CTurnFileRecorderTS() override;
+
+  // An empty buffer (allocated the first time) and an empty file; the reader counts as reading again.
+  int Reset() override;
+  long GetLength() override;
+  // 0 for more bytes than the buffer holds, a failed flush, and a write ended by the program's end.
+  int Write(const void* bytes, std::uint16_t count) override;
+  // Flushes first when a writer waits or the bytes asked for are still in the buffer; 0 when that flush failed.
+  int Read(long& position, void* buffer, std::uint16_t count) override;
+  // Writes the buffer to the file; false when that failed (the buffer is emptied in any case).
+  bool Flush();
+
+  // The reader stops (false) or starts (true) reading: while it does not, a writer never waits for it.
+  void SetReaderActive(bool active);
+  // The program ends: a waiting writer gives up and every later write fails.
+  void RequestStop();
+  static void RequestStopAll();
+  // A flush failed since the last reset (records were lost).
+  bool WriteFailed() const;
+  bool WriterWaiting() const;
+
+ private:
+  bool FlushLocked();
+
+  mutable std::mutex bufferLock_;
+  std::condition_variable roomChanged_;
+  bool room_ = true;  // the manual-reset "room" event: false while a writer waits
+  bool readerActive_ = true;
+  bool stop_ = false;
+  bool failed_ = false;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::uint16_t used_ = 0;
+};

@@ -1,0 +1,125 @@
+#pragma once
+// CTurnSolidPlayer: the lathe's verification player. The stock is a filled rectangle in the plane of the spindle
+// axis (Z across, X up); the tool is a filled polygon, its outline from the tool library; wherever the tool passes
+// its outline is painted in the background colour, and so is its mirror image about the spindle axis, so that
+// what remains of the stock is the turned profile in section. The picture lives off screen (PixelCanvas); Paint
+// copies it.
+//
+//   CTurnSolidPlayer player(std::make_unique<TurnVerifySetupSolid>());
+//   player.Init(&window);                          // blank stock, tool at its initial position
+//   player.SetTool(1, 4, outline, 0x00800000);     // outline: (Z, X) pairs around the tip
+//   player.FeedMove(point, 3);                     // cuts along the way, pixel step by pixel step
+//
+// The speed (TurnSpeedTable) sets how often the tool is shown on its way and how long each showing lasts; in
+// fast mode it is never shown and nothing sleeps. Arcs are drawn as 1-degree chords.
+//
+// Threads: drawing on one thread at a time (the window's lock); Paint from the window's own thread, which may
+// come at any time: the picture has a lock of its own. SetFast, SpeedUp and SlowDown may come from the window's
+// thread during drawing; a sleeping step wakes at once in fast mode.
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "verify/CDBStock.h"
+#include "verify/CTurnVerifyPlayer.h"
+#include "verify/PixelCanvas.h"
+
+// A tool's outline in pixels: its points as offsets from the tip's pixel, the same mirrored about the spindle
+// axis, and the masks drawn from them.
+struct ToolOutline {
+  std::vector<PixelPoint> primary, mirrored;
+  PixelRect primaryBounds, mirroredBounds;
+  PixelMask primaryInside, primaryEdge, primaryArea, mirroredArea;
+};
+
+// The points an arc is drawn through: from start about start + centre to end, one degree apart (the last chord
+// shorter), ending with end. An end within the geometry tolerance of the start's angle makes a full circle:
+// 359 chord ends and the end.
+std::vector<WorldPoint> TurnArcPoints(WorldPoint start, const double centre[2], WorldPoint end,
+                                      bool counterclockwise);
+
+class CTurnSolidPlayer : public CTurnVerifyPlayer {
+ public:
+  // The settings sheet the user interface brings (none: SettingsDialog does nothing): runs the sheet on a working
+  // player and answers 0 cancelled, 1 accepted, 2 accepted with changes that need a redraw.
+  using SetupSheet = std::function<int(CTurnSolidPlayer& working, void* parent)>;
+  static void SetSetupSheet(SetupSheet sheet);
+
+  explicit CTurnSolidPlayer(std::unique_ptr<TurnVerifySetupSolid> settings = nullptr,
+                            plat::Clock* clock = nullptr);
+  ~CTurnSolidPlayer() override;
+
+  TurnVerifySetupSolid& SolidSettings() { return static_cast<TurnVerifySetupSolid&>(*settings_); }
+  const TurnVerifySetupSolid& SolidSettings() const { return static_cast<const TurnVerifySetupSolid&>(*settings_); }
+
+  int MoveTo(const double position[4], int mask) override;
+  int FeedMove(const double position[4], int mask) override;
+  int RapidMove(const double position[4], int mask) override;
+  int Arc(const double end[4], const double centre[], int mask, int plane, int counterclockwise) override;
+  int SetTool(int tool, int count, const double* points, std::uint32_t word) override;
+  int Init(TurnDrawWindow* window) override;
+  void Paint(PixelCanvas& target, const PixelRect* rect) override;
+  PixelPoint WorldToPixel(WorldPoint world) const override;
+  WorldPoint PixelToWorld(PixelPoint pixel) const override;
+  std::unique_ptr<TurnVerifySetup> CloneSetup() const override;
+  int SetSetup(const TurnVerifySetup& settings) override;
+  int SettingsDialog(void* parent) override;
+  int SerializeSettings(plat::Profile& file, std::string_view section, bool write) override;
+
+  bool CanSpeedUp() const { return settings_->updateSpeed < 100; }
+  bool CanSlowDown() const { return settings_->updateSpeed > 0; }
+  // The speed up or down by MulDiv(n, 100, 16), within 0..100; 0 when it cannot move.
+  int SpeedUp(int n);
+  int SlowDown(int n);
+  // The settings' steps and milliseconds from the update speed; the step countdown starts again.
+  void ApplySpeed();
+  void SetFast(bool fast);
+  bool IsFast() const { return fast_.load(); }
+  // Marks what was drawn since the tool was last shown for painting (fast mode shows no tool to do it).
+  void InvalidateDirty();
+
+  // For the window and the tests.
+  PixelPoint ToolPixel() const { return toolPixel_; }
+  PixelPoint AxisPixel() const { return axisPixel_; }
+  bool ToolShown() const { return toolShown_; }
+  WorldPoint LastPosition() const { return last_; }
+  const ToolOutline* CurrentOutline() const { return current_; }
+  // A copy of the picture (null before the first Init).
+  std::unique_ptr<PixelCanvas> Picture() const;
+  PixelRect BitmapRect() const { return bitmapRect_; }
+  const CDBStock& Stock() const { return stock_; }
+
+ private:
+  int LineTo(WorldPoint target, bool chord);
+  void DrawTool(bool show);
+  void Cut(PixelPoint at);
+  void Sleep(int ms);
+  void DrawStock();
+  std::unique_ptr<ToolOutline> BuildOutline(int count, const double* points);
+
+  plat::Clock* clock_;
+  PixelRect bitmapRect_;
+  bool toolShown_ = false;
+  PixelPoint axisPixel_;
+  mutable std::mutex pictureLock_;
+  std::unique_ptr<PixelCanvas> bitmap_;
+  CDBStock stock_;
+  std::map<int, std::unique_ptr<ToolOutline>> outlines_;
+  const ToolOutline* current_ = nullptr;
+  PixelPoint toolPixel_;
+  WorldPoint last_;
+  std::atomic<int> countdown_{1};
+  std::atomic<int> displaySteps_{1};
+  std::atomic<int> displayMs_{0};
+  std::atomic<bool> fast_{false};
+  PixelRect dirty_;
+  // A sleeping step waits here, so that fast mode wakes it.
+  std::mutex sleepLock_;
+  std::condition_variable sleepWake_;
+};

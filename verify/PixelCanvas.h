@@ -1,0 +1,90 @@
+#pragma once
+// PixelCanvas: an off-screen picture of 32-bit pixels (0xffRRGGBB rows, top row first) with the few drawing
+// operations the turning verification needs: fills of rectangles and polygons, lines with solid or dotted pens,
+// masks of pixel spans placed anywhere (a tool outline cut at every step), a copy with a transparent colour and a
+// stretched copy. Everything is clipped to the picture. No locking: the owner serialises its users.
+//
+// Polygons are filled by the alternate rule at pixel centres and, with a pen, outlined on every pixel their
+// edges pass, so that even a polygon thinner than a pixel leaves its trace.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "verify/ViewportDc.h"
+#include "verify/WindowMapping.h"
+
+// Columns x0 .. x1 - 1 of the row dy below the mask's origin.
+struct PixelSpan {
+  int dy = 0, x0 = 0, x1 = 0;
+};
+
+// Pixels relative to an origin, as spans; bounds holds them all.
+struct PixelMask {
+  std::vector<PixelSpan> spans;
+  PixelRect bounds;
+};
+
+// The pixels inside a closed polygon (alternate rule, pixel centres) and the pixels its edges pass.
+PixelMask PolygonInterior(std::span<const PixelPoint> points);
+PixelMask PolygonOutline(std::span<const PixelPoint> points);
+// Both in one mask.
+PixelMask PolygonArea(std::span<const PixelPoint> points);
+
+// 0x00BBGGRR to 0xffRRGGBB and back.
+constexpr std::uint32_t PixelOf(ColourRef colour) {
+  return 0xff000000u | ((colour & 0xffu) << 16) | (colour & 0xff00u) | ((colour >> 16) & 0xffu);
+}
+constexpr ColourRef ColourOf(std::uint32_t pixel) {
+  return ((pixel >> 16) & 0xffu) | (pixel & 0xff00u) | ((pixel & 0xffu) << 16);
+}
+
+class PixelCanvas : public ViewportDc {
+ public:
+  // A picture of the size filled with the colour; null when a size is 0 or less or there is no memory for it.
+  static std::unique_ptr<PixelCanvas> Create(int width, int height, ColourRef background);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  PixelRect Bounds() const { return {0, 0, width_, height_}; }
+  const std::uint32_t* Pixels() const { return pixels_.data(); }
+  // The colour of a pixel (0 outside the picture).
+  ColourRef Pixel(int x, int y) const;
+
+  void Fill(ColourRef colour);
+  void FillRect(const PixelRect& rect, ColourRef colour) override;
+  void FillMask(const PixelMask& mask, int x, int y, ColourRef colour);
+  void FillPolygon(std::span<const PixelPoint> points, ColourRef brush);
+  void FillPolygon(std::span<const PixelPoint> points, ColourRef brush, ColourRef pen);
+  // A line with a pen, both ends drawn.
+  void Line(PixelPoint from, PixelPoint to, ViewportPen pen);
+  void DrawTransparent(const PixelCanvas& source, int x, int y, ColourRef transparent) override;
+  // Copies the rectangle of this picture's size from the source, scaled from the source's whole size when the
+  // sizes differ (nearest pixel; a rectangle outside the source gets the fill colour).
+  void CopyScaled(const PixelCanvas& source, const PixelRect& rect, ColourRef fill);
+
+  // ViewportDc.
+  ViewportPen SelectPen(ViewportPen pen) override;
+  void SetBackgroundColour(ColourRef colour) override { background_ = colour; }
+  void MoveTo(int x, int y) override { current_ = {x, y}; }
+  void LineTo(int x, int y) override;
+  void Polygon(std::span<const PixelPoint> points, ColourRef brush, ColourRef pen) override {
+    FillPolygon(points, brush, pen);
+  }
+  PixelRect ClipBox() const override { return Bounds(); }
+  ColourRef BackgroundColour() const { return background_; }
+
+ private:
+  PixelCanvas(int width, int height);
+  void Plot(int x, int y, std::uint32_t pixel) {
+    if (x >= 0 && y >= 0 && x < width_ && y < height_) pixels_[static_cast<std::size_t>(y) * width_ + x] = pixel;
+  }
+  void DrawLine(PixelPoint from, PixelPoint to, ViewportPen pen, bool lastPixel);
+
+  int width_, height_;
+  std::vector<std::uint32_t> pixels_;
+  ViewportPen pen_;
+  ColourRef background_ = 0xffffff;
+  PixelPoint current_;
+};

@@ -1,0 +1,399 @@
+#include "verify/TurnPlayback.h"
+
+#include <algorithm>
+
+#include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
+#include "core/language/InterpreterState.h"
+#include "platform/NamedEvent.h"
+#include "platform/Profile.h"
+#include "verify/TurnMotionHooks.h"
+
+namespace {
+
+std::atomic<TurnPlayback*> g_turnPlayback{nullptr};
+
+constexpr int kMachineRunPausePerBatch = 20;  // ms after every 32 records while a machine run is drawn
+constexpr int kRecordsPerBatch = 32;
+constexpr int kStripHeight = 2;
+
+}  // namespace
+
+TurnPlayback::TurnPlayback(TurnDrawWindow* window, std::filesystem::path recording, std::filesystem::path programIni,
+                           TurnPlaybackHost host)
+    : window_(window),
+      recordingPath_(std::move(recording)),
+      programIni_(std::move(programIni)),
+      host_(std::move(host)),
+      clock_(host_.clock ? host_.clock : &plat::SystemClock::instance()),
+      exit_(plat::appExitEvent()),
+      ended_(std::make_shared<plat::Event>(plat::Event::Reset::Manual)) {}
+
+TurnPlayback::~TurnPlayback() {
+  OnDestroy();
+  stop_.set();
+  dataReady_.Nudge();
+  if (thread_.joinable()) thread_.join();
+  if (hooked_) UnhookMotion();
+  if (recorder_) recorder_->SetPlayer(nullptr);
+  player_.reset();
+  recorder_.reset();
+}
+
+TurnPlayback* TurnPlayback::Current() { return g_turnPlayback.load(); }
+
+std::function<bool(std::chrono::steady_clock::time_point)> TurnPlayback::EndWaiter() const {
+  std::shared_ptr<plat::Event> ended = ended_;
+  return [ended](std::chrono::steady_clock::time_point deadline) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    return ended->wait(std::chrono::duration_cast<plat::Duration>(std::max(left, left.zero())));
+  };
+}
+
+void TurnPlayback::ShowMessage(const std::string& text) {
+  if (host_.message) {
+    host_.message(text);
+    return;
+  }
+  MessageBoxRequest box;
+  box.text = text;
+  box.icon = MsgIcon::Error;
+  Operator().MessageBox(box);
+}
+
+bool TurnPlayback::ProgramRunning() const {
+  MachineContext* c = GetMachineContext();
+  return c && (c->flags.load() & kFlagRunning);
+}
+
+bool TurnPlayback::Ending() const { return (exit_ && exit_->isSet()) || stop_.isSet(); }
+
+bool TurnPlayback::Create() {
+  recorder_ = std::make_unique<CTurnFileRecorderTS>(window_, recordingPath_.string(), true);
+  g_turnPlayback = this;
+  // The player, with the settings of "Verify".
+  try {
+    player_ = std::make_unique<CTurnSolidPlayer>(nullptr, clock_);
+  } catch (const std::bad_alloc&) {
+    player_.reset();
+  }
+  if (!player_) {
+    ShowMessage("Error initializing verify player");
+    g_turnPlayback = nullptr;
+    recorder_.reset();
+    return false;
+  }
+  recorder_->SetPlayer(player_.get());
+  SyncSettings(false);
+  RestartPlayback();
+  threadRunning_ = true;
+  thread_ = std::thread([this] {
+    PlaybackLoop();
+    threadRunning_ = false;
+    ended_->set();
+    dataReady_.Nudge();
+  });
+  return true;
+}
+
+// --- Replays ---
+
+void TurnPlayback::Pause(bool restart, bool keepFast) {
+  if (player_ && !keepFast) player_->SetFast(true);
+  paused_ = restart;
+  dataReady_.Reset();
+  // A replay that waits for its restart, or has stopped, reads nothing: a writer must not wait for it.
+  if (recorder_ && (restart || !keepFast)) recorder_->SetReaderActive(false);
+}
+
+void TurnPlayback::Resume() {
+  if (player_) player_->SetFast(false);
+  if (recorder_) recorder_->SetReaderActive(true);
+  dataReady_.Set();
+}
+
+void TurnPlayback::RestartPlayback() {
+  Pause(true, false);
+  if (restartQueued_.exchange(true)) return;
+  if (host_.postRestart)
+    host_.postRestart();
+  else
+    restart_.set();
+}
+
+void TurnPlayback::OnRestart() {
+  restartQueued_ = false;
+  if (!recorder_ || !player_ || destroyed_) return;
+  bool failed = false;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    replayPosition_ = recorder_->GetStartPosition();
+    const TurnVerifySetup& s = player_->Settings();
+    running_[0] = s.initToolPos[0];
+    running_[1] = -s.initToolPos[1];
+    running_[2] = running_[3] = 0;
+    paused_ = false;
+    progressMark_ = -1;
+    played_ = 0;
+    if (recorder_->InitPlayer())
+      Resume();
+    else
+      failed = true;
+  }
+  if (failed) ShowMessage("Error resetting the state of the verify player");
+}
+
+long TurnPlayback::ReplayPosition() {
+  std::lock_guard<std::mutex> g(lock_);
+  return replayPosition_;
+}
+
+void TurnPlayback::PlaybackLoop() {
+  int passes = 0;
+  for (;;) {
+    const int woken = plat::Event::waitAny({exit_.get(), &stop_, &restart_, &dataReady_.Event()});
+    if (woken == 0) {
+      // The program ends: a run thread waiting for room in the recording must not hang.
+      if (recorder_) recorder_->RequestStop();
+      return;
+    }
+    if (woken == 2) {
+      OnRestart();
+      continue;
+    }
+    if (woken != 3) return;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      if (!recorder_ || !dataReady_.IsSet() || destroyed_) continue;
+      const long before = replayPosition_;
+      if (!recorder_->PlayRecord(replayPosition_, running_)) {
+        // A record that cannot be read stops the replay until the next restart.
+        Pause(false, false);
+        player_->InvalidateDirty();
+      } else if (replayPosition_ != 0) {
+        ++played_;
+        const int w = window_ ? window_->ClientRect().Width() : 0;
+        const long length = recorder_->GetLength();
+        const int mark =
+            length > 0 ? static_cast<int>(static_cast<double>(replayPosition_) / length * (w - 2) + 1) : -1;
+        if (mark != progressMark_.exchange(mark) && window_) {
+          const PixelRect strip{0, 0, w, kStripHeight};
+          window_->Invalidate(&strip);
+        }
+        if (player_->IsFast()) player_->InvalidateDirty();
+      } else {
+        // The end of the recording: wait for more.
+        replayPosition_ = before;
+        Pause(false, true);
+        player_->InvalidateDirty();
+        if (progressMark_.exchange(-1) != -1 && window_) {
+          const PixelRect strip{0, 0, window_->ClientRect().Width(), kStripHeight};
+          window_->Invalidate(&strip);
+        }
+        // A record that came while the event was being reset is not left waiting for the next one.
+        if (!paused_ && recorder_->GetLength() > replayPosition_) dataReady_.Set();
+      }
+    }
+    if (++passes >= kRecordsPerBatch) {
+      passes = 0;
+      if (const int ms = pausePerBatch_.load(); ms > 0) clock_->sleepFor(std::chrono::milliseconds(ms));
+    }
+  }
+}
+
+void TurnPlayback::WaitForVerifyPlayback(MachineContext* context) {
+  dataReady_.WaitUntilPlayed([this, context] {
+    return Ending() || !threadRunning_.load() || (context && context->stopCode.load() != 0);
+  });
+}
+
+void TurnPlayback::WaitWhilePaused(MachineContext* context) {
+  while (paused_.load()) {
+    if (Ending() || (context && context->stopCode.load() != 0)) return;
+    clock_->sleepFor(std::chrono::milliseconds(20));
+  }
+}
+
+// --- Commands ---
+
+void TurnPlayback::Redraw(bool replay) {
+  if (player_) player_->SetFast(true);
+  std::lock_guard<std::mutex> g(lock_);
+  if (replay) {
+    RestartPlayback();
+    return;
+  }
+  Pause(false, false);
+  if (recorder_) replayPosition_ = recorder_->GetLength();
+  progressMark_ = -1;
+  if (ProgramRunning()) Resume();
+}
+
+void TurnPlayback::Reset() {
+  verifyNc_ = true;
+  Pause(true, false);
+  if (host_.visible && !host_.visible()) {
+    resetPending_ = true;
+    return;
+  }
+  std::lock_guard<std::mutex> g(lock_);
+  if (recorder_) recorder_->Reset();
+  RestartPlayback();
+}
+
+void TurnPlayback::OnShow() {
+  if (!resetPending_) return;
+  resetPending_ = false;
+  std::lock_guard<std::mutex> g(lock_);
+  if (recorder_) recorder_->Reset();
+  RestartPlayback();
+}
+
+void TurnPlayback::Pan(double z, double x, bool absolute) {
+  if (!player_) return;
+  player_->SetFast(true);
+  std::lock_guard<std::mutex> g(lock_);
+  TurnVerifySetup& s = player_->Settings();
+  double dz = z, dx = x;
+  if (!absolute) {
+    dz = 0.1 * (s.viewMax[0] - s.viewMin[0]) * z;
+    dx = 0.1 * (s.viewMax[1] - s.viewMin[1]) * x;
+  }
+  s.viewMin = {s.viewMin[0] + dz, s.viewMin[1] + dx};
+  s.viewMax = {s.viewMax[0] + dz, s.viewMax[1] + dx};
+  if (CViewport* viewport = player_->Viewport())
+    viewport->SetWindow({{s.viewMin[0], s.viewMin[1]}, {s.viewMax[0], s.viewMax[1]}});
+  RestartPlayback();
+}
+
+void TurnPlayback::Center() {
+  if (!player_) return;
+  const TurnVerifySetup& s = player_->Settings();
+  const double stockZ = s.stockOrigin[0] + s.stockDim[0] / 2, stockX = 0;
+  const double windowZ = (s.viewMin[0] + s.viewMax[0]) / 2, windowX = (s.viewMin[1] + s.viewMax[1]) / 2;
+  Pan(stockZ - windowZ, stockX - windowX, true);
+}
+
+void TurnPlayback::Zoom(double factor) {
+  if (!player_) return;
+  player_->SetFast(true);
+  std::lock_guard<std::mutex> g(lock_);
+  player_->Zoom(factor);
+  RestartPlayback();
+}
+
+bool TurnPlayback::CanSpeedUp() const { return player_ && player_->CanSpeedUp(); }
+bool TurnPlayback::CanSlowDown() const { return player_ && player_->CanSlowDown(); }
+bool TurnPlayback::SpeedUp() { return player_ && player_->SpeedUp(1); }
+bool TurnPlayback::SlowDown() { return player_ && player_->SlowDown(1); }
+
+int TurnPlayback::Setup(void* parent) {
+  if (ProgramRunning() || !player_) return 0;
+  Pause(true, false);
+  const int result = player_->SettingsDialog(parent);
+  if (result == 0) {
+    Resume();
+    return 0;
+  }
+  if (result == 2)
+    RestartPlayback();
+  else
+    Resume();
+  SyncSettings(true);
+  if (host_.rebuildStock3D) host_.rebuildStock3D();
+  return 1;
+}
+
+void TurnPlayback::SyncSettings(bool write) {
+  if (!player_) return;
+  plat::Profile ini(programIni_);
+  if (write) {
+    std::lock_guard<std::mutex> g(lock_);
+    player_->SerializeSettings(ini, kSection, true);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    player_->SerializeSettings(ini, kSection, false);
+  }
+  if (host_.starting && host_.starting()) return;
+  RestartPlayback();
+}
+
+void TurnPlayback::OnSize(int width, int height) {
+  if (!player_ || !recorder_) return;
+  bool restart;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    player_->OnSize(width, height);
+    restart = player_->Settings().autoRefresh || replayPosition_ != recorder_->GetLength();
+  }
+  if (restart) RestartPlayback();
+}
+
+void TurnPlayback::OnDestroy() {
+  if (destroyed_) return;
+  Pause(false, false);
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    destroyed_ = true;
+  }
+  TurnPlayback* self = this;
+  g_turnPlayback.compare_exchange_strong(self, nullptr);
+}
+
+// --- Runs ---
+
+void TurnPlayback::HookMotion(MachineContext* c) {
+  if (!c || hooked_ || !recorder_ || !player_) return;
+  const bool verifyOnly = (c->flags.load() & kFlagVerify) != 0;
+  machineRun_ = !verifyOnly;
+  InstallTurnMotionHooks(c, this);
+  hooked_ = true;
+  std::lock_guard<std::mutex> g(lock_);
+  Pause(false, false);
+  pausePerBatch_ = machineRun_ ? kMachineRunPausePerBatch : 0;
+  recorder_->SetMode(verifyOnly ? CTurnVerifyRecorder::kWriteThrough : 0);
+
+  double origin[4] = {0, 0, 0, 0};
+  for (int i = 0; i < c->axisCount && i < 4; ++i) origin[i] = c->activeOffset[static_cast<std::size_t>(i)];
+  if (machineRun_) {
+    double offsets[4] = {0, 0, 0, 0};
+    GetToolOffsetVector(c->currentTool.load(), offsets);
+    origin[0] -= offsets[0];
+    origin[1] -= offsets[1];
+  }
+  recorder_->SetOrigin(origin);
+
+  TurnVerifySetup& s = player_->Settings();
+  double start[4] = {s.initToolPos[0], s.initToolPos[1], 0, 0};
+  if (machineRun_) {
+    // The drawing starts where the machine stands.
+    savedInitToolPos_ = s.initToolPos;
+    double machine[4] = {0, 0, 0, 0};
+    GetMachinePosition(c, machine);
+    for (int i = 0; i < 2 && i < c->axisCount; ++i)
+      start[i] = machine[i] - c->activeOffset[static_cast<std::size_t>(i)];
+  } else if (c->interpreter) {
+    // The simulated machine starts from the settings' initial tool position.
+    double point[kMaxAxes] = {0, 0, 0, 0};
+    InterpGetPosition(*c->interpreter, point);
+    for (int i = 0; i < 3 && i < c->axisCount; ++i) point[i] = origin[i] + start[i];
+    InterpSetPosition(*c->interpreter, point);
+    InterpSetBlockStart(*c->interpreter, point);
+  }
+  recorder_->SetPosition(start);
+  recorder_->Reset();
+  RecordToolChange(c->currentTool.load(), recorder_.get());
+  RestartPlayback();
+}
+
+void TurnPlayback::UnhookMotion() {
+  if (!hooked_) return;
+  RemoveTurnMotionHooks();
+  std::lock_guard<std::mutex> g(lock_);
+  if (machineRun_ && player_) player_->Settings().initToolPos = savedInitToolPos_;
+  pausePerBatch_ = 0;
+  recorder_->Flush();
+  hooked_ = false;
+}
