@@ -209,28 +209,50 @@ std::unique_ptr<ToolOutline> CTurnSolidPlayer::BuildOutline(int count, const dou
   if (count <= 0 || !points || !viewport_) return nullptr;
   try {
     auto outline = std::make_unique<ToolOutline>();
-    auto map = [&](std::vector<PixelPoint>& out) {
+    auto map = [&](std::vector<PixelPoint>& out, PixelRect& bounds) {
       out.reserve(static_cast<std::size_t>(count));
       for (int i = 0; i < count; ++i) {
         const PixelPoint p = viewport_->WorldToPixel({points[2 * i], points[2 * i + 1]});
         out.push_back({p.x - axisPixel_.x, p.y - axisPixel_.y});
+        bounds = bounds.United({out.back().x, out.back().y, out.back().x + 1, out.back().y + 1});
       }
     };
-    map(outline->primary);
+    map(outline->primary, outline->primaryBounds);
     const std::array<double, 8> matrix = viewport_->GetMatrix();
     viewport_->ApplyTransform(MakeScaleAbout({0, 0}, 1, -1));
-    map(outline->mirrored);
+    map(outline->mirrored, outline->mirroredBounds);
     viewport_->SetMatrix(matrix);
-    outline->primaryInside = PolygonInterior(outline->primary);
-    outline->primaryEdge = PolygonOutline(outline->primary);
-    outline->primaryArea = PolygonArea(outline->primary);
-    outline->mirroredArea = PolygonArea(outline->mirrored);
-    outline->primaryBounds = outline->primaryArea.bounds;
-    outline->mirroredBounds = outline->mirroredArea.bounds;
+    // The masks reach as far around the tip as the picture could be seen from it; a tip farther out is cut
+    // without them (CutWith).
+    const int reach = 2 * (bitmapRect_.Width() + bitmapRect_.Height()) + 64;
+    const PixelRect clip{-reach, -reach, reach, reach};
+    outline->primaryInside = PolygonInterior(outline->primary, clip);
+    outline->primaryEdge = PolygonOutline(outline->primary, clip);
+    outline->primaryArea = PolygonArea(outline->primary, clip);
+    outline->mirroredArea = PolygonArea(outline->mirrored, clip);
     return outline;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+// Picture lock held. Fills the outline placed with its tip at (x, y): by its mask where the mask covers the
+// picture, else by the polygon itself within the picture.
+void CTurnSolidPlayer::FillOutline(const PixelMask& mask, const std::vector<PixelPoint>& points,
+                                   const PixelRect& bounds, int x, int y, ColourRef colour, int what) {
+  const PixelRect picture = bitmap_->Bounds();
+  if (bounds.Offset(x, y).Intersected(picture).IsEmpty()) return;
+  const PixelRect seen = picture.Offset(-x, -y);
+  if (seen.Intersected(mask.clip) == seen) {
+    bitmap_->FillMask(mask, x, y, colour);
+    return;
+  }
+  std::vector<PixelPoint> placed(points);
+  for (PixelPoint& p : placed) p = {p.x + x, p.y + y};
+  const PixelMask direct = what == 1   ? PolygonInterior(placed, picture)
+                           : what == 2 ? PolygonOutline(placed, picture)
+                                       : PolygonArea(placed, picture);
+  bitmap_->FillMask(direct, 0, 0, colour);
 }
 
 int CTurnSolidPlayer::SetTool(int tool, int count, const double* points, std::uint32_t) {
@@ -256,17 +278,19 @@ void CTurnSolidPlayer::DrawTool(bool show) {
       return;
     }
     const int x = toolPixel_.x, y = toolPixel_.y;
+    const PixelRect picture = bitmap_->Bounds();
     if (show) {
-      bitmap_->FillMask(outline->primaryInside, x, y, TurnColours::tool.load());
-      bitmap_->FillMask(outline->primaryEdge, x, y, 0x000000);
-      invalid = dirty_.United(outline->primaryBounds.Offset(x, y));
+      FillOutline(outline->primaryInside, outline->primary, outline->primaryBounds, x, y, TurnColours::tool.load(), 1);
+      FillOutline(outline->primaryEdge, outline->primary, outline->primaryBounds, x, y, 0x000000, 2);
+      invalid = dirty_.United(outline->primaryBounds.Offset(x, y).Intersected(picture));
       dirty_ = {};
     } else {
       const ColourRef background = TurnColours::background.load();
-      bitmap_->FillMask(outline->primaryArea, x, y, background);
+      FillOutline(outline->primaryArea, outline->primary, outline->primaryBounds, x, y, background, 3);
       const int my = 2 * axisPixel_.y - y;
-      bitmap_->FillMask(outline->mirroredArea, x, my, background);
-      dirty_ = dirty_.United(outline->primaryBounds.Offset(x, y)).United(outline->mirroredBounds.Offset(x, my));
+      FillOutline(outline->mirroredArea, outline->mirrored, outline->mirroredBounds, x, my, background, 3);
+      dirty_ = dirty_.United(outline->primaryBounds.Offset(x, y).Intersected(picture))
+                   .United(outline->mirroredBounds.Offset(x, my).Intersected(picture));
     }
   }
   toolShown_ = show;

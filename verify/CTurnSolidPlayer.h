@@ -31,7 +31,7 @@
 #include "verify/PixelCanvas.h"
 
 // A tool's outline in pixels: its points as offsets from the tip's pixel, the same mirrored about the spindle
-// axis, and the masks drawn from them.
+// axis, their bounds, and the masks drawn from them (exact within their clip around the tip).
 struct ToolOutline {
   std::vector<PixelPoint> primary, mirrored;
   PixelRect primaryBounds, mirroredBounds;
@@ -102,6 +102,8 @@ class CTurnSolidPlayer : public CTurnVerifyPlayer {
   void Sleep(int ms);
   void DrawStock();
   std::unique_ptr<ToolOutline> BuildOutline(int count, const double* points);
+  void FillOutline(const PixelMask& mask, const std::vector<PixelPoint>& points, const PixelRect& bounds, int x,
+                   int y, ColourRef colour, int what);
 
   plat::Clock* clock_;
   PixelRect bitmapRect_;

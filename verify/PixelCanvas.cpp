@@ -7,16 +7,6 @@
 
 namespace {
 
-// The polygon's pixels on a small grid over its bounds: bit 1 inside, bit 2 on an edge.
-struct PolygonGrid {
-  PixelRect bounds;
-  std::vector<std::uint8_t> cells;
-
-  std::uint8_t& At(int x, int y) {
-    return cells[static_cast<std::size_t>(y - bounds.top) * bounds.Width() + (x - bounds.left)];
-  }
-};
-
 template <typename Plot>
 void WalkLine(PixelPoint a, PixelPoint b, bool lastPixel, Plot plot) {
   int x = a.x, y = a.y;
@@ -39,54 +29,78 @@ void WalkLine(PixelPoint a, PixelPoint b, bool lastPixel, Plot plot) {
   }
 }
 
-PolygonGrid Rasterise(std::span<const PixelPoint> points) {
-  PolygonGrid grid;
-  if (points.empty()) return grid;
-  int x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
-  for (const PixelPoint& p : points) {
-    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-  }
-  grid.bounds = {x0, y0, x1 + 1, y1 + 1};
-  grid.cells.assign(static_cast<std::size_t>(grid.bounds.Width()) * grid.bounds.Height(), 0);
-  const std::size_t n = points.size();
-  // Inside: rows sampled at pixel centres, crossings paired (alternate rule).
-  std::vector<double> crossings;
-  for (int y = y0; y <= y1; ++y) {
-    const double yc = y + 0.5;
-    crossings.clear();
-    for (std::size_t i = 0; i < n; ++i) {
-      const PixelPoint& a = points[i];
-      const PixelPoint& b = points[(i + 1) % n];
-      if ((a.y <= yc) == (b.y <= yc)) continue;
-      crossings.push_back(a.x + (yc - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
-    }
-    std::sort(crossings.begin(), crossings.end());
-    for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
-      const int first = static_cast<int>(std::ceil(crossings[k] - 0.5));
-      const int last = static_cast<int>(std::ceil(crossings[k + 1] - 0.5)) - 1;
-      for (int x = std::max(first, x0); x <= std::min(last, x1); ++x) grid.At(x, y) |= 1;
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i)
-    WalkLine(points[i], points[(i + 1) % n], true, [&grid](int x, int y, int) { grid.At(x, y) |= 2; });
-  return grid;
-}
-
-PixelMask MaskOf(PolygonGrid& grid, std::uint8_t bits) {
+// Row by row: the spans inside the polygon (bit 1) and the pixels each edge passes in the row (bit 2), merged.
+PixelMask Rasterise(std::span<const PixelPoint> points, const PixelRect& clip, int bits) {
   PixelMask mask;
-  const PixelRect& b = grid.bounds;
-  for (int y = b.top; y < b.bottom; ++y) {
-    int start = -1;
-    for (int x = b.left; x <= b.right; ++x) {
-      const bool on = x < b.right && (grid.At(x, y) & bits);
-      if (on && start < 0) start = x;
-      if (!on && start >= 0) {
-        mask.spans.push_back({y, start, x});
-        mask.bounds = mask.bounds.United({start, y, x, y + 1});
-        start = -1;
+  mask.clip = clip;
+  if (points.empty() || clip.IsEmpty()) return mask;
+  long long minY = points[0].y, maxY = minY;
+  for (const PixelPoint& p : points) minY = std::min<long long>(minY, p.y), maxY = std::max<long long>(maxY, p.y);
+  const int top = static_cast<int>(std::max<long long>(minY, clip.top));
+  const int bottom = static_cast<int>(std::min<long long>(maxY, clip.bottom - 1));
+  const std::size_t n = points.size();
+  std::vector<double> crossings;
+  std::vector<std::pair<long long, long long>> row;  // [first, last] columns
+  for (int y = top; y <= bottom; ++y) {
+    row.clear();
+    if (bits & 1) {
+      const double yc = y + 0.5;
+      crossings.clear();
+      for (std::size_t i = 0; i < n; ++i) {
+        const PixelPoint& a = points[i];
+        const PixelPoint& b = points[(i + 1) % n];
+        if ((a.y <= yc) == (b.y <= yc)) continue;
+        crossings.push_back(a.x + (yc - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y));
+      }
+      std::sort(crossings.begin(), crossings.end());
+      for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
+        const long long first = static_cast<long long>(std::ceil(crossings[k] - 0.5));
+        const long long last = static_cast<long long>(std::ceil(crossings[k + 1] - 0.5)) - 1;
+        if (first <= last) row.push_back({first, last});
       }
     }
+    if (bits & 2) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const PixelPoint& a = points[i];
+        const PixelPoint& b = points[(i + 1) % n];
+        if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y)) continue;
+        const double lo = std::min(a.x, b.x), hi = std::max(a.x, b.x);
+        if (a.y == b.y) {
+          row.push_back({static_cast<long long>(lo), static_cast<long long>(hi)});
+          continue;
+        }
+        // The edge's columns in the band of this row, within the edge's own extent.
+        const double slope = (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y);
+        double xa = a.x + (y - 0.5 - a.y) * slope, xb = a.x + (y + 0.5 - a.y) * slope;
+        if (xa > xb) std::swap(xa, xb);
+        xa = std::clamp(xa, lo, hi);
+        xb = std::clamp(xb, lo, hi);
+        long long first = std::llround(xa), last = std::llround(xb);
+        // A steep edge passes one pixel a row.
+        if (last > first && xb - xa < 1) last = first = std::llround((xa + xb) / 2);
+        row.push_back({first, last});
+      }
+    }
+    if (row.empty()) continue;
+    std::sort(row.begin(), row.end());
+    long long first = row[0].first, last = row[0].second;
+    auto emit = [&](long long a, long long b) {
+      a = std::max<long long>(a, clip.left);
+      b = std::min<long long>(b, clip.right - 1);
+      if (a > b) return;
+      mask.spans.push_back({y, static_cast<int>(a), static_cast<int>(b + 1)});
+      mask.bounds = mask.bounds.United({static_cast<int>(a), y, static_cast<int>(b + 1), y + 1});
+    };
+    for (std::size_t k = 1; k < row.size(); ++k) {
+      if (row[k].first <= last + 1) {
+        last = std::max(last, row[k].second);
+      } else {
+        emit(first, last);
+        first = row[k].first;
+        last = row[k].second;
+      }
+    }
+    emit(first, last);
   }
   return mask;
 }
@@ -104,20 +118,15 @@ PixelRect PixelRect::Intersected(const PixelRect& o) const {
   return r.IsEmpty() ? PixelRect{} : r;
 }
 
-PixelMask PolygonInterior(std::span<const PixelPoint> points) {
-  PolygonGrid grid = Rasterise(points);
-  return MaskOf(grid, 1);
+PixelMask PolygonInterior(std::span<const PixelPoint> points, const PixelRect& clip) {
+  return Rasterise(points, clip, 1);
 }
 
-PixelMask PolygonOutline(std::span<const PixelPoint> points) {
-  PolygonGrid grid = Rasterise(points);
-  return MaskOf(grid, 2);
+PixelMask PolygonOutline(std::span<const PixelPoint> points, const PixelRect& clip) {
+  return Rasterise(points, clip, 2);
 }
 
-PixelMask PolygonArea(std::span<const PixelPoint> points) {
-  PolygonGrid grid = Rasterise(points);
-  return MaskOf(grid, 3);
-}
+PixelMask PolygonArea(std::span<const PixelPoint> points, const PixelRect& clip) { return Rasterise(points, clip, 3); }
 
 PixelCanvas::PixelCanvas(int width, int height)
     : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height) {}
@@ -167,21 +176,50 @@ void PixelCanvas::FillMask(const PixelMask& mask, int x, int y, ColourRef colour
 }
 
 void PixelCanvas::FillPolygon(std::span<const PixelPoint> points, ColourRef brush) {
-  FillMask(PolygonInterior(points), 0, 0, brush);
+  FillMask(PolygonInterior(points, Bounds()), 0, 0, brush);
 }
 
 void PixelCanvas::FillPolygon(std::span<const PixelPoint> points, ColourRef brush, ColourRef pen) {
-  PolygonGrid grid = Rasterise(points);
-  FillMask(MaskOf(grid, 1), 0, 0, brush);
-  FillMask(MaskOf(grid, 2), 0, 0, pen);
+  FillMask(PolygonInterior(points, Bounds()), 0, 0, brush);
+  FillMask(PolygonOutline(points, Bounds()), 0, 0, pen);
 }
 
 void PixelCanvas::DrawLine(PixelPoint from, PixelPoint to, ViewportPen pen, bool lastPixel) {
   const std::uint32_t p = PixelOf(pen.colour);
-  // A line far outside the picture is not walked pixel by pixel.
+  // A line far outside the picture is not walked pixel by pixel: what lies more than a margin beyond the
+  // picture is cut off first.
   const PixelRect box{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x) + 1,
                       std::max(from.y, to.y) + 1};
   if (box.Intersected(Bounds()).IsEmpty()) return;
+  constexpr int kMargin = 64;
+  const PixelRect near{-kMargin, -kMargin, width_ + kMargin, height_ + kMargin};
+  if (!(box.Intersected(near) == box)) {
+    double t0 = 0, t1 = 1;
+    const double dx = static_cast<double>(to.x) - from.x, dy = static_cast<double>(to.y) - from.y;
+    auto clipTo = [&](double p, double q) {
+      if (p == 0) return q >= 0;
+      const double r = q / p;
+      if (p < 0) {
+        if (r > t1) return false;
+        t0 = std::max(t0, r);
+      } else {
+        if (r < t0) return false;
+        t1 = std::min(t1, r);
+      }
+      return true;
+    };
+    if (!clipTo(-dx, from.x - near.left) || !clipTo(dx, near.right - from.x) || !clipTo(-dy, from.y - near.top) ||
+        !clipTo(dy, near.bottom - from.y))
+      return;
+    const PixelPoint a{static_cast<int>(std::lround(from.x + t0 * dx)), static_cast<int>(std::lround(from.y + t0 * dy))};
+    const PixelPoint b{static_cast<int>(std::lround(from.x + t1 * dx)), static_cast<int>(std::lround(from.y + t1 * dy))};
+    // The dots keep their places along the whole line.
+    const bool shift = pen.dotted && (static_cast<long long>(std::llround(t0 * std::max(std::fabs(dx), std::fabs(dy)))) & 1);
+    WalkLine(a, b, true, [&](int x, int y, int n) {
+      if (!pen.dotted || (n + shift) % 2 == 0) Plot(x, y, p);
+    });
+    return;
+  }
   WalkLine(from, to, lastPixel, [&](int x, int y, int n) {
     if (!pen.dotted || n % 2 == 0) Plot(x, y, p);
   });

@@ -20,17 +20,20 @@ struct PixelSpan {
   int dy = 0, x0 = 0, x1 = 0;
 };
 
-// Pixels relative to an origin, as spans; bounds holds them all.
+// Pixels relative to an origin, as spans, each row's sorted and apart; bounds holds them all. Only the pixels
+// within clip were worked out: the mask is exact there.
 struct PixelMask {
   std::vector<PixelSpan> spans;
   PixelRect bounds;
+  PixelRect clip;
 };
 
-// The pixels inside a closed polygon (alternate rule, pixel centres) and the pixels its edges pass.
-PixelMask PolygonInterior(std::span<const PixelPoint> points);
-PixelMask PolygonOutline(std::span<const PixelPoint> points);
-// Both in one mask.
-PixelMask PolygonArea(std::span<const PixelPoint> points);
+// Masks of a closed polygon within a rectangle: the pixels inside it (alternate rule, pixel centres), the pixels
+// its edges pass, or both. The work grows with the rows of the rectangle the polygon covers, never with the
+// polygon's size beyond it.
+PixelMask PolygonInterior(std::span<const PixelPoint> points, const PixelRect& clip);
+PixelMask PolygonOutline(std::span<const PixelPoint> points, const PixelRect& clip);
+PixelMask PolygonArea(std::span<const PixelPoint> points, const PixelRect& clip);
 
 // 0x00BBGGRR to 0xffRRGGBB and back.
 constexpr std::uint32_t PixelOf(ColourRef colour) {
