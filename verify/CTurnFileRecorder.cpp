@@ -12,7 +12,7 @@ CTurnFileRecorder::CTurnFileRecorder(TurnDrawWindow* owner, std::string path, bo
 
 CTurnFileRecorder::~CTurnFileRecorder() {
   if (fd_ >= 0) ::close(fd_);
-  if (deleteOnClose_) std::remove(path_.c_str());
+  if (deleteOnClose_ && !keep_) std::remove(path_.c_str());
 }
 
 bool CTurnFileRecorder::IsOpen() const {

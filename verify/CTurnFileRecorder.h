@@ -15,6 +15,8 @@ class CTurnFileRecorder : public CTurnVerifyRecorder {
 
   const std::string& Path() const { return path_; }
   bool IsOpen() const;
+  // Keeps the file when the recorder goes away: a recording for later instead of the window's scratch file.
+  void KeepFile(bool keep) { keep_ = keep; }
 
   // The base's reset, then the file made anew (empty) while recording: 0 when it cannot be made.
   int Reset() override;
@@ -35,4 +37,5 @@ class CTurnFileRecorder : public CTurnVerifyRecorder {
   int fd_ = -1;
   long length_ = 0;
   bool deleteOnClose_ = true;
+  bool keep_ = false;
 };

@@ -28,8 +28,12 @@ CTurnFileRecorderTS::CTurnFileRecorderTS(TurnDrawWindow* owner, std::string path
 }
 
 CTurnFileRecorderTS::~CTurnFileRecorderTS() {
-  std::lock_guard<std::mutex> g(TurnRecorderRegistryLock());
-  TurnRecorderRegistry().erase(this);
+  {
+    std::lock_guard<std::mutex> g(TurnRecorderRegistryLock());
+    TurnRecorderRegistry().erase(this);
+  }
+  // A kept file gets the records still in the buffer.
+  Flush();
 }
 
 void CTurnFileRecorderTS::RequestStopAll() {
