@@ -3,6 +3,8 @@
 // when the recorder goes away. Writes append at the end, reads go to any position; both are positional, so that
 // the run thread writing and the playback thread reading never move a shared file position under each other.
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -22,7 +24,8 @@ class CTurnFileRecorder : public CTurnVerifyRecorder {
   int Reset() override;
   long GetLength() override;
   int Write(const void* bytes, std::uint16_t count) override;
-  // Advances position by count whether or not the read succeeded.
+  // Advances position by count whether or not the read succeeded. One reading thread; its reads and Reset are kept
+  // apart by the caller (the window's playback lock).
   int Read(long& position, void* buffer, std::uint16_t count) override;
 
  protected:
@@ -35,7 +38,15 @@ class CTurnFileRecorder : public CTurnVerifyRecorder {
   std::string path_;
   mutable std::mutex fileLock_;  // the descriptor and the length
   int fd_ = -1;
-  long length_ = 0;
+  // The bytes in the file: changed under the lock, read without it.
+  std::atomic<long> length_{0};
   bool deleteOnClose_ = true;
   bool keep_ = false;
+  // The last block read from the file, the reader's own: a replay reads a record in two or three small pieces,
+  // mostly from here. The generation changes whenever bytes it may hold stop being the file's.
+  static constexpr long kReadBlock = 65536;
+  std::unique_ptr<char[]> block_;
+  long blockStart_ = 0, blockLength_ = 0;
+  unsigned blockGeneration_ = 0;
+  std::atomic<unsigned> generation_{0};
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <set>
 
 namespace {
@@ -71,8 +72,10 @@ int CTurnFileRecorderTS::Reset() {
     room_ = true;
     readerActive_ = true;
     failed_ = false;
+    written_ = 0;
     roomChanged_.notify_all();
   }
+  takenLength_ = 0;
   return CTurnFileRecorder::Reset();
 }
 
@@ -81,6 +84,7 @@ bool CTurnFileRecorderTS::FlushLocked() {
   if (used_ > 0) ok = Append(buffer_.get(), used_);
   if (!ok) failed_ = true;
   used_ = 0;
+  written_.store(FileLength(), std::memory_order_release);
   room_ = true;
   roomChanged_.notify_all();
   return ok;
@@ -105,7 +109,9 @@ int CTurnFileRecorderTS::Write(const void* bytes, std::uint16_t count) {
           break;
         }
         room_ = false;
+        writerWaiting_ = true;
         roomChanged_.wait(b, [this] { return room_ || stop_ || !readerActive_; });
+        writerWaiting_ = false;
         if (stop_) {
           room_ = true;
           return 0;
@@ -116,23 +122,51 @@ int CTurnFileRecorderTS::Write(const void* bytes, std::uint16_t count) {
   }
   std::memcpy(buffer_.get() + used_, bytes, count);
   used_ = static_cast<std::uint16_t>(used_ + count);
+  written_.store(FileLength() + used_, std::memory_order_release);
   return 1;
 }
 
 int CTurnFileRecorderTS::Read(long& position, void* buffer, std::uint16_t count) {
+  // Bytes taken from the buffer before, or in the file, need not wait for the writer's lock, unless a writer is
+  // waiting for room (then the read frees it).
+  if (!writerWaiting_.load()) {
+    if (position >= takenStart_ && position + count <= takenStart_ + takenLength_) {
+      std::memcpy(buffer, taken_.get() + (position - takenStart_), count);
+      position += count;
+      return 1;
+    }
+    if (position + static_cast<long>(count) <= FileLength()) return CTurnFileRecorder::Read(position, buffer, count);
+  }
   {
     std::lock_guard<std::mutex> b(bufferLock_);
-    bool flush = !room_;
-    if (!flush && used_ > 0) flush = FileLength() < position + static_cast<long>(count);
-    if (flush && buffer_ && !FlushLocked()) {
-      position += count;
-      return 0;
+    if (!room_ && buffer_) {
+      // A writer waits for room: the buffer goes to the file.
+      if (!FlushLocked()) {
+        position += count;
+        return 0;
+      }
+    } else if (used_ > 0) {
+      // Bytes still in the buffer are read from there: the reader keeping up with the writer costs no file I/O.
+      const long file = FileLength();
+      if (position >= file && position + count <= file + used_) {
+        // The rest of the buffer from the position on comes over in one piece.
+        if (!taken_) taken_.reset(new (std::nothrow) std::uint8_t[kBufferSize]);
+        if (taken_) {
+          takenStart_ = position;
+          takenLength_ = file + used_ - position;
+          std::memcpy(taken_.get(), buffer_.get() + (position - file), static_cast<std::size_t>(takenLength_));
+        }
+        std::memcpy(buffer, buffer_.get() + (position - file), count);
+        position += count;
+        return 1;
+      }
+      if (position + static_cast<long>(count) > file && !FlushLocked()) {
+        position += count;
+        return 0;
+      }
     }
   }
   return CTurnFileRecorder::Read(position, buffer, count);
 }
 
-long CTurnFileRecorderTS::GetLength() {
-  std::lock_guard<std::mutex> b(bufferLock_);
-  return FileLength() + used_;
-}
+long CTurnFileRecorderTS::GetLength() { return written_.load(std::memory_order_acquire); }

@@ -7,6 +7,7 @@
 // and its drawing), unless its mode says to flush (write through, or flush when full), the reader has stopped
 // reading (a paused or stopped replay never reads) or the program ends (then the write fails).
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -25,7 +26,7 @@ class CTurnFileRecorderTS : public CTurnFileRecorder {
   long GetLength() override;
   // 0 for more bytes than the buffer holds, a failed flush, and a write ended by the program's end.
   int Write(const void* bytes, std::uint16_t count) override;
-  // Flushes first when a writer waits or the bytes asked for are still in the buffer; 0 when that flush failed.
+  // Flushes first when a writer waits; bytes still in the buffer are read from there. 0 when a flush failed.
   int Read(long& position, void* buffer, std::uint16_t count) override;
   // Writes the buffer to the file; false when that failed (the buffer is emptied in any case).
   bool Flush();
@@ -38,6 +39,8 @@ class CTurnFileRecorderTS : public CTurnFileRecorder {
   // A flush failed since the last reset (records were lost).
   bool WriteFailed() const;
   bool WriterWaiting() const;
+  // GetLength without the lock: what the writer has written (a reader may see it a moment late).
+  long WrittenLength() const { return written_.load(std::memory_order_acquire); }
 
  private:
   bool FlushLocked();
@@ -50,4 +53,10 @@ class CTurnFileRecorderTS : public CTurnFileRecorder {
   bool failed_ = false;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::uint16_t used_ = 0;
+  alignas(64) std::atomic<long> written_{0};
+  alignas(64) std::atomic<bool> writerWaiting_{false};
+  // What the reader last took from the buffer, kept on its side: the records there do not change, so the next
+  // reads find them without the writer's lock.
+  std::unique_ptr<std::uint8_t[]> taken_;
+  long takenStart_ = 0, takenLength_ = 0;
 };

@@ -9,21 +9,13 @@
 namespace {
 
 constexpr double kArcStep = 0.0174532925199433;  // one degree
+// Up to this many pixel steps a way is cut step by step; a longer one by the bands its outline's edges sweep.
+constexpr long kStepsCutSingly = 4;
 constexpr double kTwoPi = 6.283185307179586;
 
 CTurnSolidPlayer::SetupSheet& Sheet() {
   static CTurnSolidPlayer::SetupSheet sheet;
   return sheet;
-}
-
-// The steps i (of a line from p in steps of (sx, sy)) at which v = v0 + i s lies strictly between lo and hi.
-struct StepRange {
-  double first, last;
-};
-StepRange StepsWithin(double v0, double s, double lo, double hi) {
-  if (s == 0) return v0 > lo && v0 < hi ? StepRange{-1e300, 1e300} : StepRange{1, 0};
-  const double a = (lo - v0) / s, b = (hi - v0) / s;
-  return {std::min(a, b), std::max(a, b)};
 }
 
 }  // namespace
@@ -152,6 +144,7 @@ int CTurnSolidPlayer::Init(TurnDrawWindow* window) {
     {
       std::lock_guard<std::mutex> g(pictureLock_);
       bitmap_ = std::move(picture);
+      lastCut_ = {};
       DrawStock();
     }
     toolShown_ = false;
@@ -181,15 +174,26 @@ void CTurnSolidPlayer::Paint(PixelCanvas& target, const PixelRect* rect) {
   std::lock_guard<std::mutex> g(pictureLock_);
   if (!bitmap_) return;
   const PixelRect r = rect ? *rect : target.Bounds();
+  if (target.Width() == bitmap_->Width() && target.Height() == bitmap_->Height()) {
+    target.CopyScaled(*bitmap_, r, TurnColours::background.load());
+    DrawShownTool(target);
+    return;
+  }
   // A window resized since the picture was made shows it stretched until the next Init.
-  target.CopyScaled(*bitmap_, r, TurnColours::background.load());
+  auto whole = PixelCanvas::Create(bitmap_->Width(), bitmap_->Height(), TurnColours::background.load());
+  if (!whole) return;
+  whole->CopyScaled(*bitmap_, whole->Bounds(), TurnColours::background.load());
+  DrawShownTool(*whole);
+  target.CopyScaled(*whole, r, TurnColours::background.load());
 }
 
 std::unique_ptr<PixelCanvas> CTurnSolidPlayer::Picture() const {
   std::lock_guard<std::mutex> g(pictureLock_);
   if (!bitmap_) return nullptr;
   auto copy = PixelCanvas::Create(bitmap_->Width(), bitmap_->Height(), 0);
-  if (copy) copy->CopyScaled(*bitmap_, copy->Bounds(), 0);
+  if (!copy) return nullptr;
+  copy->CopyScaled(*bitmap_, copy->Bounds(), 0);
+  DrawShownTool(*copy);
   return copy;
 }
 
@@ -197,7 +201,7 @@ void CTurnSolidPlayer::InvalidateDirty() {
   PixelRect dirty;
   {
     std::lock_guard<std::mutex> g(pictureLock_);
-    dirty = dirty_;
+    dirty = bitmap_ ? dirty_.Intersected(bitmap_->Bounds()) : PixelRect{};
     dirty_ = {};
   }
   if (!dirty.IsEmpty() && window_) window_->Invalidate(&dirty);
@@ -230,6 +234,15 @@ std::unique_ptr<ToolOutline> CTurnSolidPlayer::BuildOutline(int count, const dou
     outline->primaryEdge = PolygonOutline(outline->primary, clip);
     outline->primaryArea = PolygonArea(outline->primary, clip);
     outline->mirroredArea = PolygonArea(outline->mirrored, clip);
+    outline->convex = IsConvex(outline->primary);
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) {
+        const int n = ToolOutline::Neighbour(dx, dy);
+        outline->primaryStep[static_cast<std::size_t>(n)] =
+            MaskDifference(outline->primaryArea, outline->primaryArea, -dx, -dy);
+        outline->mirroredStep[static_cast<std::size_t>(n)] =
+            MaskDifference(outline->mirroredArea, outline->mirroredArea, -dx, -dy);
+      }
     return outline;
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -258,43 +271,143 @@ void CTurnSolidPlayer::FillOutline(const PixelMask& mask, const std::vector<Pixe
 int CTurnSolidPlayer::SetTool(int tool, int count, const double* points, std::uint32_t) {
   auto it = outlines_.find(tool);
   if (it == outlines_.end()) it = outlines_.emplace(tool, BuildOutline(count, points)).first;
-  if (toolShown_) DrawTool(false);
+  std::lock_guard<std::mutex> g(pictureLock_);
+  if (toolShown_) DrawToolLocked(false);
   current_ = it->second.get();
-  DrawTool(true);
+  DrawToolLocked(true);
   return 1;
 }
 
-void CTurnSolidPlayer::DrawTool(bool show) {
-  const ToolOutline* outline = current_;
-  if (!outline) {
-    toolShown_ = show;
-    return;
-  }
-  PixelRect invalid;
-  {
-    std::lock_guard<std::mutex> g(pictureLock_);
-    if (!bitmap_) {
-      toolShown_ = show;
-      return;
-    }
-    const int x = toolPixel_.x, y = toolPixel_.y;
-    const PixelRect picture = bitmap_->Bounds();
-    if (show) {
-      FillOutline(outline->primaryInside, outline->primary, outline->primaryBounds, x, y, TurnColours::tool.load(), 1);
-      FillOutline(outline->primaryEdge, outline->primary, outline->primaryBounds, x, y, 0x000000, 2);
-      invalid = dirty_.United(outline->primaryBounds.Offset(x, y).Intersected(picture));
-      dirty_ = {};
-    } else {
-      const ColourRef background = TurnColours::background.load();
-      FillOutline(outline->primaryArea, outline->primary, outline->primaryBounds, x, y, background, 3);
-      const int my = 2 * axisPixel_.y - y;
-      FillOutline(outline->mirroredArea, outline->mirrored, outline->mirroredBounds, x, my, background, 3);
-      dirty_ = dirty_.United(outline->primaryBounds.Offset(x, y).Intersected(picture))
-                   .United(outline->mirroredBounds.Offset(x, my).Intersected(picture));
-    }
+void CTurnSolidPlayer::DrawToolLocked(bool show) {
+  if (current_ && bitmap_) {
+    if (show)
+      ShowToolLocked();
+    else
+      CutLocked(toolPixel_);
   }
   toolShown_ = show;
-  if (show && window_ && !invalid.IsEmpty()) window_->Invalidate(&invalid);
+}
+
+// Picture lock held. The tool is not drawn into the picture: Paint draws it over the picture where it stands
+// while it is shown. Every showing is followed by a cut at the same place before the tool moves on (or the
+// picture starts anew), so the picture under it is the same either way, and a tool shown after every move costs
+// nothing to take away again.
+void CTurnSolidPlayer::ShowToolLocked() {
+  const PixelRect picture = bitmap_->Bounds();
+  const PixelRect invalid =
+      dirty_.United(current_->primaryBounds.Offset(toolPixel_.x, toolPixel_.y)).Intersected(picture);
+  dirty_ = {};
+  if (window_ && !invalid.IsEmpty()) window_->Invalidate(&invalid);
+}
+
+// Picture lock held. The shown tool drawn on a picture of the bitmap's size.
+void CTurnSolidPlayer::DrawShownTool(PixelCanvas& target) const {
+  if (!toolShown_ || !current_) return;
+  const int x = toolPixel_.x, y = toolPixel_.y;
+  const ToolOutline* outline = current_;
+  auto fill = [&](const PixelMask& mask, int what, ColourRef colour) {
+    const PixelRect seen = target.Bounds().Offset(-x, -y);
+    if (seen.Intersected(mask.clip) == seen) {
+      target.FillMask(mask, x, y, colour);
+      return;
+    }
+    std::vector<PixelPoint> placed(outline->primary);
+    for (PixelPoint& p : placed) p = {p.x + x, p.y + y};
+    target.FillMask(what == 1 ? PolygonInterior(placed, target.Bounds()) : PolygonOutline(placed, target.Bounds()), 0,
+                    0, colour);
+  };
+  fill(outline->primaryInside, 1, TurnColours::tool.load());
+  fill(outline->primaryEdge, 2, 0x000000);
+}
+
+// Picture lock held. The outline and its mirror image cut at a tip pixel; one pixel step on from the last cut
+// (the usual case) only the leading pixels are new.
+void CTurnSolidPlayer::CutLocked(PixelPoint at) {
+  const ToolOutline* outline = current_;
+  if (!outline || !bitmap_) return;
+  const ColourRef background = TurnColours::background.load();
+  const PixelRect picture = bitmap_->Bounds();
+  const int x = at.x, y = at.y, my = 2 * axisPixel_.y - y;
+  const int dx = x - lastCut_.at.x, dy = y - lastCut_.at.y;
+  const bool step = lastCut_.outline == outline && std::abs(dx) <= 1 && std::abs(dy) <= 1;
+  auto covers = [&picture](const PixelMask& mask, int px, int py) {
+    const PixelRect seen = picture.Offset(-px, -py);
+    return seen.Intersected(mask.clip) == seen;
+  };
+  if (step && covers(outline->primaryArea, x, y) && covers(outline->mirroredArea, x, my)) {
+    bitmap_->FillMask(outline->primaryStep[static_cast<std::size_t>(ToolOutline::Neighbour(dx, dy))], x, y,
+                      background);
+    bitmap_->FillMask(outline->mirroredStep[static_cast<std::size_t>(ToolOutline::Neighbour(dx, -dy))], x, my,
+                      background);
+  } else {
+    FillOutline(outline->primaryArea, outline->primary, outline->primaryBounds, x, y, background, 3);
+    FillOutline(outline->mirroredArea, outline->mirrored, outline->mirroredBounds, x, my, background, 3);
+  }
+  lastCut_ = {outline, at};
+  dirty_ = dirty_.United(outline->primaryBounds.Offset(x, y)).United(outline->mirroredBounds.Offset(x, my));
+}
+
+// Picture lock held. Everything the outline (and its mirror image) passes on a straight way between two tip
+// pixels, as the outline cut at every pixel step between them would leave it: the outline at both ends and the
+// band each of its edges sweeps.
+void CTurnSolidPlayer::SweepLocked(PixelPoint from, PixelPoint to) {
+  const ToolOutline* outline = current_;
+  if (!outline || !bitmap_) return;
+  const bool fromCut = lastCut_.outline == outline && lastCut_.at == from;
+  const long length = std::max(std::labs(static_cast<long>(to.x) - from.x), std::labs(static_cast<long>(to.y) - from.y));
+  if (length <= kStepsCutSingly) {
+    // A short way is cut pixel step by pixel step: each step fills only the outline's leading pixels.
+    const double sx = static_cast<double>(to.x - from.x) / std::max(1L, length),
+                 sy = static_cast<double>(to.y - from.y) / std::max(1L, length);
+    if (!fromCut) CutLocked(from);
+    for (long i = 1; i <= length; ++i)
+      CutLocked({static_cast<int>(from.x + sx * static_cast<double>(i)), static_cast<int>(from.y + sy * static_cast<double>(i))});
+    return;
+  }
+  const ColourRef background = TurnColours::background.load();
+  const int ay = 2 * axisPixel_.y;
+  dirty_ = dirty_.United(outline->primaryBounds.Offset(from.x, from.y))
+               .United(outline->mirroredBounds.Offset(from.x, ay - from.y))
+               .United(outline->primaryBounds.Offset(to.x, to.y))
+               .United(outline->mirroredBounds.Offset(to.x, ay - to.y));
+  if (outline->convex) {
+    auto hull = [&](const std::vector<PixelPoint>& points, PixelPoint a, PixelPoint b) {
+      // A way through cut-away stock only (the most of a replay) changes nothing.
+      const PixelRect bounds = (points == outline->primary ? outline->primaryBounds : outline->mirroredBounds);
+      if (bitmap_->IsClear(bounds.Offset(a.x, a.y).United(bounds.Offset(b.x, b.y)))) return;
+      thread_local std::vector<PixelPoint> both;
+      both.clear();
+      for (const PixelPoint& p : points) {
+        both.push_back({p.x + a.x, p.y + a.y});
+        both.push_back({p.x + b.x, p.y + b.y});
+      }
+      bitmap_->FillConvexArea(ConvexHull(both), background);
+    };
+    hull(outline->primary, from, to);
+    hull(outline->mirrored, {from.x, ay - from.y}, {to.x, ay - to.y});
+    lastCut_ = {outline, to};
+    return;
+  }
+  if (!fromCut) CutLocked(from);
+  CutLocked(to);
+  auto sweep = [&](const std::vector<PixelPoint>& points, PixelPoint a, PixelPoint b) {
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const PixelPoint p = points[i], q = points[(i + 1) % n];
+      const PixelPoint band[4] = {{p.x + a.x, p.y + a.y}, {q.x + a.x, q.y + a.y}, {q.x + b.x, q.y + b.y},
+                                  {p.x + b.x, p.y + b.y}};
+      bitmap_->FillPolygonArea(band, background);
+    }
+  };
+  sweep(outline->primary, from, to);
+  sweep(outline->mirrored, {from.x, ay - from.y}, {to.x, ay - to.y});
+}
+
+void CTurnSolidPlayer::SleepUnlocked(int ms, std::unique_lock<std::mutex>& lock) {
+  if (ms <= 0) return;
+  lock.unlock();
+  Sleep(ms);
+  lock.lock();
 }
 
 // --- Moves ---
@@ -302,10 +415,11 @@ void CTurnSolidPlayer::DrawTool(bool show) {
 int CTurnSolidPlayer::MoveTo(const double position[4], int) {
   const WorldPoint target{position[0], position[1]};
   const PixelPoint t = WorldToPixel(target);
+  std::lock_guard<std::mutex> g(pictureLock_);
   if (!(t == toolPixel_)) {
-    if (toolShown_) DrawTool(false);
+    if (toolShown_) DrawToolLocked(false);
     toolPixel_ = t;
-    DrawTool(true);
+    DrawToolLocked(true);
   }
   last_ = target;
   return 1;
@@ -315,8 +429,12 @@ int CTurnSolidPlayer::FeedMove(const double position[4], int) { return LineTo({p
 
 int CTurnSolidPlayer::RapidMove(const double position[4], int) { return LineTo({position[0], position[1]}, false); }
 
+// The tool goes from its pixel towards the target's in steps of one pixel along the longer direction, shown
+// every so many steps (the speed's) with a pause, cutting wherever it passes. Between two showings the cut is
+// made in one piece.
 int CTurnSolidPlayer::LineTo(WorldPoint target, bool chord) {
   const PixelPoint t = WorldToPixel(target);
+  std::unique_lock<std::mutex> lock(pictureLock_);
   const PixelPoint p = toolPixel_;
   const double dx = static_cast<double>(t.x) - p.x, dy = static_cast<double>(t.y) - p.y;
   const long n = static_cast<long>(std::max(std::fabs(dx), std::fabs(dy)));
@@ -325,61 +443,49 @@ int CTurnSolidPlayer::LineTo(WorldPoint target, bool chord) {
     return 1;
   }
   const double sx = dx / static_cast<double>(n), sy = dy / static_cast<double>(n);
-  // Steps at which neither the outline nor its mirror image reaches the picture change nothing: they are jumped
-  // over, so that a long move far outside a zoomed view takes no time.
-  double firstLive = 1e300, lastLive = -1e300;
-  if (current_ && bitmap_) {
-    const PixelRect& a = current_->primaryBounds;
-    const PixelRect& m = current_->mirroredBounds;
-    const double w = bitmapRect_.Width(), h = bitmapRect_.Height(), ay = axisPixel_.y;
-    const StepRange xs = StepsWithin(p.x, sx, -std::max(a.right, m.right) - 1, w - std::min(a.left, m.left) + 1);
-    const StepRange y1 = StepsWithin(p.y, sy, -a.bottom - 1, h - a.top + 1);
-    const StepRange y2 = StepsWithin(p.y, sy, 2 * ay - h + m.top - 1, 2 * ay + m.bottom + 1);
-    const double yFirst = std::min(y1.first, y2.first), yLast = std::max(y1.last, y2.last);
-    firstLive = std::max(xs.first, yFirst) - 1;
-    lastLive = std::min(xs.last, yLast) + 1;
-  }
+  auto stepPixel = [&](long i) {
+    return PixelPoint{static_cast<int>(p.x + sx * static_cast<double>(i)),
+                      static_cast<int>(p.y + sy * static_cast<double>(i))};
+  };
   const int steps = std::max(1, displaySteps_.load());
+  // Steps 1 .. n - 1 lead up to the target; the countdown says at which of them the tool is shown.
+  PixelPoint from = p;
   long i = 1;
-  double fx = p.x + sx, fy = p.y + sy;
   while (i < n) {
-    if (!toolShown_ && (i < firstLive || i > lastLive)) {
-      const long j = i < firstLive && firstLive < static_cast<double>(n - 1) ? static_cast<long>(firstLive) : n - 1;
-      if (j > i) {
-        i = j;
-        fx = p.x + sx * static_cast<double>(j);
-        fy = p.y + sy * static_cast<double>(j);
-      }
+    const long display = i + std::max(1, countdown_.load()) - 1;
+    if (display >= n) {
+      countdown_ = static_cast<int>(std::max(1L, countdown_.load() - (n - i)));
+      break;
     }
-    const PixelPoint q{static_cast<int>(fx), static_cast<int>(fy)};
-    if (!(q == toolPixel_)) {
-      if (toolShown_) DrawTool(false);
-      toolPixel_ = q;
-      if (--countdown_ > 0) {
-        DrawTool(false);
-      } else {
-        if (fast_.load()) {
-          DrawTool(false);
-        } else {
-          DrawTool(true);
-          Sleep(displayMs_.load());
-        }
-        countdown_ = steps;
-      }
+    const PixelPoint q = stepPixel(display);
+    SweepLocked(from, q);
+    toolPixel_ = q;
+    toolShown_ = false;
+    if (!fast_.load()) {
+      DrawToolLocked(true);
+      SleepUnlocked(displayMs_.load(), lock);
     }
-    ++i;
-    fx += sx;
-    fy += sy;
+    countdown_ = steps;
+    from = q;
+    i = display + 1;
+  }
+  if (n > 1) {
+    const PixelPoint q = stepPixel(n - 1);
+    if (!(q == from)) {
+      SweepLocked(from, q);
+      toolShown_ = false;
+    }
+    toolPixel_ = q;
   }
   if (!(toolPixel_ == t)) {
     if (chord || fast_.load()) {
       // A chord leaves the tool where it is: the next chord starts there.
-      DrawTool(false);
+      DrawToolLocked(false);
     } else {
-      if (toolShown_) DrawTool(false);
+      if (toolShown_) DrawToolLocked(false);
       toolPixel_ = t;
-      DrawTool(true);
-      Sleep(displayMs_.load());
+      DrawToolLocked(true);
+      SleepUnlocked(displayMs_.load(), lock);
     }
     countdown_ = steps;
   }

@@ -17,6 +17,7 @@
 // come at any time: the picture has a lock of its own. SetFast, SpeedUp and SlowDown may come from the window's
 // thread during drawing; a sleeping step wakes at once in fast mode.
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -36,6 +37,12 @@ struct ToolOutline {
   std::vector<PixelPoint> primary, mirrored;
   PixelRect primaryBounds, mirroredBounds;
   PixelMask primaryInside, primaryEdge, primaryArea, mirroredArea;
+  // The area less the area one pixel step back, by the step (Neighbour): a cut one step on from the last one
+  // fills only these pixels, the others are background already.
+  std::array<PixelMask, 9> primaryStep, mirroredStep;
+  // A convex outline sweeps its convex hull at both ends of a straight way.
+  bool convex = false;
+  static int Neighbour(int dx, int dy) { return (dx + 1) * 3 + (dy + 1); }
 };
 
 // The points an arc is drawn through: from start about start + centre to end, one degree apart (the last chord
@@ -81,6 +88,8 @@ class CTurnSolidPlayer : public CTurnVerifyPlayer {
   void ApplySpeed();
   void SetFast(bool fast);
   bool IsFast() const { return fast_.load(); }
+  // Neither showing the tool with a pause nor sleeping: fast mode, or a speed whose pause is 0.
+  bool DrawsWithoutPausing() const { return fast_.load() || displayMs_.load() == 0; }
   // Marks what was drawn since the tool was last shown for painting (fast mode shows no tool to do it).
   void InvalidateDirty();
 
@@ -97,9 +106,14 @@ class CTurnSolidPlayer : public CTurnVerifyPlayer {
 
  private:
   int LineTo(WorldPoint target, bool chord);
-  void DrawTool(bool show);
-  void Cut(PixelPoint at);
+  // With the picture lock held: the tool shown or cut at its pixel, a cut at a pixel, the cut swept between two.
+  void DrawToolLocked(bool show);
+  void ShowToolLocked();
+  void DrawShownTool(PixelCanvas& target) const;
+  void CutLocked(PixelPoint at);
+  void SweepLocked(PixelPoint from, PixelPoint to);
   void Sleep(int ms);
+  void SleepUnlocked(int ms, std::unique_lock<std::mutex>& lock);
   void DrawStock();
   std::unique_ptr<ToolOutline> BuildOutline(int count, const double* points);
   void FillOutline(const PixelMask& mask, const std::vector<PixelPoint>& points, const PixelRect& bounds, int x,
@@ -121,6 +135,11 @@ class CTurnSolidPlayer : public CTurnVerifyPlayer {
   std::atomic<int> displayMs_{0};
   std::atomic<bool> fast_{false};
   PixelRect dirty_;
+  // Where the last cut was (an outline cut there and nothing drawn since).
+  struct LastCut {
+    const ToolOutline* outline = nullptr;
+    PixelPoint at;
+  } lastCut_;
   // A sleeping step waits here, so that fast mode wakes it.
   std::mutex sleepLock_;
   std::condition_variable sleepWake_;

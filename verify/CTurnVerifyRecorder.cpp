@@ -27,17 +27,9 @@ CTurnVerifyRecorder::CTurnVerifyRecorder(TurnDrawWindow* owner, bool recording)
 
 CTurnVerifyRecorder::~CTurnVerifyRecorder() = default;
 
-int CTurnVerifyRecorder::SetMode(int mode) {
-  std::lock_guard<std::mutex> g(toolsLock_);
-  const int old = mode_;
-  mode_ = mode;
-  return old;
-}
+int CTurnVerifyRecorder::SetMode(int mode) { return mode_.exchange(mode); }
 
-int CTurnVerifyRecorder::Mode() const {
-  std::lock_guard<std::mutex> g(toolsLock_);
-  return mode_;
-}
+int CTurnVerifyRecorder::Mode() const { return mode_.load(); }
 
 void CTurnVerifyRecorder::SetOrigin(const double origin[4]) { std::copy(origin, origin + 4, origin_.begin()); }
 
@@ -54,6 +46,7 @@ int CTurnVerifyRecorder::Reset() {
     writtenTools_.clear();
   }
   outlines_.clear();
+  knownLength_ = 0;
   return InitPlayer();
 }
 
@@ -179,7 +172,9 @@ int CTurnVerifyRecorder::PlayRecord(long& position, double running[4], CTurnVeri
     position = 0;
     return 1;
   }
-  const long length = GetLength();
+  // The stream's length is looked at again only when the records known to be there have been read.
+  if (position + static_cast<long>(ArcRecordSize(15)) > knownLength_) knownLength_ = GetLength();
+  long length = knownLength_;
   const long start = position;
   // A record that has not arrived whole (or a stream cut short) is the end for now: it is read again when more
   // has come.
@@ -187,7 +182,13 @@ int CTurnVerifyRecorder::PlayRecord(long& position, double running[4], CTurnVeri
     position = 0;
     return 1;
   };
-  if (position < 0 || position >= length) return atEnd();
+  // Whether the record's bytes up to start + size are there, the length looked at again when they seem not.
+  auto whole = [&](std::size_t size) {
+    if (start + static_cast<long>(size) <= length) return true;
+    length = knownLength_ = GetLength();
+    return start + static_cast<long>(size) <= length;
+  };
+  if (position < 0 || (position >= length && !whole(1))) return atEnd();
   std::uint8_t header;
   if (!Read(position, &header, 1)) return 0;
   const int kind = header & 0x0F;
@@ -196,7 +197,7 @@ int CTurnVerifyRecorder::PlayRecord(long& position, double running[4], CTurnVeri
   switch (kind) {
     case kTurnFeed:
     case kTurnRapid: {
-      if (start + static_cast<long>(MoveRecordSize(n)) > length) return atEnd();
+      if (!whole(MoveRecordSize(n))) return atEnd();
       if (!Read(position, body, static_cast<std::uint16_t>(4 * n + 1))) return 0;
       const int mask = body[0] & 7;
       const std::uint8_t* p = body + 1;
@@ -209,7 +210,7 @@ int CTurnVerifyRecorder::PlayRecord(long& position, double running[4], CTurnVeri
     }
     case kTurnArc: {
       if (n < 2) return 0;
-      if (start + static_cast<long>(4 + 4 * n) > length) return atEnd();
+      if (!whole(4 + 4 * static_cast<std::size_t>(n))) return atEnd();
       if (!Read(position, body, static_cast<std::uint16_t>(4 * n + 3))) return 0;
       const int mask = body[0] & 7;
       const std::uint8_t* p = body + 3;
@@ -223,13 +224,13 @@ int CTurnVerifyRecorder::PlayRecord(long& position, double running[4], CTurnVeri
       return player->Arc(running, centre, body[0], body[1], body[2]);
     }
     case kTurnTool: {
-      if (start + static_cast<long>(kToolHeadSize) > length) return atEnd();
+      if (!whole(kToolHeadSize)) return atEnd();
       if (!Read(position, body, 8)) return 0;
       const int tool = GetI16(body);
       const int count = GetI16(body + 2);
       const auto word = static_cast<std::uint32_t>(GetI32(body + 4));
       if (count < 0) return 0;
-      if (start + static_cast<long>(ToolRecordSize(count)) > length) return atEnd();
+      if (!whole(ToolRecordSize(count))) return atEnd();
       if (count > 0) {
         if (outlines_.count(tool)) {
           position += 8L * count;
@@ -254,10 +255,10 @@ int CTurnVerifyRecorder::PlayRecord(long& position, double running[4], CTurnVeri
       return player->SetTool(tool, static_cast<int>(it->second.size() / 2), it->second.data(), word);
     }
     case kTurnData: {
-      if (start + 4 > length) return atEnd();
+      if (!whole(4)) return atEnd();
       if (!Read(position, body, 3)) return 0;
       const unsigned size = body[0] | (body[1] << 8);
-      if (start + 4 + static_cast<long>(size) > length) return atEnd();
+      if (!whole(4 + size)) return atEnd();
       std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[size ? size : 1]);
       if (!data) return 0;
       if (size && !Read(position, data.get(), static_cast<std::uint16_t>(size))) return 0;

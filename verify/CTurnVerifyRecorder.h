@@ -8,6 +8,7 @@
 // map belongs to the reader.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -85,8 +86,9 @@ class CTurnVerifyRecorder {
   bool threaded_ = false;
   std::array<double, 4> origin_{};
   std::array<double, 4> last_{};
-  int mode_ = 0;
+  std::atomic<int> mode_{0};
   mutable std::mutex toolsLock_;
   std::set<int> writtenTools_;
   std::map<int, std::vector<double>> outlines_;
+  long knownLength_ = 0;  // the reader's last look at the length
 };

@@ -34,6 +34,11 @@ struct PixelMask {
 PixelMask PolygonInterior(std::span<const PixelPoint> points, const PixelRect& clip);
 PixelMask PolygonOutline(std::span<const PixelPoint> points, const PixelRect& clip);
 PixelMask PolygonArea(std::span<const PixelPoint> points, const PixelRect& clip);
+// The convex hull of points, counter-clockwise on the screen, without repeated or collinear points.
+std::vector<PixelPoint> ConvexHull(std::vector<PixelPoint> points);
+bool IsConvex(std::span<const PixelPoint> points);
+// The pixels of a that are not in b moved by (dx, dy); the clip is a's.
+PixelMask MaskDifference(const PixelMask& a, const PixelMask& b, int dx, int dy);
 
 // 0x00BBGGRR to 0xffRRGGBB and back.
 constexpr std::uint32_t PixelOf(ColourRef colour) {
@@ -60,6 +65,13 @@ class PixelCanvas : public ViewportDc {
   void FillMask(const PixelMask& mask, int x, int y, ColourRef colour);
   void FillPolygon(std::span<const PixelPoint> points, ColourRef brush);
   void FillPolygon(std::span<const PixelPoint> points, ColourRef brush, ColourRef pen);
+  // The pixels inside the polygon and those its edges pass, in one colour.
+  void FillPolygonArea(std::span<const PixelPoint> points, ColourRef colour);
+  // The same for a convex polygon, a row's pixels found from its edges alone (much quicker).
+  void FillConvexArea(std::span<const PixelPoint> points, ColourRef colour);
+  // Whether every pixel of the rectangle (within the picture) is known to hold the background colour the picture
+  // was made with; false when not known.
+  bool IsClear(const PixelRect& rect) const;
   // A line with a pen, both ends drawn.
   void Line(PixelPoint from, PixelPoint to, ViewportPen pen);
   void DrawTransparent(const PixelCanvas& source, int x, int y, ColourRef transparent) override;
@@ -81,12 +93,24 @@ class PixelCanvas : public ViewportDc {
  private:
   PixelCanvas(int width, int height);
   void Plot(int x, int y, std::uint32_t pixel) {
-    if (x >= 0 && y >= 0 && x < width_ && y < height_) pixels_[static_cast<std::size_t>(y) * width_ + x] = pixel;
+    if (x >= 0 && y >= 0 && x < width_ && y < height_) {
+      pixels_[static_cast<std::size_t>(y) * width_ + x] = pixel;
+      if (pixel != clearPixel_) MarkUsed(y, x, x + 1);
+    }
   }
+  // Pixels a to b - 1 of row y (within the picture) take the pixel value.
+  void FillRun(int y, int a, int b, std::uint32_t pixel);
+  void MarkUsed(int y, int a, int b);
   void DrawLine(PixelPoint from, PixelPoint to, ViewportPen pen, bool lastPixel);
 
   int width_, height_;
   std::vector<std::uint32_t> pixels_;
+  // The picture's cells of 16 pixels along a row known to hold the background colour only, a bit each: filling
+  // them with the background again is skipped (a replay's tool passes through cut-away stock most of the time).
+  static constexpr int kCell = 16;
+  std::uint32_t clearPixel_ = 0;
+  int wordsPerRow_ = 0;
+  std::vector<std::uint64_t> clearCells_;
   ViewportPen pen_;
   ColourRef background_ = 0xffffff;
   PixelPoint current_;

@@ -16,6 +16,9 @@ std::atomic<TurnPlayback*> g_turnPlayback{nullptr};
 constexpr int kMachineRunPausePerBatch = 20;  // ms after every 32 records while a machine run is drawn
 constexpr int kRecordsPerBatch = 32;
 constexpr int kStripHeight = 2;
+// How far the run may be ahead of a drawing that does not pause: some thousands of records, a few milliseconds
+// of drawing.
+constexpr long kLeadBytes = 65536;
 
 }  // namespace
 
@@ -115,10 +118,12 @@ void TurnPlayback::Resume() {
 void TurnPlayback::RestartPlayback() {
   Pause(true, false);
   if (restartQueued_.exchange(true)) return;
-  if (host_.postRestart)
+  if (host_.postRestart) {
     host_.postRestart();
-  else
+  } else {
+    restartAsked_ = true;
     restart_.set();
+  }
 }
 
 void TurnPlayback::OnRestart() {
@@ -135,6 +140,7 @@ void TurnPlayback::OnRestart() {
     paused_ = false;
     progressMark_ = -1;
     played_ = 0;
+    playedTo_ = replayPosition_;
     if (recorder_->InitPlayer())
       Resume();
     else
@@ -151,13 +157,18 @@ long TurnPlayback::ReplayPosition() {
 void TurnPlayback::PlaybackLoop() {
   int passes = 0;
   for (;;) {
-    const int woken = plat::Event::waitAny({exit_.get(), &stop_, &restart_, &dataReady_.Event()});
+    // While records wait the loop goes straight on; it sleeps on the events only when there is nothing to do.
+    int woken = 3;
+    if (!dataReady_.IsSet() || restartAsked_.load() || passes == 0)
+      woken = plat::Event::waitAny({exit_.get(), &stop_, &restart_, &dataReady_.Event()});
     if (woken == 0) {
       // The program ends: a run thread waiting for room in the recording must not hang.
       if (recorder_) recorder_->RequestStop();
+      dataReady_.Nudge();
       return;
     }
     if (woken == 2) {
+      restartAsked_ = false;
       OnRestart();
       continue;
     }
@@ -171,19 +182,26 @@ void TurnPlayback::PlaybackLoop() {
         Pause(false, false);
         player_->InvalidateDirty();
       } else if (replayPosition_ != 0) {
-        ++played_;
-        const int w = window_ ? window_->ClientRect().Width() : 0;
-        const long length = recorder_->GetLength();
-        const int mark =
-            length > 0 ? static_cast<int>(static_cast<double>(replayPosition_) / length * (w - 2) + 1) : -1;
-        if (mark != progressMark_.exchange(mark) && window_) {
-          const PixelRect strip{0, 0, w, kStripHeight};
-          window_->Invalidate(&strip);
+        played_.store(played_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        playedTo_.store(replayPosition_, std::memory_order_release);
+        // The progress strip moves by whole pixels: it is worked out now and then, not for every record.
+        if (passes == 0 || progressMark_.load() < 0) {
+          const int w = window_ ? window_->ClientRect().Width() : 0;
+          const long length = recorder_->GetLength();
+          const int mark =
+              length > 0 ? static_cast<int>(static_cast<double>(replayPosition_) / length * (w - 2) + 1) : -1;
+          if (mark != progressMark_.exchange(mark) && window_) {
+            const PixelRect strip{0, 0, w, kStripHeight};
+            window_->Invalidate(&strip);
+          }
+          if (player_->IsFast()) player_->InvalidateDirty();
         }
-        if (player_->IsFast()) player_->InvalidateDirty();
+        // A run waiting to be let on is woken once the drawing has come close enough.
+        if (dataReady_.Waiting() && recorder_->WrittenLength() - replayPosition_ <= kLeadBytes / 2) dataReady_.Nudge();
       } else {
         // The end of the recording: wait for more.
         replayPosition_ = before;
+        playedTo_ = before;
         Pause(false, true);
         player_->InvalidateDirty();
         if (progressMark_.exchange(-1) != -1 && window_) {
@@ -201,10 +219,34 @@ void TurnPlayback::PlaybackLoop() {
   }
 }
 
+void TurnPlayback::WaitUntilDrawn() {
+  auto gone = [this] { return Ending() || !threadRunning_.load(); };
+  // A replay asked for and not begun yet is waited for too.
+  while (!gone()) {
+    if (restartQueued_.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    if (dataReady_.WaitUntilPlayed([&] { return gone() || restartQueued_.load(); }) && !restartQueued_.load())
+      return;
+  }
+}
+
 void TurnPlayback::WaitForVerifyPlayback(MachineContext* context) {
-  dataReady_.WaitUntilPlayed([this, context] {
-    return Ending() || !threadRunning_.load() || (context && context->stopCode.load() != 0);
-  });
+  if (!dataReady_.IsSet()) return;
+  // While the player draws without pausing (the fastest speeds, or fast mode) the run may be ahead of the
+  // drawing by a buffer's worth of records, a few milliseconds of drawing: the run thread then does not wait for
+  // every record, and nothing on screen changes. At the slower speeds the drawing paces every move.
+  const bool ahead = player_ && player_->DrawsWithoutPausing() && recorder_;
+  // The drawing's progress is looked at only when the run may have come a lead ahead of where it was last seen.
+  if (ahead && recorder_->WrittenLength() - seenPlayed_ <= kLeadBytes) return;
+  seenPlayed_ = playedTo_.load();
+  if (ahead && recorder_->WrittenLength() - seenPlayed_ <= kLeadBytes) return;
+  // Once it waits it lets the drawing come within half of that, so that the two take turns by many records.
+  auto enough = [this, ahead] { return ahead && recorder_->WrittenLength() - playedTo_.load() <= kLeadBytes / 2; };
+  dataReady_.WaitUntilPlayed(
+      [this, context] { return Ending() || !threadRunning_.load() || (context && context->stopCode.load() != 0); },
+      enough);
 }
 
 void TurnPlayback::WaitWhilePaused(MachineContext* context) {
@@ -350,10 +392,13 @@ void TurnPlayback::HookMotion(MachineContext* c) {
   machineRun_ = !verifyOnly;
   InstallTurnMotionHooks(c, this);
   hooked_ = true;
+  seenPlayed_ = 0;
   std::lock_guard<std::mutex> g(lock_);
   Pause(false, false);
   pausePerBatch_ = machineRun_ ? kMachineRunPausePerBatch : 0;
-  recorder_->SetMode(verifyOnly ? CTurnVerifyRecorder::kWriteThrough : 0);
+  // A verification without a machine never lets its writer wait for the reader: the buffer goes to the file
+  // when it is full (the reader takes what is still in the buffer from there).
+  recorder_->SetMode(verifyOnly ? CTurnVerifyRecorder::kFlushWhenFull : 0);
 
   double origin[4] = {0, 0, 0, 0};
   for (int i = 0; i < c->axisCount && i < 4; ++i) origin[i] = c->activeOffset[static_cast<std::size_t>(i)];

@@ -108,8 +108,11 @@ class TurnPlayback {
   // --- The hooks' side ---
   bool Paused() const { return paused_.load(); }
   void SignalDataReady() { dataReady_.Set(); }
-  // Until the playback has taken every record, or the run is stopped, or the program ends.
+  // Until the playback has taken every record, or the run is stopped, or the program ends. While the player
+  // draws without pausing, the run may stay ahead by a buffer's worth of records.
   void WaitForVerifyPlayback(MachineContext* context);
+  // Until the playback has taken every record (or is paused, or the program ends).
+  void WaitUntilDrawn();
   // While the replay waits for a restart: until it is cleared, or the run is stopped, or the program ends.
   void WaitWhilePaused(MachineContext* context);
   plat::Clock& Clock() const { return *clock_; }
@@ -149,11 +152,15 @@ class TurnPlayback {
   std::atomic<bool> restartQueued_{false};
   std::atomic<int> pausePerBatch_{0};
   std::atomic<int> progressMark_{-1};
-  std::atomic<long> played_{0};
+  // Written by the playback thread for every record, read by others now and then: a cache line of their own.
+  alignas(64) std::atomic<long> played_{0};
+  std::atomic<long> playedTo_{0};  // the replay position after the last record played
+  alignas(64) long seenPlayed_ = 0;  // the run thread's last look at it
   TurnDataReady dataReady_;
   std::shared_ptr<plat::Event> exit_;
   plat::Event stop_{plat::Event::Reset::Manual};
   plat::Event restart_{plat::Event::Reset::Auto};
+  std::atomic<bool> restartAsked_{false};
   std::atomic<bool> threadRunning_{false};
   std::shared_ptr<plat::Event> ended_;
   std::thread thread_;

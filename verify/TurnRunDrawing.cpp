@@ -45,7 +45,7 @@ void TurnRunDrawing::Listen(MachineContext* context, int event, const std::strin
   if (event == kRunBegins) self->playback_.HookMotion(context);
   if (event == kRunEnded) {
     // What was recorded is drawn before the hooks come out.
-    self->playback_.WaitForVerifyPlayback(nullptr);
+    self->playback_.WaitUntilDrawn();
     self->playback_.UnhookMotion();
   }
 }

@@ -161,6 +161,8 @@ TEST(TurnRecorderThreads, TheFileIsTemporaryAndReadsSeeBytesStillInTheBuffer) {
     EXPECT_EQ(position, 10);
     ASSERT_EQ(player.calls.size(), 1u);
     EXPECT_DOUBLE_EQ(player.calls[0].position[1], -0.5);
+    EXPECT_EQ(fs::file_size(file), 0u);  // read from the buffer
+    EXPECT_TRUE(recorder.Flush());
     EXPECT_EQ(fs::file_size(file), 10u);
     // A reset starts a new, empty recording.
     ASSERT_EQ(recorder.Reset(), 1);
