@@ -39,7 +39,7 @@ class CTurnFileRecorder : public CTurnVerifyRecorder {
   mutable std::mutex fileLock_;  // the descriptor and the length
   int fd_ = -1;
   // The bytes in the file: changed under the lock, read without it.
-  std::atomic<long> length_{0};
+  alignas(64) std::atomic<long> length_{0};
   bool deleteOnClose_ = true;
   bool keep_ = false;
   // The last block read from the file, the reader's own: a replay reads a record in two or three small pieces,

@@ -45,7 +45,7 @@ class CTurnFileRecorderTS : public CTurnFileRecorder {
  private:
   bool FlushLocked();
 
-  mutable std::mutex bufferLock_;
+  alignas(64) mutable std::mutex bufferLock_;
   std::condition_variable roomChanged_;
   bool room_ = true;  // the manual-reset "room" event: false while a writer waits
   bool readerActive_ = true;
@@ -57,6 +57,6 @@ class CTurnFileRecorderTS : public CTurnFileRecorder {
   alignas(64) std::atomic<bool> writerWaiting_{false};
   // What the reader last took from the buffer, kept on its side: the records there do not change, so the next
   // reads find them without the writer's lock.
-  std::unique_ptr<std::uint8_t[]> taken_;
+  alignas(64) std::unique_ptr<std::uint8_t[]> taken_;
   long takenStart_ = 0, takenLength_ = 0;
 };

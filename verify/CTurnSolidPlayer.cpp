@@ -134,7 +134,6 @@ int CTurnSolidPlayer::Init(TurnDrawWindow* window) {
   const PixelRect client = window ? window->ClientRect() : PixelRect{};
   bitmapRect_ = {0, 0, client.Width(), client.Height()};
   dirty_ = {};
-  dirty_ = PixelRect{};
   axisPixel_ = WorldToPixel({0, 0});
   const TurnVerifySetupSolid& s = SolidSettings();
   stock_.SetStock({s.stockOrigin[0], s.stockOrigin[1]}, s.stockDim[1], s.stockDim[0]);
@@ -200,8 +199,8 @@ std::unique_ptr<PixelCanvas> CTurnSolidPlayer::Picture() const {
 void CTurnSolidPlayer::InvalidateDirty() {
   PixelRect dirty;
   {
-    std::lock_guard<std::mutex> g(pictureLock_);
-    dirty = bitmap_ ? dirty_.Intersected(bitmap_->Bounds()) : PixelRect{};
+    const std::unique_lock<std::mutex> g = LockPicture();
+    dirty = bitmap_ ? dirty_.Rect(2 * axisPixel_.y).Intersected(bitmap_->Bounds()) : PixelRect{};
     dirty_ = {};
   }
   if (!dirty.IsEmpty() && window_) window_->Invalidate(&dirty);
@@ -271,7 +270,7 @@ void CTurnSolidPlayer::FillOutline(const PixelMask& mask, const std::vector<Pixe
 int CTurnSolidPlayer::SetTool(int tool, int count, const double* points, std::uint32_t) {
   auto it = outlines_.find(tool);
   if (it == outlines_.end()) it = outlines_.emplace(tool, BuildOutline(count, points)).first;
-  std::lock_guard<std::mutex> g(pictureLock_);
+  const std::unique_lock<std::mutex> g = LockPicture();
   if (toolShown_) DrawToolLocked(false);
   current_ = it->second.get();
   DrawToolLocked(true);
@@ -293,9 +292,13 @@ void CTurnSolidPlayer::DrawToolLocked(bool show) {
 // picture starts anew), so the picture under it is the same either way, and a tool shown after every move costs
 // nothing to take away again.
 void CTurnSolidPlayer::ShowToolLocked() {
+  if (batch_) {
+    showPending_ = true;
+    return;
+  }
   const PixelRect picture = bitmap_->Bounds();
   const PixelRect invalid =
-      dirty_.United(current_->primaryBounds.Offset(toolPixel_.x, toolPixel_.y)).Intersected(picture);
+      dirty_.Rect(2 * axisPixel_.y).United(current_->primaryBounds.Offset(toolPixel_.x, toolPixel_.y)).Intersected(picture);
   dirty_ = {};
   if (window_ && !invalid.IsEmpty()) window_->Invalidate(&invalid);
 }
@@ -344,7 +347,7 @@ void CTurnSolidPlayer::CutLocked(PixelPoint at) {
     FillOutline(outline->mirroredArea, outline->mirrored, outline->mirroredBounds, x, my, background, 3);
   }
   lastCut_ = {outline, at};
-  dirty_ = dirty_.United(outline->primaryBounds.Offset(x, y)).United(outline->mirroredBounds.Offset(x, my));
+  MarkCut(outline, at);
 }
 
 // Picture lock held. Everything the outline (and its mirror image) passes on a straight way between two tip
@@ -354,6 +357,17 @@ void CTurnSolidPlayer::SweepLocked(PixelPoint from, PixelPoint to) {
   const ToolOutline* outline = current_;
   if (!outline || !bitmap_) return;
   const bool fromCut = lastCut_.outline == outline && lastCut_.at == from;
+  // A way through cut-away stock only (much of a replay: returns, rapids, passes over what is gone) changes
+  // nothing: the picture under the outline and its mirror image at both ends and between them is all background.
+  const int ay = 2 * axisPixel_.y;
+  const PixelRect primaryWay =
+      outline->primaryBounds.Offset(from.x, from.y).United(outline->primaryBounds.Offset(to.x, to.y));
+  const PixelRect mirroredWay = outline->mirroredBounds.Offset(from.x, ay - from.y)
+                                    .United(outline->mirroredBounds.Offset(to.x, ay - to.y));
+  if (bitmap_->IsClear(primaryWay) && bitmap_->IsClear(mirroredWay)) {
+    lastCut_ = {outline, to};
+    return;
+  }
   const long length = std::max(std::labs(static_cast<long>(to.x) - from.x), std::labs(static_cast<long>(to.y) - from.y));
   if (length <= kStepsCutSingly) {
     // A short way is cut pixel step by pixel step: each step fills only the outline's leading pixels.
@@ -365,11 +379,8 @@ void CTurnSolidPlayer::SweepLocked(PixelPoint from, PixelPoint to) {
     return;
   }
   const ColourRef background = TurnColours::background.load();
-  const int ay = 2 * axisPixel_.y;
-  dirty_ = dirty_.United(outline->primaryBounds.Offset(from.x, from.y))
-               .United(outline->mirroredBounds.Offset(from.x, ay - from.y))
-               .United(outline->primaryBounds.Offset(to.x, to.y))
-               .United(outline->mirroredBounds.Offset(to.x, ay - to.y));
+  MarkCut(outline, from);
+  MarkCut(outline, to);
   if (outline->convex) {
     auto hull = [&](const std::vector<PixelPoint>& points, PixelPoint a, PixelPoint b) {
       // A way through cut-away stock only (the most of a replay) changes nothing.
@@ -403,11 +414,50 @@ void CTurnSolidPlayer::SweepLocked(PixelPoint from, PixelPoint to) {
   sweep(outline->mirrored, {from.x, ay - from.y}, {to.x, ay - to.y});
 }
 
+// Picture lock held.
+void CTurnSolidPlayer::MarkCut(const ToolOutline* outline, PixelPoint tip) {
+  if (dirty_.right < dirty_.left || dirty_.primary != outline->primaryBounds) {
+    // Another outline's cuts go into the box first.
+    const PixelRect before = dirty_.Rect(2 * axisPixel_.y);
+    dirty_ = {};
+    dirty_.primary = outline->primaryBounds;
+    dirty_.mirrored = outline->mirroredBounds;
+    if (!before.IsEmpty()) {
+      // Kept as a box of tips that holds the earlier rectangle.
+      dirty_.Add({before.left - dirty_.primary.left, before.top - dirty_.primary.top});
+      dirty_.Add({before.right - dirty_.primary.right, before.bottom - dirty_.primary.bottom});
+    }
+  }
+  dirty_.Add(tip);
+}
+
 void CTurnSolidPlayer::SleepUnlocked(int ms, std::unique_lock<std::mutex>& lock) {
-  if (ms <= 0) return;
+  // Within a batch nothing pauses (the picture stays held): the speed changed in the middle of it.
+  if (ms <= 0 || batch_) return;
   lock.unlock();
   Sleep(ms);
   lock.lock();
+}
+
+std::unique_lock<std::mutex> CTurnSolidPlayer::LockPicture() {
+  return batch_ ? std::unique_lock<std::mutex>(pictureLock_, std::defer_lock) : std::unique_lock<std::mutex>(pictureLock_);
+}
+
+void CTurnSolidPlayer::BeginBatch() {
+  if (batch_) return;
+  batchLock_ = std::unique_lock<std::mutex>(pictureLock_);
+  batch_ = true;
+}
+
+void CTurnSolidPlayer::EndBatch() {
+  if (!batch_) return;
+  batch_ = false;
+  // The showings of the batch are made known once.
+  if (showPending_ && bitmap_ && current_) {
+    showPending_ = false;
+    ShowToolLocked();
+  }
+  batchLock_.unlock();
 }
 
 // --- Moves ---
@@ -415,7 +465,7 @@ void CTurnSolidPlayer::SleepUnlocked(int ms, std::unique_lock<std::mutex>& lock)
 int CTurnSolidPlayer::MoveTo(const double position[4], int) {
   const WorldPoint target{position[0], position[1]};
   const PixelPoint t = WorldToPixel(target);
-  std::lock_guard<std::mutex> g(pictureLock_);
+  const std::unique_lock<std::mutex> g = LockPicture();
   if (!(t == toolPixel_)) {
     if (toolShown_) DrawToolLocked(false);
     toolPixel_ = t;
@@ -434,7 +484,7 @@ int CTurnSolidPlayer::RapidMove(const double position[4], int) { return LineTo({
 // made in one piece.
 int CTurnSolidPlayer::LineTo(WorldPoint target, bool chord) {
   const PixelPoint t = WorldToPixel(target);
-  std::unique_lock<std::mutex> lock(pictureLock_);
+  std::unique_lock<std::mutex> lock = LockPicture();
   const PixelPoint p = toolPixel_;
   const double dx = static_cast<double>(t.x) - p.x, dy = static_cast<double>(t.y) - p.y;
   const long n = static_cast<long>(std::max(std::fabs(dx), std::fabs(dy)));
@@ -447,25 +497,28 @@ int CTurnSolidPlayer::LineTo(WorldPoint target, bool chord) {
     return PixelPoint{static_cast<int>(p.x + sx * static_cast<double>(i)),
                       static_cast<int>(p.y + sy * static_cast<double>(i))};
   };
-  const int steps = std::max(1, displaySteps_.load());
-  // Steps 1 .. n - 1 lead up to the target; the countdown says at which of them the tool is shown.
+  const int steps = std::max(1, displaySteps_.load(std::memory_order_relaxed));
+  const bool fast = fast_.load(std::memory_order_relaxed);
+  // Steps 1 .. n - 1 lead up to the target; the countdown says at which of them the tool is shown. (The speed's
+  // values may change meanwhile from the window's thread; a step shown a little early or late does no harm.)
+  int countdown = std::max(1, countdown_.load(std::memory_order_relaxed));
   PixelPoint from = p;
   long i = 1;
   while (i < n) {
-    const long display = i + std::max(1, countdown_.load()) - 1;
+    const long display = i + countdown - 1;
     if (display >= n) {
-      countdown_ = static_cast<int>(std::max(1L, countdown_.load() - (n - i)));
+      countdown = static_cast<int>(std::max(1L, countdown - (n - i)));
       break;
     }
     const PixelPoint q = stepPixel(display);
     SweepLocked(from, q);
     toolPixel_ = q;
     toolShown_ = false;
-    if (!fast_.load()) {
+    if (!fast) {
       DrawToolLocked(true);
-      SleepUnlocked(displayMs_.load(), lock);
+      SleepUnlocked(displayMs_.load(std::memory_order_relaxed), lock);
     }
-    countdown_ = steps;
+    countdown = steps;
     from = q;
     i = display + 1;
   }
@@ -478,17 +531,18 @@ int CTurnSolidPlayer::LineTo(WorldPoint target, bool chord) {
     toolPixel_ = q;
   }
   if (!(toolPixel_ == t)) {
-    if (chord || fast_.load()) {
+    if (chord || fast) {
       // A chord leaves the tool where it is: the next chord starts there.
       DrawToolLocked(false);
     } else {
       if (toolShown_) DrawToolLocked(false);
       toolPixel_ = t;
       DrawToolLocked(true);
-      SleepUnlocked(displayMs_.load(), lock);
+      SleepUnlocked(displayMs_.load(std::memory_order_relaxed), lock);
     }
-    countdown_ = steps;
+    countdown = steps;
   }
+  countdown_.store(countdown, std::memory_order_relaxed);
   last_ = target;
   return 1;
 }

@@ -92,6 +92,10 @@ class CTurnSolidPlayer : public CTurnVerifyPlayer {
   bool DrawsWithoutPausing() const { return fast_.load() || displayMs_.load() == 0; }
   // Marks what was drawn since the tool was last shown for painting (fast mode shows no tool to do it).
   void InvalidateDirty();
+  // Between these the drawing thread holds the picture for a run of moves (Paint waits for the end): while the
+  // player never pauses, a batch of records costs one taking of the lock and one showing of the tool.
+  void BeginBatch();
+  void EndBatch();
 
   // For the window and the tests.
   PixelPoint ToolPixel() const { return toolPixel_; }
@@ -112,8 +116,10 @@ class CTurnSolidPlayer : public CTurnVerifyPlayer {
   void DrawShownTool(PixelCanvas& target) const;
   void CutLocked(PixelPoint at);
   void SweepLocked(PixelPoint from, PixelPoint to);
+  void MarkCut(const ToolOutline* outline, PixelPoint tip);
   void Sleep(int ms);
   void SleepUnlocked(int ms, std::unique_lock<std::mutex>& lock);
+  std::unique_lock<std::mutex> LockPicture();
   void DrawStock();
   std::unique_ptr<ToolOutline> BuildOutline(int count, const double* points);
   void FillOutline(const PixelMask& mask, const std::vector<PixelPoint>& points, const PixelRect& bounds, int x,
@@ -124,6 +130,10 @@ class CTurnSolidPlayer : public CTurnVerifyPlayer {
   bool toolShown_ = false;
   PixelPoint axisPixel_;
   mutable std::mutex pictureLock_;
+  // A batch (the drawing thread's only): the lock it holds, and a showing of the tool still to be made known.
+  std::unique_lock<std::mutex> batchLock_;
+  bool batch_ = false;
+  bool showPending_ = false;
   std::unique_ptr<PixelCanvas> bitmap_;
   CDBStock stock_;
   std::map<int, std::unique_ptr<ToolOutline>> outlines_;
@@ -134,7 +144,29 @@ class CTurnSolidPlayer : public CTurnVerifyPlayer {
   std::atomic<int> displaySteps_{1};
   std::atomic<int> displayMs_{0};
   std::atomic<bool> fast_{false};
-  PixelRect dirty_;
+  // What was cut since the tool was last shown: the tips' pixels cut at, and the outlines that were cut there
+  // (their bounds around a tip): kept as a box of tips, so that a cut costs two comparisons.
+  struct DirtyTips {
+    int left = 0, top = 0, right = -1, bottom = -1;  // right < left: none
+    PixelRect primary, mirrored;                     // the outlines' bounds around a tip
+    void Add(PixelPoint tip) {
+      if (right < left) {
+        left = right = tip.x;
+        top = bottom = tip.y;
+        return;
+      }
+      left = std::min(left, tip.x), right = std::max(right, tip.x);
+      top = std::min(top, tip.y), bottom = std::max(bottom, tip.y);
+    }
+    // The pixels the cuts can have changed; ay is twice the axis row (the mirror images' tips).
+    PixelRect Rect(int ay) const {
+      if (right < left) return {};
+      const PixelRect p{left + primary.left, top + primary.top, right + primary.right, bottom + primary.bottom};
+      const PixelRect m{left + mirrored.left, ay - bottom + mirrored.top, right + mirrored.right,
+                        ay - top + mirrored.bottom};
+      return p.United(m);
+    }
+  } dirty_;
   // Where the last cut was (an outline cut there and nothing drawn since).
   struct LastCut {
     const ToolOutline* outline = nullptr;

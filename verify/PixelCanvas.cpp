@@ -287,13 +287,26 @@ void PixelCanvas::FillRect(const PixelRect& rect, ColourRef colour) {
 }
 
 void PixelCanvas::FillMask(const PixelMask& mask, int x, int y, ColourRef colour) {
-  if (mask.bounds.Offset(x, y).Intersected(Bounds()).IsEmpty()) return;
+  const PixelRect placed = mask.bounds.Offset(x, y);
+  if (placed.Intersected(Bounds()).IsEmpty()) return;
   const std::uint32_t p = PixelOf(colour);
+  const bool inside = placed.left >= 0 && placed.right <= width_;
   for (const PixelSpan& s : mask.spans) {
     const int row = s.dy + y;
     if (row < 0 || row >= height_) continue;
-    const int a = std::max(s.x0 + x, 0), b = std::min(s.x1 + x, width_);
-    if (a >= b) continue;
+    int a = s.x0 + x, b = s.x1 + x;
+    if (!inside) {
+      a = std::max(a, 0);
+      b = std::min(b, width_);
+      if (a >= b) continue;
+    }
+    // The few pixels a step's cut adds to a row are stored straight away (the background colour leaves the
+    // cells' record as it is: a cell is only ever marked clear whole).
+    if (b - a <= 4 && p == clearPixel_) {
+      std::uint32_t* line = pixels_.data() + static_cast<std::size_t>(row) * width_;
+      for (int i = a; i < b; ++i) line[i] = p;
+      continue;
+    }
     FillRun(row, a, b, p);
   }
 }

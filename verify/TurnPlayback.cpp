@@ -155,11 +155,11 @@ long TurnPlayback::ReplayPosition() {
 }
 
 void TurnPlayback::PlaybackLoop() {
-  int passes = 0;
   for (;;) {
-    // While records wait the loop goes straight on; it sleeps on the events only when there is nothing to do.
+    // While records wait the loop goes straight on (the events are looked at every so many batches); it sleeps
+    // on them only when there is nothing to do.
     int woken = 3;
-    if (!dataReady_.IsSet() || restartAsked_.load() || passes == 0)
+    if (!dataReady_.IsSet() || restartAsked_.load() || ++batches_ % 16 == 0)
       woken = plat::Event::waitAny({exit_.get(), &stop_, &restart_, &dataReady_.Event()});
     if (woken == 0) {
       // The program ends: a run thread waiting for room in the recording must not hang.
@@ -173,50 +173,65 @@ void TurnPlayback::PlaybackLoop() {
       continue;
     }
     if (woken != 3) return;
+    // A batch of records under one taking of the lock while the player never pauses (a few microseconds each),
+    // else one record: the window's thread can always pan or zoom at once.
+    const int batch = player_ && player_->DrawsWithoutPausing() ? kRecordsPerBatch : 1;
     {
       std::lock_guard<std::mutex> g(lock_);
-      if (!recorder_ || !dataReady_.IsSet() || destroyed_) continue;
-      const long before = replayPosition_;
-      if (!recorder_->PlayRecord(replayPosition_, running_)) {
-        // A record that cannot be read stops the replay until the next restart.
-        Pause(false, false);
-        player_->InvalidateDirty();
-      } else if (replayPosition_ != 0) {
-        played_.store(played_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        playedTo_.store(replayPosition_, std::memory_order_release);
-        // The progress strip moves by whole pixels: it is worked out now and then, not for every record.
-        if (passes == 0 || progressMark_.load() < 0) {
-          const int w = window_ ? window_->ClientRect().Width() : 0;
-          const long length = recorder_->GetLength();
-          const int mark =
-              length > 0 ? static_cast<int>(static_cast<double>(replayPosition_) / length * (w - 2) + 1) : -1;
-          if (mark != progressMark_.exchange(mark) && window_) {
-            const PixelRect strip{0, 0, w, kStripHeight};
-            window_->Invalidate(&strip);
-          }
-          if (player_->IsFast()) player_->InvalidateDirty();
-        }
-        // A run waiting to be let on is woken once the drawing has come close enough.
-        if (dataReady_.Waiting() && recorder_->WrittenLength() - replayPosition_ <= kLeadBytes / 2) dataReady_.Nudge();
-      } else {
-        // The end of the recording: wait for more.
-        replayPosition_ = before;
-        playedTo_ = before;
-        Pause(false, true);
-        player_->InvalidateDirty();
-        if (progressMark_.exchange(-1) != -1 && window_) {
-          const PixelRect strip{0, 0, window_->ClientRect().Width(), kStripHeight};
-          window_->Invalidate(&strip);
-        }
-        // A record that came while the event was being reset is not left waiting for the next one.
-        if (!paused_ && recorder_->GetLength() > replayPosition_) dataReady_.Set();
-      }
+      if (batch > 1 && player_) player_->BeginBatch();
+      for (int k = 0; k < batch; ++k)
+        if (!PlayNextRecord()) break;
+      if (player_) player_->EndBatch();
     }
-    if (++passes >= kRecordsPerBatch) {
-      passes = 0;
+    if (++records_ >= kRecordsPerBatch) {
+      records_ = 0;
       if (const int ms = pausePerBatch_.load(); ms > 0) clock_->sleepFor(std::chrono::milliseconds(ms));
     }
   }
+}
+
+// Playback lock held. One record into the player; false when the replay is to stop for now (the end, a record
+// that cannot be read, a pause or restart asked for).
+bool TurnPlayback::PlayNextRecord() {
+  if (!recorder_ || !dataReady_.IsSet() || destroyed_ || restartAsked_.load()) return false;
+  const long before = replayPosition_;
+  if (!recorder_->PlayRecord(replayPosition_, running_)) {
+    // A record that cannot be read stops the replay until the next restart.
+    Pause(false, false);
+    player_->InvalidateDirty();
+    return false;
+  }
+  if (replayPosition_ == 0) {
+    // The end of the recording: wait for more.
+    replayPosition_ = before;
+    playedTo_ = before;
+    Pause(false, true);
+    player_->InvalidateDirty();
+    if (progressMark_.exchange(-1) != -1 && window_) {
+      const PixelRect strip{0, 0, window_->ClientRect().Width(), kStripHeight};
+      window_->Invalidate(&strip);
+    }
+    // A record that came while the event was being reset is not left waiting for the next one.
+    if (!paused_ && recorder_->GetLength() > replayPosition_) dataReady_.Set();
+    return false;
+  }
+  played_.store(played_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  playedTo_.store(replayPosition_, std::memory_order_release);
+  // The progress strip moves by whole pixels: it is worked out now and then, not for every record.
+  if (++sinceProgress_ >= kRecordsPerBatch || progressMark_.load() < 0) {
+    sinceProgress_ = 0;
+    const int w = window_ ? window_->ClientRect().Width() : 0;
+    const long length = recorder_->GetLength();
+    const int mark = length > 0 ? static_cast<int>(static_cast<double>(replayPosition_) / length * (w - 2) + 1) : -1;
+    if (mark != progressMark_.exchange(mark) && window_) {
+      const PixelRect strip{0, 0, w, kStripHeight};
+      window_->Invalidate(&strip);
+    }
+    if (player_->IsFast()) player_->InvalidateDirty();
+  }
+  // A run waiting to be let on is woken once the drawing has come close enough.
+  if (dataReady_.Waiting() && recorder_->WrittenLength() - replayPosition_ <= kLeadBytes / 2) dataReady_.Nudge();
+  return true;
 }
 
 void TurnPlayback::WaitUntilDrawn() {

@@ -129,6 +129,7 @@ class TurnPlayback {
 
  private:
   void PlaybackLoop();
+  bool PlayNextRecord();
   void ShowMessage(const std::string& text);
   bool ProgramRunning() const;
   bool Ending() const;
@@ -165,4 +166,7 @@ class TurnPlayback {
   std::shared_ptr<plat::Event> ended_;
   std::thread thread_;
   bool destroyed_ = false;
+  int records_ = 0;        // the playback thread's count towards its pause per batch
+  unsigned batches_ = 0;
+  int sinceProgress_ = 0;  // records since the progress strip was worked out
 };
