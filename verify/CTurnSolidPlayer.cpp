@@ -103,6 +103,7 @@ int CTurnSolidPlayer::SettingsDialog(void* parent) {
   if (!Sheet()) return 0;
   const ColourRef colours[3] = {TurnColours::background, TurnColours::stock, TurnColours::tool};
   CTurnSolidPlayer working(std::make_unique<TurnVerifySetupSolid>(SolidSettings()), clock_);
+  if (currentTool_ >= 0 && !currentPoints_.empty()) working.SetPreviewTool(currentTool_, currentPoints_);
   const int result = Sheet()(working, parent);
   if (result == 0) {
     TurnColours::background = colours[0];
@@ -267,7 +268,19 @@ void CTurnSolidPlayer::FillOutline(const PixelMask& mask, const std::vector<Pixe
   bitmap_->FillMask(direct, 0, 0, colour);
 }
 
+void CTurnSolidPlayer::SetPreviewTool(int tool, std::vector<double> points) {
+  previewTool_ = tool;
+  previewPoints_ = std::move(points);
+}
+
+void CTurnSolidPlayer::ShowPreviewTool() {
+  if (previewPoints_.size() >= 2)
+    SetTool(previewTool_, static_cast<int>(previewPoints_.size() / 2), previewPoints_.data(), 0);
+}
+
 int CTurnSolidPlayer::SetTool(int tool, int count, const double* points, std::uint32_t) {
+  currentTool_ = tool;
+  if (count > 0 && points) currentPoints_.assign(points, points + 2 * count);
   auto it = outlines_.find(tool);
   if (it == outlines_.end()) it = outlines_.emplace(tool, BuildOutline(count, points)).first;
   const std::unique_lock<std::mutex> g = LockPicture();

@@ -97,6 +97,15 @@ class CTurnSolidPlayer : public CTurnVerifyPlayer {
   void BeginBatch();
   void EndBatch();
 
+  // The tool a settings sheet's preview shows (the window's current one): its number and outline (X as
+  // recorded). ShowPreviewTool sets it as the current tool, after an Init.
+  void SetPreviewTool(int tool, std::vector<double> points);
+  bool HasPreviewTool() const { return !previewPoints_.empty(); }
+  void ShowPreviewTool();
+  // The tool last set (-1 none) and its outline.
+  int CurrentToolNumber() const { return currentTool_; }
+  const std::vector<double>& CurrentToolPoints() const { return currentPoints_; }
+
   // For the window and the tests.
   PixelPoint ToolPixel() const { return toolPixel_; }
   PixelPoint AxisPixel() const { return axisPixel_; }
@@ -140,6 +149,10 @@ class CTurnSolidPlayer : public CTurnVerifyPlayer {
   const ToolOutline* current_ = nullptr;
   PixelPoint toolPixel_;
   WorldPoint last_;
+  int currentTool_ = -1;
+  std::vector<double> currentPoints_;
+  int previewTool_ = -1;
+  std::vector<double> previewPoints_;
   std::atomic<int> countdown_{1};
   std::atomic<int> displaySteps_{1};
   std::atomic<int> displayMs_{0};
