@@ -71,7 +71,6 @@ int CDlgTurnVerSetup::DoModal() {
   if (result == QDialog::Rejected) {
     player_->SetSetup(*kept);
   } else {
-    needsRedraw_ = view_->IsModified() || options_->IsModified() || stock_->IsModified();
     s.initToolPos = {stock_->StartZ(), stock_->StartX()};
     s.toolAboveStock = options_->Side() == 0;
     s.autoRefresh = options_->AutoRefresh();
@@ -96,6 +95,7 @@ void CDlgTurnVerSetup::OnTabChanged(int index) {
 void CDlgTurnVerSetup::accept() {
   // The pages left before gave their values then; the one on show gives them now.
   if (CPropTurnVerifyBase* page = Page(current_); page && !page->OnOK()) return;
+  needsRedraw_ = view_->IsModified() || options_->IsModified() || stock_->IsModified();
   QDialog::accept();
 }
 

@@ -52,8 +52,7 @@ void InstallTurnVerifyCommands(CommandTarget& target, CTurnVerifyView& view, Tur
   target.On(tcmd::Setup, [access] { access.runSetup(); }, [](CommandUi& ui) { ui.enabled = !TurnProgramRuns(); });
   target.On(tcmd::Redraw, [&playback] { playback.Redraw(true); },
             [access](CommandUi& ui) { ui.enabled = access.visible(); });
-  target.On(tcmd::StopRedraw, [&playback] { playback.Redraw(false); },
-            [&playback](CommandUi& ui) { ui.enabled = playback.Replaying() || playback.RestartQueued(); });
+  target.On(tcmd::StopRedraw, [&playback] { playback.Redraw(false); });
   target.On(tcmd::Reset, [&playback] { playback.Reset(); });
   target.On(tcmd::Faster, [&playback] { playback.SpeedUp(); },
             [&playback](CommandUi& ui) { ui.enabled = playback.CanSpeedUp(); });

@@ -45,8 +45,7 @@ struct TurnVerifyAccess {
 };
 
 // Handlers with their enable rules: set-up while no program runs, faster and slower while the speed can move,
-// redraw while the window shows, stop redraw while a replay is under way, "Verify NC" by its flag; pan, zoom,
-// centre, reset and hide always.
+// redraw while the window shows, "Verify NC" by its flag; stop redraw, pan, zoom, centre, reset and hide always.
 void InstallTurnVerifyCommands(CommandTarget& target, CTurnVerifyView& view, TurnVerifyAccess access);
 
 // The right button's "Verify" menu: Set-up..., Redraw, Stop Redraw, Reset and Hide, each running its command.
