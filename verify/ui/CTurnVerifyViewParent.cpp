@@ -50,7 +50,8 @@ bool CTurnVerifyViewParent::CreateWindow() {
     actions.append(action);
   }
   LoadButtons(actions);
-  ButtonBar()->setIconSize(QSize(20, 20));
+  // Thirteen commands: at 16 pixels they fit the width the window gets docked beside the position display.
+  ButtonBar()->setIconSize(QSize(16, 16));
   setMinimumSize(240, BarHeight() + 120);
   return true;
 }
