@@ -153,8 +153,10 @@ class CTurnSolidPlayer : public CTurnVerifyPlayer {
   std::vector<double> currentPoints_;
   int previewTool_ = -1;
   std::vector<double> previewPoints_;
-  std::atomic<int> countdown_{1};
-  std::atomic<int> displaySteps_{1};
+  // The drawing thread's countdown on a line of its own; the speed and fast mode, read by other threads for
+  // every record, on another.
+  alignas(64) std::atomic<int> countdown_{1};
+  alignas(64) std::atomic<int> displaySteps_{1};
   std::atomic<int> displayMs_{0};
   std::atomic<bool> fast_{false};
   // What was cut since the tool was last shown: the tips' pixels cut at, and the outlines that were cut there

@@ -28,6 +28,7 @@ struct TurnHookState {
   bool verifyOnly = false;
   MachineContext* context = nullptr;
   TurnPlayback* playback = nullptr;
+  CTurnVerifyRecorder* recorder = nullptr;  // the playback's, kept here: looked at for every move
 };
 
 TurnHookState& Hooks() {
@@ -51,10 +52,7 @@ int CallReplaced(void* context, BlockLink* item, int phase, int kind, bool verif
   return handler ? handler(context, item, phase) : 1;
 }
 
-CTurnVerifyRecorder* TurnRecorder() {
-  TurnPlayback* p = Hooks().playback;
-  return p ? p->Recorder() : nullptr;
-}
+CTurnVerifyRecorder* TurnRecorder() { return Hooks().recorder; }
 
 void WakeUnlessPaused() {
   if (TurnPlayback* p = Hooks().playback; p && !p->Paused()) p->SignalDataReady();
@@ -173,6 +171,7 @@ void InstallTurnMotionHooks(MachineContext* context, TurnPlayback* playback) {
   st.verifyOnly = VerifyOnly(context);
   st.context = context;
   st.playback = playback;
+  st.recorder = playback ? playback->Recorder() : nullptr;
 }
 
 void RemoveTurnMotionHooks() {

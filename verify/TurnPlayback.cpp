@@ -16,6 +16,9 @@ std::atomic<TurnPlayback*> g_turnPlayback{nullptr};
 constexpr int kMachineRunPausePerBatch = 20;  // ms after every 32 records while a machine run is drawn
 constexpr int kRecordsPerBatch = 32;
 constexpr int kStripHeight = 2;
+// At the end of the recording the playback lets records gather for up to this long, or until this many bytes.
+constexpr int kAwaitMoreUs = 1000;
+constexpr long kGatherBytes = 2048;
 // How far the run may be ahead of a drawing that does not pause: some thousands of records, a few milliseconds
 // of drawing.
 constexpr long kLeadBytes = 65536;
@@ -190,6 +193,21 @@ void TurnPlayback::PlaybackLoop() {
   }
 }
 
+// Playback lock held. Whether more records come soon. A run that records as fast as it can has more ready within
+// microseconds; the playback lets a little more gather (a few hundred records, or a millisecond) before it goes
+// on, so that it takes them from the writer's buffer in one piece instead of chasing the writer record by record.
+// Nothing comes: it sleeps on the data-ready event instead.
+bool TurnPlayback::AwaitMore() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kAwaitMoreUs);
+  for (;;) {
+    const long waiting = recorder_->WrittenLength() - replayPosition_;
+    if (waiting >= kGatherBytes) return true;
+    if (restartAsked_.load() || paused_.load() || !dataReady_.IsSet()) return waiting > 0;
+    if (std::chrono::steady_clock::now() >= until) return waiting > 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+}
+
 // Playback lock held. One record into the player; false when the replay is to stop for now (the end, a record
 // that cannot be read, a pause or restart asked for).
 bool TurnPlayback::PlayNextRecord() {
@@ -202,8 +220,11 @@ bool TurnPlayback::PlayNextRecord() {
     return false;
   }
   if (replayPosition_ == 0) {
-    // The end of the recording: wait for more.
     replayPosition_ = before;
+    // The end of the recording. A run that records as fast as it can has its next record ready within
+    // microseconds: looking for it a moment spares both threads a sleep and a wake-up for every record.
+    if (AwaitMore()) return true;
+    // Wait for more.
     playedTo_ = before;
     Pause(false, true);
     player_->InvalidateDirty();

@@ -130,6 +130,7 @@ class TurnPlayback {
  private:
   void PlaybackLoop();
   bool PlayNextRecord();
+  bool AwaitMore();
   void ShowMessage(const std::string& text);
   bool ProgramRunning() const;
   bool Ending() const;
@@ -141,14 +142,12 @@ class TurnPlayback {
   plat::Clock* clock_;
   std::unique_ptr<CTurnFileRecorderTS> recorder_;
   std::unique_ptr<CTurnSolidPlayer> player_;
-  long replayPosition_ = 0;
-  double running_[4] = {0, 0, 0, 0};
   std::atomic<bool> hooked_{false};
   bool resetPending_ = false;
   ProfilePair savedInitToolPos_{};
   bool machineRun_ = false;
   std::mutex lock_;
-  std::atomic<bool> paused_{false};
+  alignas(64) std::atomic<bool> paused_{false};
   std::atomic<bool> verifyNc_{true};
   std::atomic<bool> restartQueued_{false};
   std::atomic<int> pausePerBatch_{0};
@@ -166,6 +165,10 @@ class TurnPlayback {
   std::shared_ptr<plat::Event> ended_;
   std::thread thread_;
   bool destroyed_ = false;
+  // The playback thread's own, changed for every record: apart from what the run thread reads for every record
+  // (the recorder and player pointers above), so that the two threads do not take the cache line from each other.
+  alignas(64) long replayPosition_ = 0;
+  double running_[4] = {0, 0, 0, 0};
   int records_ = 0;        // the playback thread's count towards its pause per batch
   unsigned batches_ = 0;
   int sinceProgress_ = 0;  // records since the progress strip was worked out
