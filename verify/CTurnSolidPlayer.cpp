@@ -103,7 +103,10 @@ int CTurnSolidPlayer::SettingsDialog(void* parent) {
   if (!Sheet()) return 0;
   const ColourRef colours[3] = {TurnColours::background, TurnColours::stock, TurnColours::tool};
   CTurnSolidPlayer working(std::make_unique<TurnVerifySetupSolid>(SolidSettings()), clock_);
-  if (currentTool_ >= 0 && !currentPoints_.empty()) working.SetPreviewTool(currentTool_, currentPoints_);
+  {
+    std::lock_guard<std::mutex> g(pictureLock_);
+    if (currentTool_ >= 0 && !currentPoints_.empty()) working.SetPreviewTool(currentTool_, currentPoints_);
+  }
   const int result = Sheet()(working, parent);
   if (result == 0) {
     TurnColours::background = colours[0];
@@ -279,11 +282,12 @@ void CTurnSolidPlayer::ShowPreviewTool() {
 }
 
 int CTurnSolidPlayer::SetTool(int tool, int count, const double* points, std::uint32_t) {
-  currentTool_ = tool;
-  if (count > 0 && points) currentPoints_.assign(points, points + 2 * count);
   auto it = outlines_.find(tool);
   if (it == outlines_.end()) it = outlines_.emplace(tool, BuildOutline(count, points)).first;
   const std::unique_lock<std::mutex> g = LockPicture();
+  // Kept under the picture's lock: the settings sheet copies it from the window's thread.
+  currentTool_ = tool;
+  if (count > 0 && points) currentPoints_.assign(points, points + 2 * count);
   if (toolShown_) DrawToolLocked(false);
   current_ = it->second.get();
   DrawToolLocked(true);

@@ -102,9 +102,6 @@ class CTurnSolidPlayer : public CTurnVerifyPlayer {
   void SetPreviewTool(int tool, std::vector<double> points);
   bool HasPreviewTool() const { return !previewPoints_.empty(); }
   void ShowPreviewTool();
-  // The tool last set (-1 none) and its outline.
-  int CurrentToolNumber() const { return currentTool_; }
-  const std::vector<double>& CurrentToolPoints() const { return currentPoints_; }
 
   // For the window and the tests.
   PixelPoint ToolPixel() const { return toolPixel_; }

@@ -119,6 +119,8 @@ void TurnPlayback::Resume() {
 }
 
 void TurnPlayback::RestartPlayback() {
+  // Counted before the queued flag is looked at: the OnRestart that clears the flag afterwards begins after it.
+  restartsAsked_.fetch_add(1);
   Pause(true, false);
   if (restartQueued_.exchange(true)) return;
   if (host_.postRestart) {
@@ -131,7 +133,12 @@ void TurnPlayback::RestartPlayback() {
 
 void TurnPlayback::OnRestart() {
   restartQueued_ = false;
-  if (!recorder_ || !player_ || destroyed_) return;
+  // Every ask counted by now is served by this replay; one counted later has queued (or will queue) its own.
+  const unsigned served = restartsAsked_.load();
+  if (!recorder_ || !player_ || destroyed_) {
+    restartsBegun_ = served;
+    return;
+  }
   bool failed = false;
   {
     std::lock_guard<std::mutex> g(lock_);
@@ -148,6 +155,7 @@ void TurnPlayback::OnRestart() {
       Resume();
     else
       failed = true;
+    restartsBegun_ = served;
   }
   if (failed) ShowMessage("Error resetting the state of the verify player");
 }
@@ -259,12 +267,11 @@ void TurnPlayback::WaitUntilDrawn() {
   auto gone = [this] { return Ending() || !threadRunning_.load(); };
   // A replay asked for and not begun yet is waited for too.
   while (!gone()) {
-    if (restartQueued_.load()) {
+    if (Restarting()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
-    if (dataReady_.WaitUntilPlayed([&] { return gone() || restartQueued_.load(); }) && !restartQueued_.load())
-      return;
+    if (dataReady_.WaitUntilPlayed([&] { return gone() || Restarting(); }) && !Restarting()) return;
   }
 }
 

@@ -119,7 +119,7 @@ class TurnPlayback {
 
   // --- State ---
   bool Replaying() const { return dataReady_.IsSet(); }
-  bool RestartQueued() const { return restartQueued_.load(); }
+  bool RestartQueued() const { return Restarting(); }
   long ReplayPosition();
   // The progress strip: the last black pixel of its top two rows, -1 when it is all background.
   int ProgressMark() const { return progressMark_.load(); }
@@ -150,6 +150,11 @@ class TurnPlayback {
   alignas(64) std::atomic<bool> paused_{false};
   std::atomic<bool> verifyNc_{true};
   std::atomic<bool> restartQueued_{false};
+  // Replays asked for and replays begun: a replay is pending while the two differ (a flag set and cleared by the
+  // two threads could be cleared just after a new ask had set it).
+  std::atomic<unsigned> restartsAsked_{0};
+  std::atomic<unsigned> restartsBegun_{0};
+  bool Restarting() const { return restartsBegun_.load() != restartsAsked_.load(); }
   std::atomic<int> pausePerBatch_{0};
   std::atomic<int> progressMark_{-1};
   // Written by the playback thread for every record, read by others now and then: a cache line of their own.
