@@ -2,6 +2,8 @@
 
 #include "lathe/ToolLibraryError.h"
 
+#include <algorithm>
+
 LatheToolRecord CTTool::Record() const
 {
     if (!server_) throw ToolLibraryError(kToolPointer, kToolInterfaceId);
@@ -26,4 +28,19 @@ int CTTool::GetShapeData(std::vector<ToolPoint>& out) const
 {
     out = Record().outline;
     return static_cast<int>(out.size());
+}
+
+void CTTool::Draw(ToolCanvas& canvas, int left, int top, int right, int bottom, double scale) const
+{
+    ToolLibraryServer::Draw(Record(), canvas, left, top, right, bottom, scale);
+}
+
+double OutlinePictureScale(const ToolExtents* extents, double width, double height)
+{
+    if (!extents) return 1;
+    const double spanX = extents->maxX - extents->minX, spanY = extents->maxY - extents->minY;
+    double scale = 0;
+    if (spanY > 0 && height > 0) scale = height / spanY;
+    if (spanX > 0 && width > 0) scale = scale > 0 ? std::min(scale, width / spanX) : width / spanX;
+    return scale > 0 ? scale : 1;
 }

@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+class ToolCanvas;
+
+// The scale (pixels to the inch) a tool is pictured at in a room of width x height pixels: the smaller of
+// height / (maximum Y - minimum Y) and width / (maximum X - minimum X) of its extents; a side of no size gives
+// no scale of its own. 1 without extents (no tool, or one without an outline) or when neither side has a size.
+double OutlinePictureScale(const ToolExtents* extents, double width, double height);
+
 class CTTool {
 public:
     CTTool() = default;
@@ -27,6 +34,8 @@ public:
     std::int16_t GetStation() const;
     // The outline's bounds; false for a tool without an outline.
     bool GetExtents(ToolExtents& out) const;
+    // The outline on a canvas at scale pixels to the inch, centred in the rectangle (ToolLibraryServer::Draw).
+    void Draw(ToolCanvas& canvas, int left, int top, int right, int bottom, double scale) const;
     // The outline points; their count.
     int GetShapeData(std::vector<ToolPoint>& out) const;
     int IsRadiusCompensated() const;

@@ -22,6 +22,7 @@ namespace {
 
 LatheModel g_model;
 const ControllerDriver* g_coreStepper = nullptr;
+const ControllerDriver* g_coreSimulated = nullptr;
 ControllerHooks g_stepperHooks;
 
 // QueueNode::deadline of a threading move: what its start changed, for its end to put back.
@@ -60,6 +61,8 @@ int StepperSecondSetUp(MachineContext* context)
 
 ControllerDriver g_stepperDriver{"lathe stepper", 1, StepperSetUp, StepperSecondSetUp};
 
+
+
 bool InputOn(MachineContext* c, int n)
 {
     std::lock_guard lock(c->ioLock);
@@ -78,6 +81,47 @@ CommandBlock* FeedOverrideSwitch(int on)
     return block;
 }
 
+// The spindle's turns a minute a threading pass is cut at: the S word in force where the pass was read, else the
+// machine's speed; with the operator's spindle override.
+double ThreadingSpindleSpeed(MachineContext* c)
+{
+    double rpm = c->spindleSpeed;
+    if (const auto* engine = static_cast<const EngineRecord*>(c->engine); engine && engine->interpreter &&
+                                                                         engine->interpreter->spindleSpeed > 0)
+        rpm = engine->interpreter->spindleSpeed;
+    return rpm * c->spindleOverride.load();
+}
+
+// The simulated lathe moves a threading pass as the spindle would carry the carriage: the pass's F is its lead
+// (inches or millimetres a turn), so the feed is the lead times the spindle's speed. Taken as a feed a minute,
+// the samples' 20 threads an inch would take half an hour to simulate.
+int SimulatedLatheMoveHandler(void* context, BlockLink* item, int phase)
+{
+    QueueNode* node = AsNode(item);
+    if (phase != 4 || !IsThreadingMove(node->block)) return SimMoveHandler(context, item, phase);
+    const double lead = node->block->feedMove.feed;
+    const double rpm = ThreadingSpindleSpeed(AsContext(context));
+    // Without a spindle speed there is nothing to follow: the lead is taken as the feed, as a mill would.
+    if (rpm > 0) node->block->feedMove.feed = lead * rpm;
+    const int result = SimMoveHandler(context, item, phase);
+    node->block->feedMove.feed = lead;
+    return result;
+}
+
+int SimulatedSetUp(MachineContext* context)
+{
+    return g_coreSimulated && g_coreSimulated->setUp ? g_coreSimulated->setUp(context) : 0;
+}
+
+int SimulatedSecondSetUp(MachineContext* context)
+{
+    if (!g_coreSimulated || (g_coreSimulated->secondSetUp && !g_coreSimulated->secondSetUp(context))) return 0;
+    SetBlockHandler(context, BlockFeedMove, SimulatedLatheMoveHandler);
+    return 1;
+}
+
+ControllerDriver g_simulatedDriver{"lathe simulation", 3, SimulatedSetUp, SimulatedSecondSetUp};
+
 }  // namespace
 
 void InstallLatheControllers(const LatheModel& model)
@@ -86,6 +130,8 @@ void InstallLatheControllers(const LatheModel& model)
     // The simulated lathe is the core's simulated controller: the build's tables carry the lathe's entries.
     SetBuildBlockHandler(BlockToolChange, LatheToolChangeStep);
     RegisterTestController();
+    g_coreSimulated = FindController(kControllerTest);
+    RegisterController(kControllerTest, &g_simulatedDriver);
     RegisterStepController();
     g_coreStepper = FindController(kControllerStepper);
     RegisterController(kControllerStepper, &g_stepperDriver);

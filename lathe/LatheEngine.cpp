@@ -6,6 +6,7 @@
 #include "core/engine/Interpreter.h"
 #include "lathe/LatheCycles.h"
 #include "lathe/LatheInterpreter.h"
+#include "lathe/LatheStartLine.h"
 #include "lathe/LatheStepperCard.h"
 #include "lathe/LatheTools.h"
 #include "lathe/Turret.h"
@@ -43,12 +44,14 @@ void InstallLatheEngine(const LatheModel& model)
     RegisterLatheToolRoutines();
     RegisterTurretExtensions();
     SetBuildBlockFilter(BlockCycle, LatheCycleCommand);
+    SetStartLineMoves(LatheStartLineMove);
     InstallLatheControllers(model);
 }
 
 void RemoveLatheEngine()
 {
     SetBuildBlockFilter(BlockCycle, nullptr);
+    SetStartLineMoves(nullptr);
     SetBuildBlockHandler(BlockToolChange, nullptr);
     SetToolChangerRunCheck(nullptr);
     SetLatheToolLibrary(nullptr);

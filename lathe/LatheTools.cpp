@@ -11,6 +11,7 @@
 namespace {
 
 std::atomic<CTToolLibrary*> g_library{nullptr};
+std::atomic<void (*)(MachineContext*)> g_rebuildToolModels{nullptr};
 
 // One call on the library, answered by fallback when there is none or the call fails.
 template <class F, class T>
@@ -60,6 +61,34 @@ void GetLatheToolOffsetVector(int n, double out[4])
             return 1;
         },
         0);
+}
+
+int IsLatheToolRadiusCompensated(int n)
+{
+    if (n < 0) return 0;
+    return Ask(
+        [n](CTToolLibrary& l) {
+            if (n >= l.GetCount()) return 0;
+            const CTTool tool = l.GetTool(n);
+            return tool.IsDefined() && tool.IsRadiusCompensated() ? 1 : 0;
+        },
+        0);
+}
+
+void SetLatheToolModelsBuilder(void (*rebuild)(MachineContext*)) { g_rebuildToolModels.store(rebuild); }
+
+void RebuildLatheToolModels3D(MachineContext* context)
+{
+    if (auto rebuild = g_rebuildToolModels.load(); rebuild && context) rebuild(context);
+}
+
+bool SelectLatheToolForUse(MachineContext* context, int n)
+{
+    if (!context || !IsLatheToolDefined(n)) return false;
+    context->currentTool.store(n);
+    ApplyActiveOffsets(context);
+    RebuildLatheToolModels3D(context);
+    return true;
 }
 
 void RegisterLatheToolRoutines()
@@ -134,6 +163,7 @@ LibraryEditResult EditLatheToolLibrary(MachineContext* context, void* owner)
     if (auto check = GetContextExtensions().checkToolChanger; check && (context->capabilities & kCapToolChanger))
         check(context);
     ApplyActiveOffsets(context);
+    RebuildLatheToolModels3D(context);
     result.currentToolChanged = context->currentTool.load() != current;
     if (result.currentToolChanged) ShowOperatorMessage(kCurrentToolChanged);
     return result;

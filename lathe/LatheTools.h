@@ -28,6 +28,18 @@ int GetToolStationIndex(int n);
 // {offset of axis 0, offset of axis 1, 0, 0}; zeros for a tool not below the count.
 void GetLatheToolOffsetVector(int n, double out[4]);
 
+// 1 when tool n is defined and the control compensates its nose radius (Machine Info shows "TRC", else "TSC").
+int IsLatheToolRadiusCompensated(int n);
+
+// The 3D cell's tool models built again from the library and the current tool, by the routine the lathe cell
+// installs; nothing happens until it does.
+void SetLatheToolModelsBuilder(void (*rebuild)(MachineContext* context));
+void RebuildLatheToolModels3D(MachineContext* context);
+
+// "Select Tool" without a turret: tool n becomes the current tool, the offsets follow it and the 3D cell shows it.
+// False (and nothing changed) when n is not a defined tool.
+bool SelectLatheToolForUse(MachineContext* context, int n);
+
 inline constexpr const char* kToolLibraryLoadError =
     "Error loading tool library.\nYou should verify the tool definitions before running a program.";
 
@@ -40,7 +52,8 @@ bool SaveLatheToolLibraryAtExit(CTToolLibrary& library, const std::filesystem::p
 // "Setup Library...": the editor gets the positions of the two axes as the program sees them (machine position
 // - work offset + the current tool's offset) and the program's units. A cancelled editor changes nothing.
 // Afterwards a current tool that is no longer defined is dropped, the turret's stations are checked against the
-// library, the offsets are applied, and when the current tool changed the operator is told (kCurrentToolChanged).
+// library, the offsets are applied, the 3D tool models are built again, and when the current tool changed the
+// operator is told (kCurrentToolChanged).
 struct LibraryEditResult {
     bool cancelled = false;
     bool currentToolChanged = false;

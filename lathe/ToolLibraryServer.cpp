@@ -1,6 +1,8 @@
 #include "lathe/ToolLibraryServer.h"
 
 #include "core/base/ProfileRoutines.h"
+#include "core/machine/ToolProfile.h"
+#include "platform/NumberText.h"
 #include "platform/Profile.h"
 
 #include <algorithm>
@@ -23,21 +25,38 @@ LatheToolRecord ReferenceTool()
     return tool;
 }
 
-LatheToolRecord ReadTool(const plat::Profile& file, int n)
+std::string Text(const SettingLookup& read, const std::string& section, const char* key)
+{
+    return read(section, key).value_or(std::string());
+}
+
+double Number(const SettingLookup& read, const std::string& section, const char* key)
+{
+    const double value = plat::ScanDouble(Text(read, section, key)).value_or(0.0);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+int Integer(const SettingLookup& read, const std::string& section, const char* key)
+{
+    const long long value = plat::ScanInteger(Text(read, section, key), 10).value_or(0);
+    return static_cast<int>(std::clamp<long long>(value, -0x7FFFFFFF, 0x7FFFFFFF));
+}
+
+LatheToolRecord ReadTool(const SettingLookup& read, int n)
 {
     const std::string section = ToolSection(n);
     LatheToolRecord tool;
-    tool.name = file.GetString(section, "Name");
+    tool.name = Text(read, section, "Name");
     tool.defined = !tool.name.empty();
     if (!tool.defined) return tool;
-    tool.description = file.GetString(section, "Desc");
-    tool.offset0 = file.GetDouble(section, "OffsetZ", 0);
-    tool.offset1 = file.GetDouble(section, "OffsetX", 0);
-    const int station = file.GetInt(section, "Station", 0);
+    tool.description = Text(read, section, "Desc");
+    tool.offset0 = Number(read, section, "OffsetZ");
+    tool.offset1 = Number(read, section, "OffsetX");
+    const int station = Integer(read, section, "Station");
     tool.station = station >= 0 && station <= kTurretStations ? station : 0;
-    tool.radiusCompensated = file.GetInt(section, "RadiusComp", 0) != 0;
-    tool.shapeIndex = std::clamp(file.GetInt(section, "Shape", 0), 0, 0x7FFF);
-    tool.outline = ToolLibraryServer::ParseOutline(file.GetString(section, "Outline"));
+    tool.radiusCompensated = Integer(read, section, "RadiusComp") != 0;
+    tool.shapeIndex = std::clamp(Integer(read, section, "Shape"), 0, 0x7FFF);
+    tool.outline = ToolLibraryServer::ParseOutline(Text(read, section, "Outline"));
     return tool;
 }
 
@@ -79,10 +98,15 @@ std::int32_t ToolLibraryServer::Load(const std::filesystem::path& path)
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return kToolFail;
     const plat::Profile file(path);
+    return Load(ProfileLookup(file));
+}
+
+std::int32_t ToolLibraryServer::Load(const SettingLookup& read)
+{
     std::vector<LatheToolRecord> tools;
-    if (file.HasKey(kCountSection, "Count")) {
-        const int count = std::clamp(file.GetInt(kCountSection, "Count", kLatheToolsStarting), 1, kLatheToolsMost);
-        for (int n = 0; n < count; ++n) tools.push_back(ReadTool(file, n));
+    if (read(kCountSection, "Count")) {
+        const int count = std::clamp(Integer(read, kCountSection, "Count"), 1, kLatheToolsMost);
+        for (int n = 0; n < count; ++n) tools.push_back(ReadTool(read, n));
     } else {
         tools.assign(kLatheToolsStarting, LatheToolRecord{});
     }
@@ -213,6 +237,8 @@ std::string ToolLibraryServer::DescriptionText(const LatheToolRecord& tool, int 
     std::string text = tool.description.empty() ? tool.name : tool.description;
     text += "\n";
     text += offsets;
+    text += tool.station > 0 ? "\nStation " + std::to_string(tool.station) : std::string("\nNo station");
+    text += tool.radiusCompensated ? ", nose radius compensated" : ", no radius compensation";
     return text;
 }
 
@@ -229,13 +255,32 @@ bool ToolLibraryServer::Extents(const LatheToolRecord& tool, ToolExtents& out)
     return true;
 }
 
+void ToolLibraryServer::Draw(const LatheToolRecord& tool, ToolCanvas& canvas, int left, int top, int right, int bottom,
+                             double scale)
+{
+    ToolExtents e;
+    if (!tool.defined || !Extents(tool, e) || !std::isfinite(scale) || scale <= 0) return;
+    const double centreX = (left + right) / 2.0, centreY = (top + bottom) / 2.0;
+    const double midX = (e.minX + e.maxX) / 2, midY = (e.minY + e.maxY) / 2;
+    const auto px = [&](double x) { return static_cast<int>(std::lround(centreX + (x - midX) * scale)); };
+    const auto py = [&](double y) { return static_cast<int>(std::lround(centreY - (y - midY) * scale)); };
+    canvas.moveTo(px(tool.outline.back().x), py(tool.outline.back().y));
+    for (const ToolPoint& p : tool.outline) canvas.lineTo(px(p.x), py(p.y));
+    // The tip.
+    const int tipX = px(0), tipY = py(0);
+    canvas.moveTo(tipX - 3, tipY);
+    canvas.lineTo(tipX + 3, tipY);
+    canvas.moveTo(tipX, tipY - 3);
+    canvas.lineTo(tipX, tipY + 3);
+}
+
 std::string ToolLibraryServer::OutlineText(const std::vector<ToolPoint>& outline)
 {
+    // Stored text: the C locale's numbers whatever the desktop's.
     std::string text;
-    char pair[64];
     for (const ToolPoint& p : outline) {
-        std::snprintf(pair, sizeof pair, "%s%g,%g", text.empty() ? "" : " ", p.x, p.y);
-        text += pair;
+        if (!text.empty()) text += ' ';
+        text += plat::FormatDouble(p.x) + "," + plat::FormatDouble(p.y);
     }
     return text;
 }

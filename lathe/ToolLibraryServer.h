@@ -14,12 +14,16 @@
 //
 // Threads: the run thread reads while the user-interface thread edits between runs; one lock guards the tools.
 
+#include "lathe/SettingLookup.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
+
+class ToolCanvas;
 
 // Results (the values the library's clients compare with).
 inline constexpr std::int32_t kToolOk = 0;
@@ -68,6 +72,8 @@ public:
 
     int Count() const;
     std::int32_t Load(const std::filesystem::path& file);
+    // The same from settings read through a lookup (an INI under a layer of defaults).
+    std::int32_t Load(const SettingLookup& read);
     std::int32_t Save(const std::filesystem::path& file);
     bool IsModified() const;
     std::int32_t SetProfileFile(const std::filesystem::path& file);
@@ -89,6 +95,11 @@ public:
     static std::string DescriptionText(const LatheToolRecord& tool, int units);
     // The outline's bounds; false for a tool without an outline.
     static bool Extents(const LatheToolRecord& tool, ToolExtents& out);
+    // The outline drawn closed on the canvas at scale pixels to the inch, centred in the rectangle (pixels, y
+    // down; the tool's X upwards on the page), with a small cross on the tip the offsets are measured to.
+    // A tool without an outline draws nothing.
+    static void Draw(const LatheToolRecord& tool, ToolCanvas& canvas, int left, int top, int right, int bottom,
+                     double scale);
     static std::string OutlineText(const std::vector<ToolPoint>& outline);
     // Pairs "x,y" separated by blanks; a pair that does not read ends the outline.
     static std::vector<ToolPoint> ParseOutline(const std::string& text);

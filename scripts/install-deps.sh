@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-multimedia-dev qt6-svg-dev libqscintilla2-qt6-dev libgl-dev libx11-dev
   libssl-dev socat poppler-utils
   xvfb xauth libgl1-mesa-dri
+  xdotool  # the exit and restart tests click the real programs' menus
+  hardinfo  # the system information program that Help, About, System Info... starts
   fonts-dejavu-core fonts-noto-mono  # the editor font tests choose among these faces
   locales
 )

@@ -4,17 +4,21 @@
 # its editor's dialogs and menu, and the window at 1024 x 768. The same test checks what it draws
 # (tool-bar pictures, the editor's font, no warning at start). The set-up dialogs follow, each at its default
 # size with no text cut short (the stock set-up's with the clamps' live preview), and Zormill with its tool
-# changer at 1024 x 768. Zorlathe's verification window with the turning sample verified, its menu and its
-# Verify Settings sheet follow. Last, Zormill under each screen
-# layout on screens of 1280 x 1024 and 1024 x 768, with Machine Info, the position window and the status bar
-# (every text checked against its room).
+# changer at 1024 x 768. Zormill's 3D cell set up from a first start: the tool-height wizard's pages with the tool
+# resting on the stock, the Manual vise's dialog and the vise in the cell. Zorlathe's verification window with the
+# turning sample verified, its menu and its Verify Settings sheet follow. Then Zormill under each screen
+# layout (Preparation, Run And Edit, Run, Graphic, the program screen) on screens of 1280 x 1024 and
+# 1024 x 768, with Machine Info, the position window and the status bar (every text checked against its room,
+# every layout's windows against what the guide names). Then each mill sample as a new user verifies it and runs
+# it in the 3D cell (sample-*-verify.png, sample-*-3d.png), and the guide's pages for newcomers in the help window
+# (help-*.png). Last, the 3D control on its own: its host with the Zormill's cell and the control's property page.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build}")
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target programs_tests dialogslook_tests cellsetuplook_tests turnverifylook_tests fit_tests \
-  wkav_install_tree zormill
+cmake --build "$build" --target programs_tests dialogslook_tests cellsetuplook_tests cellwindow_tests fit_tests \
+  turnverifylook_tests wkav_install_tree zormill samples_tests help_tests simhost_tests sim3dqt_tests
 out="$root/docs/screenshots"
 mkdir -p "$out"
 cd "$build/tests/programs"
@@ -23,6 +27,8 @@ cd "$build/tests/dialogs/look"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./dialogslook_tests
 cd "$build/tests/cellview/setup"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./cellsetuplook_tests
+cd "$build/tests/cellview/window"
+WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./cellwindow_tests --gtest_filter='CellSetUp.*'
 cd "$build/tests/verify/turnlook"
 for size in 1280x1024 1024x768; do
   WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 ${size}x24" ./turnverifylook_tests
@@ -31,4 +37,12 @@ cd "$build/tests/fit"
 for size in 1280x1024 1024x768; do
   WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 ${size}x24" ./fit_tests
 done
+cd "$build/tests/samples"
+WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./samples_tests --gtest_filter='*Zormill*'
+cd "$build/tests/help"
+WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./help_tests
+cd "$build/tests/simhost"
+WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./simhost_tests --gtest_filter='SimHost.PipedLines*'
+cd "$build/tests/sim3dqt"
+WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./sim3dqt_tests --gtest_filter='ControlWidget.ThePropertyPage*'
 echo "Pictures written to $out"

@@ -12,15 +12,14 @@ ProfileVector ToSceneUnits(const ProfileVector& inches)
 
 int ReadStockSettings(const plat::Profile& settings, ProfileVector& stock, ProfileVector& spacer, bool sceneUnits)
 {
-    static constexpr ProfileVector kStock = {3, 2, 1.5};
     static constexpr ProfileVector kSpacer = {0, 0, 0};
-    GetProfileVector(settings, "Verify", "StockDim", stock, &kStock);
+    GetProfileVector(settings, "Verify", "StockDim", stock, &kNewMachineStockSize);
     GetProfileVector(settings, "Verify", "SpacerDim", spacer, &kSpacer);
     if (sceneUnits) {
         stock = ToSceneUnits(stock);
         spacer = ToSceneUnits(spacer);
     }
-    return settings.GetInt("Verify", "Color", 255);
+    return settings.GetInt("Verify", "Color", kNewMachineStockColor);
 }
 
 int ReadStockLimits(const plat::Profile& settings, int edition, ProfileVector& stockMax, ProfileVector& spacerMax,

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "verify/StockSettings.h"
+
 namespace plat {
 class Profile;
 }
@@ -10,8 +12,8 @@ class Profile;
 struct VerifySettings {
   using Vec3 = std::array<double, 3>;
 
-  Vec3 stockOrigin{0, 0, 0};
-  Vec3 stockDim{3, 2, 1.5};
+  Vec3 stockOrigin = kNewMachineStockOrigin;
+  Vec3 stockDim = kNewMachineStockSize;
   Vec3 spacerDim{0, 0, 0};
   Vec3 initToolPos{0, 0, 0};
   double viewTheta = 60;

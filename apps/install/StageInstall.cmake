@@ -15,13 +15,16 @@ foreach(title ${titles})
   if(title MATCHES "Zormill$")
     file(COPY ${SOURCE}/resources/cells/ZORMILL.3DC ${SOURCE}/resources/cells/ZORMILLTABLE.3DC DESTINATION "${base}/AppData")
   endif()
-  # The samples of the program's kind: a lathe turns the lathe-* programs, the others mill the rest.
+  # The samples of the program's kind: a lathe turns the lathe-* programs; a mill gets the mill programs that
+  # run on a new machine as it is (the stock they are written for is a new machine's), not the ones that need
+  # settings of their own (sub-programs, the tool changer) nor the settings files of the command-line tools.
   if(EXISTS ${SOURCE}/resources/samples)
-    file(GLOB samples ${SOURCE}/resources/samples/*)
     if(title MATCHES "lathe$")
+      file(GLOB samples ${SOURCE}/resources/samples/*)
       list(FILTER samples INCLUDE REGEX "/lathe[^/]*$")
     else()
-      list(FILTER samples EXCLUDE REGEX "/lathe[^/]*$")
+      set(samples ${SOURCE}/resources/samples/pocket.nc ${SOURCE}/resources/samples/drill.nc
+                  ${SOURCE}/resources/samples/island.nc)
     endif()
     if(samples)
       file(COPY ${samples} DESTINATION "${base}/Documents/Samples")

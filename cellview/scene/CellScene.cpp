@@ -1,5 +1,6 @@
 #include "cellview/scene/CellScene.h"
 
+#include "cellview/scene/CellDefaults.h"
 #include "cellview/scene/CellTags.h"
 #include "cellview/scene/SceneColor.h"
 #include "cellview/scene/StockMesh.h"
@@ -121,8 +122,10 @@ int CellScene::BuildViseModels()
     const int type = settings.GetInt("Graphic", "ViseType", 0);
     gfx::Clump* table = Find(kTable);
     if (!table) return 0;
-    float x = float(settings.GetDouble("Graphic", "ViseX", 0) * 0.001);
-    const float yOffset = float(settings.GetDouble("Graphic", "ViseY", 0) * 0.001);
+    // The clamps' part position has the new machine's place as its default; a vise's offsets count from 0.
+    const bool clamps = type == 0;
+    float x = float(settings.GetDouble("Graphic", "ViseX", clamps ? celldefault::kClampPartX : 0) * 0.001);
+    const float yOffset = float(settings.GetDouble("Graphic", "ViseY", clamps ? celldefault::kClampPartY : 0) * 0.001);
     float angle = float(settings.GetDouble("Graphic", "ViseAngle", 0));
     ProfileVector stock, spacer;
     ReadStockSettings(settings, stock, spacer, true);
@@ -294,7 +297,7 @@ void CellScene::SetupVerifyScene(int resetFlag)
         float shift = 0;
         gfx::Clump* workpiece = nullptr;
         gfx::ClumpPtr made;
-        if (settings.GetInt("Verify", "Verify3D", 0) == 1) {
+        if (settings.GetInt("Verify", "Verify3D", celldefault::kVerify3D) == 1) {
             const float cell = float(settings.GetDouble("Verify", "PolygonSize", 0.02) * 0.0254);
             StockMesh mesh = BuildStockMesh(l, h, w, cell, color, old);
             record->solidText = mesh.vertexCount;
@@ -330,6 +333,14 @@ void CellScene::ShowWorkpiece(bool show)
 {
     if (gfx::Clump* workpiece = Find(kWorkpiece)) workpiece->setStateAll(show ? gfx::kClumpOn : gfx::kClumpOff);
     if (render) render();
+}
+
+double CellScene::RemovedStockVolume() const
+{
+    const sim3d::WyObjectData* record = Record();
+    gfx::Clump* workpiece = Find(kWorkpiece);
+    if (!record || !workpiece || record->solidText == 0) return 0;
+    return StockMeshRemovedVolume(*workpiece) / (0.0254 * 0.0254 * 0.0254);
 }
 
 void CellScene::TurnSpeedKnob(int& percentage, int& flag)

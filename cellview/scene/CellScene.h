@@ -56,6 +56,8 @@ public:
     // BuildToolModel, then the holder of the station in use into the spindle and the one there back.
     void PlaceToolModels();
     void ShowWorkpiece(bool show);
+    // What the cut has taken from the workpiece, cubic inches: 0 for a plain block, which is never cut.
+    double RemovedStockVolume() const;
     // The knob turned to the percentage: 0 and 100 show 60 degrees and become 0 with the flag set.
     void TurnSpeedKnob(int& percentage, int& flag);
 

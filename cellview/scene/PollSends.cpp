@@ -42,22 +42,25 @@ void Send3DPollUpdates(MachineContext* context, const std::atomic<bool>& stoppin
     std::string outputs, inputs, position;
     if (!g_sent.setsSent || !(out == g_sent.outputs)) outputs = Format3DCommand("OUTPUT_DIGITAL", out);
     if (!g_sent.setsSent || !(in == g_sent.inputs)) inputs = Format3DCommand("INPUT_DIGITAL", in);
-    g_sent.outputs = out;
-    g_sent.inputs = in;
-    g_sent.setsSent = true;
     if (context->positionServer) {
         const PositionServer::Values values = context->positionServer->GetValues();
         position = Format3DCommand("CNCSETPOS", values.positions.data(), context->axisCount,
                                    context->spindleOverride.load());
     }
-    if (position == g_sent.position)
-        position.clear();
-    else
-        g_sent.position = position;
+    if (position == g_sent.position) position.clear();
     guard.unlock();
 
+    // Only what reached the cell counts as sent: a verification without the machine lets nothing through, and
+    // a state it swallowed (the spindle its M3 turned on) is sent again when the run that follows needs it.
+    bool delivered[3] = {};
+    int k = 0;
     for (const std::string* text : {&outputs, &inputs, &position}) {
-        if (stopping.load()) return;
-        if (!text->empty()) Send3DCommandText(*text);
+        if (stopping.load()) break;
+        delivered[k++] = !text->empty() && Send3DCommandText(*text) == 1;
     }
+    guard.lock();
+    if (delivered[0]) g_sent.outputs = out;
+    if (delivered[1]) g_sent.inputs = in;
+    if (!g_sent.setsSent) g_sent.setsSent = delivered[0] && delivered[1];
+    if (delivered[2]) g_sent.position = position;
 }

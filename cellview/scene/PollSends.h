@@ -4,7 +4,9 @@
 // "CNCSETPOS" with the published machine positions when the command they make differs from the last one sent.
 // The sets go first and on every pass, not on the I/O bars' half-second beat: the cell judges a cut by its
 // spindle output, so a plunge that follows M3 reaches it with the spindle already on. Each send waits for the
-// user-interface thread; after each the pass ends at once when the poll is being stopped.
+// user-interface thread; after each the pass ends at once when the poll is being stopped. Only what was
+// delivered counts as sent: what a verification without the machine kept from the cell goes at the next pass
+// that can deliver it.
 #include <atomic>
 
 struct MachineContext;

@@ -36,12 +36,14 @@ bool ReadNumber(std::string_view token, long& out)
     return error == std::errc() && end != token.data();
 }
 
-void ApplyAxisValues(MachineContext* context, const SimReply& reply, const SimReplyRules& rules)
+// The axes of the mask (all: 0xF) are set to the reply's values.
+void ApplyAxisValues(MachineContext* context, const SimReply& reply, const SimReplyRules& rules, unsigned mask = 0xF)
 {
     std::array<long, 4> values = reply.values;
     if (rules.negateFirstValue) values[0] = -values[0];
     const std::array<double, 4> factors = CncAxisFactors();
     for (int i = 0; i < context->axisCount && i < 4; ++i) {
+        if (!(mask & (1u << i))) continue;
         const auto axis = static_cast<std::size_t>(i);
         context->axes[axis].position.store(double(values[axis]) / 1000.0 / factors[axis]);
         MarkAxesChanged(context, 1u << i);
@@ -71,25 +73,37 @@ int ImpactStopCode(std::string_view word, const SimReplyRules& rules)
 
 void SetReplyPointerKeeper(PointerKeeper keeper) { g_pointer = std::move(keeper); }
 
-void HandleSimReply(MachineContext* context, std::string_view text, const SimReplyRules& rules)
+SimReplyEffect HandleSimReply(MachineContext* context, std::string_view text, const SimReplyRules& rules)
 {
     const SimReply reply = ParseSimReply(text);
-    if (reply.word == "LINEMSG") return;  // the control's message line: not shown
-    if (!context || context->controllerType != 3) return;
+    if (reply.word == "LINEMSG") return SimReplyEffect::None;  // the control's message line: not shown
+    if (!context || context->controllerType != 3) return SimReplyEffect::None;
     if (reply.word == "SETJOINT") {
         ApplyAxisValues(context, reply, rules);
-        return;
+        return SimReplyEffect::Moved;
     }
-    const int code = ImpactStopCode(reply.word, rules);
-    if (code == 0) return;
+    const bool running = context->flags.load() & kFlagRunning;
+    if (reply.word == "TOUCHSETJOINT" && !running) {
+        // A jog brought the stopped tool down onto something: it rests there, the jog goes no further. Only Z
+        // came down; X and Y stay exactly where they are (the reply rounds them to micrometres).
+        AbortMotion(context);
+        ApplyAxisValues(context, reply, rules, 0x4);
+        return SimReplyEffect::Touched;
+    }
+    // A program that drives the tool onto the work without cutting has crashed it: an impact.
+    const int code = reply.word == "TOUCHSETJOINT" ? 53 : ImpactStopCode(reply.word, rules);
+    if (code == 0) return SimReplyEffect::None;
     if (g_pointer.remember) g_pointer.remember();
-    if (context->flags.load() & kFlagRunning) {
+    if (running) {
         context->stopCode.store(static_cast<uint8_t>(code));
         HaltMachine(context);
     } else {
+        // A jog stops where it met the obstacle, before the operator is told.
+        AbortMotion(context);
         ::Operator().MessageBox({StopReasonText(code), {}, MsgButtons::Ok, MsgIcon::None, 0});
     }
     ContextClock(context).sleepFor(std::chrono::milliseconds(200));
     if (g_pointer.restore) g_pointer.restore();
     ApplyAxisValues(context, reply, rules);
+    return SimReplyEffect::Impact;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The 3D control's replies as the 3D window's main view handles them: "SETJOINT" sets the axes to the
-// positions the control reports, the impact replies stop the run (or, with no program running, show why) and
-// then set the axes to the last collision-free positions, "LINEMSG" is taken and not shown. Replies are acted
-// on only with the simulated controller: a real machine is never moved back by the 3D control.
+// positions the control reports, the impact replies stop the run (or, with no program running, stop the jog
+// and show why) and then set the axes to the last collision-free positions, "LINEMSG" is taken and not shown.
+// "TOUCHSETJOINT" is a stopped tool lowered onto something: a jog stops there and the axes take the position
+// where the tool rests, without a word; a program that does it has crashed the tool (stop code 53). Replies
+// are acted on only with the simulated controller: a real machine is never moved back by the 3D control.
 //
 //   "SETJOINT 1 -254000 12700 0"   X 1 in (the first value negated), Y 0.5 in, Z 0 (micrometres / 25.4 / 1000)
 //   "IMPACTSETJOINT 1 ..."         stop code 53, then as SETJOINT
@@ -34,9 +36,12 @@ struct SimReplyRules {
 // The stop code of an impact reply word (0 for other words).
 int ImpactStopCode(std::string_view word, const SimReplyRules& rules = {});
 
+// What a reply did to the machine.
+enum class SimReplyEffect { None, Moved, Touched, Impact };
+
 // Handles one reply on the user-interface thread. The mouse pointer is kept where it was over the impact's
 // stop; the pointer's keeper is the window system's (none: nothing is kept).
-void HandleSimReply(MachineContext* context, std::string_view text, const SimReplyRules& rules = {});
+SimReplyEffect HandleSimReply(MachineContext* context, std::string_view text, const SimReplyRules& rules = {});
 struct PointerKeeper {
     std::function<void()> remember;
     std::function<void()> restore;

@@ -107,3 +107,16 @@ StockMesh BuildStockMesh(float length, float height, float width, float cellSize
     mesh.clump = mesh.made.get();
     return mesh;
 }
+
+double StockMeshRemovedVolume(const gfx::Clump& mesh)
+{
+    if (g_cache.cell == 0) return 0;
+    const int nx = StockMeshCells(g_cache.length, g_cache.cell);
+    const int nz = StockMeshCells(g_cache.width, g_cache.cell);
+    if (mesh.vertexCount() != (nx + 1) * (nz + 1) + 4 + 4 * (nx + nz + 2)) return 0;
+    auto depth = [&](int i, int j) { return double(g_cache.height) - double(mesh.vertex(i * (nx + 1) + j + 1).y); };
+    double sum = 0;
+    for (int i = 0; i < nz; ++i)
+        for (int j = 0; j < nx; ++j) sum += (depth(i, j) + depth(i, j + 1) + depth(i + 1, j) + depth(i + 1, j + 1)) / 4;
+    return sum * (double(g_cache.length) / nx) * (double(g_cache.width) / nz);
+}

@@ -22,3 +22,6 @@ StockMesh BuildStockMesh(float length, float height, float width, float cellSize
 int StockMeshCells(float size, float cellSize);
 // A plain block was built instead: the next mesh is a new one.
 void ForgetStockMeshCache();
+// The volume the cut has taken from the last mesh built (cubic metres): over each cell of the top grid, its area
+// times the mean depth its four corners were lowered from the mesh's height. 0 for any other clump.
+double StockMeshRemovedVolume(const gfx::Clump& mesh);

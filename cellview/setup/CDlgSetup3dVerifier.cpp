@@ -1,5 +1,8 @@
 #include "cellview/setup/CDlgSetup3dVerifier.h"
 
+#include "cellview/scene/CellDefaults.h"
+#include "verify/StockSettings.h"
+
 #include "cellview/setup/FixtureDialogParts.h"
 #include "cellview/setup/StockMaterials.h"
 #include "cellview/setup/StockSetupDialogs.h"
@@ -20,6 +23,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+// A new machine's stock is of the default material, in that material's colour.
+static_assert(stocksetup::MaterialColor(celldefault::kStockMaterial, 0) == kNewMachineStockColor);
+
 QColor ColorOfValue(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
 int ValueOfColor(const QColor& color) { return stocksetup::ColorValue(color.red(), color.green(), color.blue()); }
@@ -29,10 +35,10 @@ CDlgSetup3dVerifier::CDlgSetup3dVerifier(Environment environment, QWidget* paren
 {
     setWindowTitle("3D Verify Setup");
     const plat::Profile settings(env_.programIni);
-    verify3D = settings.GetInt("Verify", "Verify3D", 0) == 1;
+    verify3D = settings.GetInt("Verify", "Verify3D", celldefault::kVerify3D) == 1;
     polygonSize = settings.GetDouble("Verify", "PolygonSize", 0.02);
-    color = settings.GetInt("Verify", "Color", 255);
-    material = settings.GetInt("Verify", "Material", stocksetup::kPlastic);
+    color = settings.GetInt("Verify", "Color", kNewMachineStockColor);
+    material = settings.GetInt("Verify", "Material", celldefault::kStockMaterial);
     const MachineContext* context = GetMachineContext();
     const bool metric = context && context->units.load() == 1;
 

@@ -23,6 +23,9 @@ CDlgSetupVise::CDlgSetupVise(StockSetupEnvironment environment, int type, QWidge
     : CDlgBase(337, parent), env_(std::move(environment)), vise_(stocksetup::ReadViseSetup(env_.programIni, type >= 1 && type <= 3 ? type : 1))
 {
     setWindowTitle("Setup Stock & Vise");
+    // Settings that hold another fixture's place (the step clamps place the part with the same keys): this vise
+    // starts where it can stand.
+    if (stocksetup::ReadViseType(env_.programIni) != vise_.setup.type) visesetup::FitOffsetsToVise(vise_.setup);
     const QString unit = Metric() ? "mm" : "inch";
 
     auto* left = new QVBoxLayout;
@@ -115,7 +118,11 @@ CDlgSetupVise::CDlgSetupVise(StockSetupEnvironment environment, int type, QWidge
     picture_->SetBitmap(133);
     OnTypeChange();
 
-    connect(type_, &QComboBox::activated, this, [this] { OnTypeChange(); });
+    connect(type_, &QComboBox::activated, this, [this] {
+        OnTypeChange();
+        FitOffsets();
+    });
+    connect(angle_, &QComboBox::activated, this, [this] { FitOffsets(); });
     connect(output_, &QComboBox::activated, this, [this](int index) { vise_.output = index + 1; });
 }
 
@@ -167,6 +174,22 @@ void CDlgSetupVise::OnTypeChange()
         FillAngles(false);
         for (QWidget* w : outputRow_) w->show();
     }
+}
+
+void CDlgSetupVise::FitOffsets()
+{
+    if (vise_.setup.type == 0) return;
+    // What the fields hold now (a field whose text is no number is left as typed).
+    visesetup::ViseSetup s = vise_.setup;
+    s.angle = angle_->currentText().toInt();
+    const int ids[] = {kXOffset, kYOffset, kPartOffset, kStockLength};
+    double* values[] = {&s.x, &s.y, &s.partOffset, &s.stock[0]};
+    bool read[4] = {};
+    for (int i = 0; i < 4; ++i)
+        if ((read[i] = ReadField(ids[i]) == 0)) *values[i] = Value(ids[i]);
+    if (!visesetup::FitOffsetsToVise(s)) return;
+    for (int i = 0; i < 3; ++i)
+        if (read[i]) DDX_SmartEdit(false, ids[i], *values[i]);
 }
 
 bool CDlgSetupVise::event(QEvent* e)

@@ -3,7 +3,8 @@
 // hold-down clamps, the dual-axis or the single-axis pneumatic vise (the output that works it). The stock and
 // spacer sizes, the vise's offsets on the table and its angle are edited beside a picture of the vise. OK checks
 // them against the vise's limits and ranges and writes them; choosing "Clamps" in the type list ends the dialog
-// with kChangeType.
+// with kChangeType. A vise opened over another fixture's settings, or turned to another type or angle, starts
+// with its offsets inside its own range.
 #include "cellview/setup/StockSetupEnvironment.h"
 #include "cellview/setup/StockSetupSettings.h"
 #include "shell/widgets/CDlgBase.h"
@@ -44,6 +45,8 @@ private:
     bool Metric() const;
     void OnTypeChange();
     void FillAngles(bool four);
+    // Offsets outside the range of the vise's type and angle move to the nearest place inside it.
+    void FitOffsets();
     void OnOk();
 
     StockSetupEnvironment env_;

@@ -1,5 +1,6 @@
 #include "cellview/setup/StockSetupSettings.h"
 
+#include "cellview/scene/CellDefaults.h"
 #include "verify/StockSettings.h"
 
 #include "core/base/ProfileRoutines.h"
@@ -37,8 +38,8 @@ void ReadClampSetup(const std::filesystem::path& programIni, clampsetup::ClampSe
 {
     const plat::Profile settings(programIni);
     scene.stockColor = ReadStockSettings(settings, scene.stock, scene.spacer, false);
-    scene.partX = settings.GetDouble("Graphic", "ViseX", 0);
-    scene.partY = settings.GetDouble("Graphic", "ViseY", 0);
+    scene.partX = settings.GetDouble("Graphic", "ViseX", celldefault::kClampPartX);
+    scene.partY = settings.GetDouble("Graphic", "ViseY", celldefault::kClampPartY);
     scene.partAngle = settings.GetDouble("Graphic", "ViseAngle", 0);
     for (int k = 0; k < 4; ++k) {
         clampsetup::ClampRecord& c = scene.clamps[std::size_t(k)];

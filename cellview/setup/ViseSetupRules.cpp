@@ -34,6 +34,25 @@ std::optional<OffsetRange> OffsetRangeFor(int type, int angle, double stockLengt
     return std::nullopt;
 }
 
+bool FitOffsetsToVise(ViseSetup& s)
+{
+    const std::optional<OffsetRange> range = OffsetRangeFor(s.type, s.angle, s.stock[0]);
+    if (!range) return false;
+    bool moved = false;
+    auto fit = [&moved](double& v, double low, double high) {
+        if (!(low <= high) || (v >= low && v <= high)) return;
+        v = v < low ? low : high;
+        moved = true;
+    };
+    fit(s.x, range->xMin, range->xMax);
+    fit(s.y, range->yMin, range->yMax);
+    if (s.type == 1) {
+        const double h = s.stock[0] / 2 + 0.9;
+        fit(s.partOffset, -h, h);
+    }
+    return moved;
+}
+
 clampsetup::CheckResult CheckVise(const ViseSetup& s, const ProfileVector& stockMax, const ProfileVector& spacerMax,
                                   bool metric)
 {

@@ -22,6 +22,12 @@ struct ViseSetup {
     bool clamp1 = false, clamp2 = false, clamp5 = true, clamp6 = true;  // the manual vise's hold-downs
 };
 
+// Moves the offsets (and the manual vise's part offset) that lie outside the range of the vise's type and
+// angle to the nearest place inside it; true when one moved. Offsets that another fixture or another vise left
+// behind become a place this vise can take. Nothing moves for a type and angle without a range, nor where the
+// range is empty (a single-axis vise too short for the stock).
+bool FitOffsetsToVise(ViseSetup& setup);
+
 // The checks in their order (stock, spacer, offsets, the part offset and the hold-downs of the manual vise).
 clampsetup::CheckResult CheckVise(const ViseSetup& setup, const ProfileVector& stockMax,
                                   const ProfileVector& spacerMax, bool metric);

@@ -4,6 +4,7 @@
 #include "cellview/window/CCNC3DView2.h"
 
 #include "cellview/scene/CCNC3DDoc.h"
+#include "cellview/scene/HostCommands.h"
 
 #include "core/base/AppProfile.h"
 #include "shell/app/CMainFrame.h"
@@ -71,6 +72,9 @@ CCNC3DFrame::Created CCNC3DFrame::Create()
     if (!main_->Create()) return Created::NoControl;
     main_->sendCommand = [this](int command) {
         if (mainFrame_) mainFrame_->Commands().Execute(command);
+    };
+    main_->toolTouched = [this] {
+        if (mainFrame_) mainFrame_->SetStatusText("The tool has touched the surface below it and stops there.");
     };
     for (CCNC3DView2* view : extra_) view->Picture()->installEventFilter(this);
     // The Esc key is seen before any window of the frame handles it.
@@ -156,7 +160,11 @@ void CCNC3DFrame::ResetWorkcell()
 {
     if (mainFrame_) mainFrame_->repaint();
     sceneReady_ = false;
+    // The cell is loaded afresh with the machine at its origin, then fitted out and moved to where the machine
+    // stands: no view is drawn until it is whole, so the table and its vise do not jump about on the screen.
+    Send3DCommand("SETRENDER", 0);
     doc_->ResetWorkcell();
+    Send3DCommand("SETRENDER", 1);
     RenderViews();
 }
 

@@ -34,7 +34,9 @@ bool CCNC3DView::Create()
     }
     window_ = sim3d::qtWindowSystem().idOf(this);
     CellHost::Instance().Register(
-        window_, {[](std::string_view text) { HandleSimReply(GetMachineContext(), text); },
+        window_, {[this](std::string_view text) {
+                      if (HandleSimReply(GetMachineContext(), text) == SimReplyEffect::Touched && toolTouched) toolTouched();
+                  },
                   [this](std::uint32_t message, std::intptr_t wParam, std::intptr_t) {
                       if (message == sim3d::kWmSimObjectPicked) OnObjectPicked(int(wParam));
                   }});

@@ -1,7 +1,7 @@
 #pragma once
 // CCNC3DView: the 3D window's main view. It hosts the document's 3D control (whose render window fills it and
 // takes its own mouse input) and receives the control's replies and pick notifications: replies go to the
-// machine (SETJOINT, the impact stops), a pick of the machine model's push button (22) or door (18) switches the
+// machine (SETJOINT, the touches and the impact stops), a pick of the machine model's push button (22) or door (18) switches the
 // simulated inputs, of the spindle speed knob (20) opens the spindle speed dialog.
 #include "cellview/window/CWy3DSim.h"
 
@@ -30,6 +30,8 @@ public:
     void OnObjectPicked(int tag);
     // Runs a command of the main window (the simulated inputs' commands).
     std::function<void(int command)> sendCommand;
+    // A jog brought the tool down onto something, where it stopped.
+    std::function<void()> toolTouched;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -26,6 +26,8 @@ CCNC3DView2::CCNC3DView2(CCNC3DDoc& doc, QWidget* parent)
     tilt_->setPageStep(5);
     tilt_->setToolTip("Tilts the camera of this view");
     connect(tilt_, &QScrollBar::actionTriggered, this, &CCNC3DView2::Scrolled);
+    // The bar shows its camera's tilt as the control sets it (from the layout, a camera record or a command).
+    sim3d::qtWindowSystem().attachTiltBar(picture_, tilt_);
     setMinimumSize(80, 60);
 }
 
@@ -49,15 +51,8 @@ void CCNC3DView2::Scrolled(int action)
 {
     sim3d::CWy3DSimCtrl* control = doc_.Control();
     if (!control) return;
-    int code = -1;
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: code = sim3d::kSbLineUp; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = sim3d::kSbLineDown; break;
-    case QAbstractSlider::SliderPageStepSub: code = sim3d::kSbPageUp; break;
-    case QAbstractSlider::SliderPageStepAdd: code = sim3d::kSbPageDown; break;
-    case QAbstractSlider::SliderMove: code = sim3d::kSbThumbTrack; break;
-    default: return;
-    }
+    const int code = sim3d::scrollCodeOf(action);
+    if (code < 0) return;
     const sim3d::WindowId id = Window();
     control->On3DVScroll(&id, short(code), short(tilt_->sliderPosition()));
 }

@@ -133,6 +133,9 @@ size_t PositionServer::ClientCount() const {
 void PublishAxisPositions(MachineContext* context, uint32_t mask) {
     PositionServer* server = context->positionServer.get();
     if (!server) return;
+    // The run thread and the poll both publish: a position read here must reach the server before another
+    // publisher reads a newer one, or the readout could stay on the older one once the axis stops.
+    std::lock_guard<std::mutex> oneAtATime(server->PublicationLock());
     const int32_t system = context->currentCoordSystem.load();
     if (server->CurrentCoordSystem() != system) server->SetCurrentCoordSystem(system);
     PositionServer::Vector values{};

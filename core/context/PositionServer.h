@@ -66,6 +66,11 @@ public:
     int32_t CurrentCoordSystem() const;
     size_t ClientCount() const;
 
+    // Held by a publisher from reading the machine's axes to setting them here (PublishAxisPositions), so
+    // that a value one thread read cannot land after a newer one another thread read and set meanwhile.
+    // Taken before the server's lock, never while a client's Update runs.
+    std::mutex& PublicationLock() { return publication_; }
+
 private:
     using ClientList = std::vector<std::shared_ptr<CPosClient>>;
     // Under lock_: marks the open clients, moves closed ones into `dropped` (deleted by the caller
@@ -73,6 +78,7 @@ private:
     void MarkLocked(uint32_t bits, ClientList& dropped);
 
     mutable std::mutex lock_;
+    std::mutex publication_;
     Values values_;
     ClientList clients_;
 };
@@ -80,7 +86,8 @@ private:
 struct MachineContext;
 
 // Publishes the context's current coordinate system when the server's differs, then the positions of
-// the axes of the mask whose position-changed mark is set (each mark is cleared as it is taken).
+// the axes of the mask whose position-changed mark is set (each mark is cleared as it is taken). One
+// publication at a time: the readout always ends on the position stored last.
 void PublishAxisPositions(MachineContext* context, uint32_t mask);
 // Publishes the context's units (1 = inch).
 void PublishUnits(MachineContext* context);

@@ -14,6 +14,7 @@
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
 #include "core/engine/ManualToolChange.h"
+#include "core/engine/RunListeners.h"
 #include "core/engine/TravelLimits.h"
 #include "core/machine/MachineConfig.h"
 #include "platform/Clock.h"
@@ -816,7 +817,11 @@ int PauseWithPrompt(MachineContext* c, int single)
             return 1;
         }
     }
-    if (!card->IsHeld()) return 1;
+    if (!card->IsHeld()) {
+        // The segment in progress runs to its end first: the operator sees that the pause is coming.
+        if (!feedhold) SendRunMessage(c, kPausePendingText, kPausePendingColour);
+        return 1;
+    }
     map->promptOwed.store(false);
     const char* head = single ? "Single Step Pause at Line " : feedhold ? "Feedhold at Line " : "Pause at Line ";
     char text[96];

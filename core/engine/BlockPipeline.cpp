@@ -13,6 +13,7 @@
 #include "core/engine/VerifySwap.h"
 #include "core/language/ProgramText.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -498,8 +499,12 @@ int QueuePausePoint(MachineContext* context)
     node->block = block;
     node->flags = kNodePause;
     node->handler = HandlerOf(engine, BlockPausePoint);
-    BlockListAppend(&context->readyQueue, node);
+    // In front of what the interpreter has read ahead: the machine stops once the block in the controller's
+    // hands is done, as a real machine holds at its next segment, not after a whole queue of moves.
+    BlockListPushFront(&context->readyQueue, node);
     ++engine->progress;
+    // Until the block in progress ends the machine still moves: the operator sees that the pause is coming.
+    SendRunMessage(context, kPausePendingText, kPausePendingColour);
     return 1;
 }
 
@@ -539,6 +544,14 @@ int PipelineHasRoom(MachineContext* context)
     return 1;
 }
 
+namespace {
+
+std::atomic<StartLineMoves> g_startLineMoves{nullptr};
+
+}  // namespace
+
+void SetStartLineMoves(StartLineMoves moves) { g_startLineMoves.store(moves); }
+
 int StartAtLine(EngineRecord* engine)
 {
     MachineContext* context = engine->context;
@@ -566,7 +579,9 @@ int StartAtLine(EngineRecord* engine)
     };
     const unsigned all = (1u << std::min<int>(context->axisCount, 4)) - 1;
     const unsigned others = all & ~0x4u;
-    if (differs) {
+    if (differs && g_startLineMoves.load()) {
+        g_startLineMoves.load()(engine, target, current);
+    } else if (differs) {
         double afterOthers[4] = {target[0], target[1], current[2], target[3]};
         double afterZ[4] = {current[0], current[1], target[2], current[3]};
         if (target[2] > current[2] + 0.0001) {        // rise first: Z, then the others
@@ -578,6 +593,8 @@ int StartAtLine(EngineRecord* engine)
         } else {
             rapid(all, current);
         }
+    }
+    if (differs) {
         if (CommandBlock* m = NewMessageBlock(kMessageWait,
                                               "The machine is in wrong position to start at this line.\nThe "
                                               "machine will make a linear move to the correct position if you "

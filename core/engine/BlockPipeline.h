@@ -46,9 +46,12 @@ int CompleteCurrentBlock(MachineContext* context);
 int ReadAheadAllowed(MachineContext* context);
 int ExecuteRunStep(MachineContext* context);
 int PauseRun(MachineContext* context);
-// The engine's own pause (what PauseRun does without a controller's pause hook): a pause node at the end of the
-// ready queue; nothing during a feedhold.
+// The engine's own pause (what PauseRun does without a controller's pause hook): a pause node at the head of the
+// ready queue, so that the run holds when the block in progress is done, and the message bar says that the
+// pause is coming until then; nothing during a feedhold.
 int QueuePausePoint(MachineContext* context);
+inline constexpr const char* kPausePendingText = "Pausing at the end of the current block...";
+inline constexpr int kPausePendingColour = 1;  // black on yellow
 int WaitForOperator(MachineContext* context, const char* text);
 int ResumeAfterWait(MachineContext* context);
 int PipelineHasRoom(MachineContext* context);
@@ -57,6 +60,11 @@ int PipelineHasRoom(MachineContext* context);
 // time pass when a step left it unchanged (the run then waits for the machine).
 uint64_t EngineProgress(MachineContext* context);
 int StartAtLine(EngineRecord* engine);
+// The moves of a run that starts at a line to where the lines before it leave the machine, when it stands elsewhere
+// (queued before the message that tells the operator). Null: the mills' rapids, the vertical axis on its own; a
+// machine build may set its own (the lathes' one straight move).
+using StartLineMoves = void (*)(EngineRecord* engine, const double target[4], const double current[4]);
+void SetStartLineMoves(StartLineMoves moves);
 int RunStart(MachineContext* context);
 void EndRun(MachineContext* context);
 // Returns every node and block of the engine's queues to their pools.

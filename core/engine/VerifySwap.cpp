@@ -15,6 +15,9 @@ namespace {
 // What the verify table's run-start hook saves and its run-end hook restores.
 struct SavedMachineState {
     bool saved = false;
+    // Where the machine stands: the verification moves the readout along its path, and the simulated machine
+    // keeps its position nowhere but here.
+    std::array<double, kMaxAxes> positions{};
     uint8_t axisCount = 0;
     uint32_t capabilities = 0;
     uint8_t ioCapabilities = 0;
@@ -64,6 +67,7 @@ int SaveMachineState(MachineContext* c, int)
     s.spindleSpeed = c->spindleSpeed;
     s.blockCapacity = c->blockCapacity;
     s.coordSystem = c->currentCoordSystem.load();
+    for (size_t i = 0; i < s.positions.size(); ++i) s.positions[i] = c->axes[i].position.load();
     s.saved = true;
     c->flags.fetch_and(~static_cast<uint32_t>(kFlagSoftLimits));
     c->axisCount = std::min<uint8_t>(c->axisCount, 3);
@@ -85,6 +89,11 @@ void RestoreMachineState(MachineContext* c)
     c->spindleSpeed = s.spindleSpeed;
     c->blockCapacity = s.blockCapacity;
     c->currentCoordSystem.store(s.coordSystem);
+    // The machine is where it stood when the verification began: the readout, the next jog and the next
+    // run start from there, not from the end of the verified path.
+    for (size_t i = 0; i < s.positions.size(); ++i) c->axes[i].position.store(s.positions[i]);
+    MarkAxesChanged(c, (1u << kMaxAxes) - 1);
+    c->positionsChanged.store(1);
     s.saved = false;
 }
 

@@ -4,8 +4,11 @@
 // table whose moves, length offsets and tool changes complete at once and a fresh built-in filter table. Block
 // capacity 1. The verify table's run-start hook saves the machine state a verification may touch (axis count,
 // capabilities, I/O capabilities, motion capacity, tool, active and G92 offsets, flags, spindle speed, block
-// capacity, coordinate system), clears flag 0x4 (no soft-limit test) and limits the axis count to 3; its
-// run-end hook puts all of it back. Outputs switched by the program are kept in the context's output set
+// capacity, coordinate system) and the axis positions, clears flag 0x4 (no soft-limit test) and limits the
+// axis count to 3; its run-end hook puts all of it back. The verification moves the position readout along
+// the verified path; once it ends, the readout, the next jog and the next run start from where the machine
+// stands again (a simulated machine keeps its position in the axis records alone, so they are restored
+// rather than set to 0). Outputs switched by the program are kept in the context's output set
 // only (during an estimate not even there), so the display follows them without touching the machine.
 //
 // RunStart calls BeginVerifySwap, EndRun calls EndVerifySwap (which also undoes a swap whose run never

@@ -54,7 +54,7 @@ void InstallOperatingBars(CWKAV32App& app)
     else
         delete jog;
     auto* panel = new CPanelBar(frame);
-    if (panel->CreatePanel(context, frame))
+    if (panel->CreatePanel(context, frame, app.Build().lathe))
         frame->AddDockingWindow(CMainFrame::Docking::Panel, panel);
     else
         delete panel;

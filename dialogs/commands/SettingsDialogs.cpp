@@ -1,5 +1,7 @@
 #include "dialogs/commands/SettingsDialogs.h"
 
+#include "dialogs/commands/LatheCommands.h"
+
 #include <algorithm>
 
 #include "core/base/IOperator.h"
@@ -124,6 +126,8 @@ void RegisterSettingsDialogs()
     RegisterSettingsStrings();
     RegisterSecuredCommandTexts();
     RegisterFrameExtension(InstallSettingsDialogs);
+    // The lathes' commands over the shared ones, after them.
+    RegisterLatheCommands();
 }
 
 void InstallSettingsDialogs(CWKAV32App& app)

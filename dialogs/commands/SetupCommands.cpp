@@ -7,6 +7,7 @@
 #include "core/machine/CControl.h"
 #include "core/machine/CToolLibrary.h"
 #include "core/toolchanger/ToolChangerOperator.h"
+#include "dialogs/commands/LatheToolCommands.h"
 #include "dialogs/commands/OperatingCommands.h"
 #include "dialogs/commands/ToolChangerCommands.h"
 #include "dialogs/commands/ToolLibraryCommands.h"
@@ -126,6 +127,8 @@ void InstallSetupDialogs(CWKAV32App& app)
                       if (app.ToolLibrary()) SelectToolCommand(ContextOf(app), *app.ToolLibrary(), frame);
                   },
                   idle(cmd::SelectTool));
+    } else {
+        InstallLatheToolCommands(app);
     }
     InstallToolChangerCommands(app);
     frame->Commands().UpdateAll();

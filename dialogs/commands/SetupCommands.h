@@ -11,6 +11,7 @@
 //   &Backlash                  CDlgSetBacklash, after string 2107 when homed
 //   Setup &Library (Ctrl+T)    ToolLibraryCommand, then the 3D tool model is built again
 //   &Select Tool               SelectToolCommand
+//                              (the lathes: their own library's, dialogs/commands/LatheToolCommands.h)
 // and the tool changer's commands (dialogs/commands/ToolChangerCommands.h). Every command but Go To Position follows the
 // idle rule: no program runs or verifies, the command-security table allows it and no wizard is open.
 

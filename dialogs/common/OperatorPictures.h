@@ -2,7 +2,7 @@
 // The pictures of the jog pad, the operator panel, the override knobs and the I/O bars, drawn from the
 // program's own SVG files (":/operator"): key caps in three states (up, held down, lit while selected) with
 // their caption, the panel's lamps and the software stop, the knob faces, and the two picture strips of the
-// I/O bars. The jog pad's and the panel's faces are bitmaps 451 and 475 (":/bitmaps").
+// I/O bars. The jog pad's and the panel's faces are bitmaps 451 and 475, the lathes' panel 476 (":/bitmaps").
 //
 //   button->SubclassCheckBox(1058, pad, OperatorPicture(186), OperatorPicture(189), OperatorPicture(190), 0);
 //   QPixmap up = JogKeyPicture({34, 34}, 90, "Y+", false);     // a direction key pointing up
@@ -16,6 +16,8 @@ class QWidget;
 
 inline constexpr int kJogPadFace = 451;
 inline constexpr int kPanelFace = 475;
+// The lathes' panel: the same controls in a strip, for the bottom row of their screen layouts.
+inline constexpr int kLathePanelFace = 476;
 
 // A picture of the jog pad's, the panel's or a knob's controls by its bitmap id (the step, speed and
 // keypad keys, the direction keys without their labels, the panel's keys and lamps, the knob faces 162 and

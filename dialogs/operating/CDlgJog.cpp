@@ -9,11 +9,14 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "core/base/EngineErrors.h"
+#include "core/base/StopCodes.h"
 #include "core/context/MachineContext.h"
 #include "core/machine/SecurityTable.h"
 #include "dialogs/common/OperatorPictures.h"
 #include "dialogs/operating/CDlgJogSet.h"
 #include "dialogs/operating/JogKeys.h"
+#include "shell/app/CDlgMsg.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
 #include "shell/base/CommandIds.h"
@@ -342,9 +345,15 @@ int CDlgJog::StartJog(int code)
     } else {
         std::uint32_t axes = 0, negative = 0;
         CodeAxes(code, axes, negative);
-        // An axis standing on a limit switch does not jog further into it.
+        // An axis standing on a limit switch does not jog further into it: the operator is told why.
+        const std::uint32_t asked = axes;
         axes = AllowedJogAxes(context_, axes, negative);
-        if (axes) {
+        if (asked != axes) ShowLimitHit(asked & ~axes, negative);
+        // Nor does one standing at its soft limit (the controller would keep it there).
+        const std::uint32_t atSoftLimit = AxesAtSoftLimit(axes, negative & axes);
+        if (atSoftLimit) ShowSoftLimit();
+        if (asked == axes && !atSoftLimit) ClearLimitNotice();
+        if (axes & ~atSoftLimit) {
             if (stepMode_ >= 0 && stepMode_ != JogValues::kContinuous)
                 context_->jogStep = values_.steps[static_cast<std::size_t>(stepMode_)];
             if (JogAxes(context_, axes, negative & axes)) {
@@ -459,6 +468,7 @@ void CDlgJog::JogTick()
         // A limit switch reached in the jog's direction halts the machine.
         if (context_->limitAxes.load() && AllowedJogAxes(context_, jogAxes_, jogNegative_) != jogAxes_) {
             HaltMachine(context_);
+            ShowLimitHit(jogAxes_ & ~AllowedJogAxes(context_, jogAxes_, jogNegative_), jogNegative_);
             moving_ = false;
             stopPending_ = false;
             return;
@@ -469,9 +479,64 @@ void CDlgJog::JogTick()
             if (!held) StartJog(kStopCode);
         }
     } else {
+        // A jog that ended at a soft limit went as far as it may: said once, as it ends.
+        if (moving_ && AxesAtSoftLimit(jogAxes_, jogNegative_)) ShowSoftLimit();
         moving_ = false;
     }
     stopPending_ = false;
+}
+
+std::uint32_t CDlgJog::AxesAtSoftLimit(std::uint32_t axes, std::uint32_t negative) const
+{
+    if (!context_) return 0;
+    // Soft limits hold only once the machine is homed, and only while they are enabled.
+    const std::uint32_t flags = context_->flags.load();
+    if (!(flags & kFlagSoftLimits) || !(flags & kFlagHomed)) return 0;
+    constexpr double kNear = 0.0001;  // a tenth of a thousandth: where a clipped jog comes to rest
+    std::uint32_t at = 0;
+    for (int axis = 0; axis < 3 && axis < context_->axisCount; ++axis) {
+        const std::uint32_t bit = 1u << axis;
+        if (!(axes & bit)) continue;
+        const AxisRecord& record = context_->axes[static_cast<std::size_t>(axis)];
+        const double p = record.position.load();
+        if ((negative & bit) ? p <= record.softLimitNeg + kNear : p >= record.softLimitPos - kNear) at |= bit;
+    }
+    return at;
+}
+
+void CDlgJog::ShowLimitNotice(const QString& text)
+{
+    limitNotice_ = text;
+    if (frame_ && frame_->MessageBar()) frame_->MessageBar()->OnRunStatus(1, text, false);
+    QApplication::beep();
+}
+
+void CDlgJog::ShowLimitHit(std::uint32_t axes, std::uint32_t negative)
+{
+    if (!axes || !context_) return;
+    // The stop texts of the limit switches, with the axes that reached them.
+    QString letters;
+    bool positive = false;
+    for (int axis = 0; axis < 4; ++axis)
+        if (axes & (1u << axis)) {
+            letters += QChar(GetAxisLetter(axis));
+            positive = positive || !(negative & (1u << axis));
+        }
+    ShowLimitNotice(QString::fromStdString(StopReasonText(positive ? 6 : 7)) + " (" + letters + ")");
+}
+
+void CDlgJog::ShowSoftLimit()
+{
+    // The engine's own text for a move beyond the soft limits; its advice for programs does not fit a jog.
+    const QString text = QString::fromStdString(InterpErrorText(ErrSoftLimits)).section('\n', 0, 0);
+    ShowLimitNotice(text);
+}
+
+void CDlgJog::ClearLimitNotice()
+{
+    if (limitNotice_.isEmpty()) return;
+    limitNotice_.clear();
+    if (frame_ && frame_->MessageBar()) frame_->MessageBar()->OnRunStatus(0, {}, true);
 }
 
 void CDlgJog::OnTimer()

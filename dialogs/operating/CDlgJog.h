@@ -15,6 +15,10 @@
 // any more (a release the window system lost: a held key repeats, a key that stopped repeating was let go),
 // when the keyboard leaves the pad, and when a limit switch is reached in the jog's direction.
 //
+// A jog that a limit stops, or refuses, says so on the message bar (with a beep): "Positive Limit Hit (Y)"
+// for a limit switch (in simulation the soft limits act as the switches), "Motion Exceeds Soft Limits!"
+// where a homed machine's soft limits hold the axis. The next jog that moves freely clears it.
+//
 //   auto* bar = new CJogBar(frame);
 //   bar->CreatePad(context, frame, &app.Security(), ProgramId::Zormill);
 //   bar->Pad()->SetJogActive(true);
@@ -101,6 +105,8 @@ public:
     // The axes a code moves and the negative ones among them (the machine's quadrant tables).
     void CodeAxes(int code, std::uint32_t& axes, std::uint32_t& negative) const;
     int GetToolTipText(QWidget* tool, QString& text) override;
+    // The limit notice on show (empty when none).
+    const QString& LimitNotice() const { return limitNotice_; }
     // The bar it sits in (its context menu hides it).
     void SetBar(CDockFloat* bar) { bar_ = bar; }
     // Runs the settings dialog (a double click on the pad, when allowed); tests answer it.
@@ -123,6 +129,12 @@ private:
     void TakeFocus();
     void ShowDirectionPictures();
     QString CodeLabel(int code) const;
+    // The axes of the mask that stand at the soft limit of their direction (soft limits enabled, homed).
+    std::uint32_t AxesAtSoftLimit(std::uint32_t axes, std::uint32_t negative) const;
+    void ShowLimitNotice(const QString& text);
+    void ShowLimitHit(std::uint32_t axes, std::uint32_t negative);
+    void ShowSoftLimit();
+    void ClearLimitNotice();
 
     MachineContext* context_;
     CMainFrame* frame_;
@@ -150,6 +162,7 @@ private:
     std::atomic<std::uint32_t> machineButtons_{0};
     std::unique_ptr<CJogMonitor> monitor_;
     QPointer<CDockFloat> bar_;
+    QString limitNotice_;
 };
 
 class CJogBar final : public CDockFloat {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <span>
 
 #include "core/context/MachineContext.h"
 #include "dialogs/common/OperatorPictures.h"
@@ -31,6 +32,15 @@ constexpr PanelButton kPanelButtons[] = {
     {CDlgPanel::kSingleStep, 236, 235, 234, {134, 119, 60, 28}}, {CDlgPanel::kCycleStart, 244, 248, 249, {6, 164, 60, 40}},
     {CDlgPanel::kFeedHold, 149, 150, 151, {70, 164, 60, 40}},  {CDlgPanel::kStop, 246, 145, 0, {134, 164, 60, 40}},
 };
+// The lathes' strip: the options stacked beside the knobs, the program keys two by two.
+constexpr PanelButton kLathePanelButtons[] = {
+    {CDlgPanel::kOptSkip, 239, 238, 237, {204, 17, 60, 28}},
+    {CDlgPanel::kOptStop, 231, 232, 233, {204, 47, 60, 28}},
+    {CDlgPanel::kSingleStep, 236, 235, 234, {204, 77, 60, 28}},
+    {CDlgPanel::kCycleStart, 244, 248, 249, {275, 17, 60, 40}},
+    {CDlgPanel::kFeedHold, 149, 150, 151, {337, 17, 60, 40}},
+    {CDlgPanel::kStop, 246, 145, 0, {275, 62, 60, 40}},
+};
 
 // The texts the face carries (shown only where the face is drawn at another scale).
 struct PanelText {
@@ -43,6 +53,12 @@ constexpr PanelText kPanelTexts[] = {
     {1548, "SPINDLE %", {106, 4, 86, 12}},
     {1549, "OPTIONS", {6, 107, 80, 11}},
     {1550, "PROGRAM", {6, 152, 80, 11}},
+};
+constexpr PanelText kLathePanelTexts[] = {
+    {1547, "FEED %", {8, 4, 86, 12}},
+    {1548, "SPINDLE %", {106, 4, 86, 12}},
+    {1549, "OPTIONS", {203, 4, 62, 11}},
+    {1550, "PROGRAM", {274, 4, 80, 11}},
 };
 
 // The run options the lamps show, by button.
@@ -83,11 +99,11 @@ Knob* PlaceKnob(QWidget* panel, int x, int knobId, int minusId, int boxId, int p
 
 }  // namespace
 
-CDlgPanel::CDlgPanel(MachineContext* context, CMainFrame* frame, QWidget* parent)
+CDlgPanel::CDlgPanel(MachineContext* context, CMainFrame* frame, QWidget* parent, bool lathe)
     : CScenicDialog(175, parent), context_(context), frame_(frame)
 {
     setObjectName("175");
-    SetBackground(kPanelFace);
+    SetBackground(lathe ? kLathePanelFace : kPanelFace);
     LoadBackground();
     feed_ = PlaceKnob<CFeedrateRotary>(this, 15, kFeedKnob, 1061, 1081, 1077);
     spindle_ = PlaceKnob<CSpindleRotary>(this, 113, kSpindleKnob, 1083, 1086, 1084);
@@ -95,7 +111,8 @@ CDlgPanel::CDlgPanel(MachineContext* context, CMainFrame* frame, QWidget* parent
         feed_->SetEnabledLook(false);
         spindle_->SetEnabledLook(false);
     }
-    for (const PanelButton& b : kPanelButtons) {
+    const std::span<const PanelButton> buttons = lathe ? std::span(kLathePanelButtons) : std::span(kPanelButtons);
+    for (const PanelButton& b : buttons) {
         auto* button = new CODCheckBox(this);
         button->SubclassCheckBox(b.id, this, OperatorPicture(b.up), OperatorPicture(b.down),
                                  b.selected ? OperatorPicture(b.selected) : QPixmap(), CODCheckBox::kTransparent);
@@ -104,11 +121,12 @@ CDlgPanel::CDlgPanel(MachineContext* context, CMainFrame* frame, QWidget* parent
     }
     auto* dryRun = new QPushButton("Dry Run", this);
     dryRun->setObjectName(QString::number(kDryRun));
-    dryRun->setGeometry(6, 207, 60, 22);
+    dryRun->setGeometry(lathe ? QRect(337, 71, 60, 22) : QRect(6, 207, 60, 22));
     connect(dryRun, &QPushButton::clicked, this, [this] { OnCommand(kDryRun); });
     // The face carries these texts; where it is drawn at another scale they are shown over it.
-    const bool faceTexts = AtStandardScale(this);
-    for (const PanelText& t : kPanelTexts) {
+    const bool faceTexts = !lathe && AtStandardScale(this);
+    const std::span<const PanelText> texts = lathe ? std::span(kLathePanelTexts) : std::span(kPanelTexts);
+    for (const PanelText& t : texts) {
         auto* label = new QLabel(QString::fromLatin1(t.text), this);
         label->setObjectName(QString::number(t.id));
         label->setGeometry(t.place);
@@ -164,8 +182,10 @@ void CDlgPanel::OnCommand(int id)
         break;
     case kFeedHold:
         if (running && frame_) {
-            // A verification only on the screen pauses; a run of the machine holds its feed.
-            frame_->Commands().Execute((flags & kFlagVerify) ? cmd::Pause : cmd::Feedhold);
+            // A verification only on the screen pauses; a run of the machine holds its feed, or pauses where the
+            // machine has no feed hold of its own (the button is never dead while a program runs).
+            if ((flags & kFlagVerify) || !frame_->Commands().Execute(cmd::Feedhold))
+                frame_->Commands().Execute(cmd::Pause);
         }
         break;
     default: break;
@@ -207,9 +227,9 @@ CPanelBar::CPanelBar(QMainWindow* frame) : CDockFloat(Str(2173), frame)
     SetMenuIds(32868, 32883);
 }
 
-bool CPanelBar::CreatePanel(MachineContext* context, CMainFrame* frame)
+bool CPanelBar::CreatePanel(MachineContext* context, CMainFrame* frame, bool lathe)
 {
-    panel_ = new CDlgPanel(context, frame);
+    panel_ = new CDlgPanel(context, frame, nullptr, lathe);
     panel_->SetBar(this);
     if (!Create(panel_, 59404)) {
         delete panel_;

@@ -7,6 +7,9 @@
 // knobs show the machine's state; both knobs are greyed while the overrides are locked ("ExtraFlags"
 // 0x100).
 //
+// The lathes' panel keeps its texts over the face at every display scale (the mills' hide them where the face
+// is drawn at its own scale and carries them).
+//
 //   auto* bar = new CPanelBar(frame);
 //   bar->CreatePanel(context, frame);        // docked, shown
 //   frame->AddDockingWindow(CMainFrame::Docking::Panel, bar);
@@ -31,7 +34,7 @@ public:
         kDryRun = 1056, kStop = 1027, kCycleStart = 1051, kFeedHold = 1052,
     };
 
-    CDlgPanel(MachineContext* context, CMainFrame* frame, QWidget* parent = nullptr);
+    CDlgPanel(MachineContext* context, CMainFrame* frame, QWidget* parent = nullptr, bool lathe = false);
 
     // The lamps and the knobs from the machine's state.
     void UpdateIndicators();
@@ -64,7 +67,7 @@ class CPanelBar final : public CDockFloat {
 public:
     explicit CPanelBar(QMainWindow* frame);
     // The panel and the bar around it (docked, shown); false when it could not be made.
-    bool CreatePanel(MachineContext* context, CMainFrame* frame);
+    bool CreatePanel(MachineContext* context, CMainFrame* frame, bool lathe = false);
     CDlgPanel* Panel() const { return panel_; }
 
 private:

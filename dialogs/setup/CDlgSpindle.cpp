@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -110,9 +111,25 @@ CDlgSpindle::CDlgSpindle(MachineContext* context, QWidget* parent)
     stateLayout->addWidget(disable_);
     stateLayout->addWidget(reverse_);
 
+    // The gear's range, shown only where the machine has one.
+    range_ = new QGroupBox("Range", this);
+    range_->setObjectName(QString::number(kRange));
+    auto* rangeRow = new QHBoxLayout(range_);
+    low_ = new QRadioButton("&Low", range_);
+    low_->setObjectName(QString::number(kLow));
+    high_ = new QRadioButton("&High", range_);
+    high_->setObjectName(QString::number(kHigh));
+    rangeRow->addWidget(low_);
+    rangeRow->addWidget(high_);
+    rangeRow->addStretch(1);
+    range_->hide();
+    connect(low_, &QRadioButton::clicked, this, [this] { ChooseRange(false); });
+    connect(high_, &QRadioButton::clicked, this, [this] { ChooseRange(true); });
+
     auto* done = SpindleButton(this, "D&one", kDone);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(speedGroup);
+    layout->addWidget(range_);
     layout->addWidget(stateGroup);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -157,6 +174,38 @@ CDlgSpindle::CDlgSpindle(MachineContext* context, QWidget* parent)
         ApplySpeedText();
         accept();
     });
+}
+
+void CDlgSpindle::UseLatheCaptions()
+{
+    on_->setText("Spindle &On");
+}
+
+void CDlgSpindle::ShowGearRange(GearRange range)
+{
+    gear_ = std::move(range);
+    const bool high = gear_.isHigh && gear_.isHigh();
+    (high ? high_ : low_)->setChecked(true);
+    range_->show();
+}
+
+void CDlgSpindle::ChooseRange(bool high)
+{
+    (high ? high_ : low_)->setChecked(true);
+    if (!gear_.setHigh || !gear_.setHigh(high)) return;
+    // The gear changed: the machine's range and speed moved with it (three times, or a third); so do the
+    // limits, the field and the bar.
+    if (context_) maximum_ = std::max(minimum_, Whole(context_->maxSpindleSpeed));
+    speed = context_ ? Whole(context_->spindleSpeed) : (high ? speed * 3 : speed / 3);
+    step_ = context_ && context_->maxSpindleSpeed - context_->minSpindleSpeed < 1000 ? 1 : 10;
+    if (auto* top = findChild<QLabel*>(QString::number(kMaximum))) top->setText(QString::number(maximum_));
+    {
+        const QSignalBlocker block(scroll_);
+        scroll_->setRange(minimum_ / step_, maximum_ / step_);
+        scroll_->setPageStep(std::max(1, (maximum_ / step_ - minimum_ / step_) / 10));
+        scroll_->setValue(speed / step_);
+    }
+    edit_->setText(QString::number(speed));
 }
 
 void CDlgSpindle::UpdateOverrideControls()

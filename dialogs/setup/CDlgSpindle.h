@@ -8,13 +8,20 @@
 // a page a tenth of the range. A typed speed is the text's leading whole number (a text that is no number at
 // all keeps the speed), held within the spindle's range.
 //
+// A machine with a two-range spindle gear (the Kavlathe under its stepper controller) shows the "Range" radios:
+// choosing the other range changes the gear at once, and the speed shown follows it (three times as fast in the
+// high range for the same command).
+//
 //   CDlgSpindle::RunDialog(context, frame);
 
 #include "core/context/MachineContext.h"
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
+class QRadioButton;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
@@ -25,6 +32,12 @@ public:
     enum Control : int {
         kSpeed = 1134, kScroll = 1177, kMaximum = 1181, kMinimum = 1180, kUnit = 1183, kResetOverride = 1182,
         kOverrideNote = 1184, kOn = 1178, kOff = 1179, kDisable = 1142, kReverse = 1143, kDone = 1219,
+        kRange = 1332, kLow = 1325, kHigh = 1326,
+    };
+    // The spindle's gear: whether the high range is in, and the change to a range (true when it changed).
+    struct GearRange {
+        std::function<bool()> isHigh;
+        std::function<bool(bool high)> setHigh;
     };
     static constexpr int kLineStep = 25;
 
@@ -40,6 +53,14 @@ public:
     void ApplySpeedText();
     // Shows or hides the speed controls by the spindle override and enables its reset.
     void UpdateOverrideControls();
+
+    // The lathes' captions ("Spindle &On").
+    void UseLatheCaptions();
+    // Shows the "Range" radios over the gear, the one in force chosen.
+    void ShowGearRange(GearRange range);
+    // Choosing a range as its radio does.
+    void ChooseRange(bool high);
+    QRadioButton* RangeRadio(bool high) const { return high ? high_ : low_; }
 
     static int RunDialog(MachineContext* context, QWidget* parent = nullptr);
 
@@ -60,4 +81,8 @@ private:
     QPushButton* on_;
     QCheckBox* disable_;
     QCheckBox* reverse_;
+    QGroupBox* range_ = nullptr;
+    QRadioButton* low_ = nullptr;
+    QRadioButton* high_ = nullptr;
+    GearRange gear_;
 };

@@ -11,6 +11,18 @@
 CDlgATCStationTool::CDlgATCStationTool(const CToolLibrary* library, int station, int tool, QWidget* parent)
     : QDialog(parent), tool_(tool)
 {
+    Build(station);
+    combo_->FillForStation(library, station, tool);
+}
+
+CDlgATCStationTool::CDlgATCStationTool(TurretStation turret, int tool, QWidget* parent) : QDialog(parent), tool_(tool)
+{
+    Build(turret.station);
+    combo_->FillForTurretStation(turret.station, tool);
+}
+
+void CDlgATCStationTool::Build(int station)
+{
     setObjectName("183");
     setWindowTitle(QString("Select Tool For Station %1").arg(station + 1));
     auto* layout = new QVBoxLayout(this);
@@ -25,7 +37,6 @@ CDlgATCStationTool::CDlgATCStationTool(const CToolLibrary* library, int station,
     combo_ = new CStationCombo(this);
     combo_->setObjectName("1212");
     label->setBuddy(combo_);
-    combo_->FillForStation(library, station, tool);
     row->addStretch(1);
     row->addWidget(label);
     row->addWidget(combo_);

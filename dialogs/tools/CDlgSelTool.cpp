@@ -9,8 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <qdrawutil.h>
+#include <utility>
+#include <vector>
 
 #include "core/machine/CToolLibrary.h"
+#include "lathe/CTToolLibrary.h"
+#include "lathe/ToolLibraryError.h"
 #include "dialogs/tools/ToolPainterCanvas.h"
 
 namespace {
@@ -24,6 +28,11 @@ QString ToolLine(int number, const CTool& tool)
     return QString::asprintf("(T%02d) ", number) + QString::fromStdString(tool.description);
 }
 
+QString LatheToolLine(int number, const CTTool& tool)
+{
+    return QString::asprintf("(T%02d) ", number) + QString::fromStdString(tool.GetName());
+}
+
 }  // namespace
 
 CBtnTool::CBtnTool(QWidget* parent) : QAbstractButton(parent)
@@ -35,13 +44,32 @@ CBtnTool::CBtnTool(QWidget* parent) : QAbstractButton(parent)
 void CBtnTool::SetTool(const CTool* tool, double shaftHeight)
 {
     tool_ = tool;
+    latheTool_ = CTTool();
     shaftHeight_ = shaftHeight;
+    ComputeScale();
+    update();
+}
+
+void CBtnTool::SetLatheTool(const CTTool& tool)
+{
+    tool_ = nullptr;
+    latheTool_ = tool;
     ComputeScale();
     update();
 }
 
 void CBtnTool::ComputeScale()
 {
+    if (!latheTool_.Empty()) {
+        ToolExtents extents;
+        bool have = false;
+        try {
+            have = latheTool_.GetExtents(extents);
+        } catch (const ToolLibraryError&) {
+        }
+        scale_ = OutlinePictureScale(have ? &extents : nullptr, width() - 2 * kInset, height() - 2 * kInset);
+        return;
+    }
     scale_ = tool_ ? ToolPictureScale(*tool_, width() - 2 * kInset, height() - 2 * kInset, shaftHeight_) : 0.0;
 }
 
@@ -56,6 +84,17 @@ void CBtnTool::paintEvent(QPaintEvent*)
     QPainter painter(this);
     qDrawShadePanel(&painter, rect(), palette(), true, kFrame);
     painter.fillRect(rect().adjusted(kFrame, kFrame, -kFrame, -kFrame), Qt::white);
+    if (!latheTool_.Empty()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 1));
+        ToolPainterCanvas canvas(painter);
+        try {
+            latheTool_.Draw(canvas, kInset, kInset, width() - kInset, height() - kInset, scale_);
+        } catch (const ToolLibraryError&) {
+            // A tool the library cannot give draws nothing.
+        }
+        return;
+    }
     if (!tool_) return;
     painter.setPen(QPen(Qt::black, 1));
     ToolPainterCanvas canvas(painter);
@@ -63,16 +102,43 @@ void CBtnTool::paintEvent(QPaintEvent*)
 }
 
 CDlgSelTool::CDlgSelTool(const CToolLibrary& library, int tool, bool metric, QWidget* parent)
-    : QDialog(parent), library_(library), tool_(tool), metric_(metric)
+    : QDialog(parent), library_(&library), tool_(tool), metric_(metric)
+{
+    Build(tool >= 0 && tool < library.ToolCount() ? ToolLine(tool, library.GetTool(tool)) : QString());
+    for (int i = 0; i < library.ToolCount(); ++i)
+        if (library.GetTool(i).IsDefined()) combo_->addItem(ToolLine(i, library.GetTool(i)), i);
+    Finish();
+}
+
+CDlgSelTool::CDlgSelTool(const CTToolLibrary& library, int tool, bool metric, QWidget* parent)
+    : QDialog(parent), latheLibrary_(&library), tool_(tool), metric_(metric)
+{
+    QString current;
+    std::vector<std::pair<int, QString>> offered;
+    try {
+        if (tool >= 0 && tool < library.GetCount()) current = LatheToolLine(tool, library.GetTool(tool));
+        // The reference tool is what the others are measured from: it is never offered.
+        for (int i = 1; i < library.GetCount(); ++i)
+            if (const CTTool entry = library.GetTool(i); entry.IsDefined()) offered.emplace_back(i, LatheToolLine(i, entry));
+    } catch (const ToolLibraryError&) {
+        // A library that cannot be read offers no tool.
+    }
+    Build(current);
+    // A lathe tool lies along Z: its picture is wider than high.
+    picture_->setMinimumSize(180, 120);
+    for (const auto& entry : offered) combo_->addItem(entry.second, entry.first);
+    Finish();
+}
+
+void CDlgSelTool::Build(const QString& currentTool)
 {
     setObjectName("196");
     setWindowTitle("Select Tool For Use");
     auto* layout = new QVBoxLayout(this);
     auto* current = new QHBoxLayout;
     current->addWidget(new QLabel("Current Tool:", this));
-    auto* currentText = new QLabel(this);
+    auto* currentText = new QLabel(currentTool, this);
     currentText->setObjectName("2222");
-    if (tool >= 0 && tool < library.ToolCount()) currentText->setText(ToolLine(tool, library.GetTool(tool)));
     current->addWidget(currentText, 1);
     layout->addLayout(current);
 
@@ -81,8 +147,6 @@ CDlgSelTool::CDlgSelTool(const CToolLibrary& library, int tool, bool metric, QWi
     combo_ = new QComboBox(this);
     combo_->setObjectName("1240");
     label->setBuddy(combo_);
-    for (int i = 0; i < library.ToolCount(); ++i)
-        if (library.GetTool(i).IsDefined()) combo_->addItem(ToolLine(i, library.GetTool(i)), i);
     grid->addWidget(label, 0, 0);
     grid->addWidget(combo_, 0, 1, 1, 2);
     picture_ = new CBtnTool(this);
@@ -90,7 +154,8 @@ CDlgSelTool::CDlgSelTool(const CToolLibrary& library, int tool, bool metric, QWi
     description_ = new QLabel(this);
     description_->setObjectName("1236");
     description_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    description_->setMinimumWidth(fontMetrics().horizontalAdvance("Outer Diam: 0000.0000") + 8);
+    const char* widest = latheLibrary_ ? "Station 8, nose radius compensated" : "Outer Diam: 0000.0000";
+    description_->setMinimumWidth(fontMetrics().horizontalAdvance(widest) + 8);
     grid->addWidget(picture_, 1, 1);
     grid->addWidget(description_, 1, 2);
     grid->setColumnStretch(2, 1);
@@ -107,8 +172,11 @@ CDlgSelTool::CDlgSelTool(const CToolLibrary& library, int tool, bool metric, QWi
     connect(select, &QPushButton::clicked, this, [this] { done(kSelectTool); });
     connect(insert, &QPushButton::clicked, this, [this] { done(kInsertTool); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
 
-    const int row = combo_->findData(tool);
+void CDlgSelTool::Finish()
+{
+    const int row = combo_->findData(tool_);
     combo_->setCurrentIndex(row < 0 ? 0 : row);
     connect(combo_, &QComboBox::currentIndexChanged, this, [this] { OnSelectionChange(); });
     OnSelectionChange();
@@ -117,14 +185,31 @@ CDlgSelTool::CDlgSelTool(const CToolLibrary& library, int tool, bool metric, QWi
 void CDlgSelTool::OnSelectionChange()
 {
     const QVariant data = combo_->currentData();
+    if (latheLibrary_) {
+        if (!data.isValid()) {
+            picture_->SetLatheTool(CTTool());
+            description_->clear();
+            return;
+        }
+        tool_ = data.toInt();
+        try {
+            const CTTool tool = latheLibrary_->GetTool(tool_);
+            picture_->SetLatheTool(tool);
+            description_->setText(QString::fromStdString(tool.GetDescription(metric_ ? 1 : 0)));
+        } catch (const ToolLibraryError&) {
+            picture_->SetLatheTool(CTTool());
+            description_->clear();
+        }
+        return;
+    }
     if (!data.isValid()) {
-        picture_->SetTool(nullptr, library_.EffectiveShaftHeight());
+        picture_->SetTool(nullptr, library_->EffectiveShaftHeight());
         description_->clear();
         return;
     }
     tool_ = data.toInt();
-    const CTool& tool = library_.GetTool(tool_);
-    picture_->SetTool(&tool, library_.EffectiveShaftHeight());
+    const CTool& tool = library_->GetTool(tool_);
+    picture_->SetTool(&tool, library_->EffectiveShaftHeight());
     description_->setText(QString::fromStdString(tool.FormatDescription(metric_ ? 1 : 0)));
 }
 

@@ -7,24 +7,28 @@
 
 #include "core/machine/CToolLibrary.h"
 #include "dialogs/common/DialogPictures.h"
-
-namespace {
+#include "dialogs/common/LatheToolPictures.h"
+#include "lathe/LatheTools.h"
 
 // The picture centred in the rectangle; the button face around it.
-void DrawHolder(QPainter& painter, const QRect& room, int tool, const QPalette& palette)
+void CStationCombo::DrawItem(QPainter& painter, const QRect& room, int tool, const QPalette& palette) const
 {
     painter.fillRect(room, palette.color(QPalette::Button));
-    const QPixmap picture = HolderPicture(tool, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
-    const QSize size(kHolderPictureWidth, kHolderPictureHeight);
+    const qreal scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize size = PictureSize();
+    const QPixmap picture = turret_ ? TurretToolPicture(tool, size, scale) : HolderPicture(tool, scale);
     const QPoint at(room.left() + (room.width() - size.width()) / 2, room.top() + (room.height() - size.height()) / 2);
     painter.drawPixmap(QRect(at, size), picture);
 }
 
-}  // namespace
+QSize CStationCombo::PictureSize() const
+{
+    return turret_ ? kTurretListPictureSize : QSize(kHolderPictureWidth, kHolderPictureHeight);
+}
 
 class CStationCombo::Delegate final : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit Delegate(CStationCombo* combo) : QStyledItemDelegate(combo), combo_(combo) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
         return {option.rect.width(), kItemHeight};
@@ -32,13 +36,16 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         painter->save();
-        DrawHolder(*painter, option.rect, index.data(Qt::UserRole).toInt(), option.palette);
+        combo_->DrawItem(*painter, option.rect, index.data(Qt::UserRole).toInt(), option.palette);
         if (option.state & QStyle::State_Selected) {
             painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
             painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
         }
         painter->restore();
     }
+
+private:
+    CStationCombo* combo_;
 };
 
 CStationCombo::CStationCombo(QWidget* parent) : QComboBox(parent)
@@ -59,6 +66,26 @@ void CStationCombo::FillForStation(const CToolLibrary* library, int station, int
     setCurrentIndex(index < 0 ? 0 : index);
 }
 
+void CStationCombo::FillForTurretStation(int station, int tool)
+{
+    if (!turret_)
+        connect(this, &QComboBox::currentIndexChanged, this,
+                [this](int i) { setToolTip(itemData(i, Qt::ToolTipRole).toString()); });
+    turret_ = true;
+    clear();
+    addItem("Empty", 0);
+    setItemData(0, "No tool", Qt::ToolTipRole);
+    for (int i = 1; i <= GetLatheToolCount(); ++i)
+        if (IsLatheToolDefined(i) && GetToolStationIndex(i) == station) {
+            addItem(QString("Tool %1").arg(i), i);
+            setItemData(count() - 1, TurretToolName(i), Qt::ToolTipRole);
+        }
+    const int index = tool > 0 ? findData(tool) : 0;
+    setCurrentIndex(index < 0 ? 0 : index);
+    setToolTip(itemData(currentIndex(), Qt::ToolTipRole).toString());
+    updateGeometry();
+}
+
 int CStationCombo::ToolAt(int index) const
 {
     return index >= 0 && index < count() ? itemData(index).toInt() : 0;
@@ -73,7 +100,7 @@ QSize CStationCombo::sizeHint() const
 {
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    const QSize content(kHolderPictureWidth + 16, kFieldHeight - 8);
+    const QSize content(PictureSize().width() + 16, kFieldHeight - 8);
     QSize size = style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, this);
     size.setHeight(kFieldHeight);
     return size;
@@ -95,7 +122,7 @@ void CStationCombo::paintEvent(QPaintEvent*)
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
         return;
     }
-    DrawHolder(painter, field, Tool(), palette());
+    DrawItem(painter, field, Tool(), palette());
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);

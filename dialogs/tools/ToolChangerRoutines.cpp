@@ -13,6 +13,7 @@
 #include "dialogs/tools/CDlgATCCfg.h"
 #include "dialogs/tools/CDlgATCStationTool.h"
 #include "dialogs/tools/CDlgATCWait.h"
+#include "lathe/Turret.h"
 #include "lathe/TurretState.h"
 #include "shell/app/ShellOperator.h"
 
@@ -71,8 +72,9 @@ int ConfirmAtcUnconfigured(MachineContext* context)
 {
     if (!context) return 1;
     const char* changer = nullptr;
+    // A lathe asks only with its turret enabled, as a mill only with its tool changer active.
     if (context->turret) {
-        if (context->turret->verified.load()) return 1;
+        if (!IsTurretEnabled() || context->turret->verified.load()) return 1;
         changer = "Turret";
     } else {
         if (!context->toolChanger || !IsAtcActive() || context->toolChanger->verified.load()) return 1;

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "shell/app/CMainFrame.h"
+#include "shell/app/CWKAV32App.h"
 #include "shell/base/CommandIds.h"
 #include "shell/docking/CDockFloat.h"
 #include "shell/docking/CFloatFrame.h"
@@ -60,11 +61,14 @@ void CWizToolJog::PlaceBar()
         bar->ShowBar(true);
     CFloatFrame* floating = bar->FloatingFrame();
     if (!floating) return;
-    // The bar at the wizard's right edge, level with its top; the wizard moves left when both would not fit.
+    // The bar at the wizard's right edge, level with its top; the wizard moves left when both would not fit. On
+    // the lathes the two always go to the desktop's right edge, the bar ending 2 pixels inside it.
     const QSize size = floating->frameGeometry().size();
     QRect wizard = Sheet()->frameGeometry();
     const QRect desk = Sheet()->screen() ? Sheet()->screen()->availableGeometry() : QRect();
-    if (desk.isValid() && wizard.right() + size.width() > desk.right()) {
+    const CWKAV32App* app = CWKAV32App::Instance();
+    const bool lathe = app && app->Build().lathe;
+    if (desk.isValid() && (lathe || wizard.right() + size.width() > desk.right())) {
         const int left = std::max(desk.left(), desk.right() - kScreenMargin - size.width() - wizard.width());
         Sheet()->move(left, wizard.top());
         wizard = Sheet()->frameGeometry();

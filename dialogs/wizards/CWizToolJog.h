@@ -1,7 +1,8 @@
 #pragma once
 // CWizToolJog: a wizard page on which the operator jogs the machine. While it is the active page the main
 // window's jog bar floats beside the wizard (shown when it was hidden, floated when it was docked), the
-// wizard moving left when both would not fit on the screen; 50 ms after the page shows, the main window is
+// wizard moving left when both would not fit on the screen (on the lathes the two always stand at the desktop's
+// right edge); 50 ms after the page shows, the main window is
 // activated and keyboard jogging turned on ("Activate Jog"). Leaving the page puts the bar back as it was.
 
 #include <QRect>

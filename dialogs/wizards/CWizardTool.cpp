@@ -145,8 +145,9 @@ public:
         : CWizToolJog(sheet, 265, "Move Reference Tool to Reference Height", frame), wizard_(sheet)
     {
         auto* column = new QVBoxLayout(this);
-        AddText("Use the Jog Panel to move the tip of the reference tool down to the reference height.\n\nPress "
-                "Next when it touches: the machine's position there becomes zero.",
+        AddText("Use the Jog Panel to move the tip of the reference tool down onto the reference surface, in small "
+                "steps as it comes close.\n\nPress Next when it touches: the present position becomes zero on every "
+                "axis, X and Y as well as Z. Set the work zero of X and Y again afterwards where you need it.",
                 column);
         column->addStretch(1);
     }
@@ -269,8 +270,9 @@ public:
         : CWizToolJog(sheet, 269, "Move to Reference Height", frame), wizard_(sheet)
     {
         auto* column = new QVBoxLayout(this);
-        AddText("Use the Jog Panel to move the tip of the tool down to the reference height.\n\nPress Next when it "
-                "touches: the Z reading there becomes the tool's height.",
+        AddText("Use the Jog Panel to move the tip of the tool down onto the same reference surface, in small steps "
+                "as it comes close.\n\nPress Next when it touches: the Z reading there, measured from the reference "
+                "height, becomes the tool's height.",
                 column);
         column->addStretch(1);
     }
@@ -309,6 +311,10 @@ public:
         value_->setReadOnly(true);
         value_->setMaximumWidth(140);
         column->addWidget(value_);
+        AddText("This is the Z reading the position window showed when you pressed Next. From now on the height is "
+                "applied whenever this tool is in use: with its tip at the reference height the position window "
+                "shows Z 0.",
+                column);
         choice_ = Choices(this, column, {1276, "I want to set &more tool heights"},
                           {1277, "I'm &done setting up tools, for now"}, 1);
         column->addStretch(1);

@@ -301,24 +301,43 @@ ClumpPtr singleVise()
     return m.endClump();
 }
 
-// The manual vise: jaw 201 moves along x, 202 along z.
+// The manual vise, standing on the table at its origin: a flange plate 0.016 high, on which the
+// hold-down clamps press, spanning x -0.0254..0.0254 and z -0.0355..0.0661, the bed that the stock
+// rests on 0.0287 up, the fixed jaw at the back (its face at z = -0.0295, where the control program
+// puts the stock's back) and the moving jaw 201 with its handle 202. Both hang on a carrier turned
+// so that the joint (-w, 0, 0), which the control program gives them for a stock w wide, brings the
+// moving jaw's face from the fixed jaw's to z = -0.0295 + w, onto the stock's front.
 ClumpPtr manualVise()
 {
+    constexpr Real half = 0.0254f, back = -0.0355f, face = -0.0295f, front = 0.0661f;
+    constexpr Real flange = 0.016f, bed = 0.0287f, rib = 0.0045f, jawFoot = 0.024f, jawTop = 0.0587f;
     Modeller m;
     m.beginClump();
-    paint(m, kSteel);
+    paint(m, kCast);
     m.vertex({0, 0, 0});
-    blockAt(m, {0.16f, 0.03f, 0.1f}, {0.08f, -0.015f, 0.02f});  // body
-    Clump* jaw1 = part(m, 201, [&](Modeller& m) {
-        paint(m, kSteel);
-        blockAt(m, {0.02f, 0.03f, 0.08f}, {0.01f, 0.015f, 0.02f});
+    box(m, {-half, 0, back}, {half, flange, front});                   // flange plate
+    box(m, {-rib, flange, face}, {rib, bed, front - 0.004f});          // bed
+    box(m, {-half, flange, front - 0.004f}, {half, 0.03f, front});    // front end, the screw's nut
+    paint(m, kSteel);
+    box(m, {-rib, flange, back}, {rib, jawFoot, face});                // fixed jaw
+    box(m, {-half, jawFoot, back}, {half, jawTop, face});
+    // The carrier's -x is the vise's +z.
+    Clump* carrier = part(m, 0, [&](Modeller& m) {
+        m.vertex({0, 0, 0});
+        Clump* jaw = part(m, 201, [&](Modeller& m) {
+            paint(m, kSteel);
+            box(m, {-0.006f, flange, -rib}, {0, jawFoot, rib});
+            box(m, {-0.006f, jawFoot, -half}, {0, jawTop, half});
+        });
+        place(jaw, {0, 0, 0});
+        Clump* handle = part(m, 202, [&](Modeller& m) {
+            paint(m, kDark);
+            box(m, {-0.016f, 0.036f, -0.003f}, {-0.006f, 0.044f, 0.003f});
+        });
+        place(handle, {0, 0, 0});
     });
-    place(jaw1, {0, 0, 0});
-    Clump* jaw2 = part(m, 202, [&](Modeller& m) {
-        paint(m, kSteel);
-        blockAt(m, {0.1f, 0.03f, 0.02f}, {0.07f, 0.015f, -0.01f});
-    });
-    place(jaw2, {0, 0, 0});
+    carrier->setJoint(Matrix::rotation({0, 1, 0}, 90));
+    carrier->transformJoint(Matrix::translation({0, 0, face}), Combine::Postcat);
     return m.endClump();
 }
 

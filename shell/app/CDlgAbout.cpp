@@ -1,6 +1,7 @@
 #include "shell/app/CDlgAbout.h"
 
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -10,6 +11,14 @@
 #include "shell/widgets/CStaticLink.h"
 #include <cctype>
 #include <cstdlib>
+
+QString SystemInfoProgram()
+{
+    for (const char* name : {"hardinfo", "kinfocenter"})
+        if (const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name)); !found.isEmpty())
+            return found;
+    return {};
+}
 
 std::string VersionText(const std::string& fileVersion)
 {
@@ -49,13 +58,18 @@ CDlgAbout::CDlgAbout(const QString& editionTitle, const std::string& fileVersion
     link_->setText("https://korvanta.example");
     layout->addWidget(link_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    QPushButton* info = buttons->addButton("&System Info...", QDialogButtonBox::ActionRole);
-    info->setObjectName("1503");
+    systemInfo_ = buttons->addButton("&System Info...", QDialogButtonBox::ActionRole);
+    systemInfo_->setObjectName("1503");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    // The system information program of this platform, when one is installed; nothing otherwise.
-    connect(info, &QPushButton::clicked, this, [] {
-        const QString program = QStandardPaths::findExecutable("hardinfo");
-        if (!program.isEmpty()) QProcess::startDetached(program, {});
+    // The system information program of this platform, started in its own folder; a button that could do
+    // nothing is greyed, with its reason as tip.
+    const QString program = SystemInfoProgram();
+    systemInfo_->setEnabled(!program.isEmpty());
+    systemInfo_->setToolTip(program.isEmpty() ? "No system information program is installed (hardinfo)."
+                                              : "Starts " + QFileInfo(program).fileName() + ", which describes this computer.");
+    connect(systemInfo_, &QPushButton::clicked, this, [] {
+        const QString found = SystemInfoProgram();
+        if (!found.isEmpty()) QProcess::startDetached(found, {}, QFileInfo(found).absolutePath());
     });
     layout->addWidget(buttons);
 }

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
@@ -35,7 +37,24 @@ CHelpWindow::CHelpWindow(std::filesystem::path folder, const QString& title, QWi
     connect(browser_, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
     layout->addWidget(bar);
     layout->addWidget(browser_, 1);
+    // Esc and Ctrl+W close the guide, as they close any reading window.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
     resize(760, 560);
+}
+
+void CHelpWindow::keyPressEvent(QKeyEvent* event)
+{
+    // The same keys when they reach the window itself (no shortcut map saw them: the window was not active).
+    if (event->key() == Qt::Key_Escape ||
+        (event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier))) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool CHelpWindow::ShowPage(const QString& page)

@@ -2,7 +2,7 @@
 // CHelpWindow: the program's help window. It shows the user's guide, HTML pages in the "help" folder
 // beside the programs: its contents (index.html), its index of keywords (keywords.html) or one chapter,
 // with Back, Forward, Contents and Index. It stands over the main window, 200 pixels in from its left
-// edge.
+// edge. Esc and Ctrl+W close it.
 //
 //   help->ShowPage("index.html");           // Help, F1
 //   help->ShowPage("keywords.html");        // Help, Index
@@ -25,6 +25,9 @@ public:
     QString CurrentPage() const;
     QTextBrowser* Browser() const { return browser_; }
     const std::filesystem::path& Folder() const { return folder_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::filesystem::path folder_;

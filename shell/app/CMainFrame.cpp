@@ -169,6 +169,9 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
     client_ = new CFrameClient(app_.Edition() != 0, centre);
     column->addWidget(messageBar_);
     column->addWidget(client_, 1);
+    connect(client_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (auto* document = qobject_cast<CMDIOwnerDrawChildWnd*>(window)) lastDocument_ = document;
+    });
     setCentralWidget(centre);
     activeDocumentTarget = [this]() -> CommandTarget* {
         CMDIOwnerDrawChildWnd* frame = ActiveDocumentFrame();
@@ -478,7 +481,9 @@ QList<CMDIOwnerDrawChildWnd*> CMainFrame::DocumentFrames() const
 CMDIOwnerDrawChildWnd* CMainFrame::ActiveDocumentFrame() const
 {
     if (auto* f = qobject_cast<CMDIOwnerDrawChildWnd*>(client_->activeSubWindow())) return f;
+    // With the 3D window active, the program window activated last.
     const auto frames = DocumentFrames();
+    if (lastDocument_ && frames.contains(lastDocument_.data())) return lastDocument_.data();
     return frames.isEmpty() ? nullptr : frames.front();
 }
 
@@ -519,9 +524,10 @@ CMDIOwnerDrawChildWnd* CMainFrame::AdoptDocumentFrame(CMDIOwnerDrawChildWnd* fra
     frame->show();
     // A program window opened under one of the frame's layouts takes its place in it.
     if (screenType_ >= kPreparationScreen && screenType_ <= kRunScreen) {
-        const ScreenLayout placed = ComputeScreenLayout(screenType_, LayoutInput());
-        if (placed.documentFrame.placed) {
-            const LayoutRect& r = placed.documentFrame.rect;
+        const PlacedWindow place =
+            app_.Build().lathe ? LatheDocumentPlace(screenType_) : ComputeScreenLayout(screenType_, LayoutInput()).documentFrame;
+        if (place.placed) {
+            const LayoutRect& r = place.rect;
             frame->setGeometry(r.x, r.y, r.width, r.height);
         }
     }

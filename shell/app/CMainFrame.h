@@ -103,6 +103,10 @@ public:
     // What the layouts are worked out from: the MDI client in screen coordinates, the screen class, the
     // display scale, the edition and the program windows.
     ScreenLayoutInput LayoutInput() const;
+    // The lathes' layouts 0 to 2 (MainFrameLatheLayout.cpp): the position window placed too; and where a program
+    // window goes in one.
+    void PlaceLatheScreen(int type);
+    PlacedWindow LatheDocumentPlace(int type) const;
 
     // The window state kept between runs in the program INI: saved at exit, restored at start (the
     // default layout on a first start).
@@ -229,6 +233,7 @@ private:
     CWndPosView* positionView_ = nullptr;
     CMachineInfoView* machineInfo_ = nullptr;
     QPointer<QMdiSubWindow> graphicFrame_;
+    QPointer<CMDIOwnerDrawChildWnd> lastDocument_;  // the program window activated last
     CDlgLogo* logo_ = nullptr;
     CFrameClient* clientPainter_ = nullptr;
     RecentFileMenu* recentFiles_ = nullptr;

@@ -30,6 +30,7 @@
 #include "core/toolchanger/ToolChanger.h"
 #include "driver/CardDiscovery.h"
 #include "lathe/CTToolLibrary.h"
+#include "lathe/LatheDefaults.h"
 #include "lathe/LatheTools.h"
 #include "platform/NamedEvent.h"
 #include "platform/Profile.h"
@@ -182,6 +183,11 @@ bool CWKAV32App::InitApplication()
     allUsers_ = cnc.GetInt("General", "AllUsers", 0);
     edition_ = cnc.GetInt("General", "Program", 0);
     title_ = build_.Title(edition_);
+    // The operator of the core (message boxes, status texts, the run's messages) from the first word on: the
+    // start-up's own messages (the data folders, "Application Already Running") are boxes too, not silence.
+    operator_ = std::make_unique<ShellOperator>();
+    operator_->SetTitle(QString::fromStdString(title_));
+    if (env_.installOperator) SetOperator(operator_.get());
     plat::DataFolders folders(env_.roots);
     documentsFolder_ = folders.documentsFolder(title_, allUsers_ != 0);
     dataFolder_ = folders.dataFolder(title_, allUsers_ != 0);
@@ -378,11 +384,6 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     control_->Context()->settings = settings_.get();
     LoadGeometryTolerance(control_->Context());
 
-    // The operator of the core: message boxes, status texts and the run's messages.
-    operator_ = std::make_unique<ShellOperator>();
-    operator_->SetTitle(QString::fromStdString(title_));
-    if (env_.installOperator) SetOperator(operator_.get());
-
     // 13. Main frame.
     mainFrame_ = new CMainFrame(*this);
     operator_->SetMainWindow(mainFrame_);
@@ -452,6 +453,9 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     }
     // 18. Connection loop, with the machine's card (or the emulated one) reachable and a ramp to run it with.
     PlaceStartingRampTable(ProgramIniPath());
+    // A lathe adds its axes' travel and its starting tools where the program INI lacks them.
+    if (build_.lathe && !PlaceLatheDefaults(ProgramIniPath()))
+        plat::trace("the lathe's starting settings could not be written to the program INI");
     card_ = std::make_unique<MotionCardSetup>();
     card_->Register(env_.sysfsRoot, profile_->GetProfileString("Settings", "CardPciId", ""), env_.emulatedCard);
     if (card_->Emulated()) mainFrame_->setWindowTitle(mainFrame_->windowTitle() + " - Emulated Motion Card");

@@ -87,6 +87,11 @@ void CMainFrame::SetScreen(int type)
     // The client's place as the frame lays it out now.
     if (layout()) layout()->activate();
     if (centralWidget() && centralWidget()->layout()) centralWidget()->layout()->activate();
+    if (app_.Build().lathe) {
+        PlaceLatheScreen(type);
+        screenType_ = type;
+        return;
+    }
     const ScreenLayout placed = ComputeScreenLayout(type, LayoutInput());
     const std::pair<Docking, const PlacedWindow*> bars[] = {{Docking::Panel, &placed.panel},
                                                             {Docking::Jog, &placed.jog},

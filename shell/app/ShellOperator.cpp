@@ -30,7 +30,7 @@ std::vector<ButtonSpec> ButtonsOf(MsgButtons buttons)
     return {{QMessageBox::Ok, AnswerOk}};
 }
 
-QMessageBox::Icon IconOf(MsgIcon icon)
+QMessageBox::Icon QtIcon(MsgIcon icon)
 {
     switch (icon) {
     case MsgIcon::Information: return QMessageBox::Information;
@@ -42,7 +42,31 @@ QMessageBox::Icon IconOf(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// A box asked for without an icon gets the one its buttons and words call for: a question for a choice,
+// a warning for a stop that was no normal end, a failure or a refused entry, else a notice.
+MsgIcon FittingIcon(const MessageBoxRequest& request)
+{
+    if (request.icon != MsgIcon::None) return request.icon;
+    if (request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel) return MsgIcon::Question;
+    static const char* const kTrouble[] = {"rror",    "nvalid", "Failed", "failed", "Can't",   "can't",
+                                           "Cannot",  "cannot", "Unable", "unable", "Exceeds", "Impact",
+                                           "Limit",   "LIMIT",  "Emergency", "Warning", "not ",  "Unknown",
+                                           "Missing", "must",   "Lost",   "lost",   "Stop",    "too "};
+    // A program that ran to its end, or a stop the operator asked for, is news, not trouble.
+    const std::string& text = request.text;
+    if (text.rfind("Normal Program Stop", 0) == 0) return MsgIcon::Information;
+    if (text == "Operator Requested Stop") return MsgIcon::Information;
+    for (const char* word : kTrouble)
+        if (text.find(word) != std::string::npos) return MsgIcon::Warning;
+    return MsgIcon::Information;
+}
+
 }  // namespace
+
+MsgIcon ShellOperator::IconOf(const MessageBoxRequest& request)
+{
+    return FittingIcon(request);
+}
 
 ShellOperator::ShellOperator(QObject* parent) : QObject(parent)
 {
@@ -77,8 +101,11 @@ void ShellOperator::Post(F&& call)
 int ShellOperator::ShowBox(const MessageBoxRequest& request)
 {
     if (answerer_) return answerer_(request);
-    QMessageBox box(IconOf(request.icon), request.caption.empty() ? title_ : QString::fromStdString(request.caption),
+    // Every box carries the program's title (unless it names its own) and a fitting icon.
+    QMessageBox box(QtIcon(FittingIcon(request)),
+                    request.caption.empty() ? CaptionTitle() : QString::fromStdString(request.caption),
                     QString::fromStdString(request.text), QMessageBox::NoButton, mainWindow_);
+    box.setObjectName("OperatorMessageBox");
     const auto buttons = ButtonsOf(request.buttons);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         QPushButton* b = box.addButton(buttons[i].button);
@@ -92,6 +119,12 @@ int ShellOperator::ShowBox(const MessageBoxRequest& request)
     if (request.buttons == MsgButtons::Ok) return AnswerOk;
     if (request.buttons == MsgButtons::YesNo) return AnswerNo;
     return AnswerCancel;
+}
+
+QString ShellOperator::CaptionTitle() const
+{
+    if (!title_.isEmpty()) return title_;
+    return QCoreApplication::applicationName();
 }
 
 int ShellOperator::MessageBox(const MessageBoxRequest& request)

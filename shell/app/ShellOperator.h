@@ -36,6 +36,11 @@ public:
     }
 
     int MessageBox(const MessageBoxRequest& request) override;
+    // The icon a box is shown with: the one asked for, or for a box asked for without one, the one its buttons
+    // and words call for (a question, a warning for trouble, else a notice).
+    static MsgIcon IconOf(const MessageBoxRequest& request);
+    // The caption of a box that names none: the program's title.
+    QString CaptionTitle() const;
     void Beep() override;
     unsigned KeyState() override { return keys_.load(); }
 

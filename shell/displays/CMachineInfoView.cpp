@@ -9,6 +9,7 @@
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
 #include "core/language/ProgramText.h"
+#include "lathe/LatheTools.h"
 #include "shell/base/ShellStrings.h"
 
 namespace {
@@ -195,6 +196,9 @@ void CMachineInfoView::OnRunModeEnter(int mode)
     shownLine_ = {-3, -3, -3};
     OnLine(0);
     lastSecond_ = -1;
+    pausedSince_ = -1;
+    pausedInRun_ = pausedInPart_ = 0;
+    partStart_ = -1;
     timer_.clear();
     update();
 }
@@ -207,8 +211,11 @@ void CMachineInfoView::OnRunModeLeave(int)
 void CMachineInfoView::OnTool(int tool)
 {
     SetCell(0, QString::asprintf("%02d", tool));
-    // The lathes name the tool's kind from their tool library instead of a diameter.
-    if (lathe_) return;
+    // The lathes say whether the control compensates the tool's nose radius instead of giving a diameter.
+    if (lathe_) {
+        SetCell(1, IsLatheToolRadiusCompensated(tool) ? "TRC" : "TSC");
+        return;
+    }
     double diameter = GetToolDiameter(tool);
     if (context_ && context_->units.load() == 1) diameter *= 25.4;
     SetCell(1, QString::asprintf("%g", diameter));
@@ -261,11 +268,29 @@ void CMachineInfoView::OnTimer()
 
 void CMachineInfoView::UpdateTimer(long now)
 {
-    if (RunMode() != 1 || !context_ || context_->stopCode.load() != 0 || now == lastSecond_) return;
+    if (RunMode() != 1 || !context_ || context_->stopCode.load() != 0) return;
+    // While the run is paused the machine makes nothing: the times stand, and the pause is left out of them
+    // once the run goes on.
+    if (context_->flags.load() & kFlagPaused) {
+        if (pausedSince_ < 0) pausedSince_ = now;
+        return;
+    }
+    if (pausedSince_ >= 0) {
+        const long held = std::max(0L, now - pausedSince_);
+        pausedInRun_ += held;
+        pausedInPart_ += held;
+        pausedSince_ = -1;
+    }
+    const long cycleEnd = context_->runTiming[0].load();
+    if (cycleEnd != partStart_) {
+        partStart_ = cycleEnd;
+        pausedInPart_ = 0;
+    }
+    if (now == lastSecond_) return;
     lastSecond_ = now;
     // The cycle's time since the last one ended, and with finished parts the time of the whole run.
-    const long total = std::max(0L, now - context_->runTiming[3].load());
-    const long part = std::max(0L, now - context_->runTiming[0].load());
+    const long total = std::max(0L, now - context_->runTiming[3].load() - pausedInRun_);
+    const long part = std::max(0L, now - cycleEnd - pausedInPart_);
     timer_ = PartTimerText(total, part, context_->runTiming[1].load());
     update();
 }

@@ -82,6 +82,12 @@ private:
     std::array<int, 3> shownLine_{-3, -3, -3};
     std::array<int, 3> wantedLine_{-3, -3, -3};
     long lastSecond_ = -1;
+    // The run's pauses, left out of its times: the second the present one began (-1: not paused), the seconds
+    // paused since the run began and since the part began (the end of the last cycle).
+    long pausedSince_ = -1;
+    long pausedInRun_ = 0;
+    long pausedInPart_ = 0;
+    long partStart_ = -1;
     QFont font_;
 };
 

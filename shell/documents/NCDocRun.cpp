@@ -118,14 +118,10 @@ void CNCDoc::RunDocument(bool verify)
     CNCDoc* doc = choice.document;
     if (!doc->AttachToEngine(context)) return;
     CancelPending3DClicks();
-    if (verify) {
-        if (context->controllerType == 3) {
-            const double zero[kMaxAxes] = {};
-            SetMachinePosition(context, zero);
-            MarkAxesChanged(context, (1u << context->axisCount) - 1);
-        }
-        SetMachineFlags(context, kFlagVerify, 1);
-    }
+    // A verification starts where the machine stands, as a run would: setting the simulated machine's
+    // position to 0 here would move it without motion, and the readout, the 3D cell and the next jog would
+    // no longer agree once the verification gave the position back.
+    if (verify) SetMachineFlags(context, kFlagVerify, 1);
     context->startLine = choice.startLine - 1;
     // A refused start leaves no verification behind for the next run.
     if (!StartDocumentRun(context, doc) && !IsRunInProgress()) SetMachineFlags(context, kFlagVerify, 0);

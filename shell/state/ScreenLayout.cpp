@@ -51,8 +51,12 @@ ScreenLayout ComputeScreenLayout(int type, const ScreenLayoutInput& in)
     const LayoutRect jogPlace{R - pw, T + ph, pw, jh};
 
     int infoWidth = 0;
+    LayoutRect column = jogPlace;  // what the right column holds below the panel; the logo goes below it
     if (type == kRunScreen) {
-        out.verify = {true, jogPlace};
+        // The verification window takes the jog bar's place and, on a screen taller than the one the layout
+        // was drawn for, the room below it too: the cut it draws is what the operator watches during a run.
+        column.height = std::max(jh, H - ph);
+        out.verify = {true, column};
         infoWidth = W - pw;
         out.info = {true, {L, B - fh, infoWidth, fh}};
     } else {
@@ -63,9 +67,12 @@ ScreenLayout ComputeScreenLayout(int type, const ScreenLayoutInput& in)
     }
 
     // The program windows: the 3D window above the bars (beside the program on Run And Edit); without
-    // a 3D window the program takes its place.
+    // a 3D window the program takes its place. The Preparation screen is for the program: its window
+    // takes the place, and the 3D window is out of the way until Run And Edit, Run or Graphic.
     const bool with3D = in.runwell && in.graphicFrame;
-    if (with3D && type == kRunAndEditScreen && in.documentFrame) {
+    if (type == kPreparationScreen && in.documentFrame) {
+        out.documentFrame = {true, {0, 0, W - pw, H - fh}};
+    } else if (with3D && type == kRunAndEditScreen && in.documentFrame) {
         if (narrowScreen && W < 650) {
             const int t3 = ((H - fh) / 5) * 3;
             out.graphicFrame = {true, {0, 0, W - pw, t3}};
@@ -80,7 +87,7 @@ ScreenLayout ComputeScreenLayout(int type, const ScreenLayoutInput& in)
         out.documentFrame = {true, {0, 0, W - pw, H - fh}};
     }
 
-    const LayoutRect logo{jogPlace.x, jogPlace.Bottom(), jogPlace.width, B - jogPlace.Bottom()};
+    const LayoutRect logo{column.x, column.Bottom(), column.width, B - column.Bottom()};
     if (logo.height >= 1) {
         out.logo = {true, logo};
         out.logoBitmap = logo.height >= 22 ? 333 : 380;

@@ -55,6 +55,11 @@ struct ScreenLayout {
 
 // Layouts 0, 1 and 2 place the bars; 3 and 4 only clear the screen (tiling and the maximised 3D window
 // are the frame's own). A 3D window that does not exist leaves its place to the program window.
+//   Preparation: the program window (the 3D window where there is none), Machine Info and the verification
+//                window below it, the operator panel and the jog bar at the right, the logo below them.
+//   Run And Edit: the same bars; the 3D window above Machine Info, the program above the verification window.
+//   Run:         the 3D window (the program window in Stillwell), Machine Info across the bottom, the
+//                operator panel and below it the verification window down to the bottom (no jog bar).
 ScreenLayout ComputeScreenLayout(int type, const ScreenLayoutInput& in);
 
 // A floating bar's rectangle moved back onto the screen when less than `overlap` pixels (at least 5) of

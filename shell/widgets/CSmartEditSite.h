@@ -8,7 +8,7 @@
 // An entry that is no valid expression is reported when the field is left, and it keeps the dialog from
 // taking its data (OK stays open) until it is corrected. A field registered with kRefuseOutOfRange treats
 // a value beyond its limits the same way: "Please enter a number between %1 and %2." (the limits as the
-// field shows values), the typed text kept, no value taken.
+// field shows values), the typed text kept, no value taken. Each such message names the field by its label.
 //
 //   InitSite(this);                                        // CDlgBase and CPropertyPageBase do this
 //   AddField(kDepthId, depthEdit, kExpression | kLength, depth_);
@@ -88,6 +88,9 @@ public:
     static double LeadingNumber(const QString& text);
 
     const SmartField* Field(int id) const;
+    // The text that names a field for the operator (its buddy label, else the label on its left on its line,
+    // without the accelerator and the colon); empty when none names it.
+    QString FieldLabel(int id) const;
     double Value(int id) const;
     int ValuePrecision() const { return valuePrecision_; }
     int AnglePrecision() const { return anglePrecision_; }

@@ -13,6 +13,9 @@ inline constexpr std::string_view kControlProgId = "WY3DSIM.Wy3DSimCtrl.1";
 inline constexpr std::string_view kPropPageClassId = "{24676C67-7F08-11D3-B961-00105AE19AC8}";
 inline constexpr std::string_view kPropPageProgId = "WY3DSIM.Wy3DSimPropPage.1";
 inline constexpr int kTypeLibraryMajor = 1, kTypeLibraryMinor = 0;
+// The version under which the control's persistent property is exchanged, and the property's name.
+inline constexpr std::string_view kPropertyVersion = "1.0";
+inline constexpr std::string_view kLogo3DProperty = "Logo3D";
 
 // Miscellaneous status of the control: set client site first, activate when visible, inside-out,
 // cannot link inside, recompose on resize.

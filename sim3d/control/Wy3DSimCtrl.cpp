@@ -81,6 +81,13 @@ bool CWy3DSimCtrl::onCreate(WindowId ownWindow, WindowId parent)
     return true;
 }
 
+bool CWy3DSimCtrl::ExchangeProperties(PropertyStore& store, bool saving)
+{
+    if (saving) return store.put("Version", kPropertyVersion) && store.put(kLogo3DProperty, logo3D_);
+    logo3D_ = store.get(kLogo3DProperty).value_or("");
+    return true;
+}
+
 bool CWy3DSimCtrl::onDraw()
 {
     if (layoutName_.empty()) return true;

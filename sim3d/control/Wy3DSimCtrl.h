@@ -9,6 +9,7 @@
 // null, a window of 0 or the container name the main view; another window names the extra view made
 // for it by SetHwndList); records are the caller's, passed by pointer (a null record gives 0).
 #include "sim3d/control/ControlIds.h"
+#include "sim3d/control/PropertyStore.h"
 #include "sim3d/engine/LayoutFiles.h"
 #include "sim3d/engine/SimConstants.h"
 #include "sim3d/engine/ViewNavigation.h"
@@ -46,6 +47,11 @@ public:
     // The persistent property, exchanged under the property version 1.0.
     const std::string& logo3D() const { return logo3D_; }
     void setLogo3D(std::string text) { logo3D_ = std::move(text); }
+    // Saves the properties into the container's store, or loads them from it (before the control's window
+    // is made, so that a Logo3D loaded opens its layout): "Version" 1.0, then "Logo3D" (empty when never
+    // stored). A store of another version is read all the same: this version has nothing to convert.
+    // False when saving failed.
+    bool ExchangeProperties(PropertyStore& store, bool saving);
 
     WindowId renderWindow() const { return renderWindow_; }
     WindowId container() const { return container_; }

@@ -11,6 +11,7 @@
 #include "sim3d/engine/ObjectOperations.h"
 #include "sim3d/engine/SimContext.h"
 #include "sim3d/engine/TextFormat.h"
+#include "sim3d/engine/ViewNavigation.h"
 #include "sim3d/engine/World.h"
 
 namespace sim3d {
@@ -145,7 +146,8 @@ int setCameraPos(SimContext& ctx, std::string_view text)
     record->turnAngle = v[1];
     record->distance = v[2];
     record->target = {v[3], v[4], v[5]};
-    record->scrollPosition = scrollPositionForElevation(record->elevation);
+    // The view's tilt bar follows the camera, so that the next step on it goes on from there.
+    FollowElevation(*record);
     PlaceOrbitCamera(ctx, *record);
     return 1;
 }
@@ -177,6 +179,7 @@ int ExecGeneralCommand(SimContext& ctx, std::string_view text)
         ctx.mainView.elevation += *a;
         ctx.mainView.turnAngle += *b;
         ctx.mainView.distance += *c;
+        FollowElevation(ctx.mainView);
         PlaceOrbitCamera(ctx, ctx.mainView);
         return 1;
     }

@@ -169,10 +169,15 @@ int SetCameraPos(const CameraRecord& r)
     v->turnAngle = r.turnAngle;
     v->distance = r.distance;
     v->target = {r.targetX, r.targetY, r.targetZ};
-    v->scrollPosition = scrollPositionForElevation(v->elevation);
-    setScroll(*v);
+    FollowElevation(*v);
     PlaceOrbitCamera(*ctx, *v);
     return 1;
+}
+
+void FollowElevation(ViewRecord& view)
+{
+    view.scrollPosition = scrollPositionForElevation(view.elevation);
+    setScroll(view);
 }
 
 int Escape(WindowId window)

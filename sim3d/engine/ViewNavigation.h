@@ -30,6 +30,8 @@ struct PickRecord {
 
 int SetHwndList(std::span<const WindowId> windows);
 int OnVScroll(WindowId view, int code, int position);
+// The view's scroll position, and its window's tilt bar, follow the view's elevation.
+void FollowElevation(ViewRecord& view);
 int CameraTopView(WindowId view);
 int CameraTopViewAll();
 int GetCameraPos(CameraRecord& record);

@@ -140,8 +140,16 @@ int RenderViewRect(SimContext& ctx, WindowId window, int right, int bottom)
 {
     ViewRecord* view = ctx.viewFor(window);
     if (!view) return 0;
-    if (window == kNoWindow && ctx.initialised && globals().windows)
-        globals().windows->resizeWindow(ctx.mainView.window, right, bottom);
+    if (window == kNoWindow && ctx.initialised && globals().windows) {
+        IWindowSystem& windows = *globals().windows;
+        windows.resizeWindow(ctx.mainView.window, right, bottom);
+        // The view fills the render window's client area: its tilt bar keeps a strip of its own.
+        const WindowSize client = windows.clientSize(ctx.mainView.window);
+        if (client.width > 0 && client.height > 0) {
+            right = client.width;
+            bottom = client.height;
+        }
+    }
     if (view->camera) SetCameraViewport(*view->camera, right, bottom);
     DrawOneView(ctx, *view);
     return 1;

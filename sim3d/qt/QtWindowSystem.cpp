@@ -203,13 +203,39 @@ WindowSize QtWindowSystem::screenSize()
     return {screen->size().width(), screen->size().height()};
 }
 
+void QtWindowSystem::attachTiltBar(QWidget* window, QScrollBar* bar)
+{
+    Entry* e = entry(idOf(window));
+    if (!e) return;
+    e->tiltBar = bar;
+    if (!bar) return;
+    QSignalBlocker quiet(bar);
+    bar->setRange(0, 100);
+    bar->setValue(e->scrollPosition);
+}
+
+QScrollBar* QtWindowSystem::tiltBar(WindowId window)
+{
+    Entry* e = entry(window);
+    if (!e) return nullptr;
+    if (e->tiltBar) return e->tiltBar;
+    if (auto* render = qobject_cast<RenderWidget*>(e->widget.data())) return render->tiltBar();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(e->widget.data())) return area->verticalScrollBar();
+    return nullptr;
+}
+
 void QtWindowSystem::showVerticalScrollBar(WindowId window)
 {
     Entry* e = entry(window);
     if (!e) return;
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(e->widget.data())) {
+    if (auto* render = qobject_cast<RenderWidget*>(e->widget.data())) render->showTiltBar();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(e->widget.data()))
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        area->verticalScrollBar()->setRange(0, 100);
+    if (QScrollBar* bar = tiltBar(window)) {
+        QSignalBlocker quiet(bar);
+        bar->setRange(0, 100);
+        bar->setValue(e->scrollPosition);
+        bar->show();
     }
 }
 
@@ -218,9 +244,9 @@ void QtWindowSystem::setVerticalScrollPosition(WindowId window, int position)
     Entry* e = entry(window);
     if (!e) return;
     e->scrollPosition = position;
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(e->widget.data())) {
-        QSignalBlocker quiet(area->verticalScrollBar());
-        area->verticalScrollBar()->setValue(position);
+    if (QScrollBar* bar = tiltBar(window)) {
+        QSignalBlocker quiet(bar);
+        bar->setValue(position);
     }
 }
 

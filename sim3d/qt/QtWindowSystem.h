@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <chrono>
@@ -34,6 +35,14 @@ public:
     bool discardingMouse(WindowId window) const;
     // The widget shows the cursors of the next mouse steps.
     void setCursorWidget(QWidget* widget) { cursorWidget_ = widget; }
+    // The scroll bar a host placed beside a view's window to tilt its camera: it shows where the engine
+    // puts the view's scroll position from now on (and at once, when the engine has set one already).
+    void attachTiltBar(QWidget* window, QScrollBar* bar);
+    // The tilt bar of a window: the one attached, or the render window's own; null when it has none.
+    QScrollBar* tiltBar(WindowId window);
+    // While set, render windows do not tick on their own timers: their host ticks them on its clock.
+    void setHostPacedTicks(bool paced) { hostPacedTicks_ = paced; }
+    bool hostPacedTicks() const { return hostPacedTicks_; }
 
     WindowId createChildWindow(WindowId container, const std::string& className, const std::string& title,
                                WindowSize size) override;
@@ -62,6 +71,7 @@ private:
         QImage image;
         std::chrono::steady_clock::time_point discardUntil{};
         int scrollPosition = 0;
+        QPointer<QScrollBar> tiltBar;  // attached by the host
     };
     class ImagePainter;
 
@@ -73,6 +83,7 @@ private:
     std::unique_ptr<ImagePainter> painter_;
     QPointer<QWidget> cursorWidget_;
     QPointer<QWidget> captured_;
+    bool hostPacedTicks_ = false;
 };
 
 // A Qt cursor for the engine's cursor names ("" the standard arrow).

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace sim3d {
 
@@ -20,17 +21,54 @@ int mouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
     return flags;
 }
 
+int scrollCodeOf(int sliderAction)
+{
+    switch (sliderAction) {
+    case QAbstractSlider::SliderSingleStepSub: return kSbLineUp;
+    case QAbstractSlider::SliderSingleStepAdd: return kSbLineDown;
+    case QAbstractSlider::SliderPageStepSub: return kSbPageUp;
+    case QAbstractSlider::SliderPageStepAdd: return kSbPageDown;
+    case QAbstractSlider::SliderMove: return kSbThumbTrack;
+    default: return -1;
+    }
+}
+
 RenderWidget::RenderWidget(QtWindowSystem& windows, WindowId id, QWidget* parent)
-    : QWidget(parent), windows_(windows), id_(id)
+    : QWidget(parent), windows_(windows), id_(id), tilt_(new QScrollBar(Qt::Vertical, this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     tick_.setInterval(kSimTickMs);
     connect(&tick_, &QTimer::timeout, this, [this] {
+        if (windows_.hostPacedTicks()) return;
         if (RenderWindow* w = findRenderWindow(id_)) w->timer(kSimTimerId);
     });
     tick_.start();
+    tilt_->setRange(0, 100);
+    tilt_->setSingleStep(1);
+    tilt_->setPageStep(5);
+    tilt_->setToolTip(tr("Tilts the camera"));
+    tilt_->hide();
+    connect(tilt_, &QScrollBar::actionTriggered, this, [this](int action) {
+        const int code = scrollCodeOf(action);
+        if (code < 0) return;
+        if (RenderWindow* w = findRenderWindow(id_)) w->verticalScroll(code, tilt_->sliderPosition());
+    });
+}
+
+void RenderWidget::showTiltBar()
+{
+    if (!tilt_->isHidden()) return;
+    setContentsMargins(0, 0, tilt_->sizeHint().width(), 0);
+    tilt_->show();
+    tilt_->setGeometry(contentsRect().right() + 1, 0, tilt_->sizeHint().width(), height());
+}
+
+void RenderWidget::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (!tilt_->isHidden()) tilt_->setGeometry(contentsRect().right() + 1, 0, tilt_->sizeHint().width(), height());
 }
 
 RenderWidget::~RenderWidget()

@@ -1,8 +1,12 @@
 #include "sim3d/qt/Wy3DSimWidget.h"
 
 #include "sim3d/CellSim/InstallCellSimulation.h"
+#include "sim3d/control/Wyser32Library.h"
 #include "sim3d/engine/EngineGlobals.h"
+#include "sim3d/engine/RenderWindow.h"
 #include "sim3d/qt/QtWindowSystem.h"
+
+#include "platform/Clock.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -67,6 +71,18 @@ void Wy3DSimWidget::showAboutBox()
                        QString::fromUtf8(kControlTypeName.data(), qsizetype(kControlTypeName.size())));
 }
 
+bool Wy3DSimWidget::tick()
+{
+    RenderWindow* window = findRenderWindow(renderWindow());
+    return window && window->pollTimer();
+}
+
+void PaceOnHostClock(plat::Clock* clock)
+{
+    globals().clock = clock ? clock : &plat::SystemClock::instance();
+    qtWindowSystem().setHostPacedTicks(clock != nullptr);
+}
+
 QtWindowSystem& qtWindowSystem()
 {
     // Never destroyed: its drawing context must not outlive the application's end in a static's
@@ -80,7 +96,11 @@ Wy3DSimWidget* CreateWy3DSim(QWidget* parent, ISimHost* host, ISerialLibrary* se
     EngineGlobals& g = globals();
     g.windows = &qtWindowSystem();
     if (host) g.host = host;
-    if (serial) g.serial = serial;
+    // The serial line runs through the library beside the control unless the host brings its own.
+    if (serial)
+        g.serial = serial;
+    else if (!g.serial)
+        g.serial = &processSerialLibrary();
     InstallCellSimulation();
     auto* control = new Wy3DSimWidget(qtWindowSystem(), parent, logo3D);
     control->show();

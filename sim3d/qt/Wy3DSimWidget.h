@@ -8,6 +8,10 @@
 #include <QImage>
 #include <QWidget>
 
+namespace plat {
+class Clock;
+}
+
 namespace sim3d {
 
 class ISerialLibrary;
@@ -23,6 +27,10 @@ public:
     // The logo drawn until a layout is named (the control's bitmap 210).
     static QImage logoImage();
 
+    // Fires the render window's 55 ms timer when it is due on the engine's clock; true when it fired. A
+    // host that paces the control on a clock of its own (PaceOnHostClock) calls it after moving that clock.
+    bool tick();
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void showWaitNotice(bool shown) override;
@@ -33,10 +41,15 @@ private:
     QWidget* waitNotice_ = nullptr;
 };
 
+// Paces the controls on the host's clock instead of the system's (a host that plays a script faster than
+// real time): the engine takes its time from that clock, and render windows tick only when their control's
+// tick() is called. Null goes back to the system clock and the windows' own timers.
+void PaceOnHostClock(plat::Clock* clock);
+
 // The process's windowing layer over Qt.
 QtWindowSystem& qtWindowSystem();
 // Makes a control in the host's window; replies and notifications go to the host, serial lines come
-// from the serial library when one is given.
+// from the serial library given, else from the process's serial library (libwyser32.so beside the control).
 Wy3DSimWidget* CreateWy3DSim(QWidget* parent, ISimHost* host, ISerialLibrary* serial = nullptr,
                              const std::string& logo3D = {});
 

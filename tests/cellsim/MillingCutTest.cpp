@@ -208,7 +208,7 @@ TEST_F(Milling, CuttingWithTheViseOpenAnswersImpactOnEverySecondCommand)
     EXPECT_TRUE(replies().empty());
 }
 
-TEST_F(Milling, AStoppedToolInTheStockCollidesUntilItOnlyRises)
+TEST_F(Milling, AStoppedToolLoweredOntoTheStockRestsOnItsTop)
 {
     prepare();
     rememberStock();
@@ -216,15 +216,43 @@ TEST_F(Milling, AStoppedToolInTheStockCollidesUntilItOnlyRises)
     host.clear();
     const gfx::Vec3 a = axesOver(onStock(0, 0), 0.004f);
     const gfx::Vec3 b = axesOver(onStock(0, 0), -0.002f);
-    const gfx::Vec3 raised = axesOver(onStock(0, 0), -0.0015f);
-    const gfx::Vec3 aside = axesOver(onStock(0.001f, 0), -0.0015f);
+    const gfx::Vec3 onTop = axesOver(onStock(0, 0), 0);
     moveTo(a);
-    moveTo(b);       // into the stock: refused, the reply carries a
+    moveTo(b);  // straight down past the top: it stops on it, its tip not below the top
+    const std::int32_t rest = cell().axes.jointValues[1][2];
+    EXPECT_GE(rest, std::lround(onTop.z * 1e6));
+    EXPECT_LE(rest, std::lround(onTop.z * 1e6) + 1);
+    moveTo(b);  // pressed further: it stays there
+    const gfx::Vec3 resting{onTop.x, onTop.y, float(rest) * 1e-6f};
+    EXPECT_EQ(replies(), (std::vector<std::string>{impact("TOUCHSETJOINT", resting), impact("TOUCHSETJOINT", resting)}));
+    // Resting there, it slides along the top freely.
+    host.clear();
+    moveTo(axesOver(onStock(0.002f, 0), 0));
+    EXPECT_TRUE(replies().empty());
+    // The stopped tool cut nothing.
+    EXPECT_NEAR(stock->worldBounds().max.y - stock->worldBounds().min.y, 0.03f - 0.0001f, 1e-6);
+}
+
+TEST_F(Milling, AStoppedToolDrivenIntoTheStockCollidesUntilItOnlyRises)
+{
+    prepare();
+    rememberStock();
+    command("INIT 1 2");
+    host.clear();
+    const gfx::Vec3 a = axesOver(onStock(0, 0), 0.004f);
+    const gfx::Vec3 b = axesOver(onStock(0.001f, 0), -0.002f);
+    const gfx::Vec3 deeper = axesOver(onStock(0.001f, 0), -0.003f);
+    const gfx::Vec3 raised = axesOver(onStock(0.001f, 0), -0.0015f);
+    const gfx::Vec3 aside = axesOver(onStock(0.002f, 0), -0.0015f);
+    moveTo(a);
+    moveTo(b);       // down and aside into the stock: refused, the reply carries a
     moveTo(b);       // after a reply the next command is taken whatever it meets
+    moveTo(deeper);  // down from inside the stock is no touch: refused, with b
+    moveTo(deeper);
     moveTo(raised);  // only raising is accepted silently
     moveTo(aside);   // refused again, with the raised values
-    EXPECT_EQ(replies(), (std::vector<std::string>{impact("IMPACTSETJOINT", a), impact("IMPACTSETJOINT", raised)}));
-    // The stopped tool cut nothing.
+    EXPECT_EQ(replies(), (std::vector<std::string>{impact("IMPACTSETJOINT", a), impact("IMPACTSETJOINT", b),
+                                                   impact("IMPACTSETJOINT", raised)}));
     EXPECT_NEAR(stock->worldBounds().max.y - stock->worldBounds().min.y, 0.03f - 0.0001f, 1e-6);
 }
 

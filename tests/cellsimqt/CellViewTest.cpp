@@ -95,7 +95,8 @@ TEST_F(CellView, TheMillCutsAPocketInItsStock)
         EXPECT_TRUE(host.replies().empty()) << host.replies().front();
         ASSERT_EQ(control->RenderView(nullptr), 1);
         const QImage after = qtWindowSystem().image(control->renderWindow());
-        ASSERT_EQ(after.size(), size);
+        // The view leaves the strip of its tilt bar out.
+        ASSERT_EQ(after.size(), size - QSize(qtWindowSystem().tiltBar(control->renderWindow())->width(), 0));
         if (qEnvironmentVariableIsSet("WKAV_SAVE_IMAGES")) {
             before.save(QString("cell-before-%1.png").arg(size.width()));
             after.save(QString("cell-after-%1.png").arg(size.width()));

@@ -4,6 +4,7 @@
 #include "tests/lathe/LatheRig.h"
 
 #include "core/run/RunControl.h"
+#include "core/controllers/TestController.h"
 #include "lathe/LatheStepperCard.h"
 
 #include <string>
@@ -48,6 +49,28 @@ TEST(LatheThreading, PassesRunInThreadModeAndIgnoreAPause)
     EXPECT_EQ(threading, threads);
     EXPECT_EQ(m.Emu().StepPosition(0), 2000) << "Z0.5 on the card's grid";
     EXPECT_FALSE(m.Emu().ThreadMode()) << "switched off by the next segment";
+}
+
+// The simulated lathe carries the pass as the spindle would: at the lead times the spindle's speed (0.05 a turn at
+// 600 rpm: 30 inches a minute, 2000 ms an inch), so a simulated thread takes seconds, not half an hour. Without a
+// spindle speed the lead is taken as the feed.
+TEST(LatheThreading, TheSimulatedPassFollowsTheSpindle)
+{
+    for (const auto& [speed, msPerInch] : {std::pair<const char*, double>{"S600", 2000}, {"S0", 1200000}}) {
+        SCOPED_TRACE(speed);
+        LatheMachine m(kControllerTest);
+        ASSERT_TRUE(m.started);
+        m.Load(std::string("M3 ") + speed + "\nG0 Z0.1 X0.5\nG78 Z-0.5 X0.48 Q0.02 F0.05\nG80\nM5\nM2\n");
+        ASSERT_TRUE(m.Begin());
+        double seen = 0;
+        for (int ticks = 0; ticks < 200000 && seen == 0; ++ticks) {
+            const QueueNode* node = m.context.currentNode;
+            if (node && node->block && (node->block->flags & kBlockFlagThreading) && GetSimAxisMotion(0).moving)
+                seen = GetSimAxisMotion(0).msPerUnit;
+            if (!m.Tick()) break;
+        }
+        EXPECT_DOUBLE_EQ(seen, -msPerInch) << "towards the chuck";
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "lathe/CTToolLibrary.h"
 #include "lathe/LatheTools.h"
 #include "lathe/ToolLibraryError.h"
+#include "core/machine/ToolProfile.h"
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>
@@ -65,8 +66,12 @@ TEST_F(LatheToolLibrary, ToolsComeFromTheProgramIniAndGoBackUnchanged)
     EXPECT_EQ(turning.GetStation(), 3);
     EXPECT_EQ(turning.IsRadiusCompensated(), 1);
     EXPECT_EQ(turning.GetShapeIndex(), 2);
-    EXPECT_EQ(turning.GetDescription(0), "Right-hand turning tool\nOffsets: Z 0.1250  X -0.2500 in");
-    EXPECT_EQ(turning.GetDescription(1), "Right-hand turning tool\nOffsets: Z 3.175  X -6.350 mm");
+    EXPECT_EQ(turning.GetDescription(0),
+              "Right-hand turning tool\nOffsets: Z 0.1250  X -0.2500 in\nStation 3, nose radius compensated");
+    EXPECT_EQ(turning.GetDescription(1),
+              "Right-hand turning tool\nOffsets: Z 3.175  X -6.350 mm\nStation 3, nose radius compensated");
+    EXPECT_EQ(library.GetTool(2).GetDescription(0), "Parting\nOffsets: Z 1.0000  X 0.0000 in\nNo station, no radius "
+                                                    "compensation");
     ToolExtents extents;
     ASSERT_TRUE(turning.GetExtents(extents));
     EXPECT_EQ(extents.maxX, 0.3);
@@ -159,6 +164,50 @@ TEST_F(LatheToolLibrary, TheContextsToolRoutinesAnswerAsTheLibrary)
     EXPECT_EQ(GetLatheToolCount(), 0);
     EXPECT_EQ(IsLatheToolDefined(0), 1);
     EXPECT_EQ(IsLatheToolDefined(1), 0);
+}
+
+// The outline as the pictures draw it: closed, centred in the room, the tool's X upwards, the tip crossed; the
+// scale from the extents, the smaller of the two sides.
+TEST_F(LatheToolLibrary, TheOutlineIsDrawnToScaleAroundItsTip)
+{
+    struct Recorder final : ToolCanvas {
+        std::vector<std::string> strokes;
+        void moveTo(int x, int y) override { strokes.push_back("M" + std::to_string(x) + "," + std::to_string(y)); }
+        void lineTo(int x, int y) override { strokes.push_back("L" + std::to_string(x) + "," + std::to_string(y)); }
+        void arc(int, int, int, int, int, int, int, int) override { strokes.push_back("arc"); }
+    };
+    CTToolLibrary library;
+    ASSERT_TRUE(StartLatheToolLibrary(library, ini));
+    const CTTool turning = library.GetTool(1);   // 0,0 0.3,0.05 0.3,0.15 0,0.15
+    ToolExtents extents;
+    ASSERT_TRUE(turning.GetExtents(extents));
+    // A room 60 wide and 60 high: 60 / 0.3 against 60 / 0.15.
+    const double scale = OutlinePictureScale(&extents, 60, 60);
+    EXPECT_DOUBLE_EQ(scale, 200);
+    Recorder canvas;
+    turning.Draw(canvas, 0, 0, 60, 60, scale);
+    // Centred: x 0 .. 0.3 over 0 .. 60, y 0 .. 0.15 over 45 .. 15.
+    EXPECT_EQ(canvas.strokes, (std::vector<std::string>{"M0,15", "L0,45", "L60,35", "L60,15", "L0,15", "M-3,45", "L3,45",
+                                                        "M0,42", "L0,48"}));
+    Recorder none;
+    library.GetTool(2).Draw(none, 0, 0, 60, 60, 1);
+    EXPECT_TRUE(none.strokes.empty()) << "a tool without an outline draws nothing";
+
+    const struct {
+        const char* name;
+        ToolExtents extents;
+        double scale;
+    } cases[] = {
+        {"the width decides", {0, 0, 2, 0.5}, 50},
+        {"the height decides", {-0.1, 0, 0.1, 1}, 100},
+        {"a flat outline by its width", {0, 0.2, 0.5, 0.2}, 200},
+        {"a single point: 1", {0.3, 0.3, 0.3, 0.3}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(OutlinePictureScale(&c.extents, 100, 100), c.scale);
+    }
+    EXPECT_DOUBLE_EQ(OutlinePictureScale(nullptr, 100, 100), 1) << "no tool";
 }
 
 // "Setup Library...": the editor sees the axes as the program does (machine - work offset + the current tool's

@@ -35,6 +35,38 @@ TEST(NcRunLathe, SamplesEndOnTheirProgrammedPoints)
             }
 }
 
+// A lathe as installed: without an INI ncrun reads the lathe's own starting settings, as the lathe programs write
+// them into their INI at a first start. The samples that need no turret run to their end points, and so does a
+// program that uses the travel on the far sides, Z towards the chuck and X out from the centre line; one beyond
+// the travel still stops on the soft limits, which stay on.
+TEST(NcRunLathe, WithoutAnIniTheLatheRunsWithinItsTravel)
+{
+    const std::string beyond = ScratchFile("beyond.nc", "G20 G90\nG0 Z-5.5 X2.8\nG0 Z0.8 X-0.4\nG0 Z-6.5\nM2\n");
+    const std::vector<std::pair<std::string, std::string>> samples = {
+        {kLatheSamples + "lathe-turn.nc", "machine: Z0.5000 X1.5000"},
+        {kLatheSamples + "lathe-arcs.nc", "machine: Z0.5000 X1.5000"},
+        {kLatheSamples + "lathe-thread.nc", "machine: Z0.5000 X1.0000"},
+        {kLatheSamples + "lathe-drill.nc", "machine: Z0.5000 X1.0000"},
+    };
+    for (const char* config : {"zorlathe", "kavlathe"})
+        for (const char* controller : {"simulated", "stepper"}) {
+            for (const auto& [program, machine] : samples) {
+                SCOPED_TRACE(std::string(config) + " " + controller + " " + program);
+                const NcRunResult r = RunTool({"--config", config, "--controller", controller, program});
+                EXPECT_EQ(r.status, 0) << r.out << r.err;
+                EXPECT_EQ(Lines(r.out, "stop:"), (std::vector<std::string>{"stop: 1 Normal Program Stop"}));
+                EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{machine}));
+            }
+            SCOPED_TRACE(std::string(config) + " " + controller + " beyond the travel");
+            const NcRunResult r = RunTool({"--config", config, "--controller", controller, beyond});
+            EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{"machine: Z0.8000 X-0.4000"}));
+            const std::vector<std::string> stop = Lines(r.out, "stop:");
+            ASSERT_EQ(stop.size(), 1u) << r.out;
+            EXPECT_NE(stop[0].find("Soft Limits"), std::string::npos) << stop[0];
+        }
+    fs::remove(beyond);
+}
+
 // The trial that found the lathes to be the mill under another name: two axes with or without an INI, the lathe
 // cycles known, G81 drilling along Z, G43.1 offsetting Z and X by the tool's offsets, and M6 without a turret the
 // lathe's change by hand (no retract of a third axis).

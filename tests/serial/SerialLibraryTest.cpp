@@ -30,7 +30,7 @@ class SerialLibraryThreads : public ::testing::Test {
   void SetUp() override {
     std::filesystem::remove(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "WYSER.INI");
     ::setenv("WKAV_COM1", pty.path().c_str(), 1);
-    lib = ::dlopen(WKAV_BINARY_DIR "/serial/libwyser32.so", RTLD_NOW | RTLD_LOCAL);
+    lib = ::dlopen(WKAV_BINARY_DIR "/apps/libwyser32.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << ::dlerror();
     init = reinterpret_cast<InitSerialPortFn>(::dlsym(lib, "InitSerialPort"));
     exit = reinterpret_cast<ExitSerialPortFn>(::dlsym(lib, "ExitSerialPort"));
@@ -89,7 +89,7 @@ TEST_F(SerialLibraryThreads, UnloadingDuringADeliveryEndsTheReceiveThread) {
 TEST(SerialLibrary, LoadsIntoAHostThatSharesNothingWithIt) {
   PtyPair pty;
   std::string command = "WKAV_COM1=" + pty.path() + " " WKAV_BINARY_DIR "/tests/serial/wyser_host " WKAV_BINARY_DIR
-                        "/serial/libwyser32.so";
+                        "/apps/libwyser32.so";
   std::FILE* out = ::popen(command.c_str(), "r");
   ASSERT_NE(out, nullptr);
   char line[256] = {};

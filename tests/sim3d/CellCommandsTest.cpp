@@ -155,6 +155,7 @@ TEST_F(CellCommands, CameraCommandsMoveTheViews)
     EXPECT_FLOAT_EQ(ctx().extraViews[1].elevation, 45);
     EXPECT_EQ(ctx().extraViews[1].target, (gfx::Vec3{1, 2, 3}));
     EXPECT_EQ(ctx().extraViews[1].scrollPosition, 50);  // (89.9 - 45) / 0.89
+    EXPECT_EQ(ui.windows.at(extra2).scrollPosition, 50);  // the view's tilt bar follows its camera
     // A view named by its window handle; 0 is the main view.
     EXPECT_EQ(run(format("SETCAMERAPOS %d 30 0 4 0 0 0", int(extra1))), 1);
     EXPECT_FLOAT_EQ(ctx().extraViews[0].elevation, 30);
@@ -172,6 +173,8 @@ TEST_F(CellCommands, CameraCommandsMoveTheViews)
     EXPECT_FLOAT_EQ(ctx().mainView.elevation, 25);
     EXPECT_FLOAT_EQ(ctx().mainView.turnAngle, -10);
     EXPECT_FLOAT_EQ(ctx().mainView.distance, 5.5f);
+    EXPECT_EQ(ctx().mainView.scrollPosition, 72);  // (89.9 - 25) / 0.89
+    EXPECT_EQ(ui.windows.at(ctx().mainView.window).scrollPosition, 72);
 }
 
 TEST_F(CellCommands, DemoPartsAreCreatedWithTheirOwnIdentifiers)

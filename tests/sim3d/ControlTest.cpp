@@ -4,10 +4,16 @@
 #include "SimTestSupport.h"
 
 #include "sim3d/control/Wy3DSimCtrl.h"
+#include "sim3d/control/Wyser32Library.h"
+#include "sim3d/engine/ISerialLibrary.h"
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/ObjectFinder.h"
 
 #include "gfx/Raster.h"
+#include "platform/Profile.h"
+
+#include <atomic>
+#include <thread>
 
 using namespace sim3d;
 using simtest::SimTest;
@@ -22,6 +28,20 @@ public:
 protected:
     void showWaitNotice(bool on) override { shown.push_back(on ? "wait on" : "wait off"); }
     void showAboutBox() override { shown.push_back("about"); }
+};
+
+// A serial library that hands out what it was given and keeps the receiver, as the real one does.
+class RecordingSerialLibrary : public ISerialLibrary {
+public:
+    int initSerialPort(std::uint64_t r) override
+    {
+        receiver = r;
+        return result;
+    }
+    void exitSerialPort() override { ++exits; }
+    std::uint64_t receiver = 0;
+    int result = 1;
+    int exits = 0;
 };
 
 struct Control : SimTest {
@@ -105,6 +125,30 @@ TEST_F(Control, ALogoLayoutOpensAsACimSimulationBehindTheWaitNotice)
 
     ctrl.AboutBox();
     EXPECT_EQ(ctrl.shown.back(), "about");
+}
+
+TEST_F(Control, ItsLogoLayoutIsKeptByTheContainerThatSetIt)
+{
+    writeFile(folder / "LINE.K5Q", "[Objects]\nCount=0\n");
+    ProfilePropertyStore store((folder / "HOST.INI").string(), "Wy3DSim1");
+    {
+        CWy3DSimCtrl fresh;
+        ASSERT_TRUE(fresh.ExchangeProperties(store, false));
+        EXPECT_EQ(fresh.logo3D(), "");  // never stored: the default
+        fresh.setLogo3D("LINE.K5Q");
+        ASSERT_TRUE(fresh.ExchangeProperties(store, true));
+    }
+    EXPECT_EQ(plat::Profile((folder / "HOST.INI").string()).GetString("Wy3DSim1", "Version"), "1.0");
+    // The container's next session: the control loaded from the store opens the layout as it is placed.
+    CWy3DSimCtrl again;
+    ASSERT_TRUE(again.ExchangeProperties(store, false));
+    EXPECT_EQ(again.logo3D(), "LINE.K5Q");
+    place(again);
+    ASSERT_NE(again.renderWindow(), kNoWindow);
+    EXPECT_EQ(ui.windows.at(again.renderWindow()).className, "CIMSimulation1");
+    // A store that cannot be written says so.
+    ProfilePropertyStore nowhere((folder / "missing" / "folder" / "HOST.INI").string(), "Wy3DSim1");
+    EXPECT_FALSE(again.ExchangeProperties(nowhere, true));
 }
 
 TEST_F(Control, EveryMethodWorksOnItsOwnControlsScene)
@@ -216,6 +260,54 @@ TEST_F(Control, SendMsgRunsAsAHostCommandOfItsOwnWindow)
     EXPECT_EQ(globals().renderSwitch, 0);
     EXPECT_EQ(ctrl.SendMsg("message hello", 0), 0);
     EXPECT_EQ(host.replies(), std::vector<std::string>{"LINEMSG MESSAGE HELLO"});
+}
+
+TEST_F(Control, TheSerialLineFeedsItsOwnRenderWindowLineByLine)
+{
+    RecordingSerialLibrary serial;
+    globals().serial = &serial;
+    CWy3DSimCtrl ctrl;
+    place(ctrl);
+    // Without a render window there is nothing to receive the line.
+    EXPECT_EQ(ctrl.InitSerialPort(), 0);
+    ASSERT_NE(ctrl.Open3D(kModeCellSimulation, "", 0), kNoWindow);
+    ASSERT_EQ(ctrl.InitSerialPort(), 1);
+    ASSERT_EQ(serial.receiver, findRenderWindow(ctrl.renderWindow())->receiver());
+    host.clear();
+    // Bytes reach the window as the library's thread sends them: cut at the line ends (a lower-case 'e' is
+    // one), run as host commands; a line without its end waits for the next block.
+    const std::string block = "MESSAGE ONE\r\nMESSAGE twe";
+    std::atomic<bool> delivered{false};
+    std::thread library([&] {
+        channel.send(serial.receiver, plat::Message{kWmCopyData, 0, kCopyDataSerialBytes,
+                                                    std::vector<std::uint8_t>(block.begin(), block.end())});
+        delivered = true;
+    });
+    while (!delivered) {
+        ui.runPosted();
+        std::this_thread::yield();
+    }
+    library.join();
+    EXPECT_EQ(host.replies(), (std::vector<std::string>{"LINEMSG MESSAGE ONE", "LINEMSG MESSAGE TW"}));
+    EXPECT_EQ(ctrl.ExitSerialPort(), 1);
+    EXPECT_EQ(serial.exits, 1);
+    serial.result = 0;
+    EXPECT_EQ(ctrl.InitSerialPort(), 0);
+    globals().serial = nullptr;
+}
+
+TEST_F(Control, WithoutItsSerialLibraryTheLineDoesNotOpen)
+{
+    Wyser32Library missing({folder.string()});
+    globals().serial = &missing;
+    CWy3DSimCtrl ctrl;
+    place(ctrl);
+    ASSERT_NE(ctrl.Open3D(kModeCellSimulation, "", 0), kNoWindow);
+    // Nothing named libwyser32.so in the folder, nor where the loader looks for this test program.
+    EXPECT_EQ(ctrl.InitSerialPort(), 0);
+    EXPECT_FALSE(missing.loaded());
+    EXPECT_EQ(ctrl.ExitSerialPort(), 1);
+    globals().serial = nullptr;
 }
 
 }  // namespace

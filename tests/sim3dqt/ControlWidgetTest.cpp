@@ -6,11 +6,15 @@
 #include "sim3d/engine/ObjectOperations.h"
 #include "sim3d/qt/QtWindowSystem.h"
 #include "sim3d/qt/RenderWidget.h"
+#include "sim3d/qt/CWy3DSimPropPage.h"
 #include "sim3d/qt/Wy3DSimWidget.h"
+#include "tests/support/TextFit.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 
+#include <cstdlib>
 #include <cstring>
 
 using namespace sim3d;
@@ -73,8 +77,11 @@ TEST_F(ControlWidget, ShowsTheLogoUntilItsRenderWindowDrawsTheView)
     ASSERT_EQ(control->RenderView(nullptr), 1);
     const QImage drawn = windows->image(control->renderWindow());
     ASSERT_FALSE(drawn.isNull());
-    EXPECT_EQ(drawn.size(), QSize(320, 240));
-    EXPECT_EQ(view->grab().toImage().convertToFormat(QImage::Format_RGB32), drawn);
+    // The layout showed the main view's tilt bar: the view fills the window beside it.
+    ASSERT_TRUE(view->tiltBar()->isVisible());
+    EXPECT_EQ(view->tiltBar()->geometry(), QRect(320 - view->tiltBar()->width(), 0, view->tiltBar()->width(), 240));
+    EXPECT_EQ(drawn.size(), QSize(320 - view->tiltBar()->width(), 240));
+    EXPECT_EQ(view->grab(view->contentsRect()).toImage().convertToFormat(QImage::Format_RGB32), drawn);
 }
 
 TEST_F(ControlWidget, TheOverlayIsPaintedOverTheView)
@@ -159,4 +166,21 @@ int main(int argc, char** argv)
     if (listing) return RUN_ALL_TESTS();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST_F(ControlWidget, ThePropertyPageShowsTheLogoLayoutAndLetsNothingBeEdited)
+{
+    Wy3DSimWidget control(*windows, nullptr);
+    control.setLogo3D("/home/teacher/cells/LINE1.K5Q");
+    CWy3DSimPropPage page(control);
+    page.show();
+    EXPECT_EQ(page.windowTitle(), "Wy3DSim Property Page");
+    auto* shown = page.findChild<QLineEdit*>("logo3D");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text(), "/home/teacher/cells/LINE1.K5Q");
+    for (QLineEdit* edit : page.findChildren<QLineEdit*>()) EXPECT_TRUE(edit->isReadOnly());
+    std::vector<std::string> problems;
+    CheckWindow(&page, problems);
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+    if (const char* out = std::getenv("WKAV_SCREENSHOTS")) page.grab().save(QString(out) + "/wy3dsim-property-page.png");
 }

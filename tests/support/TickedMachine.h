@@ -45,6 +45,7 @@ struct StartedBlock {
     int on = 0;
     unsigned mask = 0;
     double end[4] = {};
+    double feed = 0;   // a feed move's (kind 3)
     std::string text;
 };
 
@@ -117,6 +118,7 @@ struct TickedMachine {
         s.flags = block->flags;
         if (block->kind == BlockLimitOverride || block->kind == BlockFeedOverride) s.on = block->onOff.on;
         if (block->kind == BlockMessage) s.text = block->message.text;
+        if (block->kind == BlockFeedMove) s.feed = block->feedMove.feed;
         if (const AxisVector* end = GetBlockEndPoint(block)) {
             s.mask = end->mask & 0xFu;
             for (int i = 0; i < 4; ++i) s.end[i] = end->values[i];

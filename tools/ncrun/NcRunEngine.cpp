@@ -9,6 +9,7 @@
 #include "lathe/TurretState.h"
 #include "machines/kavlathe/KavlatheEngine.h"
 #include "machines/pelrouter/ReferenceSearchTask.h"
+#include "platform/Profile.h"
 #include "tools/ncrun/ConsoleOperator.h"
 
 #include <array>
@@ -16,7 +17,7 @@
 
 NcRunEngine::NcRunEngine(const NcRunOptions& options)
 {
-    lathe_ = options.config == "zorlathe" || options.config == "kavlathe";
+    lathe_ = IsLatheConfig(options.config);
     if (lathe_) InstallLatheEngine(options.config == "kavlathe" ? KavlatheModel() : ZorlatheModel());
     // The machines with home switches search them on the stepper controller.
     homeSwitches_ = options.controller == "stepper" && (options.config == "kavmill" || options.config == "pelrouter");
@@ -31,15 +32,22 @@ NcRunEngine::~NcRunEngine()
     if (homeSwitches_) RemoveReferenceSearch();
 }
 
-void NcRunEngine::LoadTools(const std::string& ini)
+void NcRunEngine::LoadTools(const std::string& ini, const std::vector<SettingEntry>& latheDefaults)
 {
-    if (ini.empty()) return;
     if (lathe_) {
-        latheTools_ = std::make_unique<CTToolLibrary>();
-        StartLatheToolLibrary(*latheTools_, ini);
+        latheTools_ = std::make_unique<CTToolLibrary>(CTToolLibrary::Create());
+        std::unique_ptr<plat::Profile> file;
+        if (!ini.empty()) file = std::make_unique<plat::Profile>(ini);
+        latheTools_->Server()->Load([&](std::string_view section, std::string_view key) -> std::optional<std::string> {
+            for (const SettingEntry& e : latheDefaults)
+                if (e.section == section && e.key == key) return e.value;
+            if (file && file->HasKey(section, key)) return file->GetString(section, key);
+            return std::nullopt;
+        });
         SetLatheToolLibrary(latheTools_.get());
         return;
     }
+    if (ini.empty()) return;
     millTools_ = std::make_unique<CToolLibrary>();
     LoadToolLibrary(millTools_.get(), ini);
     SetActiveToolLibrary(millTools_.get());

@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "lathe/SettingLookup.h"
 #include "tools/ncrun/NcRunOptions.h"
 
 struct MachineContext;
@@ -21,9 +23,11 @@ public:
     NcRunEngine(const NcRunEngine&) = delete;
     NcRunEngine& operator=(const NcRunEngine&) = delete;
 
+    static bool IsLatheConfig(const std::string& config) { return config == "zorlathe" || config == "kavlathe"; }
     bool Lathe() const { return lathe_; }
-    // The tool library in the INI (the program INI keeps it): the lathes' or the mills'. None without an INI.
-    void LoadTools(const std::string& ini);
+    // The tool library in the INI (the program INI keeps it): the lathes' or the mills'. A mill has none without
+    // an INI; a lathe's is read with the lathe's starting settings over the INI (LatheDefaultWrites).
+    void LoadTools(const std::string& ini, const std::vector<SettingEntry>& latheDefaults);
     // Once the context is set up, before the run: the operator's "Configure Turret" (each station holds the first
     // library tool assigned to it) and the turret's homing. False when the homing did not end at home.
     bool PrepareTurret(MachineContext* context, ConsoleOperator& console);

@@ -1,5 +1,7 @@
 #include "tools/ncrun/NcRunner.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <chrono>
 #include <cstdio>
@@ -34,6 +36,8 @@
 #include "driver/emulated/EmulatedAccessoryBoard.h"
 #include "platform/Clock.h"
 #include "platform/Profile.h"
+#include "lathe/LatheDefaults.h"
+#include "platform/NumberText.h"
 #include "tools/ncrun/ConsoleOperator.h"
 #include "tools/ncrun/NcRunEngine.h"
 #include "tools/ncrun/NcRunMachine.h"
@@ -47,25 +51,32 @@
 namespace {
 
 // The settings of the INI given, over the machine's own base INI (a key the first file lacks comes from the
-// next), never written back: ncrun leaves the files it reads as they were.
+// next), never written back: ncrun leaves the files it reads as they were. A lathe's starting settings, which the
+// lathe programs write into their INI where it lacks them, lie over the files as the entries that would be written.
 class ReadOnlySettings final : public MachineSettingsReader {
 public:
-    explicit ReadOnlySettings(const std::vector<std::filesystem::path>& files)
+    ReadOnlySettings(std::vector<SettingEntry> entries, const std::vector<std::filesystem::path>& files)
+        : entries_(std::move(entries))
     {
         for (const auto& file : files) layers_.push_back(std::make_unique<plat::Profile>(file));
     }
     int GetInt(const std::string& s, const std::string& k, int fallback) override
     {
+        if (const SettingEntry* e = Entry(s, k))
+            return e->value.empty() ? fallback : static_cast<int>(plat::ScanInteger(e->value, 10).value_or(0));
         const plat::Profile* p = Holder(s, k);
         return p ? p->GetInt(s, k, fallback) : fallback;
     }
     double GetDouble(const std::string& s, const std::string& k, double fallback) override
     {
+        if (const SettingEntry* e = Entry(s, k))
+            return e->value.empty() ? fallback : plat::ScanDouble(e->value).value_or(0.0);
         const plat::Profile* p = Holder(s, k);
         return p ? p->GetDouble(s, k, fallback) : fallback;
     }
     std::string GetString(const std::string& s, const std::string& k, const std::string& fallback) override
     {
+        if (const SettingEntry* e = Entry(s, k)) return e->value;
         const plat::Profile* p = Holder(s, k);
         return p ? p->GetString(s, k, fallback) : fallback;
     }
@@ -73,6 +84,18 @@ public:
     bool WriteString(const std::string&, const std::string&, const std::string&) override { return true; }
 
 private:
+    static bool Same(std::string_view a, std::string_view b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    }
+    const SettingEntry* Entry(const std::string& section, const std::string& key) const
+    {
+        for (const SettingEntry& e : entries_)
+            if (Same(e.section, section) && Same(e.key, key)) return &e;
+        return nullptr;
+    }
     const plat::Profile* Holder(const std::string& section, const std::string& key) const
     {
         for (const auto& layer : layers_)
@@ -80,6 +103,7 @@ private:
         return nullptr;
     }
 
+    std::vector<SettingEntry> entries_;
     std::vector<std::unique_ptr<plat::Profile>> layers_;
 };
 
@@ -212,8 +236,19 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
         iniFiles.emplace_back(options.ini);
     }
     if (!rig->BaseIni().empty()) iniFiles.push_back(rig->BaseIni());
+    // A lathe program writes its starting settings into an INI that lacks them: ncrun reads them as if it had.
+    std::vector<SettingEntry> latheDefaults;
+    if (NcRunEngine::IsLatheConfig(options.config)) {
+        if (options.ini.empty()) {
+            latheDefaults = LatheDefaultWrites([](std::string_view, std::string_view) { return std::nullopt; });
+        } else {
+            const plat::Profile given(options.ini);
+            latheDefaults = LatheDefaultWrites(ProfileLookup(given));
+        }
+    }
     std::unique_ptr<ReadOnlySettings> settings;
-    if (!iniFiles.empty()) settings = std::make_unique<ReadOnlySettings>(iniFiles);
+    if (!iniFiles.empty() || !latheDefaults.empty())
+        settings = std::make_unique<ReadOnlySettings>(latheDefaults, iniFiles);
 
     SetCodeTableFolder(options.data.empty() ? WKAV_RESOURCE_DIR : options.data);
     RegisterMachineConfig();
@@ -231,7 +266,7 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
     SetOperator(&console);
     g_console = &console;
     // The tool library lives in the program INI, as the control programs keep it.
-    engine.LoadTools(options.ini);
+    engine.LoadTools(options.ini, latheDefaults);
     auto finish = [&](int status) {
         SetProgramViewListener(nullptr);
         g_console = nullptr;

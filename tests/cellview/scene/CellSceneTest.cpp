@@ -106,6 +106,7 @@ TEST_F(CellScene, TheStockStandsOnItsSpacerAsABlockOrAsTheCutsMesh)
     Set("Graphic", "ViseType", "2");
     Set("Verify", "StockDim", "3,2,1.5");
     Set("Verify", "SpacerDim", "3,2,0.25");
+    Set("Verify", "Verify3D", "0");
     scene->BuildViseModels();
     scene->SetupVerifyScene(1);
     gfx::Clump* block = part(kWorkpiece);

@@ -80,4 +80,19 @@ TEST_F(PollSends, TheSetsWhenTheyChangeThenThePositionsTheyBelongTo)
     EXPECT_EQ(Pass(), Texts{});
 }
 
+TEST_F(PollSends, WhatAVerificationKeptFromTheCellGoesWhenTheRunNeedsIt)
+{
+    using Texts = std::vector<std::string>;
+    Pass();
+    // A verification without the machine turns the spindle on and off again; the cell hears nothing of it.
+    SetMachineFlags(&context, kFlagRunning | kFlagVerify, kFlagRunning | kFlagVerify);
+    Output(0, true);
+    Publish(1.0);
+    EXPECT_EQ(Pass(), Texts{});
+    SetMachineFlags(&context, kFlagRunning | kFlagVerify, 0);
+    // The run starts with M3 before the poll saw the verification end: the cell learns of the spindle.
+    EXPECT_EQ(Pass(), (Texts{"OUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0 ", "CNCSETPOS 1 254000 0 0 100 "}));
+    EXPECT_EQ(Pass(), Texts{});
+}
+
 }  // namespace

@@ -105,11 +105,43 @@ TEST_F(Replies, AnImpactStopsTheRunOrShowsWhyAndMovesBack)
     EXPECT_DOUBLE_EQ(Axis(0), 1.0);
 }
 
+TEST_F(Replies, AJogStopsWhereItsToolTouchesOrHits)
+{
+    // A jog lowering Z: the tool comes down onto the work, rests there without a word, and the jog ends. Only Z
+    // takes the reply's value: X and Y stay as they are, not rounded to the reply's micrometres.
+    context.axes[0].position.store(1.00001);
+    context.jogMode = 0;
+    ASSERT_TRUE(JogAxes(&context, 0x4, 0x4));
+    ASSERT_TRUE(GetMovingAxes(&context, 0xF));
+    EXPECT_EQ(HandleSimReply(&context, "TOUCHSETJOINT 1 -25400 0 -12700 100 0 0 0 0 0 0 0 0"), SimReplyEffect::Touched);
+    EXPECT_FALSE(GetMovingAxes(&context, 0xF));
+    EXPECT_DOUBLE_EQ(Axis(0), 1.00001);
+    EXPECT_DOUBLE_EQ(Axis(2), -0.5);
+    EXPECT_TRUE(op.Boxes().empty());
+    EXPECT_EQ(context.stopCode.load(), 0);
+
+    // A jog into an obstacle stops before the operator is told why.
+    ASSERT_TRUE(JogAxes(&context, 0x1, 0));
+    EXPECT_EQ(HandleSimReply(&context, "IMPACTSETJOINT 1 0 0 0"), SimReplyEffect::Impact);
+    EXPECT_FALSE(GetMovingAxes(&context, 0xF));
+    ASSERT_EQ(op.Boxes().size(), 1u);
+    EXPECT_EQ(op.Boxes()[0].text, "Operator Requested Stop.\nAn Impact has occured.");
+
+    // A program that drives the stopped tool onto the work has crashed it.
+    context.flags.store(kFlagRunning);
+    EXPECT_EQ(HandleSimReply(&context, "TOUCHSETJOINT 1 0 0 -25400"), SimReplyEffect::Impact);
+    EXPECT_EQ(context.stopCode.load(), 53);
+    EXPECT_DOUBLE_EQ(Axis(2), -1.0);
+    EXPECT_EQ(op.Boxes().size(), 1u);
+    context.flags.store(0);
+}
+
 TEST_F(Replies, ARealMachineIsNeverMovedByTheCell)
 {
     context.controllerType = 1;
     HandleSimReply(&context, "SETJOINT 1 -25400 0 0");
     HandleSimReply(&context, "IMPACT 1 -25400 0 0");
+    EXPECT_EQ(HandleSimReply(&context, "TOUCHSETJOINT 1 -25400 0 0"), SimReplyEffect::None);
     EXPECT_DOUBLE_EQ(Axis(0), 0.0);
     EXPECT_TRUE(op.Boxes().empty());
 }

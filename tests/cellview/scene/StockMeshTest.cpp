@@ -83,4 +83,30 @@ TEST(StockMesh, SameLengthWidthAndCellReuseTheClumpAndRestoreItsSurface)
     EXPECT_EQ(parent->childCount(), 0);
 }
 
+TEST(StockMesh, TheRemovedVolumeIsWhatTheCutLoweredUnderTheTop)
+{
+    // 2 x 1 x 1 inches in cells of about 0.1 inch.
+    ForgetStockMeshCache();
+    StockMesh mesh = BuildStockMesh(2 * kInch, 1 * kInch, 1 * kInch, 0.1f * kInch, 255, nullptr);
+    ASSERT_TRUE(mesh.made);
+    gfx::Clump& stock = *mesh.clump;
+    EXPECT_EQ(StockMeshRemovedVolume(stock), 0);
+    // A pocket over 5 x 3 cells (grid points 5..10 along x, 3..6 along z) lowered 0.25 inch: its own cells lose
+    // their whole depth, the 16 cells along its sides half of it (two corners of four), the 4 at its corners a
+    // quarter.
+    const int nx = StockMeshCells(2 * kInch, 0.1f * kInch), nz = StockMeshCells(1 * kInch, 0.1f * kInch);
+    for (int i = 3; i <= 6; ++i)
+        for (int j = 5; j <= 10; ++j) {
+            const int index = i * (nx + 1) + j + 1;
+            gfx::Vec3 v = stock.vertex(index);
+            v.y -= 0.25f * kInch;
+            stock.setVertex(index, v);
+        }
+    const double cell = (2.0 / nx) * (1.0 / nz), cubicInch = double(kInch) * kInch * kInch;
+    EXPECT_NEAR(StockMeshRemovedVolume(stock) / cubicInch, (15 + 16 / 2.0 + 4 / 4.0) * cell * 0.25, 1e-5);
+    // Another clump is not the mesh it measures.
+    gfx::ClumpPtr other = gfx::Clump::create();
+    EXPECT_EQ(StockMeshRemovedVolume(*other), 0);
+}
+
 }  // namespace

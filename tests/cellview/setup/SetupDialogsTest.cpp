@@ -287,8 +287,42 @@ TEST_F(SetupDialogs, AProgramWithClampsOfItsOwnSetsUpOnlyItsVisesHere)
     EXPECT_EQ(shown, 1);
 }
 
+TEST_F(SetupDialogs, AViseOpenedOverTheClampsSettingsStartsInItsOwnRangeAndOkTakesIt)
+{
+    // A first start: the step clamps' settings, the part at X 0. The manual vise cannot stand there: it starts at
+    // the nearest place it can, and its defaults are saved as they are.
+    CDlgSetupVise dialog(env, 1);
+    dialog.show();
+    EXPECT_EQ(Text(dialog, 1011), "0.6");
+    EXPECT_EQ(Text(dialog, 1010), "0");
+    Ctl<QPushButton>(dialog, 1)->click();
+    EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(plat::Profile(env.programIni).GetString("Graphic", "ViseX"), "15.24");
+    EXPECT_EQ(plat::Profile(env.programIni).GetString("Graphic", "ViseType"), "1");
+
+    // Its own place is kept; turned or changed to another vise, the place follows into the new range.
+    CDlgSetupVise again(env, 1);
+    again.show();
+    EXPECT_EQ(Text(again, 1011), "0.6");
+    Type(again, 1011, "10");
+    QComboBox* angles = Ctl<QComboBox>(again, 1426);
+    angles->setCurrentText("90");
+    emit angles->activated(angles->currentIndex());
+    EXPECT_EQ(Text(again, 1011), "8.4");
+    Choose(again, 1009, 2);
+    EXPECT_EQ(Text(again, 1011), "2.6");
+    Choose(again, 1009, 3);
+    EXPECT_EQ(Text(again, 1011), "2.6") << "inside the single-axis vise's 0 to 6.5";
+    Ctl<QPushButton>(again, 1)->click();
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
+}
+
 TEST_F(SetupDialogs, TheManualViseChecksItsOffsetsAndHoldDownsBeforeItWrites)
 {
+    // The manual vise's own settings, with an X offset it cannot take.
+    plat::Profile(env.programIni).WriteString("Graphic", "ViseType", "1");
     CDlgSetupVise dialog(env, 1);
     dialog.show();
     QComboBox* angles = Ctl<QComboBox>(dialog, 1426);
@@ -301,7 +335,8 @@ TEST_F(SetupDialogs, TheManualViseChecksItsOffsetsAndHoldDownsBeforeItWrites)
     EXPECT_FALSE(Ctl<QCheckBox>(dialog, 1422)->isChecked());
     const std::string before = Ini();
 
-    // X is 0 here: below the manual vise's 0.6 inch.
+    // X is 0 here, as the settings hold it: below the manual vise's 0.6 inch.
+    EXPECT_EQ(Text(dialog, 1011), "0");
     Ctl<QPushButton>(dialog, 1)->click();
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_EQ(Boxes().size(), 1u);
@@ -405,10 +440,13 @@ TEST_F(VerifierSetup, TheThresholdIsHeldInInchesAndRefusedOutsideItsLimits)
 {
     Metric();
     CDlgSetup3dVerifier dialog(Env());
-    EXPECT_FALSE(Ctl(dialog, 1349)->isEnabled());  // no mesh by default
+    EXPECT_TRUE(Ctl(dialog, 1349)->isEnabled());  // a new machine's workpiece is the cuttable mesh
     EXPECT_EQ(Ctl<QLabel>(dialog, 1012)->text(), "mm");
     Run(dialog, [&](CDlgSetup3dVerifier& d) {
         EXPECT_EQ(Text(d, 1349), "0.508");
+        Ctl<QCheckBox>(d, 1494)->click();
+        EXPECT_FALSE(Ctl(d, 1349)->isEnabled());
+        EXPECT_FALSE(Ctl(d, 1493)->isEnabled());
         Ctl<QCheckBox>(d, 1494)->click();
         EXPECT_TRUE(Ctl(d, 1349)->isEnabled());
         EXPECT_TRUE(Ctl(d, 1493)->isEnabled());
@@ -420,7 +458,7 @@ TEST_F(VerifierSetup, TheThresholdIsHeldInInchesAndRefusedOutsideItsLimits)
         Ctl<QPushButton>(d, 1)->click();
     });
     ASSERT_FALSE(Boxes().empty());
-    EXPECT_EQ(Boxes()[0], "Please enter a number between 0.1016 and 2.54.");
+    EXPECT_EQ(Boxes()[0], "Please enter a number between 0.1016 and 2.54.\n\nField: Threshold");
     const plat::Profile p(env.programIni);
     EXPECT_NEAR(p.GetDouble("Verify", "PolygonSize", 0), 1 / 25.4, 1e-6);
     EXPECT_EQ(p.GetString("Verify", "Verify3D"), "1");

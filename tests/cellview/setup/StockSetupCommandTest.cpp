@@ -84,6 +84,7 @@ TEST_F(StockSetupCommand, ChoosingADualAxisViseRebuildsTheCellWithIt)
 TEST_F(StockSetupCommand, TheVerifiersSetUpMakesTheWorkpieceACuttableMeshOfItsMaterial)
 {
     Install();
+    Setting("Verify", "Verify3D", "0");  // a plain block, as set up by hand
     Start();
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Part(celltag::kWorkpiece));

@@ -42,6 +42,42 @@ TEST(ViseRanges, ByTypeAndAngle)
     EXPECT_FALSE(OffsetRangeFor(0, 0, 3));
 }
 
+TEST(ViseRanges, OffsetsOutsideTheRangeMoveToItsNearestPlaceAndThenPassTheChecks)
+{
+    struct Case {
+        int type, angle;
+        double x, y, partOffset, stockLength;
+        double fitX, fitY, fitPart;
+        bool moved;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, 0, 3, 0.6, 0, 0, true},           // the clamps' part place of a first start
+        {1, 90, 10, 0, 0, 3, 8.4, 0, 0, true},         // turned: a shorter range
+        {1, 0, 5, -2, 4, 3, 5, -1, 2.4, true},         // Y and the part offset held too
+        {2, 180, 3, 0.5, 9, 3, 3, 0.5, 9, false},      // inside: nothing moves (no part offset on this vise)
+        {3, 180, 0, 0, 0, 3, 9, 0, 0, true},           // the range starts beyond the stock
+        {3, 0, 1, 0, 0, 12, 1, 0, 0, false},           // a stock too long leaves no range: nothing moves
+        {2, 90, 50, 50, 0, 3, 50, 50, 0, false},       // no range for the angle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " at " + std::to_string(c.angle) + ", x " + std::to_string(c.x));
+        ViseSetup s;
+        s.type = c.type;
+        s.angle = c.angle;
+        s.x = c.x;
+        s.y = c.y;
+        s.partOffset = c.partOffset;
+        s.stock[0] = c.stockLength;
+        EXPECT_EQ(FitOffsetsToVise(s), c.moved);
+        EXPECT_DOUBLE_EQ(s.x, c.fitX);
+        EXPECT_DOUBLE_EQ(s.y, c.fitY);
+        EXPECT_DOUBLE_EQ(s.partOffset, c.fitPart);
+        if (c.moved && c.angle == 0) {
+            EXPECT_EQ(Check(s), "") << "a fitted place passes the offset checks";
+        }
+    }
+}
+
 TEST(ViseChecks, InTheirOrder)
 {
     ViseSetup s;

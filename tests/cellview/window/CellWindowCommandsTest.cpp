@@ -3,9 +3,11 @@
 #include "tests/cellview/window/CellWindowRig.h"
 
 #include "cellview/scene/CCNC3DDoc.h"
+#include "cellview/scene/CellDefaults.h"
 #include "cellview/scene/CellTags.h"
 #include "cellview/window/CCNC3DFrame.h"
 #include "cellview/window/CCNC3DView.h"
+#include "cellview/window/CCNC3DView2.h"
 #include "cellview/window/CWy3DSim.h"
 #include "cellview/window/CellHost.h"
 
@@ -18,11 +20,17 @@
 #include "shell/app/CMainFrame.h"
 #include "shell/base/CommandIds.h"
 #include "shell/state/ScreenLayout.h"
+#include "sim3d/engine/SimContext.h"
+#include "sim3d/qt/QtWindowSystem.h"
+#include "sim3d/qt/RenderWidget.h"
 #include "sim3d/qt/Wy3DSimWidget.h"
 
 #include <QKeyEvent>
 #include <QThread>
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
+#include <QScrollBar>
 #include <QToolBar>
 
 #include <cmath>
@@ -127,7 +135,83 @@ TEST_F(CellWindowCommands, TheToolBarsCommandsWork)
     const float before = Part(celltag::kVise)->worldOrigin().x;
     ASSERT_TRUE(Run(cmd::ResetWorkcell));
     EXPECT_EQ(CellKey("General", "ViseX"), "12");
-    EXPECT_NEAR(Part(celltag::kVise)->worldOrigin().x - before, 0.012f, 1e-5f);
+    // From the new machine's part position to 12 mm.
+    EXPECT_NEAR(Part(celltag::kVise)->worldOrigin().x - before, 0.001f * float(12 - celldefault::kClampPartX), 1e-5f);
+}
+
+TEST_F(CellWindowCommands, TheTiltBarsShowTheirCamerasAndTiltThem)
+{
+    CCNC3DFrame& f = *Frame();
+    sim3d::CWy3DSimCtrl& control = *f.Doc().Control();
+    auto* render = qobject_cast<sim3d::RenderWidget*>(sim3d::qtWindowSystem().widget(control.renderWindow()));
+    ASSERT_TRUE(render);
+    QScrollBar* bars[] = {render->tiltBar(), f.ExtraView(0)->TiltBar(), f.ExtraView(1)->TiltBar()};
+    sim3d::ViewRecord* views[] = {&Cell().mainView, &Cell().extraViews.at(0), &Cell().extraViews.at(1)};
+    // Each bar stands where its camera's tilt from the cell file puts it: 25, 70 and 8 degrees.
+    EXPECT_TRUE(bars[0]->isVisible());
+    EXPECT_EQ(bars[0]->value(), 72);
+    EXPECT_EQ(bars[1]->value(), 22);
+    EXPECT_EQ(bars[2]->value(), 92);
+    // The main view is drawn beside its bar, not under it.
+    control.RenderView(nullptr);
+    EXPECT_EQ(sim3d::qtWindowSystem().image(control.renderWindow()).width(), render->width() - bars[0]->width());
+
+    // A step on a bar tilts that view's camera from where it stands.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const int from = bars[i]->value();
+        bars[i]->triggerAction(QAbstractSlider::SliderPageStepSub);
+        EXPECT_EQ(bars[i]->value(), from - 5);
+        EXPECT_NEAR(views[i]->elevation, 89.9f - 0.89f * float(from - 5), 1e-3f);
+    }
+    // The bars follow their cameras wherever the host or a command puts them.
+    sim3d::CameraRecord record{f.ExtraView(0)->Window(), 45, 0, 0.5f, -0.24f, 0.93f, -0.03f};
+    ASSERT_EQ(control.SetCameraPos(&record), 1);
+    EXPECT_EQ(bars[1]->value(), 50);
+    control.SendMsg("SETCAMERAPOS 2 20 0 0.45 -0.26 1.0 -0.03", 0);
+    EXPECT_EQ(bars[2]->value(), 78);
+    control.SendMsg("MOVECAMERA 10 0 0", 0);
+    EXPECT_EQ(bars[0]->value(), sim3d::scrollPositionForElevation(views[0]->elevation));
+    bars[0]->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_NEAR(views[0]->elevation, 89.9f - 0.89f * float(bars[0]->value()), 1e-3f);
+}
+
+TEST_F(CellWindowCommands, TheTextureCommandsOfferTheInstalledTexturesAndDressTheCell)
+{
+    CCNC3DFrame& f = *Frame();
+    sim3d::CWy3DSimCtrl& control = *f.Doc().Control();
+    ASSERT_TRUE(Run(cmd::Building));
+    auto picture = [&] {
+        control.RenderView(nullptr);
+        return sim3d::qtWindowSystem().image(control.renderWindow());
+    };
+    const struct {
+        int command;
+        const char* element;
+        sim3d::EnvironmentSurface sim3d::Environment::*surface;
+    } rows[] = {
+        {cmd::FloorTexture, "Floor", &sim3d::Environment::floor},
+        {cmd::BuildingTexture, "Wall", &sim3d::Environment::wall},
+        {cmd::BackdropTexture, "Backdrop", &sim3d::Environment::backdrop},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.element);
+        // The dialog opens on the element's folder of the installed RESOURCE folder, which holds pictures.
+        QString chosen;
+        f.askTexture = [&](const QString&, const QString& folder) {
+            const QStringList files = QDir(folder).entryList({"*.bmp"}, QDir::Files, QDir::Name);
+            if (!files.isEmpty()) chosen = QDir(folder).filePath(files.first());
+            return chosen;
+        };
+        const QImage before = picture();
+        ASSERT_TRUE(Run(row.command));
+        ASSERT_FALSE(chosen.isEmpty()) << "no texture installed for " << row.element;
+        const std::string name = QFileInfo(chosen).fileName().toStdString();
+        EXPECT_EQ((Cell().environment.*(row.surface)).texture, name);
+        EXPECT_EQ(CellKey("General", std::string(row.element) + "Texture"), chosen.toStdString());
+        EXPECT_NE(picture(), before);
+    }
+    Shoot(&f, "zormill-3d-textures");
 }
 
 TEST_F(CellWindowCommands, TogglesAndEnableRules)

@@ -36,6 +36,9 @@ void CellWindowFixture::Install(ProgramId program, int edition)
     fs::create_directories(rig->env.programFolder / "RESOURCE");
     for (const auto& e : fs::directory_iterator(source / "resources/shapes"))
         if (e.path().extension() != ".md") fs::copy_file(e.path(), rig->env.programFolder / "RESOURCE" / e.path().filename());
+    // The textures drawn at build time into the RESOURCE folder beside the programs.
+    fs::copy(fs::path(WKAV_BINARY_DIR) / "apps/RESOURCE/Textures", rig->env.programFolder / "RESOURCE/Textures",
+             fs::copy_options::recursive);
     if (program != ProgramId::Zormill) return;
     const fs::path master = rig->env.roots.commonFiles / "Korvanta" / ProgramBuildOf(program).Title(edition) / "AppData";
     for (const char* cell : {"ZORMILL.3DC", "ZORMILLTABLE.3DC"}) fs::copy_file(source / "resources/cells" / cell, master / cell);

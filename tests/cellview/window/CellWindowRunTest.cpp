@@ -1,5 +1,5 @@
 // Zormill in simulation with its 3D window: the window opens at start, the machine model follows the machine
-// during a run, the stock under the pocket sample is cut where the tool went with the spindle on and nowhere
+// during a run, the stock under a pocket program is cut where the tool went with the spindle on and nowhere
 // else, a rapid into a clamp stops the run, and the outputs light their lamps on the cell's panel.
 #include "tests/cellview/window/CellWindowRig.h"
 
@@ -49,13 +49,39 @@ std::vector<long> Numbers(const std::string& text)
     return out;
 }
 
-// The pocket sample, its feeds twenty times as fast (the same path in a fraction of the time).
+// A pocket with Z 0 on the stock's top (the stock below is raised to the tool), its feeds twenty times as fast as
+// a cut would go (the same path in a fraction of the time).
 std::string FastPocket()
 {
-    std::ifstream in(std::string(WKAV_SOURCE_DIR) + "/resources/samples/pocket.nc");
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
+    std::string text =
+        "(POCKET: A 1.5 BY 1 INCH POCKET 0.25 DEEP IN TWO PASSES, ROUND CORNERS)\n"
+        "G20 G90 G17\n"
+        "G0 Z0\n"
+        "G0 X1.5 Y-1.5\n"
+        "M3 S2000\n"
+        "G1 Z-0.125 F5\n"
+        "G1 X2.75 F10\n"
+        "G2 X3 Y-1.75 I0 J-0.25\n"
+        "G1 Y-2.25\n"
+        "G2 X2.75 Y-2.5 I-0.25 J0\n"
+        "G1 X1.5\n"
+        "G2 X1.25 Y-2.25 I0 J0.25\n"
+        "G1 Y-1.75\n"
+        "G2 X1.5 Y-1.5 I0.25 J0\n"
+        "G1 X1.75 Y-1.75\n"
+        "G1 X2.5\n"
+        "G1 Y-2.25\n"
+        "G1 X1.75\n"
+        "G1 Y-1.75\n"
+        "G1 Z-0.25 F5\n"
+        "G1 X2.5 F10\n"
+        "G1 Y-2.25\n"
+        "G1 X1.75\n"
+        "G1 Y-1.75\n"
+        "G0 Z0\n"
+        "M5\n"
+        "G0 X0 Y0\n"
+        "M30\n";
     for (auto [from, to] : {std::pair{"F5\n", "F100\n"}, std::pair{"F10\n", "F200\n"}})
         for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, std::strlen(from), to);
     return text;
@@ -80,7 +106,7 @@ struct CellWindowRun : CellWindowFixture {
         std::lock_guard<std::mutex> lock(g_sentLock);
         return g_sent;
     }
-    // The stock for the pocket sample: 3 x 2 inches in the clamps' place under the pocket, as a mesh.
+    // The stock for that pocket: 3 x 2 inches in the clamps' place under it, as a mesh.
     void PocketStock()
     {
         Setting("Settings", "RapidFeed", "400");

@@ -1,5 +1,7 @@
 #include "core/context/PositionServer.h"
 
+#include "core/context/MachineContext.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -213,3 +215,35 @@ TEST(PositionServerThreads, ClientsCloseWhilePublishing) {
 }
 
 }  // namespace
+
+// The poll thread moves an axis and publishes it while the run thread publishes whatever changed, as every
+// engine step does: whichever thread publishes last, the readout ends on the position stored last, never on
+// one the other thread read before it.
+TEST(PositionServerThreads, TheReadoutEndsOnTheLastPositionStored) {
+    MachineContext context;
+    context.axisCount = 3;
+    context.positionServer = std::make_unique<PositionServer>();
+    int stale = 0;
+    for (int round = 0; round < 2000 && stale == 0; ++round) {
+        std::atomic<bool> go{false};
+        const double last = round * 1000.0 + 50;
+        std::thread poll([&] {
+            while (!go) std::this_thread::yield();
+            for (int i = 1; i <= 50; ++i) {
+                context.axes[0].position.store(round * 1000.0 + i);
+                MarkAxesChanged(&context, 0x1);
+                context.positionsChanged.store(1);
+                PublishAxisPositions(&context, 0xFF);
+            }
+        });
+        std::thread run([&] {
+            while (!go) std::this_thread::yield();
+            for (int i = 0; i < 60; ++i) PublishChangedPositions(&context);
+        });
+        go = true;
+        poll.join();
+        run.join();
+        if (context.positionServer->GetValues().positions[0] != last) ++stale;
+    }
+    EXPECT_EQ(stale, 0);
+}

@@ -4,6 +4,7 @@
 #include "SimRunRig.h"
 
 #include "core/base/StopCodes.h"
+#include "core/context/PositionServer.h"
 #include "core/engine/Interpreter.h"
 #include "core/engine/VerifySwap.h"
 #include "core/language/CodeTable.h"
@@ -106,32 +107,41 @@ TEST(RunControlThreads, StopAndCtrlSpaceHaltTheMachineWithCodeTwo)
     }
 }
 
-TEST(RunControlThreads, PauseWaitsAtThePausePointAndContinues)
+TEST(RunControlThreads, PauseHoldsAtTheEndOfTheMoveInProgressAndContinues)
 {
-    // Forty moves of 6 s each, to and fro: the pause comes behind the blocks already read ahead.
+    // Forty moves of 6 s each, to and fro; the interpreter reads ahead of the machine.
     std::string program;
     for (int i = 0; i < 40; ++i) program += "feed " + std::to_string((i + 1) % 2) + " 0 0 10\n";
     SimRunRig rig(program);
     ASSERT_EQ(StartDocumentRun(&rig.context, &rig.document), 1);
     ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.Pos(0) > 0.1; }));
+    const int64_t moveEnds = GetSimAxisMotion(0).end;  // on the simulated machine's clock
     RequestPause(&rig.context);
-    // Minutes of moves lie before the pause point and after it: larger clock steps keep the real time short on a
-    // loaded machine.
-    ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.Paused(); }, std::chrono::minutes(60), 500ms));
+    // Pending while the first move goes on: shown, and the machine still moving.
+    auto pending = [&] {
+        for (const auto& call : rig.op.CallsOf("run-status"))
+            if (call.text == kPausePendingText) return true;
+        return false;
+    };
+    ASSERT_TRUE(rig.AdvanceUntil(pending, 1s, 10ms));
+    EXPECT_TRUE(rig.context.flags.load() & kFlagAtPausePoint);
+    EXPECT_FALSE(rig.Paused());
+    EXPECT_NE(GetMovingAxes(&rig.context, 0x7), 0);
+
+    // Held where the first move ends, not after the moves read ahead: no other move was started.
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.Paused(); }, std::chrono::minutes(60), 10ms));
+    EXPECT_EQ(GetSimAxisMotion(0).end, moveEnds);
     EXPECT_TRUE(rig.context.flags.load() & kFlagRunning);
     EXPECT_EQ(rig.op.CallsOf("prompt").back().text, "Program Paused");
     EXPECT_EQ(GetMovingAxes(&rig.context, 0x7), 0);
-    const double held = rig.Pos(0);
-    const int line = rig.context.currentLine.load();
-    EXPECT_LT(line, 39);
-    bool shown = false;
-    for (const auto& call : rig.op.CallsOf("run-status"))
-        shown |= call.text == "Pause at Line " + std::to_string(line + 1);
-    EXPECT_TRUE(shown);
+    EXPECT_EQ(rig.Pos(0), 1.0);
+    EXPECT_EQ(rig.op.CallsOf("run-status").back().text,
+              "Pause at Line " + std::to_string(rig.context.currentLine.load() + 1));
+    EXPECT_EQ(rig.context.currentLine.load(), 0);
     RequestPause(&rig.context);  // already at the pause point: nothing more
     rig.clock.advance(10min);
     rig.poll.PollOnce();
-    EXPECT_EQ(rig.Pos(0), held);
+    EXPECT_EQ(rig.Pos(0), 1.0);
     EXPECT_TRUE(rig.Paused());
     EXPECT_EQ(ContinueAfterPause(&rig.context), 1);
     ASSERT_TRUE(rig.AdvanceUntil([] { return !RunThread().Busy(); }, std::chrono::minutes(60), 500ms));
@@ -303,6 +313,48 @@ TEST(RunControlThreads, VerifyRunPutsBackEveryFieldItSaved)
     EXPECT_TRUE(TestOutputBit(&c, 4) == 0);       // the program's output was kept in the set only
     EXPECT_FALSE(VerifySwapActive());
     SetProgramViewListener(nullptr);
+}
+
+// The verification moves the readout along its path (the verification window's recorder puts each move's end
+// into the axis records); once it ends the machine stands where it stood, for the readout and the next jog.
+TEST(RunControlThreads, AVerificationGivesTheMachinePositionBack)
+{
+    SimRunRig rig("rapid 1 2 0\nfeed 3 -2 -1 20\n");
+    MachineContext& c = rig.context;
+    const double stand[kMaxAxes] = {0.5, -0.25, -0.75, 0};
+    ASSERT_EQ(SetMachinePosition(&c, stand), 1);
+    static std::atomic<int> followed{0};
+    followed = 0;
+    SetVerifyWindowListener([](MachineContext* context, int event, const std::string*) {
+        QueueNode* node = context->currentNode;
+        if (event != kRunNewBlock || !node || !node->block) return;
+        if (const AxisVector* end = GetBlockEndPoint(node->block)) {
+            for (size_t i = 0; i < 3; ++i)
+                if (end->mask & (1u << i)) context->axes[i].position.store(end->values[i]);
+            MarkAxesChanged(context, end->mask & 0x7u);
+            ++followed;
+        }
+    });
+    SetMachineFlags(&c, kFlagVerify, 1);
+    ASSERT_EQ(StartDocumentRun(&c, &rig.document), 1);
+    ASSERT_TRUE(rig.RunEnds());
+    SetVerifyWindowListener(nullptr);
+    EXPECT_EQ(followed.load(), 2);
+    EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"Normal Program Stop"}));
+
+    const PositionServer::Values shown = c.positionServer->GetValues();
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(rig.Pos(static_cast<int>(i)), stand[i]) << "axis " << i;
+        EXPECT_EQ(shown.positions[i], stand[i]) << "axis " << i;
+    }
+    // The next jog step moves its own axis from there, and nothing else.
+    c.jogMode = 1;
+    c.jogStep = 0.1;
+    ASSERT_EQ(JogAxes(&c, 0x4, 0x4), 1);
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return GetMovingAxes(&c, 0x7) == 0 && rig.Pos(2) < -0.75; }));
+    EXPECT_EQ(rig.Pos(0), 0.5);
+    EXPECT_EQ(rig.Pos(1), -0.25);
+    EXPECT_NEAR(rig.Pos(2), -0.85, 1e-9);
 }
 
 TEST(RunControlThreads, AnErrorStopShowsTheBlocksMessageAndPosition)

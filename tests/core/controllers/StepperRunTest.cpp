@@ -189,6 +189,37 @@ int Level(StepperMachine& m)
     return s ? s->level : -1;
 }
 
+// The operator's Pause on the machine: the step generator holds before its next entry, so the move in progress
+// ends on its target and the run waits there with its prompt, the moves behind it not begun.
+TEST(StepperRun, PauseHoldsAtTheEndOfTheMoveInProgress)
+{
+    StepperMachine m(kRunIni);
+    ASSERT_TRUE(m.started);
+    m.Load("G1 X1 F30\nX2\nX3\nX0\n");
+    ASSERT_TRUE(m.Begin());
+    int ticks = 0;
+    while (m.Emu().StepPosition(0) < 1000 && ticks++ < 4000) m.Tick();
+    ASSERT_GT(m.Emu().StepPosition(0), 0);
+    constexpr std::int64_t perInch = 4000;  // "AxisSPU" by default
+    SetMachineFlags(&m.context, kFlagPauseRequested, 1);
+    m.Tick();
+    ASSERT_FALSE(m.context.flags.load() & kFlagPaused);
+    EXPECT_EQ(m.op.CallsOf("run-status").back().text, kPausePendingText);  // the segment still runs
+    for (ticks = 0; ticks < 4000 && !(m.context.flags.load() & kFlagPaused); ++ticks) m.Tick();
+    ASSERT_TRUE(m.context.flags.load() & kFlagPaused);
+    EXPECT_EQ(m.op.CallsOf("run-status").back().text, "Pause at Line 1");
+    EXPECT_EQ(m.Emu().StepPosition(0), perInch);
+    m.Idle(20);
+    EXPECT_EQ(m.Emu().StepPosition(0), perInch);
+
+    ResumeAfterWait(&m.context);
+    for (ticks = 0; ticks < 40000 && m.Tick(); ++ticks) {
+    }
+    m.Finish();
+    EXPECT_EQ(m.context.stopCode.load(), 1);
+    EXPECT_EQ(m.Emu().StepPosition(0), 0);
+}
+
 TEST(StepperRun, FeedOverrideMidMoveAndAFeedholdWithResume)
 {
     StepperMachine m(kRunIni);

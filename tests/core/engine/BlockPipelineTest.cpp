@@ -277,6 +277,43 @@ TEST(BlockPipeline, PauseWithAFullNodePoolWaitsForANode)
     for (QueueNode* node : taken) FreeMotionNode(node);
 }
 
+// The operator's Pause holds the run once the block in progress is done, ahead of every block already read
+// ahead, and says so until then.
+TEST(BlockPipeline, PauseComesRightAfterTheBlockInProgress)
+{
+    Harness h("S1\nS2\nS3\nS4\nS5\nS6\n", 1);
+    h.producer = SpindleProducer;
+    ASSERT_TRUE(RunStart(&h.context));
+    h.holdCompletion = true;
+    for (int i = 0; i < 200; ++i) ExecuteRunStep(&h.context);
+    ASSERT_EQ(h.Only("8/1"), std::vector<std::string>{"8/1 S1"});
+    ASSERT_GE(h.context.readyQueue.count, 4);  // the rest is read ahead
+
+    SetMachineFlags(&h.context, kFlagPauseRequested, 1);
+    ExecuteRunStep(&h.context);
+    // Pending: marked, shown, and the machine not yet held.
+    EXPECT_EQ(h.context.flags.load() & (kFlagPauseRequested | kFlagAtPausePoint | kFlagPaused), kFlagAtPausePoint);
+    const auto status = h.op.CallsOf("run-status");
+    ASSERT_FALSE(status.empty());
+    EXPECT_EQ(status.back().text, kPausePendingText);
+    EXPECT_EQ(status.back().value, kPausePendingColour);
+
+    h.holdCompletion = false;
+    for (int i = 0; i < 50 && !(h.context.flags.load() & kFlagPaused); ++i) ExecuteRunStep(&h.context);
+    ASSERT_TRUE(h.context.flags.load() & kFlagPaused);
+    EXPECT_EQ(h.Only("8/1"), std::vector<std::string>{"8/1 S1"});
+    EXPECT_EQ(h.op.CallsOf("run-status").back().text, "Pause at Line 1");
+    EXPECT_EQ(h.op.CallsOf("prompt").back().text, "Program Paused");
+
+    // Continued, the rest runs in order.
+    for (int i = 0; i < 500 && h.context.stopCode.load() == 0; ++i) {
+        if (h.context.flags.load() & kFlagPaused) ResumeAfterWait(&h.context);
+        ExecuteRunStep(&h.context);
+    }
+    EXPECT_EQ(h.context.stopCode.load(), 1);
+    EXPECT_EQ(h.Only("8/1"), (std::vector<std::string>{"8/1 S1", "8/1 S2", "8/1 S3", "8/1 S4", "8/1 S5", "8/1 S6"}));
+}
+
 TEST(BlockPipeline, StartAtLine)
 {
     struct Case { double z; std::vector<std::string> moves; };

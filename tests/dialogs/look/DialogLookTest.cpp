@@ -45,10 +45,14 @@
 #include "dialogs/tools/CDlgATCCfg.h"
 #include "dialogs/tools/CDlgATCStationTool.h"
 #include "dialogs/tools/CDlgATCWait.h"
+#include "dialogs/tools/CDlgLatheTools.h"
 #include "dialogs/tools/CDlgMatlType.h"
 #include "dialogs/tools/CDlgSelTool.h"
 #include "dialogs/tools/CDlgTools.h"
 #include "dialogs/tools/CListTools.h"
+#include "lathe/CTToolLibrary.h"
+#include "lathe/LatheDefaults.h"
+#include "lathe/LatheToolShapes.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/base/CommandIds.h"
 #include "tests/support/ShellRig.h"
@@ -193,6 +197,52 @@ TEST_F(DialogLook, ToolChanger)
                    "E-Stop.";
     CATCWizContinue ready(request);
     Look(ready, "reference-tool-ready");
+}
+
+// The lathes' tool library editor and tool selection, over the library a lathe starts with and one tool of the
+// operator's with offsets.
+TEST_F(DialogLook, LatheToolLibraryAndToolSelection)
+{
+    const std::vector<SettingEntry> starting = LatheDefaultSettings();
+    CTToolLibrary lathe = CTToolLibrary::Create();
+    lathe.Server()->Load([&starting](std::string_view section, std::string_view key) -> std::optional<std::string> {
+        for (const SettingEntry& e : starting)
+            if (e.section == section && e.key == key) return e.value;
+        return std::nullopt;
+    });
+    LatheToolRecord boring;
+    boring.defined = true;
+    boring.name = "Boring Bar";
+    boring.description = "3/8 boring bar for bores over 1/2";
+    boring.station = 6;
+    boring.radiusCompensated = true;
+    boring.shapeIndex = 5;
+    boring.offset0 = 1.125;
+    boring.offset1 = -0.4375;
+    boring.outline = StandardOutline(5);
+    lathe.Server()->SetTool(6, boring);
+    context.axisCount = 2;
+    context.axes[0].letter = 'Z';
+    context.axes[1].letter = 'X';
+    context.currentTool.store(1);
+    {
+        CDlgLatheTools tools(*lathe.Server(), &context, 1.2345, -0.5, true);
+        Look(tools, "lathe-tool-library");
+        tools.SelectTool(6);
+        Look(tools, "lathe-tool-library-boring");
+    }
+    context.units.store(1);
+    {
+        CDlgLatheTools tools(*lathe.Server(), &context, 1.2345, -0.5, false);
+        tools.show();
+        tools.SelectTool(3);
+        Look(tools, "lathe-tool-library-mm");
+    }
+    context.units.store(0);
+    CDlgSelTool select(lathe, 1, false);
+    Look(select, "lathe-select-tool");
+    select.findChild<QComboBox*>("1240")->setCurrentIndex(4);
+    Look(select, "lathe-select-tool-boring");
 }
 
 // The mill at 1024 x 768 with its tool changer: the ATC bar shows the stations' holders, its context menu every

@@ -128,7 +128,8 @@ TEST_F(CoordSystemsDialog, AnOffsetBeyondTheTravelIsRefusedAndCancelKeepsTheMach
         Click(d, 2);
     });
     ASSERT_TRUE(Run(cmd::CoordSetup));
-    const std::string range = QString("Please enter a number between %1 and %2.").arg(-stroke).arg(stroke).toStdString();
+    const std::string range =
+        QString("Please enter a number between %1 and %2.\n\nField: X").arg(-stroke).arg(stroke).toStdString();
     EXPECT_EQ(TextsOf(boxes), std::vector<std::string>{range});
     EXPECT_EQ(context->coordSystems[1], (Vector4{}));
 }

@@ -31,6 +31,9 @@ std::string Range(double low, double high)
 {
     return QString("Please enter a number between %1 and %2.").arg(low).arg(high).toStdString();
 }
+// The field a message names.
+const std::string kX = "\n\nField: X";
+const std::string kY = "\n\nField: Y";
 
 TEST_F(SoftLimitsDialog, EachFieldKeepsToTheEndItsAxisHomesAwayFromAndBelowItsPartner)
 {
@@ -59,8 +62,9 @@ TEST_F(SoftLimitsDialog, EachFieldKeepsToTheEndItsAxisHomesAwayFromAndBelowItsPa
         Confirm(d);
     });
     ASSERT_TRUE(Run(cmd::SoftLimits));
-    EXPECT_EQ(TextsOf(boxes), (std::vector<std::string>{Range(0, 5), Range(0, 5), Range(-5, 0), Range(-sy, -0.5),
-                                                         Range(0.5, sx)}));
+    // Each message names the axis of the field.
+    EXPECT_EQ(TextsOf(boxes), (std::vector<std::string>{Range(0, 5) + kX, Range(0, 5) + kX, Range(-5, 0) + kY,
+                                                         Range(-sy, -0.5) + kY, Range(0.5, sx) + kX}));
     EXPECT_DOUBLE_EQ(context->axes[0].softLimitNeg, 1);
     EXPECT_DOUBLE_EQ(context->axes[0].softLimitPos, 4);
     EXPECT_DOUBLE_EQ(context->axes[1].softLimitNeg, -5);

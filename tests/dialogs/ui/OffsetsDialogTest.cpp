@@ -101,7 +101,7 @@ TEST_F(OffsetsDialog, AnEntryThatIsNoNumberKeepsTheDialogOpen)
         EXPECT_FALSE(d.isVisible());
     });
     ASSERT_TRUE(Run(cmd::Offsets));
-    EXPECT_EQ(TextsOf(boxes), std::vector<std::string>{"Missing Numbers"});
+    EXPECT_EQ(TextsOf(boxes), std::vector<std::string>{"Missing Numbers\n\nField: Value"});
     EXPECT_DOUBLE_EQ(context->lengthOffsets[1], 6);
 }
 

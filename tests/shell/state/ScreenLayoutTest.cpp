@@ -38,9 +38,13 @@ TEST(ScreenLayout, PlacesTheBarsByThePartNumbers)
         // 120 dpi: the panel 265 wide (212 x 1.25), the bars scaled.
         {"120 dpi", kPreparationScreen, {{0, 80, 1600, 1000}, 0, 1.25, 1.25, true, false, false},
          {1335, 80, 265, 293}, {1335, 373, 265, 265}, {0, 830, 801, 250}},
-        // The Run screen: the verification window in the jog bar's place, Machine Info to the panel.
+        // The Run screen: the verification window in the jog bar's place and down to the bottom, Machine
+        // Info to the panel.
         {"run", kRunScreen, {{0, 80, 1280, 880}, 7, 1.0, 1.0, true, false, false},
-         {1079, 80, 201, 234}, {1079, 314, 201, 212}, {0, 760, 1079, 200}},
+         {1079, 80, 201, 234}, {1079, 314, 201, 646}, {0, 760, 1079, 200}},
+        // On 800 x 600 the column below the panel is no taller than the jog bar's place.
+        {"run 800x600", kRunScreen, {{0, 60, 640, 440}, 3, 1.0, 1.0, true, false, false},
+         {439, 60, 201, 234}, {439, 294, 201, 206}, {0, 368, 439, 132}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,10 +91,20 @@ TEST(ScreenLayout, ProgramWindowsByEditionAndScreen)
     out = ComputeScreenLayout(kRunAndEditScreen, {{0, 60, 640, 480}, 3, 1.0, 1.0, true, true, true});
     EXPECT_EQ(out.graphicFrame.rect, (LayoutRect{0, 0, 439, 207}));
     EXPECT_EQ(out.documentFrame.rect, (LayoutRect{0, 207, 439, 141}));
-    // Runwell's other layouts: the 3D window alone.
+    // Preparation is the program's: its window takes the place, the 3D window stays out of the way; with
+    // no program open the 3D window takes it.
     out = ComputeScreenLayout(kPreparationScreen, {client, 7, 1.0, 1.0, true, true, true});
+    EXPECT_EQ(out.documentFrame.rect, (LayoutRect{0, 0, 1079, 680}));
+    EXPECT_FALSE(out.graphicFrame.placed);
+    out = ComputeScreenLayout(kPreparationScreen, {client, 7, 1.0, 1.0, true, false, true});
     EXPECT_EQ(out.graphicFrame.rect, (LayoutRect{0, 0, 1079, 680}));
     EXPECT_FALSE(out.documentFrame.placed);
+    // The Run screen: the 3D window alone, above Machine Info; no room left for the logo below the
+    // verification window.
+    out = ComputeScreenLayout(kRunScreen, {client, 7, 1.0, 1.0, true, true, true});
+    EXPECT_EQ(out.graphicFrame.rect, (LayoutRect{0, 0, 1079, 680}));
+    EXPECT_FALSE(out.documentFrame.placed);
+    EXPECT_FALSE(out.logo.placed);
     // Stillwell, or a 3D window that does not exist: the program takes the place.
     for (bool runwell : {false, true}) {
         out = ComputeScreenLayout(kRunAndEditScreen, {client, 7, 1.0, 1.0, runwell, true, false});

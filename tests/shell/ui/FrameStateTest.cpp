@@ -405,9 +405,20 @@ TEST_F(FrameStateFixture, PartTimerFromTheRunTimingAndIoPrompts)
     context->runTiming = {100, 0, 0, 100};
     info->UpdateTimer(165);
     EXPECT_EQ(info->TimerText(), "Part Time 01:05");
-    context->stopCode.store(2);  // stopped: the timer stands
-    info->UpdateTimer(200);
+    // Paused from 170 s until the tick at 230 s sees the run going on: the timer stands meanwhile, and the
+    // minute paused is left out afterwards.
+    context->flags.fetch_or(kFlagPaused);
+    info->UpdateTimer(170);
+    info->UpdateTimer(229);
     EXPECT_EQ(info->TimerText(), "Part Time 01:05");
+    context->flags.fetch_and(~uint32_t(kFlagPaused));
+    info->UpdateTimer(230);
+    EXPECT_EQ(info->TimerText(), "Part Time 01:10");
+    info->UpdateTimer(240);
+    EXPECT_EQ(info->TimerText(), "Part Time 01:20");
+    context->stopCode.store(2);  // stopped: the timer stands
+    info->UpdateTimer(300);
+    EXPECT_EQ(info->TimerText(), "Part Time 01:20");
     context->stopCode.store(0);
     info->OnRunModeEnter(0);
     // The axis texts of Machine Info follow the position window's rows.

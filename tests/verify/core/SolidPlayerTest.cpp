@@ -268,6 +268,7 @@ TEST(SolidPlayerWithEngine, CutsAndDrawsThroughTheLibrary) {
   {
     CSolidPlayer player(folder);
     VerifySettings settings;  // a 3 x 2 x 1.5 stock with its top at 0
+    settings.stockOrigin = {0, 0, 0};
     player.SetSetup(settings);
     player.SetTool(1, 1, 0, 0.5, 2, 0, 90);
     ASSERT_EQ(player.Reset(&window), 1);

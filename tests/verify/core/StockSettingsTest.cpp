@@ -24,7 +24,8 @@ class StockSettingsTest : public ::testing::Test {
 
 TEST_F(StockSettingsTest, StockAndSpacerInInchesOrMetres) {
   ProfileVector stock, spacer;
-  EXPECT_EQ(ReadStockSettings(plat::Profile(file), stock, spacer, false), 255);
+  // A new machine's stock: aluminium grey.
+  EXPECT_EQ(ReadStockSettings(plat::Profile(file), stock, spacer, false), 0xC0C0C0);
   EXPECT_EQ(stock, (ProfileVector{3, 2, 1.5}));
   EXPECT_EQ(spacer, (ProfileVector{0, 0, 0}));
   Write("[Verify]\nStockDim=4,-1,2\nSpacerDim=0.5,0.5,0.25\nColor=6345465\n");

@@ -52,9 +52,16 @@ class TestWindow : public CVerifyWindow {
   QImage screen;
 };
 
+// The default settings with the stock's top corner at program zero, where the tool starts.
+inline VerifySettings StockAtZero() {
+  VerifySettings s;
+  s.stockOrigin = {0, 0, 0};
+  return s;
+}
+
 // A player over a recording picture, reset on a window with the settings.
 struct RecordedPlayer {
-  explicit RecordedPlayer(const VerifySettings& settings = VerifySettings(), int width = 200, int height = 160)
+  explicit RecordedPlayer(const VerifySettings& settings = StockAtZero(), int width = 200, int height = 160)
       : window(width, height), player(std::make_unique<RecordingPicture>(&lines)) {
     player.SetSetup(settings);
   }

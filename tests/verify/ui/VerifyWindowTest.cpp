@@ -69,10 +69,8 @@ class VerifyWindow : public ::testing::Test {
     const std::string title = ProgramBuildOf(program).Title(1);
     fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/TESTPREV.PRJ",
                   rig->env.roots.commonFiles / "Korvanta" / title / "AppData" / "TESTPREV.PRJ");
-    // The island sample's machine and stock; the fastest playback.
-    rig->WriteProgramIni("Offsets", "Offset1", "0.125");
-    rig->WriteProgramIni("Verify", "StockOrigin", "0,-4,0");
-    rig->WriteProgramIni("Verify", "StockDim", "5,4,1");
+    // The island sample's machine (its stock is a new machine's); the fastest playback.
+    rig->WriteProgramIni("Offsets", "Offset1", "0.0625");
     rig->WriteProgramIni("Verify", "SpeedIndex", "12");
     rig->WriteProgramIni("Verify", "PlayerType", playerType);
     app = rig->Started();

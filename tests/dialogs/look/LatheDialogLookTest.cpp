@@ -1,0 +1,257 @@
+// The lathes' own dialogs at their default size under a virtual X server, as a user first sees them: the turret's
+// (Configure, Operate, Set Turret Home, the station's tool, Setup Tool Turret of both lathes with and without the
+// turret), the coordinate systems along Z and X and the Kavlathe's spindle with its gear range; no text cut short.
+// With WKAV_SCREENSHOTS naming a folder each is written there as "dialog-<name>.png", with the Zorlathe's turret
+// bar at 1024 x 768.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolBar>
+#include <cstdlib>
+#include <memory>
+
+#include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
+#include "core/machine/CControl.h"
+#include "dialogs/commands/SettingsDialogs.h"
+#include "dialogs/commands/SetupCommands.h"
+#include "dialogs/common/LatheToolPictures.h"
+#include "dialogs/setup/CDlgSetupTT.h"
+#include "dialogs/setup/CDlgSetupTT2.h"
+#include "dialogs/setup/CDlgSpindle.h"
+#include "dialogs/setup/CLatheDlgSetupCS.h"
+#include "dialogs/tools/CDlgATCStationTool.h"
+#include "dialogs/tools/CDlgOperateTurret.h"
+#include "dialogs/tools/CDlgTurretCfg.h"
+#include "dialogs/tools/CDlgTurretSetHome.h"
+#include "lathe/CTToolLibrary.h"
+#include "lathe/LatheTools.h"
+#include "lathe/Turret.h"
+#include "lathe/TurretState.h"
+#include "shell/app/CMainFrame.h"
+#include "shell/app/ShellOperator.h"
+#include "shell/base/CommandIds.h"
+#include "tests/support/ShellRig.h"
+#include "tests/support/XDisplayApp.h"
+
+namespace {
+
+// The Qt application on the X display is the one DialogLookTest.cpp registers for this test program.
+
+QString LathePlain(QString text)
+{
+    text.remove(QRegularExpression("\\t.*$"));
+    return text.replace("&&", "\x01").remove('&').replace("\x01", "&");
+}
+
+// Each visible control's text against the room the layout gave it.
+void LatheTextsFit(QWidget& dialog)
+{
+    for (QWidget* w : dialog.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&dialog)) continue;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty() || !label->pixmap().isNull()) continue;
+            const QRect room = label->contentsRect();
+            if (label->wordWrap()) {
+                EXPECT_LE(label->heightForWidth(room.width()), room.height() + 1) << LathePlain(label->text()).toStdString();
+                continue;
+            }
+            for (const QString& line : LathePlain(label->text()).split('\n'))
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(line), room.width()) << line.toStdString();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            if (button->text().isEmpty()) continue;
+            EXPECT_LE(button->sizeHint().width(), button->width()) << LathePlain(button->text()).toStdString();
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            EXPECT_LE(group->fontMetrics().horizontalAdvance(LathePlain(group->title())) + 16, group->width())
+                << LathePlain(group->title()).toStdString();
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            EXPECT_LE(combo->sizeHint().width(), combo->width() + 1) << w->objectName().toStdString();
+        }
+    }
+}
+
+void SaveLathePicture(QWidget& widget, const QString& name)
+{
+    if (const char* folder = std::getenv("WKAV_SCREENSHOTS")) {
+        QDir().mkpath(folder);
+        widget.grab().save(QString("%1/%2.png").arg(QString::fromLocal8Bit(folder), name));
+    }
+}
+
+class LatheDialogLook : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
+        context.axisCount = 2;
+        context.axes[0].letter = 'Z';
+        context.axes[1].letter = 'X';
+        context.axes[0].stroke = context.axes[1].stroke = 6;
+        context.turret = new TurretState;
+        SetMachineContext(&context);
+        library = CTToolLibrary::Create();
+        SetLatheToolLibrary(&library);
+        const struct {
+            const char* name;
+            int station;
+            std::vector<ToolPoint> outline;
+        } tools[] = {{"Turning", 1, {{0, 0}, {0.3, 0.05}, {0.3, 0.15}, {0, 0.15}}},
+                     {"Facing", 3, {{0, 0}, {0.15, 0.3}, {0, 0.3}}},
+                     {"Threading", 2, {{0, 0}, {0.05, 0.09}, {-0.05, 0.09}}},
+                     {"Drill", 4, {{0, 0}, {0.6, 0}, {0.6, 0.25}, {0, 0.25}}},
+                     {"Boring bar", 2, {{0, 0}, {0.5, 0.02}, {0.5, 0.1}, {0, 0.08}}}};
+        for (int n = 1; n <= 5; ++n) {
+            LatheToolRecord tool;
+            tool.defined = true;
+            tool.name = tools[n - 1].name;
+            tool.station = tools[n - 1].station;
+            tool.outline = tools[n - 1].outline;
+            library.Server()->SetTool(n, tool);
+        }
+    }
+    void TearDown() override
+    {
+        SetLatheToolLibrary(nullptr);
+        SetMachineContext(nullptr);
+        delete context.turret;
+        context.turret = nullptr;
+    }
+    void Look(QWidget& dialog, const QString& name)
+    {
+        SCOPED_TRACE(name.toStdString());
+        dialog.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog.width() >= dialog.minimumSizeHint().width() &&
+                    dialog.height() >= dialog.minimumSizeHint().height());
+        LatheTextsFit(dialog);
+        SaveLathePicture(dialog, "dialog-" + name);
+        dialog.hide();
+    }
+    MachineContext context;
+    CTToolLibrary library;
+};
+
+TEST_F(LatheDialogLook, TurretDialogs)
+{
+    CDlgTurretCfg configure({1, 3, 2, 4, 0, 0, 0, 0});
+    Look(configure, "configure-turret");
+    context.turret->homed.store(1);
+    CDlgOperateTurret operate(&context);
+    Look(operate, "operate-turret");
+    CDlgTurretSetHome home(3);
+    Look(home, "set-turret-home");
+    CDlgATCStationTool station(CDlgATCStationTool::TurretStation{1}, 0);
+    Look(station, "turret-station-tool");
+}
+
+TEST_F(LatheDialogLook, SetupToolTurretOfBothLathes)
+{
+    CDlgSetupTT2 zorlathe(&context, nullptr, true);
+    Look(zorlathe, "setup-tool-post");
+    zorlathe.EnableBox()->click();
+    zorlathe.SelectStation(2);
+    Look(zorlathe, "setup-tool-turret");
+    CDlgSetupTT kavlathe(&context, nullptr, true);
+    Look(kavlathe, "kavlathe-setup-tool-post");
+    kavlathe.EnableBox()->click();
+    Look(kavlathe, "kavlathe-setup-tool-turret");
+    // The edition without the 3D window offers the switch alone.
+    CDlgSetupTT2 plain(&context, nullptr, false);
+    Look(plain, "setup-tool-turret-plain");
+    EXPECT_FALSE(plain.TurretGroup()->isVisible());
+    EXPECT_FALSE(plain.PostGroup()->isVisible());
+}
+
+TEST_F(LatheDialogLook, CoordinateSystemsAndSpindle)
+{
+    RegisterSettingsDialogs();  // the list texts of the coordinate systems
+    context.coordSystems.assign(7, {});
+    context.coordSystemCount = 6;
+    context.coordSystems[2] = {-2.5, 1.5, 0, 0};
+    CLatheDlgSetupCS systems(&context);
+    for (std::size_t row = 1; row < context.coordSystems.size(); ++row) systems.table.push_back(context.coordSystems[row]);
+    systems.table.push_back(context.g92Offset);
+    systems.active = 1;
+    Look(systems, "lathe-coordinate-systems");
+    context.maxSpindleSpeed = 2000;
+    CDlgSpindle spindle(&context);
+    spindle.UseLatheCaptions();
+    spindle.ShowGearRange({[] { return false; }, [](bool) { return true; }});
+    Look(spindle, "kavlathe-spindle");
+}
+
+// The Zorlathe at 1024 x 768 with its turret: the bar's station buttons show their tools, its context menu the
+// turret's commands.
+TEST_F(LatheDialogLook, ZorlatheWithItsTurretBar)
+{
+    SetMachineContext(nullptr);
+    SetLatheToolLibrary(nullptr);
+    RegisterSetupDialogs();
+    RegisterSettingsDialogs();
+    ShellRig rig(ProgramId::Zorlathe, 1);
+    rig.WriteProgramIni("Settings", "EnableATC", "1");
+    rig.WriteProgramIni("Settings", "ShowATC", "1");
+    auto app = rig.Started({"-MT"});
+    ASSERT_NE(app, nullptr);
+    ASSERT_EQ(IsTurretEnabled(), 1);
+    // The program's own operator carries 1235 (the stations changed) to the main window.
+    SetOperator(app->Operator());
+    for (int n = 1; n <= 5; ++n) {
+        LatheToolRecord tool;
+        library.Server()->Tool(n, tool);
+        GetLatheToolLibrary()->Server()->SetTool(n, tool);
+    }
+    MachineContext* machine = app->Control()->Context();
+    machine->turret->currentStation.store(2);
+    ApplyTurretConfiguration(machine, {1, 3, 2, 4, 0, 0, 0, 0});
+    CMainFrame* frame = app->MainFrame();
+    frame->resize(1024, 768);
+    frame->show();
+    QCoreApplication::processEvents();
+    const QImage threading = TurretToolIcon(3).pixmap(24, 24).toImage();
+    EXPECT_EQ(frame->Commands().Action(cmd::AtcStation1 + 1)->icon().pixmap(24, 24).toImage(), threading);
+    frame->Commands().UpdateAll();
+    QToolBar* bar = frame->AtcBar();
+    ASSERT_TRUE(bar->isVisible());
+    for (QAction* action : bar->actions()) {
+        if (!action->isSeparator()) {
+            EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+        }
+    }
+    EXPECT_TRUE(frame->Commands().Action(cmd::AtcStation1 + 2)->isChecked());
+    SaveLathePicture(*frame, "zorlathe-turret-1024x768");
+    struct MenuWatch final : QObject {
+        QStringList texts;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* menu = qobject_cast<QMenu*>(watched);
+            if (!menu || event->type() != QEvent::Show) return false;
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator()) texts << LathePlain(a->text()).trimmed();
+            QTimer::singleShot(0, menu, [menu] {
+                LatheTextsFit(*menu);
+                SaveLathePicture(*menu, "turret-bar-menu");
+                menu->close();
+            });
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    emit bar->customContextMenuRequested(QPoint(4, 40));
+    qApp->removeEventFilter(&watch);
+    EXPECT_EQ(watch.texts, (QStringList{"Configure Turret...", "Operate Turret...", "Station 1", "Station 2",
+                                        "Station 3", "Station 4", "Station 5", "Station 6", "Station 7", "Station 8"}));
+    app->ExitInstance();
+    SetOperator(&rig.op);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The lathe programs' own starting settings in their program INI: what a first start writes, what it leaves of
+// what a user already has, and that the lathe then set up from that INI has the lathe's travel and tools.
+#include "tests/lathe/LatheRig.h"
+
+#include "lathe/LatheDefaults.h"
+#include "platform/Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The keys of the entries, "Section/Key" -> value.
+std::map<std::string, std::string> Keyed(const std::vector<SettingEntry>& entries)
+{
+    std::map<std::string, std::string> keyed;
+    for (const SettingEntry& e : entries) keyed[e.section + "/" + e.key] = e.value;
+    return keyed;
+}
+
+std::vector<SettingEntry> WritesFor(const std::string& iniText)
+{
+    const fs::path ini = fs::temp_directory_path() / ("wkav-lathe-defaults-" + std::to_string(::getpid()) + ".ini");
+    std::ofstream(ini, std::ios::binary) << iniText;
+    plat::Profile::Forget(ini);
+    std::vector<SettingEntry> writes;
+    {
+        const plat::Profile file(ini);
+        writes = LatheDefaultWrites(ProfileLookup(file));
+    }
+    plat::Profile::Forget(ini);
+    fs::remove(ini);
+    return writes;
+}
+
+TEST(LatheDefaults, AFirstStartGetsTheLathesAxesAndTools)
+{
+    const auto all = Keyed(LatheDefaultSettings());
+    EXPECT_EQ(Keyed(WritesFor("")), all);
+    EXPECT_EQ(all.at("Axis0/ID"), "Z");
+    EXPECT_EQ(all.at("Axis0/SoftLimNeg"), "-6");
+    EXPECT_EQ(all.at("Axis0/SoftLimPos"), "1");
+    EXPECT_EQ(all.at("Axis1/ID"), "X");
+    EXPECT_EQ(all.at("Axis1/SoftLimNeg"), "-0.5");
+    EXPECT_EQ(all.at("Axis1/SoftLimPos"), "3");
+    EXPECT_EQ(all.at("LatheTools/Count"), "21");
+    EXPECT_EQ(all.at("LatheTool03/Station"), "2");
+}
+
+// What a user already has stays; what an earlier start wrote back from the mill's generic defaults goes.
+TEST(LatheDefaults, WhatAUserHasStays)
+{
+    struct Case {
+        const char* name;
+        const char* ini;
+        std::vector<std::string> written;   // "Section/Key=value" of the axis and tool-library writes expected
+    };
+    const Case cases[] = {
+        {"an axis a user described is left alone",
+         "[Axis0]\nID=Z\nSoftLimNeg=-3\n[LatheTools]\nCount=3\n",
+         {"Axis1/HomeNegDir=0", "Axis1/ID=X", "Axis1/SoftLimNeg=-0.5", "Axis1/SoftLimPos=3", "Axis1/Stroke=4"}},
+        {"the generic limits an earlier exit wrote back are replaced, the position stays",
+         "[Axis0]\nPos=0.25\nSoftLimNeg=0\nSoftLimPos=6\n[Axis1]\nSoftLimNeg=-6\nSoftLimPos=0\n[LatheTools]\nCount=3\n",
+         {"Axis0/HomeNegDir=0", "Axis0/ID=Z", "Axis0/SoftLimNeg=-6", "Axis0/SoftLimPos=1", "Axis0/Stroke=8",
+          "Axis1/HomeNegDir=0", "Axis1/ID=X", "Axis1/SoftLimNeg=-0.5", "Axis1/SoftLimPos=3", "Axis1/Stroke=4"}},
+        {"limits the operator set stay, and so does a homing direction",
+         "[Axis0]\nHomeNegDir=1\nSoftLimNeg=-2\nSoftLimPos=0.5\n[Axis1]\nID=X\n[LatheTools]\nCount=3\n",
+         {"Axis0/ID=Z", "Axis0/Stroke=8"}},
+        {"a user's tool is not replaced by a starting one",
+         "[Axis0]\nID=Z\n[Axis1]\nID=X\n[LatheTool02]\nName=Mine\nOffsetZ=0.5\n",
+         {"LatheTools/Count=21", "LatheTool01/Name=Turning", "LatheTool03/Name=Threading", "LatheTool04/Name=Drill"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> written;
+        for (const SettingEntry& e : WritesFor(c.ini)) {
+            // A tool's other keys follow its name.
+            if (e.section.rfind("LatheTool", 0) == 0 && e.section != "LatheTools" && e.key != "Name") continue;
+            written.push_back(e.section + "/" + e.key + "=" + e.value);
+        }
+        std::sort(written.begin(), written.end());
+        std::vector<std::string> expected = c.written;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(written, expected);
+    }
+}
+
+// Placed into a real INI: once, then never again, and the lathe set up from it has the travel and the tools.
+TEST(LatheDefaults, TheLatheSetUpFromThePlacedIniHasItsTravelAndTools)
+{
+    const fs::path ini = fs::temp_directory_path() / ("wkav-lathe-placed-" + std::to_string(::getpid()) + ".ini");
+    std::ofstream(ini, std::ios::binary) << "[Settings]\nRampSteps=5\nRampTable=2 5 10 20 40\n";
+    plat::Profile::Forget(ini);
+    const auto text = [&] {
+        std::ifstream in(ini);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_TRUE(PlaceLatheDefaults(ini));
+    const std::string placed = text();
+    ASSERT_TRUE(PlaceLatheDefaults(ini));
+    EXPECT_EQ(text(), placed) << "nothing is missing the second time";
+    EXPECT_NE(placed.find("RampTable=2 5 10 20 40"), std::string::npos);
+    plat::Profile::Forget(ini);
+    fs::remove(ini);
+
+    LatheMachine lathe(kControllerTest, placed);
+    ASSERT_TRUE(lathe.started);
+    EXPECT_EQ(lathe.context.axes[0].letter, 'Z');
+    EXPECT_EQ(lathe.context.axes[0].softLimitNeg, -6);
+    EXPECT_EQ(lathe.context.axes[0].softLimitPos, 1);
+    EXPECT_EQ(lathe.context.axes[1].letter, 'X');
+    EXPECT_EQ(lathe.context.axes[1].softLimitNeg, -0.5);
+    EXPECT_EQ(lathe.context.axes[1].softLimitPos, 3);
+    EXPECT_EQ(GetLatheToolCount(), 20);
+    EXPECT_EQ(GetToolStationIndex(2), 2) << "the facing tool in station 3";
+    const CTTool turning = lathe.tools.GetTool(1);
+    EXPECT_EQ(turning.GetName(), "Turning");
+    EXPECT_EQ(turning.IsRadiusCompensated(), 1);
+    std::vector<ToolPoint> outline;
+    EXPECT_GE(turning.GetShapeData(outline), 3) << "every starting tool has an outline to draw";
+}
+
+}  // namespace

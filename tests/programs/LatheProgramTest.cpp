@@ -1,0 +1,398 @@
+// The lathes as a new user drives them, each program started in-process from a first start on the build tree's
+// installation under a virtual X server, no settings written by hand: the turret switched on from Setup Tool Turret
+// (the program restarts), homed and configured when the first run asks, a tool change run to its end with the
+// station's button showing the tool; a G55 change that survives a restart and moves the next run; the lathe sample
+// with tool changes answered at its prompts; and the Kavlathe's spindle gear on the emulated card. With
+// WKAV_SCREENSHOTS naming a folder the Zorlathe's screen layouts are written there.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QPointer>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "apps/ControlProgramMain.h"
+#include "core/context/MachineContext.h"
+#include "core/machine/CControl.h"
+#include "core/run/RunControl.h"
+#include "core/testing/RecordingOperator.h"
+#include "dialogs/common/LatheToolPictures.h"
+#include "dialogs/setup/CDlgSetupTT.h"
+#include "dialogs/setup/CDlgSetupTT2.h"
+#include "dialogs/setup/CDlgSpindle.h"
+#include "dialogs/setup/CLatheDlgSetupCS.h"
+#include "dialogs/tools/CDlgTurretCfg.h"
+#include "dialogs/tools/CDlgTurretSetHome.h"
+#include "dialogs/tools/CStationCombo.h"
+#include "driver/emulated/EmulatedCard.h"
+#include "lathe/CTToolLibrary.h"
+#include "lathe/LatheTools.h"
+#include "lathe/Turret.h"
+#include "lathe/TurretState.h"
+#include "machines/kavlathe/KavlatheEngine.h"
+#include "platform/Profile.h"
+#include "shell/app/CDlgMsg.h"
+#include "shell/app/CMainFrame.h"
+#include "shell/app/CWKAV32App.h"
+#include "shell/app/MotionCardSetup.h"
+#include "shell/app/ShellOperator.h"
+#include "shell/base/CommandIds.h"
+#include "shell/documents/NCDocFrame.h"
+#include "verify/SolidEngine.h"
+
+namespace {
+
+bool Until(const std::function<bool()>& condition, int limitMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class LatheProgram : public ::testing::TestWithParam<ProgramId> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(QApplication::instance(), nullptr) << "no X display: these tests draw on one (run them under xvfb-run)";
+        char pattern[] = "/tmp/latheprogram-XXXXXX";
+        root_ = mkdtemp(pattern);
+        env_.programFolder = std::filesystem::path(WKAV_BINARY_DIR) / "apps";
+        env_.roots.commonFiles = std::filesystem::path(WKAV_BINARY_DIR) / "share";
+        env_.roots.userData = root_ / "data";
+        env_.roots.userDocuments = root_ / "docs";
+        env_.roots.commonData = root_ / "common-data";
+        env_.roots.commonDocuments = root_ / "common-docs";
+        env_.runtimeFolder = root_ / "run";
+        std::filesystem::create_directories(env_.runtimeFolder);
+        env_.installOperator = false;
+        SetOperator(&op_);
+        RegisterProgramParts();
+        SolidEngine::SetLibraryPath((env_.programFolder / "libpreview.so").string());
+        // The modal dialogs the test meets, in order, each by its class once it is the active modal window.
+        QObject::connect(&watcher_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || handlers_.empty()) return;
+            if (handlers_.front()(modal)) handlers_.pop_front();
+        });
+        watcher_.start(10);
+    }
+    void TearDown() override
+    {
+        watcher_.stop();
+        Stop();
+        SetOperator(nullptr);
+        std::error_code error;
+        std::filesystem::remove_all(root_, error);
+        EXPECT_TRUE(handlers_.empty()) << "a dialog the test waited for never showed";
+    }
+
+    // The program started as the user starts it (in simulation unless the emulated card stands in for the machine).
+    void Start(bool online = false)
+    {
+        env_.emulatedCard = online;
+        app_ = std::make_unique<CWKAV32App>(ProgramBuildOf(GetParam()), env_);
+        app_->connectionChoice = [] { return int(kCtlInitSimulate); };
+        app_->startProcess = [this](const CWKAV32App::RestartCommand&) { return restarts_++, true; };
+        ASSERT_TRUE(app_->InitApplication());
+        ASSERT_TRUE(app_->InitInstance(online ? std::vector<std::string>{} : std::vector<std::string>{"-MT"}));
+        frame_ = app_->MainFrame();
+        frame_->setGeometry(frame_->screen()->availableGeometry());
+        frame_->show();
+        context_ = app_->Control()->Context();
+        SetOperator(app_->Operator());
+        app_->Operator()->SetMessageBoxAnswerer([this](const MessageBoxRequest& box) {
+            boxes_.push_back(box.text);
+            if (answers_.empty()) return DefaultAnswer(box);
+            const int answer = answers_.front();
+            answers_.pop_front();
+            return answer;
+        });
+        frame_->runStartAnswer = [](RunStartChoice&) { return true; };
+        QCoreApplication::processEvents();
+    }
+    void Stop()
+    {
+        if (!app_) return;
+        if (IsRunInProgress()) {
+            StopRun(context_);
+            Until([] { return !IsRunInProgress() && !DocumentInUse(); });
+        }
+        app_->ExitInstance();
+        SetOperator(&op_);
+        app_.reset();
+        frame_ = nullptr;
+        context_ = nullptr;
+    }
+    // Closed as the user closes it, and started again.
+    void Restart()
+    {
+        Stop();
+        Start();
+    }
+    template <class T>
+    void OnDialog(std::function<void(T&)> act)
+    {
+        handlers_.push_back([act](QWidget* w) {
+            T* dialog = qobject_cast<T*>(w);
+            if (!dialog) return false;
+            QPointer<T> guard(dialog);
+            QMetaObject::invokeMethod(qApp, [act, guard] { if (guard) act(*guard); }, Qt::QueuedConnection);
+            return true;
+        });
+    }
+    bool Run(int command)
+    {
+        frame_->Commands().UpdateAll();
+        return frame_->Commands().Execute(command);
+    }
+    // A program run from the Program menu to its end; the prompts of the message bar are answered with F5.
+    bool RunProgramFile(const std::filesystem::path& path)
+    {
+        CMDIOwnerDrawChildWnd* window = frame_->OpenDocumentFile(path);
+        if (!window) return false;
+        frame_->Client()->setActiveSubWindow(window);
+        if (!Run(cmd::RunContinue)) return false;
+        return Until([this] {
+            if (frame_->MessageBar()->PauseShown()) {
+                prompts_.push_back(frame_->MessageBar()->MessageButton()->Shown().toStdString());
+                Run(cmd::RunContinue);
+            }
+            return !IsRunInProgress() && !DocumentInUse();
+        });
+    }
+    bool RunProgramText(const std::string& name, const std::string& text)
+    {
+        const auto path = app_->DocumentsFolder() / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return RunProgramFile(path);
+    }
+    double Machine(int axis)
+    {
+        double position[kMaxAxes] = {};
+        GetMachinePosition(context_, position);
+        return position[axis];
+    }
+    std::string LastBox() const { return boxes_.empty() ? std::string() : boxes_.back(); }
+    void Shoot(const QString& name)
+    {
+        const char* folder = std::getenv("WKAV_SCREENSHOTS");
+        if (!folder) return;
+        QDir().mkpath(folder);
+        QCoreApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString("%1/%2.png").arg(folder, name));
+    }
+
+    std::filesystem::path root_;
+    ShellEnvironment env_;
+    RecordingOperator op_;
+    std::unique_ptr<CWKAV32App> app_;
+    CMainFrame* frame_ = nullptr;
+    MachineContext* context_ = nullptr;
+    std::vector<std::string> boxes_;
+    std::deque<int> answers_;
+    std::vector<std::string> prompts_;
+    std::deque<std::function<bool(QWidget*)>> handlers_;
+    QTimer watcher_;
+    int restarts_ = 0;
+};
+
+// The turret switched on from Setup Tool Turret (the program restarts), homed and configured when the first run asks
+// for it, and "M6 T3" run to its end: T3's station button checked and showing T3's picture.
+TEST_P(LatheProgram, TheTurretFromAFirstStart)
+{
+    Start();
+    ASSERT_EQ(IsTurretEnabled(), 0);
+    // Tool 3 with its station, as the library's editor defines it, when the starting library has none.
+    int station = GetToolStationIndex(3);
+    if (!IsLatheToolDefined(3) || station < 0) {
+        LatheToolRecord threading;
+        threading.defined = true;
+        threading.name = "Threading";
+        threading.station = 2;
+        threading.outline = {{0, 0}, {0.05, 0.09}, {-0.05, 0.09}};
+        ASSERT_EQ(GetLatheToolLibrary()->Server()->SetTool(3, threading), kToolOk);
+        station = 1;
+    }
+    const bool kavlathe = GetParam() == ProgramId::Kavlathe;
+    answers_ = {AnswerYes};
+    if (kavlathe)
+        OnDialog<CDlgSetupTT>([](CDlgSetupTT& d) {
+            d.EnableBox()->click();
+            d.accept();
+        });
+    else
+        OnDialog<CDlgSetupTT2>([](CDlgSetupTT2& d) {
+            d.EnableBox()->click();
+            d.accept();
+        });
+    ASSERT_TRUE(Run(cmd::SetupTurret));
+    // The program's message loop ends as the main window closes for the restart.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    bound.start(60000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    bound.stop();
+    EXPECT_FALSE(frame_->isVisible()) << "the program closes to restart";
+    EXPECT_TRUE(app_->AppFlags() & kAppRestart);
+    Stop();
+    EXPECT_EQ(restarts_, 1);
+    Start();
+    ASSERT_EQ(IsTurretEnabled(), 1);
+    EXPECT_TRUE(frame_->AtcBar()->isVisible()) << "the turret bar shows at the first start with the turret";
+    boxes_.clear();
+
+    // The first run: the turret is homed, then its stations confirmed.
+    OnDialog<CDlgTurretSetHome>([](CDlgTurretSetHome& d) { d.Button(CDlgTurretSetHome::kHome)->click(); });
+    OnDialog<CDlgTurretCfg>([station](CDlgTurretCfg& d) {
+        CStationCombo* combo = d.Station(station);
+        combo->setCurrentIndex(combo->findData(3));
+        d.accept();
+    });
+    ASSERT_TRUE(RunProgramText("turret-t3.nc", "(Turret to tool 3)\nM6 T3\nM2\n"));
+    EXPECT_EQ(boxes_, (std::vector<std::string>{kTurretMustBeHomed, kTurretVerify, "Normal Program Stop"}));
+    EXPECT_EQ(context_->currentTool.load(), 3);
+    EXPECT_EQ(context_->turret->currentStation.load(), station);
+    frame_->Commands().UpdateAll();
+    QCoreApplication::processEvents();
+    const QAction* button = frame_->Commands().Action(cmd::AtcStation1 + station);
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(button->icon().pixmap(24, 24).toImage(), TurretToolIcon(3).pixmap(24, 24).toImage());
+
+    // The lathe's screen layouts with the turret bar.
+    if (!kavlathe) {
+        frame_->SetScreen(kPreparationScreen);
+        Shoot("zorlathe-preparation-screen");
+        frame_->SetScreen(kRunScreen);
+        Shoot("zorlathe-run-screen");
+    }
+}
+
+// A G55 offset changed in the lathe's coordinate-systems dialog is kept over a restart and moves the next run's end.
+TEST_P(LatheProgram, AG55ChangeSurvivesARestartAndMovesTheNextRun)
+{
+    Start();
+    const std::string program = "(G55)\nG90 G55 G0 Z0.5 X0\nM2\n";
+    const Vector4 before = context_->coordSystems[2];
+    ASSERT_TRUE(RunProgramText("g55.nc", program));
+    EXPECT_EQ(LastBox(), "Normal Program Stop");
+    EXPECT_NEAR(Machine(0), 0.5 + before[0], 1e-6);
+    EXPECT_NEAR(Machine(1), 0 + before[1], 1e-6);
+
+    OnDialog<CLatheDlgSetupCS>([](CLatheDlgSetupCS& d) {
+        ASSERT_TRUE(d.SelectSystem(1));
+        ASSERT_TRUE(d.SetField(CLatheDlgSetupCS::kFieldZ, "0.25"));
+        ASSERT_TRUE(d.SetField(CLatheDlgSetupCS::kFieldX, "-0.25"));
+        d.accept();
+    });
+    ASSERT_TRUE(Run(cmd::CoordSetup));
+    ASSERT_TRUE(Until([this] { return handlers_.empty() && !QApplication::activeModalWidget(); }));
+    Restart();
+    EXPECT_DOUBLE_EQ(context_->coordSystems[2][0], 0.25);
+    EXPECT_DOUBLE_EQ(context_->coordSystems[2][1], -0.25);
+    ASSERT_TRUE(RunProgramText("g55.nc", program));
+    EXPECT_EQ(LastBox(), "Normal Program Stop");
+    EXPECT_NEAR(Machine(0), 0.75, 1e-6);
+    EXPECT_NEAR(Machine(1), -0.25, 1e-6);
+}
+
+// The lathe sample with tool changes, from the user's samples folder: each "Insert Tool" prompt answered with F5.
+TEST_P(LatheProgram, TheTurretSampleRunsWithItsPromptsAnswered)
+{
+    Start();
+    const auto sample = app_->DocumentsFolder() / "Samples" / "lathe-turret.nc";
+    ASSERT_TRUE(std::filesystem::exists(sample));
+    // The sample needs the lathe's starting tools (1 to 3) and its travel (X up to 1.5).
+    const plat::Profile ini(app_->ProgramIniPath());
+    ASSERT_TRUE(IsLatheToolDefined(3));
+    ASSERT_GE(ini.GetDouble("Axis1", "SoftLimPos", 0), 1.5);
+    ASSERT_TRUE(RunProgramFile(sample));
+    EXPECT_EQ(LastBox(), "Normal Program Stop");
+    ASSERT_EQ(prompts_.size(), 3u);
+    for (const char* tool : {"2", "3", "1"})
+        EXPECT_NE(std::find_if(prompts_.begin(), prompts_.end(),
+                               [tool](const std::string& p) { return p.find(std::string("Tool ") + tool) != std::string::npos; }),
+                  prompts_.end())
+            << tool;
+    EXPECT_EQ(context_->currentTool.load(), 1);
+    EXPECT_NEAR(Machine(0), 0.3, 1e-6);
+    EXPECT_NEAR(Machine(1), 1.2, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLathes, LatheProgram, ::testing::Values(ProgramId::Zorlathe, ProgramId::Kavlathe),
+                         [](const auto& info) { return std::string(ProgramBuildOf(info.param).name); });
+
+// The Kavlathe On-Line over the emulated card: the high range chosen in Setup Spindle is kept, sets the card's range
+// bit and gives the card a third of the speed shown, which triples (600 rpm set shows 1800).
+using KavlatheOnLine = LatheProgram;
+TEST_P(KavlatheOnLine, TheSpindlesHighRange)
+{
+    Start(true);
+    ASSERT_EQ(context_->controllerType, 1) << "the stepper controller on the card";
+    ASSERT_NE(app_->MotionCard()->EmulatedCard(), nullptr);
+    emu::EmulatedCard& card = *app_->MotionCard()->EmulatedCard();
+    int low600 = -1, high300 = -1, high1800 = -1;
+    OnDialog<CDlgSpindle>([&card, &low600, &high300, &high1800](CDlgSpindle& d) {
+        QWidget* range = d.findChild<QWidget*>(QString::number(CDlgSpindle::kRange));
+        ASSERT_NE(range, nullptr);
+        EXPECT_TRUE(range->isVisible());
+        EXPECT_TRUE(d.RangeRadio(false)->isChecked());
+        auto* speed = d.findChild<QLineEdit*>(QString::number(CDlgSpindle::kSpeed));
+        speed->setText("600");
+        d.ApplySpeedText();
+        // The card takes the command from the step generator's queue while the spindle turns.
+        d.findChild<QPushButton*>(QString::number(CDlgSpindle::kOn))->click();
+        Until([&card] { return card.Spindle() != 0; }, 10000);
+        low600 = card.Spindle();
+        d.RangeRadio(true)->click();
+        EXPECT_EQ(speed->text(), "1800") << "the same command turns the spindle three times as fast";
+        EXPECT_EQ(d.speed, 1800);
+        // A speed set in the high range reaches the card as a third of it.
+        speed->setText("300");
+        d.ApplySpeedText();
+        Until([&card, &low600] { return card.Spindle() != low600; }, 10000);
+        high300 = card.Spindle();
+        speed->setText("1800");
+        d.ApplySpeedText();
+        Until([&card, &low600] { return card.Spindle() == low600; }, 10000);
+        high1800 = card.Spindle();
+        d.findChild<QPushButton*>(QString::number(CDlgSpindle::kOff))->click();
+        d.accept();
+    });
+    ASSERT_TRUE(Run(cmd::Spindle));
+    ASSERT_TRUE(Until([this] { return handlers_.empty() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(IsSpindleHighRange(context_), 1);
+    EXPECT_EQ(card.PortB() & 0x10, 0x10) << "register 10's range bit";
+    EXPECT_DOUBLE_EQ(context_->spindleSpeed, 1800);
+    EXPECT_GT(low600, 0);
+    EXPECT_LT(high300, low600);
+    EXPECT_EQ(high1800, low600) << "the card turns the spindle at a third of 1800 in the high range";
+    const std::filesystem::path ini = app_->ProgramIniPath();
+    Stop();
+    EXPECT_EQ(plat::Profile(ini).GetInt("Spindle", "HighRange", 0), 1);
+}
+INSTANTIATE_TEST_SUITE_P(Kavlathe, KavlatheOnLine, ::testing::Values(ProgramId::Kavlathe),
+                         [](const auto&) { return std::string("Kavlathe"); });
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The lathe programs as installed, started by a new user on the build tree's installation under a virtual X
+// server: their own samples, opened from the user's samples folder, run in simulation to "Normal Program Stop"
+// where they were programmed to end, with nobody answering anything but the run's own start and stop.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QScreen>
+#include <QThread>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "apps/ControlProgramMain.h"
+#include "core/context/MachineContext.h"
+#include "core/controllers/SimClock.h"
+#include "core/controllers/TestController.h"
+#include "core/controllers/SimClock.h"
+#include "core/controllers/TestController.h"
+#include "core/machine/CControl.h"
+#include "core/run/RunControl.h"
+#include "core/testing/RecordingOperator.h"
+#include "shell/app/CMainFrame.h"
+#include "shell/app/CWKAV32App.h"
+#include "shell/app/ShellOperator.h"
+#include "shell/base/CommandIds.h"
+#include "shell/documents/NCDocFrame.h"
+#include "platform/Clock.h"
+#include "tests/support/XDisplayApp.h"
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("lathesamples_tests"));
+
+// Real time, running `factor` times as fast: the simulated machine's clock in this test, so that the minutes the
+// samples turn for go by in seconds while every move is made as the machine makes it.
+class FastClock final : public plat::Clock {
+public:
+    explicit FastClock(int factor) : factor_(factor), start_(plat::SystemClock::instance().now()) {}
+    plat::TimePoint now() override { return start_ + (plat::SystemClock::instance().now() - start_) * factor_; }
+    void sleepUntil(plat::TimePoint t) override { plat::SystemClock::instance().sleepUntil(Real(t)); }
+    bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, plat::TimePoint deadline) override
+    {
+        return plat::SystemClock::instance().waitUntil(lock, cv, Real(deadline));
+    }
+
+private:
+    plat::TimePoint Real(plat::TimePoint t) const
+    {
+        return t == plat::TimePoint::max() ? t : start_ + (t - start_) / factor_;
+    }
+    int factor_;
+    plat::TimePoint start_;
+};
+
+bool WaitUntil(const std::function<bool()>& condition, int seconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > seconds * 1000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class LatheSamples : public ::testing::TestWithParam<ProgramId> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
+        char pattern[] = "/tmp/lathesamples-XXXXXX";
+        root_ = mkdtemp(pattern);
+        env_.programFolder = std::filesystem::path(WKAV_BINARY_DIR) / "apps";
+        env_.roots.commonFiles = std::filesystem::path(WKAV_BINARY_DIR) / "share";
+        env_.roots.userData = root_ / "data";
+        env_.roots.userDocuments = root_ / "docs";
+        env_.roots.commonData = root_ / "common-data";
+        env_.roots.commonDocuments = root_ / "common-docs";
+        env_.runtimeFolder = root_ / "run";
+        std::filesystem::create_directories(env_.runtimeFolder);
+        env_.installOperator = false;
+        SetOperator(&op_);
+        RegisterProgramParts();
+    }
+    void TearDown() override
+    {
+        if (app_ && IsRunInProgress()) {
+            StopRun(app_->Control()->Context());
+            WaitUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 60);
+        }
+        if (app_) app_->ExitInstance();
+        GetSimClock().Reset(nullptr);
+        app_.reset();
+        SetOperator(nullptr);
+        std::error_code error;
+        std::filesystem::remove_all(root_, error);
+    }
+
+    std::filesystem::path root_;
+    ShellEnvironment env_;
+    RecordingOperator op_;
+    FastClock fast_{20};
+    std::unique_ptr<CWKAV32App> app_;
+};
+
+TEST_P(LatheSamples, RunToTheirEndFromAFirstStart)
+{
+    app_ = std::make_unique<CWKAV32App>(ProgramBuildOf(GetParam()), env_);
+    app_->connectionChoice = [] { return int(kCtlInitSimulate); };
+    ASSERT_TRUE(app_->InitApplication());
+    ASSERT_TRUE(app_->InitInstance({"-MT"}));
+    CMainFrame* frame = app_->MainFrame();
+    frame->setGeometry(frame->screen()->availableGeometry());
+    frame->runStartAnswer = [](RunStartChoice&) { return true; };
+    std::vector<std::string> boxes;
+    SetOperator(app_->Operator());
+    app_->Operator()->SetMessageBoxAnswerer([&boxes](const MessageBoxRequest& box) {
+        boxes.push_back(box.text);
+        return DefaultAnswer(box);
+    });
+    MachineContext* context = app_->Control()->Context();
+    GetSimClock().Reset(&fast_);
+
+    const struct {
+        const char* file;
+        double z, x;   // where the program ends
+    } samples[] = {{"lathe-turn.nc", 0.5, 1.5}, {"lathe-arcs.nc", 0.5, 1.5}, {"lathe-thread.nc", 0.5, 1.0},
+                   {"lathe-drill.nc", 0.5, 1.0}};
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.file);
+        const auto path = app_->DocumentsFolder() / "Samples" / sample.file;
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        CMDIOwnerDrawChildWnd* window = frame->OpenDocumentFile(path);
+        ASSERT_NE(window, nullptr);
+        frame->Client()->setActiveSubWindow(window);
+        boxes.clear();
+        frame->Commands().UpdateAll();
+        std::fprintf(stderr, "speed %d override %g\n", GetSimClock().Speed(), context->feedOverride.load());
+        ASSERT_TRUE(frame->Commands().Execute(cmd::RunContinue));
+        QCoreApplication::processEvents();
+        std::fprintf(stderr, "speed %d override %g\n", GetSimClock().Speed(), context->feedOverride.load());
+        QElapsedTimer took;
+        took.start();
+        ASSERT_TRUE(WaitUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 120));
+        std::fprintf(stderr, "%s ran %.1f s\n", sample.file, took.elapsed() / 1000.0);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), "Normal Program Stop");
+        EXPECT_EQ(boxes.size(), 1u) << "nothing else was asked";
+        double position[kMaxAxes] = {};
+        GetMachinePosition(context, position);
+        EXPECT_NEAR(position[0], sample.z, 1e-4);
+        EXPECT_NEAR(position[1], sample.x, 1e-4);
+        window->close();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLathes, LatheSamples, ::testing::Values(ProgramId::Zorlathe, ProgramId::Kavlathe),
+                         [](const auto& info) { return info.param == ProgramId::Zorlathe ? "zorlathe" : "kavlathe"; });
+
+}  // namespace

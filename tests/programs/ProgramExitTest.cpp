@@ -1,0 +1,485 @@
+// Each control program run as the real program a user starts: the build tree's installation, a home folder
+// of its own (a first start, nothing written by hand), a virtual X server of its own without a window
+// manager, the mouse and keys of xdotool. What only the process itself can show is checked here:
+// - File > Exit with the floating bars on the screen ends the process within 5 s, and the settings of the
+//   exit (the preferences, the window state) are written;
+// - the next start comes up; a start beside it says "Application Already Running" and leaves it alone;
+// - closing the main window ends the process within 5 s the same way;
+// - Setup > On-Line > Yes ends the process and the restart helper brings the program back on-line (the
+//   emulated motion card stands in for the machine's).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Profile.h"
+
+// Xlib last: its macros (Bool, None, Status) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef Bool
+#undef Status
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+// The floating bars every program shows at its first start (the mills add their verification window).
+const char* const kBars[] = {"Operator Panel", "Jog Control", "Machine Info"};
+constexpr const char* kVerifyBar = "Verify";
+
+struct TopWindow {
+    Window id = 0;
+    std::string name;
+    int x = 0, y = 0, width = 0, height = 0;
+    long pid = 0;
+    bool splash = false;  // the start-up's picture, which goes by itself
+};
+
+// The X display the test runs under: the programs' top-level windows, and a user's mouse and keys.
+class Screen {
+public:
+    Screen() : display_(XOpenDisplay(nullptr)) {}
+    ~Screen()
+    {
+        if (display_) XCloseDisplay(display_);
+    }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+    bool Open() const { return display_ != nullptr; }
+
+    // The mapped top-level windows of a process.
+    std::vector<TopWindow> Windows(pid_t pid) const
+    {
+        std::vector<TopWindow> found;
+        XSync(display_, False);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return found;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable) continue;
+            TopWindow w{children[i], Name(children[i]), a.x, a.y, a.width, a.height, Pid(children[i]),
+                        IsSplash(children[i])};
+            if (w.pid == pid) found.push_back(w);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
+    void Click(int x, int y) const
+    {
+        Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        std::this_thread::sleep_for(300ms);
+    }
+
+    // Gives the window the keyboard (there is no window manager to do it) and presses the keys.
+    void Keys(Window window, const std::string& keys) const
+    {
+        Run("xdotool windowfocus " + std::to_string(window));
+        std::this_thread::sleep_for(300ms);
+        Run("xdotool key " + keys);
+        std::this_thread::sleep_for(300ms);
+    }
+
+    // Presses keys where the keyboard is now (a menu that is open holds it).
+    void Press(const std::string& keys) const
+    {
+        Run("xdotool key " + keys);
+        std::this_thread::sleep_for(300ms);
+    }
+
+    // What a window manager's close box sends.
+    void Close(Window window) const
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, window, False, NoEventMask, &event);
+        XFlush(display_);
+        std::this_thread::sleep_for(300ms);
+    }
+
+    // The pixels of a rectangle of the screen.
+    std::vector<unsigned long> Pixels(int x, int y, int width, int height) const
+    {
+        std::vector<unsigned long> pixels;
+        XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (!image) return pixels;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column) pixels.push_back(XGetPixel(image, column, row));
+        XDestroyImage(image);
+        return pixels;
+    }
+
+private:
+    static void Run(const std::string& command)
+    {
+        if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) ADD_FAILURE() << "failed: " << command;
+    }
+    std::string Name(Window window) const
+    {
+        char* name = nullptr;
+        std::string text;
+        if (XFetchName(display_, window, &name) && name) {
+            text = name;
+            XFree(name);
+        }
+        return text;
+    }
+    bool IsSplash(Window window) const
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool splash = false;
+        const Atom property = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
+        if (XGetWindowProperty(display_, window, property, 0, 8, False, XA_ATOM, &type, &format, &items, &after,
+                               &data) == Success &&
+            data) {
+            const Atom wanted = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_SPLASH", False);
+            for (unsigned long i = 0; i < items; ++i)
+                if (reinterpret_cast<Atom*>(data)[i] == wanted) splash = true;
+        }
+        if (data) XFree(data);
+        return splash;
+    }
+    long Pid(Window window) const
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        long pid = 0;
+        const Atom property = XInternAtom(display_, "_NET_WM_PID", False);
+        if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &data) == Success &&
+            data && items == 1)
+            pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+        if (data) XFree(data);
+        return pid;
+    }
+
+    Display* display_;
+};
+
+struct Program {
+    const char* file;      // the program file in the build tree's apps folder
+    const char* uiIni;     // the user-interface settings file
+    const char* programIni;
+    bool verifyBar;        // the mills' verification window floats at the first start
+};
+
+// The windows of a started program.
+struct ProgramWindows {
+    TopWindow main;
+    std::set<std::string> bars;
+    std::vector<std::string> startDialogs;  // the dialogs it showed on the way (closed as a user does)
+};
+
+class ProgramExit : public ::testing::TestWithParam<Program> {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The program the restart helper starts again is no child of this test: it is handed to it when its
+        // parent goes, so that it can be waited for like the others.
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(screen_.Open()) << "no X display: this test drives the programs on one (run it under xvfb-run)";
+        char pattern[] = "/tmp/programexit-XXXXXX";
+        root_ = mkdtemp(pattern);
+        std::filesystem::create_directories(root_ / "home");
+        std::filesystem::create_directories(root_ / "run");
+        std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : started_)
+            if (!ended_.count(pid)) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        std::error_code error;
+        std::filesystem::remove_all(root_, error);
+    }
+
+    // Starts the program as a user of this home folder does.
+    pid_t Start(const std::vector<std::string>& options)
+    {
+        const std::string path = (std::filesystem::path(WKAV_BINARY_DIR) / "apps" / GetParam().file).string();
+        std::vector<std::string> words = {path};
+        words.insert(words.end(), options.begin(), options.end());
+        std::vector<std::string> settings;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0 || entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
+                continue;
+            settings.push_back(entry);
+        }
+        settings.push_back("HOME=" + (root_ / "home").string());
+        settings.push_back("XDG_RUNTIME_DIR=" + (root_ / "run").string());
+        settings.push_back("QT_QPA_PLATFORM=xcb");
+        settings.push_back("WKAV_EMULATED_CARD=1");
+        std::vector<char*> argv, envp;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        for (std::string& s : settings) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return 0;
+        started_.push_back(pid);
+        return pid;
+    }
+
+    // The exit status once the process ended within the limit.
+    std::optional<int> WaitEnd(pid_t pid, std::chrono::milliseconds limit)
+    {
+        const auto deadline = SteadyClock::now() + limit;
+        do {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ended_.insert(pid);
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(50ms);
+        } while (SteadyClock::now() < deadline);
+        return std::nullopt;
+    }
+
+    bool IsBar(const TopWindow& w) const
+    {
+        for (const char* bar : kBars)
+            if (w.name == bar) return true;
+        return w.name == kVerifyBar;
+    }
+
+    // Waits until the program shows its main window (and, with withBars, all its floating bars, as at a
+    // first start) and nothing else; the dialogs of its start (the first start's notice, the tip of the day)
+    // are closed as a user closes them.
+    std::optional<ProgramWindows> WaitForMainWindow(pid_t pid, bool withBars = false, std::chrono::seconds limit = 90s)
+    {
+        ProgramWindows seen;
+        int calm = 0;
+        const auto deadline = SteadyClock::now() + limit;
+        while (SteadyClock::now() < deadline) {
+            std::this_thread::sleep_for(500ms);
+            std::optional<TopWindow> main;
+            std::set<std::string> bars;
+            bool dialog = false;
+            for (const TopWindow& w : screen_.Windows(pid)) {
+                if (w.splash) continue;
+                if (w.width >= 640 && w.height >= 480) {
+                    main = w;
+                } else if (IsBar(w)) {
+                    bars.insert(w.name);
+                } else if (w.width >= 100 && w.height >= 50) {
+                    seen.startDialogs.push_back(w.name);
+                    screen_.Close(w.id);
+                    dialog = true;
+                }
+            }
+            const std::size_t barCount = std::size(kBars) + (GetParam().verifyBar ? 1u : 0u);
+            const bool complete = main && (!withBars || bars.size() >= barCount);
+            calm = complete && !dialog ? calm + 1 : 0;
+            if (calm >= 2) {
+                seen.main = *main;
+                seen.bars = bars;
+                return seen;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Opens a menu and waits for its list: a new window of the program just below the menu bar.
+    std::optional<TopWindow> WaitForMenu(pid_t pid, const TopWindow& main)
+    {
+        const auto deadline = SteadyClock::now() + 10s;
+        while (SteadyClock::now() < deadline) {
+            for (const TopWindow& w : screen_.Windows(pid))
+                if (w.id != main.id && !IsBar(w) && w.y > main.y && w.y < main.y + 60 && w.height > 60) return w;
+            std::this_thread::sleep_for(100ms);
+        }
+        return std::nullopt;
+    }
+
+    // File > Exit with the mouse: the File menu's title at the left of the menu bar, Exit its last item.
+    void ChooseFileExit(pid_t pid, const TopWindow& main)
+    {
+        screen_.Click(main.x + 20, main.y + 10);
+        const std::optional<TopWindow> menu = WaitForMenu(pid, main);
+        ASSERT_TRUE(menu) << "the File menu did not open";
+        screen_.Click(menu->x + 40, menu->y + menu->height - 12);
+    }
+
+    std::filesystem::path DataFolder() const
+    {
+        const std::filesystem::path korvanta = root_ / "home" / ".local" / "share" / "Korvanta";
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(korvanta, error))
+            if (entry.is_directory()) return entry.path();
+        return {};
+    }
+
+    // The message bar's strip, where the program says in which mode it runs.
+    std::vector<unsigned long> ModeStrip(const TopWindow& main) const
+    {
+        return screen_.Pixels(main.x + 100, main.y + 58, 700, 40);
+    }
+
+    Screen screen_;
+    std::filesystem::path root_;
+    std::vector<pid_t> started_;
+    std::set<pid_t> ended_;
+};
+
+TEST_P(ProgramExit, ExitCloseSecondStartAndOnLineRestart)
+{
+    // The first start: the floating bars are on the screen beside the main window.
+    const pid_t first = Start({"-MT"});
+    ASSERT_GT(first, 0);
+    std::optional<ProgramWindows> windows = WaitForMainWindow(first, true);
+    ASSERT_TRUE(windows) << "the first start shows no main window and floating bars";
+    const std::filesystem::path data = DataFolder();
+    ASSERT_FALSE(data.empty());
+    const std::filesystem::path uiIni = data / GetParam().uiIni;
+    const std::filesystem::path programIni = data / GetParam().programIni;
+    // What the exit writes is not there before it.
+    EXPECT_FALSE(plat::Profile(uiIni).HasKey("Preferences", "AutoSaveDelay"));
+    EXPECT_FALSE(plat::Profile(programIni).HasKey("WindowSettings", "WindowStateVersion"));
+
+    // File > Exit: the process ends, at once and cleanly, and leaves its settings.
+    ChooseFileExit(first, windows->main);
+    const auto asked = SteadyClock::now();
+    const std::optional<int> status = WaitEnd(first, 5s);
+    ASSERT_TRUE(status) << "File > Exit left the process running; its windows: " << screen_.Windows(first).size();
+    EXPECT_EQ(*status, 0);
+    RecordProperty("exit_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   SteadyClock::now() - asked).count()));
+    EXPECT_TRUE(plat::Profile(uiIni).HasKey("Preferences", "AutoSaveDelay"));
+    EXPECT_EQ(plat::Profile(programIni).GetString("WindowSettings", "WindowStateVersion"), "1");
+    for (const char* key : {"JogMain", "PanelMain", "InfoMain"})
+        EXPECT_TRUE(plat::Profile(programIni).HasKey("FloatWindow", key)) << key;
+    EXPECT_TRUE(plat::Profile(programIni).HasKey("Settings", "LastScreenPos"));
+
+    // The next start comes up; a start beside it says why it goes, and leaves the running one alone.
+    const pid_t second = Start({"-MT"});
+    windows = WaitForMainWindow(second);
+    ASSERT_TRUE(windows) << "the start after an exit shows no main window";
+    const pid_t beside = Start({"-MT"});
+    std::optional<TopWindow> refusal;
+    for (auto deadline = SteadyClock::now() + 60s; !refusal && SteadyClock::now() < deadline;
+         std::this_thread::sleep_for(200ms))
+        for (const TopWindow& w : screen_.Windows(beside))
+            if (w.width >= 100 && w.height >= 50) refusal = w;
+    ASSERT_TRUE(refusal) << "a second start shows no word";
+    screen_.Close(refusal->id);
+    EXPECT_EQ(WaitEnd(beside, 10s), std::optional<int>(1));
+    EXPECT_FALSE(screen_.Windows(second).empty());
+
+    // Window > Run Screen, then closing the main window: the process ends the same way and keeps the layout.
+    EXPECT_NE(plat::Profile(programIni).GetString("Settings", "LastScreenPos"), "2");
+    screen_.Keys(windows->main.id, "alt+w");
+    ASSERT_TRUE(WaitForMenu(second, windows->main)) << "the Window menu did not open";
+    screen_.Press("r");
+    screen_.Close(windows->main.id);
+    const std::optional<int> closed = WaitEnd(second, 5s);
+    ASSERT_TRUE(closed) << "closing the main window left the process running";
+    EXPECT_EQ(*closed, 0);
+    EXPECT_EQ(plat::Profile(programIni).GetString("Settings", "LastScreenPos"), "2");
+
+    // Setup > On-Line > Yes: the process ends and comes back on-line through the restart helper.
+    const pid_t simulated = Start({"-MT"});
+    windows = WaitForMainWindow(simulated);
+    ASSERT_TRUE(windows);
+    const std::vector<unsigned long> simulationStrip = ModeStrip(windows->main);
+    screen_.Keys(windows->main.id, "alt+s");
+    const std::optional<TopWindow> setup = WaitForMenu(simulated, windows->main);
+    ASSERT_TRUE(setup) << "the Setup menu did not open";
+    screen_.Click(setup->x + 40, setup->y + 14);  // "O&n-Line", the first item
+    std::optional<TopWindow> question;
+    for (auto deadline = SteadyClock::now() + 10s; !question && SteadyClock::now() < deadline;
+         std::this_thread::sleep_for(200ms))
+        for (const TopWindow& w : screen_.Windows(simulated))
+            if (w.id != windows->main.id && !IsBar(w) && w.width >= 200 && w.height >= 60 && w.y > windows->main.y + 60)
+                question = w;
+    ASSERT_TRUE(question) << "On-Line asked nothing";
+    screen_.Keys(question->id, "y");
+    const std::optional<int> switched = WaitEnd(simulated, 5s);
+    ASSERT_TRUE(switched) << "On-Line > Yes left the process running";
+    EXPECT_EQ(*switched, 0);
+    EXPECT_EQ(plat::Profile(programIni).GetString("Settings", "DefaultMachine"), "1");
+    // The restarted program: another process of the same program, showing that it runs on-line.
+    std::optional<ProgramWindows> restarted;
+    pid_t online = 0;
+    for (auto deadline = SteadyClock::now() + 60s; !online && SteadyClock::now() < deadline;
+         std::this_thread::sleep_for(500ms)) {
+        pid_t child = 0;
+        while ((child = waitpid(-1, nullptr, WNOHANG)) > 0) ended_.insert(child);  // the helper's own steps
+        const std::string exe = (std::filesystem::path(WKAV_BINARY_DIR) / "apps" / GetParam().file).string();
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::error_code error;
+            const pid_t pid = static_cast<pid_t>(std::stol(name));
+            if (pid == simulated || ended_.count(pid)) continue;
+            if (std::filesystem::read_symlink(entry.path() / "exe", error).string() != exe) continue;
+            // Only a program of this test's home folder counts.
+            std::ifstream environment(entry.path() / "environ");
+            std::string text((std::istreambuf_iterator<char>(environment)), std::istreambuf_iterator<char>());
+            if (text.find("HOME=" + (root_ / "home").string() + '\0') == std::string::npos) continue;
+            online = pid;
+        }
+    }
+    ASSERT_NE(online, 0) << "the restart helper started no program";
+    started_.push_back(online);
+    restarted = WaitForMainWindow(online);
+    ASSERT_TRUE(restarted) << "the restarted program shows no main window";
+    EXPECT_NE(ModeStrip(restarted->main), simulationStrip) << "the message bar still says Simulation Mode";
+    for (const std::string& dialog : restarted->startDialogs)
+        EXPECT_NE(dialog, "Error Initializing Control") << "the restart did not reach the machine";
+    ChooseFileExit(online, restarted->main);
+    const std::optional<int> last = WaitEnd(online, 5s);
+    ASSERT_TRUE(last) << "File > Exit left the restarted program running";
+    EXPECT_EQ(*last, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, ProgramExit,
+                         ::testing::Values(Program{"zormill", "WZORMILL.INI", "ZORMILL.INI", true},
+                                           Program{"kavmill", "WKAVMILL.INI", "KAVMILL.INI", true},
+                                           Program{"pelrouter", "Pelrouter.INI", "TVR.INI", true},
+                                           Program{"zorlathe", "WZORLATHE.INI", "ZORLATHE.INI", false},
+                                           Program{"kavlathe", "WKAVLATHE.INI", "KAVLATHE.INI", false}),
+                         [](const auto& info) { return std::string(info.param.file); });
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "HostProcess.h"
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+HostProcess::HostProcess(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+                         const std::string& input)
+{
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    for (const std::string& e : environment) ::putenv(const_cast<char*>(e.c_str()));
+    const int in = ::open(input.c_str(), O_RDONLY);
+    const int out = ::open("/dev/null", O_WRONLY);
+    if (in >= 0) ::dup2(in, STDIN_FILENO);
+    if (out >= 0) {
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
+HostProcess::~HostProcess()
+{
+    if (pid_ <= 0) return;
+    signal(SIGKILL);
+    wait(10);
+}
+
+void HostProcess::signal(int number)
+{
+    if (pid_ > 0) ::kill(pid_, number);
+}
+
+int HostProcess::wait(int seconds)
+{
+    if (pid_ <= 0) return -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool WaitForText(const std::string& path, const std::string& text, int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (ReadText(path).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}

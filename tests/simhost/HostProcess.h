@@ -1,0 +1,30 @@
+#pragma once
+// A program run by a test: started with its arguments and extra environment, its standard input from a file
+// (or /dev/null) and its output dropped; ended by a signal, or awaited.
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+class HostProcess {
+public:
+    HostProcess(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+                const std::string& input = "/dev/null");
+    ~HostProcess();
+    HostProcess(const HostProcess&) = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    // The exit code once it has ended (within the seconds given), -1 when it did not end or was killed.
+    int wait(int seconds);
+    void signal(int number = SIGTERM);
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The text of a file ("" when missing).
+std::string ReadText(const std::string& path);
+// Waits until the file holds the text (true) or the seconds have passed.
+bool WaitForText(const std::string& path, const std::string& text, int seconds);

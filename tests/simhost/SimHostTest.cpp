@@ -1,0 +1,206 @@
+// The host as its users run it: a cell opened from the command line that takes its lines from a serial line
+// (a socat pseudo-terminal pair) and answers only into its log, the demo script played to its end on the
+// virtual clock, piped lines; and the command line it reads.
+#include <gtest/gtest.h>
+
+#include "tests/simhost/HostProcess.h"
+#include "tools/simhost/HostOptions.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kPrograms = fs::path(WKAV_SIMHOST).parent_path();
+
+// The log's lines from the first one starting with the given text on, in order.
+std::vector<std::string> LinesFrom(const std::string& log, const std::string& first)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    bool on = false;
+    for (std::string line; std::getline(in, line);) {
+        on = on || line.starts_with(first);
+        if (on) lines.push_back(line);
+    }
+    return lines;
+}
+
+class SimHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/wkav-simhost-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::create_directories(dir / "home");
+        environment = {"HOME=" + (dir / "home").string(), "XDG_RUNTIME_DIR=" + (dir / "home").string()};
+        // Without a display (outside xvfb-run) the host still runs, drawing offscreen.
+        if (!std::getenv("DISPLAY")) environment.push_back("QT_QPA_PLATFORM=offscreen");
+        log = (dir / "host.log").string();
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    fs::path dir;
+    std::vector<std::string> environment;
+    std::string log;
+};
+
+}  // namespace
+
+TEST(HostOptions, ReadsTheLayoutItsModeAndHowToRun)
+{
+    const struct {
+        std::vector<std::string> args;
+        int mode;  // 0: refused
+    } cases[] = {
+        {{"CELL.3DC"}, 4},
+        {{"cell.3dc"}, 4},
+        {{"LINE.K5Q"}, 3},
+        {{"TOUR.DMO"}, 4},
+        {{"--mode", "5", "PLANT.3DC"}, 5},
+        {{"--mode", "2", "PLANT.3DC"}, 2},
+        {{"PLANT.TXT"}, 0},
+        {{"--mode", "6", "PLANT.3DC"}, 0},
+        {{"--mode"}, 0},
+        {{"A.3DC", "B.3DC"}, 0},
+        {{"--logo3d", "LINE.K5Q", "CELL.3DC"}, 0},
+        {{"--colour", "CELL.3DC"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const ParsedOptions p = ParseHostOptions(c.args);
+        if (c.mode == 0) {
+            EXPECT_FALSE(p.options);
+            EXPECT_NE(p.problem.find("usage: simhost"), std::string::npos);
+            continue;
+        }
+        ASSERT_TRUE(p.options) << p.problem;
+        EXPECT_EQ(p.options->mode ? p.options->mode : DefaultModeFor(p.options->layout), c.mode);
+    }
+    const ParsedOptions all = ParseHostOptions({"--serial", "--show-joints", "--log", "h.log", "--virtual-clock",
+                                                "--quit-at-end", "--grab", "h.png", "CELL.3DC"});
+    ASSERT_TRUE(all.options);
+    EXPECT_TRUE(all.options->serial && all.options->showJoints && all.options->virtualClock && all.options->quitAtEnd);
+    EXPECT_EQ(all.options->logFile, "h.log");
+    EXPECT_EQ(all.options->grabFile, "h.png");
+    EXPECT_EQ(all.options->layout, "CELL.3DC");
+    EXPECT_EQ(ParseHostOptions({"--logo3d", "LINE.K5Q"}).options->logo3D, "LINE.K5Q");
+}
+
+TEST_F(SimHost, TheZormillsCellAnswersLinesFromASerialLineIntoTheLogOnly)
+{
+    // An installation of the host of its own: the serial library's settings beside it, the control's library,
+    // the serial library and the RESOURCE folder from beside the programs.
+    fs::copy_file(WKAV_SIMHOST, dir / "simhost");
+    fs::create_directory_symlink(kPrograms / "RESOURCE", dir / "RESOURCE");
+    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/ZORMILL.3DC", dir / "ZORMILL.3DC");
+    std::ofstream(dir / "WYSER.INI") << "[LineSetting]\nPort=1\nBaudRate=9600\nDataBits=8\nStopBits=1\nParity=None\n"
+                                        "FlowControl=None\n[General]\nProtocol=YES\n";
+    const std::string line = (dir / "com1").string(), far = (dir / "peer").string();
+    HostProcess cable({"/usr/bin/socat", "pty,raw,echo=0,link=" + line, "pty,raw,echo=0,link=" + far}, {});
+    for (int i = 0; i < 500 && !(fs::exists(line) && fs::exists(far)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(line) && fs::exists(far)) << "socat made no pseudo-terminals";
+
+    environment.push_back("WKAV_COM1=" + line);
+    HostProcess host({(dir / "simhost").string(), "--serial", "--show-joints", "--log", log,
+                      (dir / "ZORMILL.3DC").string()},
+                     environment);
+    ASSERT_TRUE(WaitForText(log, "# serial line open", 60)) << ReadText(log);
+
+    const int peer = ::open(far.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(peer, 0);
+    // Replies on from the controller's first INIT; the spindle switched on by its output; a move in free air;
+    // the turning spindle driven into the table, which is refused with the last position taken; an output
+    // line that is not a number. The line "MESSAGE hello" shows the serial road: its lower-case 'e' ends a line.
+    const std::string sent = "INIT 1 2\r\nOUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0\r\nCNCSETPOS 1 0 0 -1000000 100\r\n"
+                             "CNCSETPOS 1 0 0 -2500000 100\r\nOUTPUT_DIGITAL 1 1 X\r\nMESSAGE hello\r\n";
+    ASSERT_EQ(::write(peer, sent.data(), sent.size()), ssize_t(sent.size()));
+    ASSERT_TRUE(WaitForText(log, "< LINEMSG llo", 60)) << ReadText(log);
+    const std::vector<std::string> expected = {
+        "< INPUT_DIGITAL 1 0 0 0 0 0 0 0 0 ",
+        "< LINEMSG INIT 1 2",
+        "< LINEMSG OUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0",
+        "< LINEMSG CNCSETPOS 1 0 0 -1000000 100",
+        "< IMPACTSETJOINT 1 0 0 -100000 10 0 0 0 0 0 0 0 0",
+        "< LINEMSG CNCSETPOS 1 0 0 -2500000 100",
+        "< LINEMSG Cannot process: OUTPUT_DIGITAL 1 1 X",
+        "< LINEMSG OUTPUT_DIGITAL 1 1 X",
+        "< LINEMSG MESSAGE H",
+        "< LINEMSG MESSAGE h",
+        "< LINEMSG Cannot process: LLO",
+        "< LINEMSG llo",
+    };
+    EXPECT_EQ(LinesFrom(ReadText(log), "< INPUT_DIGITAL"), expected);
+    // The serial library's traffic log saw the bytes come in.
+    EXPECT_NE(ReadText((dir / "WYSER.LOG").string()).find("OUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0"), std::string::npos);
+
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.wait(30), 0);
+    EXPECT_NE(ReadText(log).find("# serial line closed"), std::string::npos);
+    // The host never answered on the line.
+    char back[64];
+    EXPECT_LT(::read(peer, back, sizeof back), 1);
+    ::close(peer);
+    cable.signal(SIGTERM);
+}
+
+TEST_F(SimHost, TheDemoScriptPlaysToItsEndOnTheVirtualClock)
+{
+    HostProcess host({WKAV_SIMHOST, "--virtual-clock", "--quit-at-end", "--log", log,
+                      (kPrograms / "DEMOCELL.DMO").string()},
+                     environment);
+    ASSERT_EQ(host.wait(120), 0) << ReadText(log);
+    const std::string text = ReadText(log);
+    const std::vector<std::string> messages = {
+        "< LINEMSG LOADFILE DEMOCELL.3DC",
+        "< LINEMSG MESSAGE THE ZORMILL TAKES ITS THREE AXES IN TURN",
+        "< INPUT_DIGITAL 1 0 0 0 0 0 0 0 0 ",
+        "< LINEMSG MESSAGE SPINDLE ON, THE HEAD GOES DOWN",
+        "< LINEMSG MESSAGE SPINDLE OFF, BACK HOME",
+        "< LINEMSG MESSAGE END OF THE TOUR",
+    };
+    std::size_t at = 0;
+    for (const std::string& m : messages) {
+        at = text.find(m + "\n", at);
+        ASSERT_NE(at, std::string::npos) << m << "\n" << text;
+    }
+    // Its pauses add up to 7 seconds, of which the virtual clock took none from the test.
+    const std::size_t ended = text.find("# demo script ended after ");
+    ASSERT_NE(ended, std::string::npos) << text;
+    EXPECT_GE(std::stod(text.substr(ended + 26)), 7.0);
+    EXPECT_EQ(text.find("Cannot process"), std::string::npos) << text;
+}
+
+TEST_F(SimHost, PipedLinesGoThroughTheMessageMethodWhole)
+{
+    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/ZORMILL.3DC", dir / "ZORMILL.3DC");
+    std::ofstream(dir / "lines.txt") << "INIT 1 2\nmessage hello\n";
+    std::vector<std::string> command = {WKAV_SIMHOST, "--quit-at-end", "--log", log, (dir / "ZORMILL.3DC").string()};
+    if (const char* shots = std::getenv("WKAV_SCREENSHOTS")) {
+        command.insert(command.begin() + 1, {"--grab", std::string(shots) + "/simhost-zormill-cell.png"});
+    }
+    HostProcess host(command, environment, (dir / "lines.txt").string());
+    ASSERT_EQ(host.wait(120), 0) << ReadText(log);
+    // The cell's objects were announced as they were made.
+    EXPECT_NE(ReadText(log).find("! object 1 created\n"), std::string::npos);
+    std::vector<std::string> lines = LinesFrom(ReadText(log), "> INIT");
+    std::erase_if(lines, [](const std::string& l) { return l.starts_with("# picture written"); });
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"> INIT 1 2", "< INPUT_DIGITAL 1 0 0 0 0 0 0 0 0 ", "> message hello",
+                                        "< LINEMSG MESSAGE HELLO", "# input ended: leaving"}));
+}

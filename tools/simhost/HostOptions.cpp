@@ -1,0 +1,92 @@
+#include "tools/simhost/HostOptions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+const char* const kHostUsage =
+    "usage: simhost [options] [LAYOUT]\n"
+    "Places the 3D control in a window and opens LAYOUT (.3DC cell, .K5Q CIM, .DMO demo script).\n"
+    "Lines typed or piped on the standard input go to the control as host commands; every reply\n"
+    "and LINEMSG of the control is printed and logged. The host interprets no command itself.\n"
+    "  --mode N          open in mode N: 1 CimSetup, 2 CellSetup, 3 CIMSimulation, 4 CellSimulation,\n"
+    "                    5 ProcessControl (default: by the layout's kind)\n"
+    "  --serial          open the serial line (the port of WYSER.INI beside this program)\n"
+    "  --show-joints     switch the control's joint-value display on, which also echoes every line\n"
+    "                    that came in on the serial line as a LINEMSG\n"
+    "  --log FILE        append every reply and note to FILE\n"
+    "  --logo3d LAYOUT   set the control's Logo3D property: it opens LAYOUT as a CIM simulation\n"
+    "  --virtual-clock   run the simulation on a virtual clock, 55 ms a tick, as fast as it goes\n"
+    "  --quit-at-end     leave when the input has ended and no demo script runs\n"
+    "  --grab FILE       write a picture of the window to FILE (PNG) once the layout is drawn\n";
+
+namespace {
+
+std::string upper(std::string s)
+{
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+int DefaultModeFor(const std::string& layout)
+{
+    const std::string ext = upper(std::filesystem::path(layout).extension().string());
+    if (ext == ".3DC" || ext == ".DMO") return 4;
+    if (ext == ".K5Q") return 3;
+    return 0;
+}
+
+std::string ModeName(int mode)
+{
+    static const char* const names[] = {"CimSetup", "CellSetup", "CIMSimulation", "CellSimulation", "ProcessControl"};
+    return mode >= 1 && mode <= 5 ? names[mode - 1] : "";
+}
+
+ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments)
+{
+    HostOptions o;
+    auto fail = [](const std::string& problem) { return ParsedOptions{std::nullopt, problem + "\n" + kHostUsage}; };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= arguments.size()) return false;
+            out = arguments[++i];
+            return true;
+        };
+        std::string text;
+        if (a == "--mode") {
+            if (!value(text) || text.size() != 1 || text[0] < '1' || text[0] > '5')
+                return fail("--mode takes a mode from 1 to 5");
+            o.mode = text[0] - '0';
+        } else if (a == "--serial") {
+            o.serial = true;
+        } else if (a == "--show-joints") {
+            o.showJoints = true;
+        } else if (a == "--log") {
+            if (!value(o.logFile)) return fail("--log takes a file");
+        } else if (a == "--logo3d") {
+            if (!value(o.logo3D)) return fail("--logo3d takes a layout");
+        } else if (a == "--virtual-clock") {
+            o.virtualClock = true;
+        } else if (a == "--quit-at-end") {
+            o.quitAtEnd = true;
+        } else if (a == "--grab") {
+            if (!value(o.grabFile)) return fail("--grab takes a file");
+        } else if (a == "--help" || a == "-h") {
+            return {std::nullopt, kHostUsage};
+        } else if (a.starts_with("-")) {
+            return fail("unknown option " + a);
+        } else if (!o.layout.empty()) {
+            return fail("one layout at a time");
+        } else {
+            o.layout = a;
+        }
+    }
+    if (!o.layout.empty() && !o.logo3D.empty())
+        return fail("--logo3d names the layout the control opens itself: give no other layout");
+    if (!o.layout.empty() && o.mode == 0 && DefaultModeFor(o.layout) == 0)
+        return fail("no mode for " + o.layout + ": name one with --mode");
+    return {o, {}};
+}

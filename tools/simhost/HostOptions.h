@@ -1,0 +1,38 @@
+#pragma once
+// The host's command line: a layout to open, the mode to open it in, and how the host runs.
+//
+//   simhost [--mode N] [--serial] [--show-joints] [--log FILE] [--logo3d LAYOUT] [--virtual-clock]
+//           [--quit-at-end] [--grab FILE] [LAYOUT]
+#include <optional>
+#include <string>
+#include <vector>
+
+struct HostOptions {
+    std::string layout;             // the file to open ("" for none)
+    int mode = 0;                   // 1 to 5; 0: by the layout's kind
+    bool serial = false;            // open the serial line once the layout is open
+    bool showJoints = false;        // the joint-value display, which also echoes each serial line
+    std::string logFile;            // every reply and note is appended here ("" for none)
+    std::string logo3D;             // the control's Logo3D property: it opens that layout itself
+    bool virtualClock = false;      // a virtual clock, moved 55 ms per tick as fast as the host can
+    bool quitAtEnd = false;         // leave once the input has ended and no demo script runs
+    std::string grabFile;           // the window is written there as a PNG once the layout is drawn
+};
+
+// The options, or the problem with them (usage text included).
+struct ParsedOptions {
+    std::optional<HostOptions> options;
+    std::string problem;
+};
+ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments);
+
+// The mode a layout opens in unless the options name one: a cell layout (".3DC") in cell simulation (4), a
+// CIM layout (".K5Q") in CIM simulation (3), a demo script (".DMO") in cell simulation, where the script's own
+// LOADFILE lines choose the mode of what they load. 0 for any other file (process control, mode 5, is only
+// ever chosen by the option).
+int DefaultModeFor(const std::string& layout);
+
+// The name of a mode ("CellSimulation"), "" for none.
+std::string ModeName(int mode);
+
+extern const char* const kHostUsage;

@@ -1,0 +1,327 @@
+#include "tools/simhost/SimHostWindow.h"
+
+#include "tools/simhost/HostLog.h"
+
+#include "sim3d/engine/SimConstants.h"
+#include "sim3d/qt/CWy3DSimPropPage.h"
+#include "sim3d/qt/Wy3DSimWidget.h"
+
+#include "platform/Clock.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr auto kTick = std::chrono::milliseconds(sim3d::kSimTickMs);
+
+QString fromText(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+}  // namespace
+
+SimHostWindow::SimHostWindow(HostOptions options, HostLog& log) : options_(std::move(options)), log_(log)
+{
+    setWindowTitle(tr("Wy3DSim Host"));
+    auto* split = new QSplitter(Qt::Vertical, this);
+    stage_ = new QWidget(split);
+    stage_->setMinimumSize(320, 240);
+    stage_->installEventFilter(this);
+
+    auto* talk = new QWidget(split);
+    auto* column = new QVBoxLayout(talk);
+    column->setContentsMargins(6, 6, 6, 6);
+    replies_ = new QPlainTextEdit(talk);
+    replies_->setReadOnly(true);
+    replies_->setMaximumBlockCount(5000);
+    replies_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    replies_->setPlaceholderText(tr("The control's replies and messages appear here."));
+    column->addWidget(replies_);
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(tr("&Command:"), talk);
+    command_ = new QLineEdit(talk);
+    command_->setPlaceholderText(tr("A line for the control, e.g. INIT 1 2"));
+    label->setBuddy(command_);
+    auto* send = new QPushButton(tr("&Send"), talk);
+    row->addWidget(label);
+    row->addWidget(command_, 1);
+    row->addWidget(send);
+    column->addLayout(row);
+    auto sendTyped = [this] {
+        const std::string line = command_->text().toStdString();
+        if (line.empty()) return;
+        command_->clear();
+        SendLine(line);
+    };
+    connect(command_, &QLineEdit::returnPressed, this, sendTyped);
+    connect(send, &QPushButton::clicked, this, sendTyped);
+
+    split->setStretchFactor(0, 4);
+    split->setStretchFactor(1, 1);
+    setCentralWidget(split);
+    status_ = new QLabel(this);
+    statusBar()->addWidget(status_, 1);
+    BuildMenus();
+
+    if (options_.virtualClock) {
+        clock_ = std::make_unique<plat::VirtualClock>();
+        sim3d::PaceOnHostClock(clock_.get());
+    }
+    realTime_.start();
+    ticker_ = new QTimer(this);
+    ticker_->setInterval(options_.virtualClock ? 0 : 100);
+    connect(ticker_, &QTimer::timeout, this, &SimHostWindow::Tick);
+    ticker_->start();
+    grabPending_ = !options_.grabFile.empty();
+    PlaceControl();
+    UpdateStatus();
+    resize(1024, 768);
+}
+
+SimHostWindow::~SimHostWindow()
+{
+    if (clock_) sim3d::PaceOnHostClock(nullptr);
+}
+
+void SimHostWindow::BuildMenus()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    QAction* open = file->addAction(tr("&Open Layout..."), this, &SimHostWindow::ChooseLayout);
+    open->setShortcut(QKeySequence::Open);
+    file->addSeparator();
+    file->addAction(tr("Open &Serial Line"), this, [this] { OpenSerialLine(); });
+    file->addAction(tr("&Close Serial Line"), this, &SimHostWindow::CloseSerialLine);
+    file->addSeparator();
+    file->addAction(tr("E&xit"), this, &QWidget::close);
+    QMenu* control = menuBar()->addMenu(tr("&Control"));
+    control->addAction(tr("&Properties..."), this, &SimHostWindow::ShowProperties);
+    control->addAction(tr("&About Wy3DSim..."), this, [this] {
+        if (control_) control_->AboutBox();
+    });
+}
+
+void SimHostWindow::PlaceControl()
+{
+    // The render window lives in the stage: a new stage ends the old control's render window with it.
+    if (control_) {
+        auto* split = static_cast<QSplitter*>(centralWidget());
+        auto* fresh = new QWidget;
+        fresh->setMinimumSize(320, 240);
+        QWidget* old = split->replaceWidget(0, fresh);
+        old->removeEventFilter(this);
+        delete old;
+        stage_ = fresh;
+        stage_->installEventFilter(this);
+        control_ = nullptr;
+    }
+    if (!options_.logo3D.empty()) log_.note("the control opens its Logo3D layout " + options_.logo3D);
+    control_ = sim3d::CreateWy3DSim(stage_, this, nullptr, options_.logo3D);
+    if (!options_.logo3D.empty()) {
+        layout_ = options_.logo3D;
+        mode_ = sim3d::kModeCimSimulation;
+        scriptRunning_ = control_->IsDemoRun() != 0;
+        if (options_.showJoints) control_->ShowRobotJoints(0, 1);
+    }
+    FitControl();
+}
+
+void SimHostWindow::FitControl()
+{
+    if (!control_) return;
+    control_->setGeometry(stage_->rect());
+    control_->RenderView(nullptr);
+}
+
+bool SimHostWindow::OpenLayout(const std::string& path)
+{
+    const int mode = options_.mode ? options_.mode : DefaultModeFor(path);
+    if (mode == 0) {
+        log_.note("no mode for " + path + ": name one with --mode");
+        return false;
+    }
+    if (serialOpen_) CloseSerialLine();
+    if (!layout_.empty()) {
+        options_.logo3D.clear();  // the host's own choice from now on
+        PlaceControl();
+    }
+    layout_ = path;
+    mode_ = mode;
+    const bool made = control_->Open3D(short(mode), path, 0) != sim3d::kNoWindow;
+    log_.note((made ? "opened " : "could not open ") + path + " in mode " + std::to_string(mode) + " (" +
+              ModeName(mode) + ")");
+    scriptRunning_ = made && control_->IsDemoRun() != 0;
+    if (scriptRunning_) log_.note("demo script started");
+    if (made && options_.showJoints) control_->ShowRobotJoints(0, 1);
+    FitControl();
+    UpdateStatus();
+    return made;
+}
+
+bool SimHostWindow::OpenSerialLine()
+{
+    serialOpen_ = control_ && control_->InitSerialPort() == 1;
+    log_.note(serialOpen_ ? "serial line open" : "the serial line did not open");
+    UpdateStatus();
+    return serialOpen_;
+}
+
+void SimHostWindow::CloseSerialLine()
+{
+    if (!control_) return;
+    control_->ExitSerialPort();
+    if (serialOpen_) log_.note("serial line closed");
+    serialOpen_ = false;
+    UpdateStatus();
+}
+
+void SimHostWindow::SendLine(const std::string& line)
+{
+    log_.sent(line);
+    replies_->appendPlainText("> " + QString::fromStdString(line));
+    if (control_) control_->SendMsg(line, 0);
+}
+
+void SimHostWindow::InputEnded()
+{
+    inputEnded_ = true;
+}
+
+void SimHostWindow::copyData(sim3d::WindowId, int tag, std::string_view text)
+{
+    if (tag != sim3d::kCopyDataSimReply) return;
+    log_.received(text);
+    Received("< ", text);
+}
+
+void SimHostWindow::post(sim3d::WindowId, std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam)
+{
+    const long w = long(wParam), l = long(lParam);
+    std::string text;
+    switch (message) {
+    case sim3d::kWmSimObjectCreated: text = "object " + std::to_string(l) + " created"; break;
+    case sim3d::kWmSimConveyorCreated: text = "conveyor " + std::to_string(l) + " created"; break;
+    case sim3d::kWmSimObjectPicked:
+        text = l == -1 ? "picked: part " + std::to_string(w) + " (a digital action ended)"
+                       : "picked: part " + std::to_string(w) + " of object " + std::to_string(l);
+        break;
+    case sim3d::kWmSimObjectTaken: text = "object " + std::to_string(l) + " taken in hand"; break;
+    default: text = "message " + std::to_string(message) + " " + std::to_string(w) + " " + std::to_string(l); break;
+    }
+    log_.notice(text);
+    Received("! ", text);
+}
+
+void SimHostWindow::sendObjectDeleted(sim3d::WindowId, std::string_view name, int intId)
+{
+    const std::string text = "object " + std::to_string(intId) + " (" + std::string(name) + ") deleted";
+    log_.notice(text);
+    Received("! ", text);
+}
+
+void SimHostWindow::Received(const QString& prefix, std::string_view text)
+{
+    QString shown = fromText(text);
+    while (shown.endsWith('\n') || shown.endsWith('\r')) shown.chop(1);
+    replies_->appendPlainText(prefix + shown);
+}
+
+void SimHostWindow::UpdateStatus()
+{
+    QString text = layout_.empty() ? tr("No layout open")
+                                   : tr("Mode %1 %2 · %3")
+                                         .arg(mode_)
+                                         .arg(QString::fromStdString(ModeName(mode_)),
+                                              QFileInfo(QString::fromStdString(layout_)).fileName());
+    text += serialOpen_ ? tr(" · serial line open") : tr(" · serial line closed");
+    if (clock_) text += tr(" · virtual clock");
+    status_->setText(text);
+    setWindowTitle(layout_.empty() ? tr("Wy3DSim Host")
+                                   : tr("Wy3DSim Host - %1").arg(QFileInfo(QString::fromStdString(layout_)).fileName()));
+}
+
+double SimHostWindow::ElapsedSeconds() const
+{
+    if (clock_) return std::chrono::duration<double>(clock_->now().time_since_epoch()).count();
+    return double(realTime_.elapsed()) / 1000.0;
+}
+
+void SimHostWindow::Tick()
+{
+    if (quitting_) return;
+    if (clock_ && control_) {
+        clock_->advance(kTick);
+        control_->tick();
+    }
+    if (scriptRunning_ && control_ && control_->IsDemoRun() == 0) {
+        scriptRunning_ = false;
+        char text[64];
+        std::snprintf(text, sizeof text, "demo script ended after %.2f s", ElapsedSeconds());
+        log_.note(text);
+    }
+    if (grabPending_ && isVisible() && realTime_.elapsed() > 300) Grab();
+    if (options_.quitAtEnd && inputEnded_ && !scriptRunning_ && !grabPending_) {
+        quitting_ = true;
+        log_.note("input ended: leaving");
+        close();
+    }
+}
+
+void SimHostWindow::Grab()
+{
+    grabPending_ = false;
+    FitControl();
+    QCoreApplication::processEvents();
+    const bool written = grab().save(QString::fromStdString(options_.grabFile));
+    log_.note((written ? "picture written to " : "could not write the picture ") + options_.grabFile);
+}
+
+void SimHostWindow::ChooseLayout()
+{
+    const QString file = QFileDialog::getOpenFileName(
+        this, tr("Open Layout"), layout_.empty() ? QString() : QFileInfo(QString::fromStdString(layout_)).path(),
+        tr("Layouts (*.3DC *.3dc *.K5Q *.k5q *.DMO *.dmo);;Cell layouts (*.3DC *.3dc);;CIM layouts (*.K5Q *.k5q);;"
+           "Demo scripts (*.DMO *.dmo)"));
+    if (file.isEmpty()) return;
+    if (!OpenLayout(file.toStdString()))
+        QMessageBox::warning(this, tr("Open Layout"), tr("The control could not open %1.").arg(file));
+}
+
+void SimHostWindow::ShowProperties()
+{
+    if (!control_) return;
+    sim3d::CWy3DSimPropPage page(*control_, this);
+    page.exec();
+}
+
+bool SimHostWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == stage_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) FitControl();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void SimHostWindow::closeEvent(QCloseEvent* event)
+{
+    if (serialOpen_) CloseSerialLine();
+    ticker_->stop();
+    QMainWindow::closeEvent(event);
+}
