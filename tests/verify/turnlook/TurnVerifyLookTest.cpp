@@ -15,7 +15,6 @@
 #include <filesystem>
 
 #include "core/run/RunControl.h"
-#include "platform/Profile.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/docking/CFloatFrame.h"
 #include "shell/app/ShellOperator.h"
@@ -66,9 +65,7 @@ TEST(TurnVerifyLook, TheWindowItsMenuAndTheSettingsSheet) {
   InstallVerifyWindow();
   ShellRig rig(ProgramId::Zorlathe, 1);
   const fs::path samples = fs::path(WKAV_SOURCE_DIR) / "resources/samples";
-  const plat::Profile machine(samples / "lathe.ini");
-  for (const char* key : {"StockOrigin", "StockDim", "InitToolPos", "ViewMin", "ViewMax"})
-    rig.WriteProgramIni("Verify", key, machine.GetString("Verify", key));
+  // The stock is the one a first start places; only the drawing's speed is set, so that the picture is whole.
   rig.WriteProgramIni("Verify", "UpdateSpeed", "100");
   std::unique_ptr<CWKAV32App> app = rig.Started();
   ASSERT_NE(app, nullptr);

@@ -1,7 +1,8 @@
 #pragma once
-// Zorlathe or Kavlathe started in simulation as a new user, with the lathe samples' machine (resources/samples/
-// lathe.ini: its travel and its "Verify" stock) written into the program INI, and the lathes' verification window
-// on show, floating at a size where a pixel is small against the profile's figures.
+// Zorlathe or Kavlathe started in simulation as a new user, with the lathe samples' travel and tools (resources/
+// samples/lathe.ini) written into the program INI and the verification's stock the one a first start places, and
+// the lathes' verification window on show, floating at a size where a pixel is small against the profile's
+// figures.
 
 #include <gtest/gtest.h>
 
@@ -47,10 +48,8 @@ struct TurnVerifyRig : ::testing::Test {
     InstallVerifyWindow();
     rig = std::make_unique<ShellRig>(program, 1);
     for (const Setting& s : more) rig->WriteProgramIni(s.section, s.key, s.value);
-    // The samples' machine: their travel and their stock, drawn at the fastest speed.
+    // The samples' machine: their travel and tools; the stock is a first start's. Drawn at the fastest speed.
     const plat::Profile samples(kSamples / "lathe.ini");
-    for (const char* key : {"StockOrigin", "StockDim", "InitToolPos", "ViewMin", "ViewMax"})
-      rig->WriteProgramIni("Verify", key, samples.GetString("Verify", key));
     rig->WriteProgramIni("Verify", "UpdateSpeed", "100");
     // Their tools (the turret sample changes tools by hand: the samples' turret is not switched on here).
     rig->WriteProgramIni("LatheTools", "Count", samples.GetString("LatheTools", "Count"));
