@@ -194,6 +194,7 @@ void TurnPlayback::PlaybackLoop() {
         if (!PlayNextRecord()) break;
       if (player_) player_->EndBatch();
     }
+    if (writeLost_.exchange(false)) ShowMessage(kWriteLostText);
     if (++records_ >= kRecordsPerBatch) {
       records_ = 0;
       if (const int ms = pausePerBatch_.load(); ms > 0) clock_->sleepFor(std::chrono::milliseconds(ms));
@@ -205,6 +206,11 @@ void TurnPlayback::PlaybackLoop() {
 // microseconds; the playback lets a little more gather (a few hundred records, or a millisecond) before it goes
 // on, so that it takes them from the writer's buffer in one piece instead of chasing the writer record by record.
 // Nothing comes: it sleeps on the data-ready event instead.
+// Playback lock held. A failed write of the recording is told once for each run, outside the lock.
+void TurnPlayback::NoteWriteFailure() {
+  if (recorder_->WriteFailed() && !lostTold_.exchange(true)) writeLost_ = true;
+}
+
 bool TurnPlayback::AwaitMore() {
   const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kAwaitMoreUs);
   for (;;) {
@@ -222,13 +228,17 @@ bool TurnPlayback::PlayNextRecord() {
   if (!recorder_ || !dataReady_.IsSet() || destroyed_ || restartAsked_.load()) return false;
   const long before = replayPosition_;
   if (!recorder_->PlayRecord(replayPosition_, running_)) {
-    // A record that cannot be read stops the replay until the next restart.
+    // A record that cannot be read stops the replay until the next restart. When the writer could not put its
+    // records in the file the user is told (after the lock is let go: the box must not hold up the painting).
+    NoteWriteFailure();
     Pause(false, false);
     player_->InvalidateDirty();
     return false;
   }
   if (replayPosition_ == 0) {
     replayPosition_ = before;
+    // A writer that could not flush has dropped its buffer: the recording ends early here.
+    NoteWriteFailure();
     // The end of the recording. A run that records as fast as it can has its next record ready within
     // microseconds: looking for it a moment spares both threads a sleep and a wake-up for every record.
     if (AwaitMore()) return true;
@@ -472,6 +482,7 @@ void TurnPlayback::HookMotion(MachineContext* c) {
   }
   recorder_->SetPosition(start);
   recorder_->Reset();
+  lostTold_ = false;
   RecordToolChange(c->currentTool.load(), recorder_.get());
   RestartPlayback();
 }
@@ -479,9 +490,14 @@ void TurnPlayback::HookMotion(MachineContext* c) {
 void TurnPlayback::UnhookMotion() {
   if (!hooked_) return;
   RemoveTurnMotionHooks();
-  std::lock_guard<std::mutex> g(lock_);
-  if (machineRun_ && player_) player_->Settings().initToolPos = savedInitToolPos_;
-  pausePerBatch_ = 0;
-  recorder_->Flush();
-  hooked_ = false;
+  bool flushed = true;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    if (machineRun_ && player_) player_->Settings().initToolPos = savedInitToolPos_;
+    pausePerBatch_ = 0;
+    flushed = recorder_->Flush();
+    hooked_ = false;
+  }
+  // The last moves of the run are not in the recording: said once for the run.
+  if (!flushed && !lostTold_.exchange(true)) ShowMessage(kWriteLostText);
 }

@@ -43,6 +43,8 @@ struct TurnPlaybackHost {
 class TurnPlayback {
  public:
   static constexpr const char* kSection = "Verify";
+  static constexpr const char* kWriteLostText =
+      "The recorded moves could not be written (the disk may be full).\nThe verification stops showing them here.";
 
   TurnPlayback(TurnDrawWindow* window, std::filesystem::path recording, std::filesystem::path programIni,
                TurnPlaybackHost host = {});
@@ -131,6 +133,7 @@ class TurnPlayback {
   void PlaybackLoop();
   bool PlayNextRecord();
   bool AwaitMore();
+  void NoteWriteFailure();
   void ShowMessage(const std::string& text);
   bool ProgramRunning() const;
   bool Ending() const;
@@ -150,6 +153,8 @@ class TurnPlayback {
   alignas(64) std::atomic<bool> paused_{false};
   std::atomic<bool> verifyNc_{true};
   std::atomic<bool> restartQueued_{false};
+  std::atomic<bool> writeLost_{false};  // a failed write met by the playback, to be told outside the lock
+  std::atomic<bool> lostTold_{false};   // the failed write of this run was told
   // Replays asked for and replays begun: a replay is pending while the two differ (a flag set and cleared by the
   // two threads could be cleared just after a new ask had set it).
   std::atomic<unsigned> restartsAsked_{0};

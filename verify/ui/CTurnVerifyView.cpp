@@ -41,7 +41,10 @@ CTurnVerifyView::CTurnVerifyView(VerifyEnvironment environment, QWidget* parent)
                 TurnPlaybackHost{
                     // The replay starts on this window's thread, once for any number of asks.
                     [this] { QMetaObject::invokeMethod(this, [this] { playback_.OnRestart(); }, Qt::QueuedConnection); },
-                    [](const std::string& text) { ShowTurnBox(text); },
+                    // Posted: the playback thread tells of a failed write, and must not wait on a box meanwhile.
+                    [this](const std::string& text) {
+                      QMetaObject::invokeMethod(this, [text] { ShowTurnBox(text); }, Qt::QueuedConnection);
+                    },
                     [this] { return isVisible(); },
                     [this] { return environment_.starting && environment_.starting(); },
                     [] {

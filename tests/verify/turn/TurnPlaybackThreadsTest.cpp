@@ -1,13 +1,14 @@
 // The turning verification's playback without a window: the run thread's waits for the drawing end when the run
 // is stopped (a verify-only run held at a replay that never starts, or waiting for a drawing that never comes);
 // a replay from the start draws the recording once more; a reset asked for while the window is hidden waits for it
-// to show.
+// to show; a recording the disk cannot take is told, once.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <thread>
 
 #include "TurnTestSupport.h"
 #include "core/context/MachineContext.h"
@@ -99,6 +100,41 @@ TEST(TurnPlaybackThreads, ARestartDrawsTheRecordingAgainAndAHiddenResetWaits) {
   rig.playback->OnShow();
   rig.playback->WaitUntilDrawn();
   EXPECT_EQ(recorder->GetLength(), 0);
+}
+
+// The recording on a disk that takes no byte (/dev/full through a link of the test's own, which the recorder
+// deletes at its end): the writer, waiting for room, is let go with a failure, and the user is told once that the
+// moves could not be written, rather than the drawing just stopping.
+TEST(TurnPlaybackThreads, ARecordingTheDiskCannotTakeIsTold) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TurnPlaybackRig rig(false);
+  fs::create_symlink("/dev/full", rig.folder / "VERIFY.NCP");
+  ASSERT_TRUE(rig.playback->Create());
+  CTurnFileRecorderTS* recorder = rig.playback->Recorder();
+  {
+    std::lock_guard<std::mutex> g(rig.playback->Lock());
+    ASSERT_EQ(recorder->Reset(), 1);
+  }
+  rig.playback->RestartPlayback();
+  rig.playback->WaitUntilDrawn();
+  // Far more than the buffer holds: a write fails once the buffer has had to go to the disk.
+  int written = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const double p[4] = {2.0 - 1e-5 * (i % 1000), -0.3, 0, 0};
+    if (recorder->RecordFeedMove(p, 3) == 0) break;
+    rig.playback->SignalDataReady();
+    ++written;
+  }
+  EXPECT_LT(written, 200000);
+  EXPECT_TRUE(recorder->WriteFailed());
+  auto told = [&rig] {
+    int n = 0;
+    for (const MessageBoxRequest& box : rig.op.Boxes())
+      if (box.text.find("could not be written") != std::string::npos) ++n;
+    return n;
+  };
+  for (int i = 0; i < 500 && told() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(told(), 1);
 }
 
 }  // namespace
