@@ -2,15 +2,18 @@
 
 #include <QMainWindow>
 #include <QMenu>
+#include <vector>
 
 #include "core/engine/RunListeners.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
 #include "shell/base/CommandTable.h"
+#include "shell/docking/CFloatFrame.h"
 #include "verify/ui/CDlgTurnVerSetup.h"
 #include "verify/ui/CTurnVerifyView.h"
 #include "verify/ui/CTurnVerifyViewParent.h"
 #include "verify/ui/TurnVerifyCommands.h"
+#include "verify/ui/TurnVerifyPlacement.h"
 #include "verify/ui/TurnVerifyStrings.h"
 
 namespace {
@@ -19,6 +22,25 @@ constexpr int kTurnLeftDockBar = 59420;
 
 CTurnVerifyFrame* g_turnFrame = nullptr;
 
+// A floating window that would cover one of the operator's floating bars (a lathe layout's panel, Machine Info,
+// position window or jog bar) moves clear of them into the program's area.
+void KeepClearOfBars(CTurnVerifyFrame& frame) {
+  QMainWindow* main = frame.MainFrame();
+  if (frame.IsDocked() || !main || !main->centralWidget()) return;
+  QWidget* central = main->centralWidget();
+  const QRect client(central->mapToGlobal(QPoint(0, 0)), central->size());
+  // Where each floating frame stands now (the rectangle it was last given may be one it never took).
+  auto at = [](const CDockFloat& bar) {
+    return bar.FloatingFrame() ? bar.FloatingFrame()->frameGeometry() : bar.FloatRect();
+  };
+  std::vector<QRect> bars;
+  for (CDockFloat* bar : main->findChildren<CDockFloat*>())
+    if (bar != &frame && !bar->IsDocked() && bar->IsBarVisible()) bars.push_back(at(*bar));
+  const QRect wanted = at(frame);
+  const QRect placed = PlaceClearOfBars(client, wanted, bars);
+  if (placed != wanted) frame.PlaceFloating(placed, true);
+}
+
 // The run's listener: a run or verification shows the window when it is hidden and records into it; its end
 // takes the hooks out.
 void TurnVerifyRunListener(MachineContext* context, int event, const std::string*) {
@@ -26,6 +48,7 @@ void TurnVerifyRunListener(MachineContext* context, int event, const std::string
   if (!view) return;
   if (event == kRunBegins) {
     if (!g_turnFrame->IsBarVisible()) g_turnFrame->ShowBar(true);
+    KeepClearOfBars(*g_turnFrame);
     view->HookMotion(context);
   } else if (event == kRunEnded) {
     view->UnhookMotion();
