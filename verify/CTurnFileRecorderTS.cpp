@@ -54,10 +54,7 @@ void CTurnFileRecorderTS::SetReaderActive(bool active) {
   roomChanged_.notify_all();
 }
 
-bool CTurnFileRecorderTS::WriteFailed() const {
-  std::lock_guard<std::mutex> b(bufferLock_);
-  return failed_;
-}
+bool CTurnFileRecorderTS::WriteFailed() const { return failed_.load(); }
 
 bool CTurnFileRecorderTS::WriterWaiting() const {
   std::lock_guard<std::mutex> b(bufferLock_);

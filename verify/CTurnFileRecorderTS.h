@@ -50,7 +50,7 @@ class CTurnFileRecorderTS : public CTurnFileRecorder {
   bool room_ = true;  // the manual-reset "room" event: false while a writer waits
   bool readerActive_ = true;
   bool stop_ = false;
-  bool failed_ = false;
+  std::atomic<bool> failed_{false};  // set under the buffer's lock; read without it (the playback looks often)
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::uint16_t used_ = 0;
   alignas(64) std::atomic<long> written_{0};
