@@ -127,8 +127,9 @@ TEST_P(LatheVerifyFirstStart, TheTurningSampleIsDrawnClearOfThePanel) {
   const QRect shown = bar->IsDocked() ? QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()) : FrameRect(*bar);
   for (CMainFrame::Docking which : {CMainFrame::Docking::Panel, CMainFrame::Docking::Info}) {
     const CDockFloat* other = frame->DockingBar(which);
-    if (other && !other->IsDocked() && other->IsBarVisible())
+    if (other && !other->IsDocked() && other->IsBarVisible()) {
       EXPECT_FALSE(shown.intersects(FrameRect(*other))) << "over bar " << static_cast<int>(which);
+    }
   }
 
   // What it shows: the profile of the program, in the first start's stock.
