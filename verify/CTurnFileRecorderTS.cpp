@@ -73,6 +73,7 @@ int CTurnFileRecorderTS::Reset() {
     roomChanged_.notify_all();
   }
   takenLength_ = 0;
+  readTo_ = 0;
   return CTurnFileRecorder::Reset();
 }
 
@@ -107,6 +108,12 @@ int CTurnFileRecorderTS::Write(const void* bytes, std::uint16_t count) {
         }
         room_ = false;
         writerWaiting_ = true;
+        // A reader that has read all there is reads no more until more comes: the writer flushes for it.
+        if (readTo_.load() >= FileLength() + used_) {
+          writerWaiting_ = false;
+          if (!FlushLocked()) return 0;
+          break;
+        }
         roomChanged_.wait(b, [this] { return room_ || stop_ || !readerActive_; });
         writerWaiting_ = false;
         if (stop_) {
@@ -124,6 +131,17 @@ int CTurnFileRecorderTS::Write(const void* bytes, std::uint16_t count) {
 }
 
 int CTurnFileRecorderTS::Read(long& position, void* buffer, std::uint16_t count) {
+  const int result = ReadBytes(position, buffer, count);
+  readTo_.store(position);
+  // A writer that began to wait while this read went on is let go (see readTo_).
+  if (writerWaiting_.load()) {
+    std::lock_guard<std::mutex> b(bufferLock_);
+    if (!room_ && buffer_ && !FlushLocked()) return 0;
+  }
+  return result;
+}
+
+int CTurnFileRecorderTS::ReadBytes(long& position, void* buffer, std::uint16_t count) {
   // Bytes taken from the buffer before, or in the file, need not wait for the writer's lock, unless a writer is
   // waiting for room (then the read frees it).
   if (!writerWaiting_.load()) {

@@ -44,6 +44,7 @@ class CTurnFileRecorderTS : public CTurnFileRecorder {
 
  private:
   bool FlushLocked();
+  int ReadBytes(long& position, void* buffer, std::uint16_t count);
 
   alignas(64) mutable std::mutex bufferLock_;
   std::condition_variable roomChanged_;
@@ -59,4 +60,9 @@ class CTurnFileRecorderTS : public CTurnFileRecorder {
   // reads find them without the writer's lock.
   alignas(64) std::unique_ptr<std::uint8_t[]> taken_;
   long takenStart_ = 0, takenLength_ = 0;
+  // How far the reader has read (its position after its last read). A writer about to wait for room looks at it
+  // after saying it waits, and the reader looks at the waiting flag after storing it: one of the two sees the
+  // other, so a reader that has read everything (and reads no more until more comes) never leaves the writer
+  // waiting for a flush that nobody makes.
+  std::atomic<long> readTo_{0};
 };

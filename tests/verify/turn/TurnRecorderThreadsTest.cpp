@@ -1,6 +1,7 @@
 // The file recorder shared by a writing and a reading thread: with a buffer that fills many times over every
 // record arrives, in order; a writer waiting for room gives up waiting when the reader stops or the program
-// ends; a flush that fails is reported; the file is read where written without a shared position.
+// ends, and never waits for a reader that has read everything; a flush that fails is reported; the file is read
+// where written without a shared position.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -84,6 +85,40 @@ TEST(TurnRecorderThreads, AFullBufferLosesNothingAndKeepsTheOrder) {
   EXPECT_EQ(player.mismatches, 0);
   EXPECT_TRUE(waitedForRoom);
   EXPECT_FALSE(recorder.WriteFailed());
+}
+
+// A reader that keeps up, reading every record as soon as it is written: when the buffer is full it has nothing
+// left to read, so it reads no more until more comes, and the writer must not wait for it to make room.
+TEST(TurnRecorderThreads, AWriterDoesNotWaitForAReaderThatHasReadEverything) {
+  const fs::path file = TurnTempFile("caughtup.ncp");
+  CTurnFileRecorderTS recorder(nullptr, file.string(), true);
+  ASSERT_EQ(recorder.Reset(), 1);
+  ASSERT_EQ(recorder.SetMode(0), 0);
+  SequencePlayer player;
+  constexpr int kRecords = 3000;  // many buffers' worth
+  auto worker = std::async(std::launch::async, [&] {
+    long position = 0;
+    double running[4] = {};
+    for (int i = 0; i < kRecords; ++i) {
+      if (RecordNumber(recorder, i) != 1) return false;
+      for (;;) {
+        const long before = position;
+        if (recorder.PlayRecord(position, running, &player) != 1) return false;
+        if (position == 0) {
+          position = before;
+          break;
+        }
+      }
+    }
+    return true;
+  });
+  if (worker.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    recorder.RequestStop();  // let the writer go, so that the test ends
+    ADD_FAILURE() << "the writer waited for a reader that had read everything";
+  }
+  EXPECT_TRUE(worker.get());
+  EXPECT_EQ(player.next.load(), kRecords);
+  EXPECT_EQ(player.mismatches, 0);
 }
 
 TEST(TurnRecorderThreads, AWriterWaitingForRoomWakesWhenTheReaderStopsOrTheProgramEnds) {
