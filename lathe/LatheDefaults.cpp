@@ -42,6 +42,18 @@ const StartingTool kStartingTools[] = {
     {4, "Drill", "1/4 drill on the centre line", 4, false, 4},
 };
 
+// The turning verification's stock of a new lathe, where the installed samples are written for it: 2.1 long and
+// 2.0 across, its face 0.1 beyond the programs' Z 0 (the facing pass shows), held 1.0 deep in the chuck; the
+// tool drawn where the samples end, and a view of the whole stock with the chuck. Without it a new user's
+// verification shows a stock lying on the far side of Z 0, which the samples never touch.
+const SettingEntry kVerifyStock[] = {
+    {"Verify", "StockOrigin", "-2,0"},
+    {"Verify", "StockDim", "2.1,2"},
+    {"Verify", "InitToolPos", "0.5,1.5"},
+    {"Verify", "ViewMin", "-3.2,-1.7"},
+    {"Verify", "ViewMax", "0.8,1.7"},
+};
+
 std::optional<double> ReadSettingNumber(const SettingLookup& read, const char* section, const char* key)
 {
     const std::optional<std::string> text = read(section, key);
@@ -96,6 +108,7 @@ std::vector<SettingEntry> LatheDefaultSettings()
     entries.push_back({"LatheTools", "Count", std::to_string(kLatheToolsStarting)});
     for (const StartingTool& t : kStartingTools)
         for (SettingEntry& e : ToolEntries(t)) entries.push_back(std::move(e));
+    entries.insert(entries.end(), std::begin(kVerifyStock), std::end(kVerifyStock));
     return entries;
 }
 
@@ -118,6 +131,9 @@ std::vector<SettingEntry> LatheDefaultWrites(const SettingLookup& read)
             writes.insert(writes.end(), tool.begin(), tool.end());
         }
     }
+    // A stock someone set up (its origin or its size) stays with the view that goes with it.
+    if (!read("Verify", "StockOrigin") && !read("Verify", "StockDim"))
+        writes.insert(writes.end(), std::begin(kVerifyStock), std::end(kVerifyStock));
     return writes;
 }
 

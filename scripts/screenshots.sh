@@ -5,7 +5,8 @@
 # (tool-bar pictures, the editor's font, no warning at start). The set-up dialogs follow, each at its default
 # size with no text cut short (the stock set-up's with the clamps' live preview), and Zormill with its tool
 # changer at 1024 x 768. Zormill's 3D cell set up from a first start: the tool-height wizard's pages with the tool
-# resting on the stock, the Manual vise's dialog and the vise in the cell. Then Zormill under each screen
+# resting on the stock, the Manual vise's dialog and the vise in the cell. Zorlathe's verification window with the
+# turning sample verified, its menu and its Verify Settings sheet follow. Then Zormill under each screen
 # layout (Preparation, Run And Edit, Run, Graphic, the program screen) on screens of 1280 x 1024 and
 # 1024 x 768, with Machine Info, the position window and the status bar (every text checked against its room,
 # every layout's windows against what the guide names). Then each mill sample as a new user verifies it and runs
@@ -18,7 +19,8 @@ build=$(realpath -m "${1:-$root/build}")
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target programs_tests dialogslook_tests cellsetuplook_tests cellwindow_tests fit_tests \
-  wkav_install_tree zormill samples_tests help_tests simhost_tests sim3dqt_tests cimhost_tests robotswindow_tests
+  turnverifylook_tests wkav_install_tree zormill samples_tests help_tests simhost_tests sim3dqt_tests cimhost_tests \
+  robotswindow_tests
 out="$root/docs/screenshots"
 mkdir -p "$out"
 cd "$build/tests/programs"
@@ -29,6 +31,10 @@ cd "$build/tests/cellview/setup"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./cellsetuplook_tests
 cd "$build/tests/cellview/window"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./cellwindow_tests --gtest_filter='CellSetUp.*:*KavRouterCell.Opens*'
+cd "$build/tests/verify/turnlook"
+for size in 1280x1024 1024x768; do
+  WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 ${size}x24" ./turnverifylook_tests
+done
 cd "$build/tests/fit"
 for size in 1280x1024 1024x768; do
   WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 ${size}x24" ./fit_tests

@@ -53,6 +53,9 @@ TEST(LatheDefaults, AFirstStartGetsTheLathesAxesAndTools)
     EXPECT_EQ(all.at("Axis1/SoftLimPos"), "3");
     EXPECT_EQ(all.at("LatheTools/Count"), "21");
     EXPECT_EQ(all.at("LatheTool03/Station"), "2");
+    // The verification's stock holds the samples: its face at Z 0.1, reaching into the chuck.
+    EXPECT_EQ(all.at("Verify/StockOrigin"), "-2,0");
+    EXPECT_EQ(all.at("Verify/StockDim"), "2.1,2");
 }
 
 // What a user already has stays; what an earlier start wrote back from the mill's generic defaults goes.
@@ -65,18 +68,26 @@ TEST(LatheDefaults, WhatAUserHasStays)
     };
     const Case cases[] = {
         {"an axis a user described is left alone",
-         "[Axis0]\nID=Z\nSoftLimNeg=-3\n[LatheTools]\nCount=3\n",
+         "[Axis0]\nID=Z\nSoftLimNeg=-3\n[LatheTools]\nCount=3\n[Verify]\nStockDim=3,1\n",
          {"Axis1/HomeNegDir=0", "Axis1/ID=X", "Axis1/SoftLimNeg=-0.5", "Axis1/SoftLimPos=3", "Axis1/Stroke=4"}},
         {"the generic limits an earlier exit wrote back are replaced, the position stays",
-         "[Axis0]\nPos=0.25\nSoftLimNeg=0\nSoftLimPos=6\n[Axis1]\nSoftLimNeg=-6\nSoftLimPos=0\n[LatheTools]\nCount=3\n",
+         "[Axis0]\nPos=0.25\nSoftLimNeg=0\nSoftLimPos=6\n[Axis1]\nSoftLimNeg=-6\nSoftLimPos=0\n[LatheTools]\nCount=3\n"
+         "[Verify]\nStockDim=3,1\n",
          {"Axis0/HomeNegDir=0", "Axis0/ID=Z", "Axis0/SoftLimNeg=-6", "Axis0/SoftLimPos=1", "Axis0/Stroke=8",
           "Axis1/HomeNegDir=0", "Axis1/ID=X", "Axis1/SoftLimNeg=-0.5", "Axis1/SoftLimPos=3", "Axis1/Stroke=4"}},
         {"limits the operator set stay, and so does a homing direction",
-         "[Axis0]\nHomeNegDir=1\nSoftLimNeg=-2\nSoftLimPos=0.5\n[Axis1]\nID=X\n[LatheTools]\nCount=3\n",
+         "[Axis0]\nHomeNegDir=1\nSoftLimNeg=-2\nSoftLimPos=0.5\n[Axis1]\nID=X\n[LatheTools]\nCount=3\n"
+         "[Verify]\nStockDim=3,1\n",
          {"Axis0/ID=Z", "Axis0/Stroke=8"}},
         {"a user's tool is not replaced by a starting one",
-         "[Axis0]\nID=Z\n[Axis1]\nID=X\n[LatheTool02]\nName=Mine\nOffsetZ=0.5\n",
+         "[Axis0]\nID=Z\n[Axis1]\nID=X\n[LatheTool02]\nName=Mine\nOffsetZ=0.5\n[Verify]\nStockDim=3,1\n",
          {"LatheTools/Count=21", "LatheTool01/Name=Turning", "LatheTool03/Name=Threading", "LatheTool04/Name=Drill"}},
+        {"a stock whose origin was set up keeps its view",
+         "[Axis0]\nID=Z\n[Axis1]\nID=X\n[LatheTools]\nCount=3\n[Verify]\nStockOrigin=-1,0\n", {}},
+        {"without a stock the samples' one and its view",
+         "[Axis0]\nID=Z\n[Axis1]\nID=X\n[LatheTools]\nCount=3\n[Verify]\nUpdateSpeed=50\n",
+         {"Verify/InitToolPos=0.5,1.5", "Verify/StockDim=2.1,2", "Verify/StockOrigin=-2,0", "Verify/ViewMax=0.8,1.7",
+          "Verify/ViewMin=-3.2,-1.7"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

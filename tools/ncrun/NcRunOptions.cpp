@@ -103,6 +103,30 @@ const std::vector<NcRunOption> kOptions = {
          o.record = v;
          return true;
      }},
+    {"--draw", "WxH",
+     "lathes: draw the run as the verification window does, in a window of W x H pixels (the stock, view and speed "
+     "of the INI's \"Verify\" section)",
+     [](NcRunOptions& o, const std::string& v, std::string& error) {
+         const size_t x = Lower(v).find('x');
+         int w = 0, h = 0;
+         if (x != std::string::npos && ParseInt(v.substr(0, x), w) && ParseInt(v.substr(x + 1), h) && w > 0 &&
+             h > 0 && w <= 10000 && h <= 10000) {
+             o.drawWidth = w;
+             o.drawHeight = h;
+             return true;
+         }
+         error = "--draw needs a size such as 640x480, not '" + v + "'";
+         return false;
+     }},
+    {"--picture", "FILE", "lathes: write the drawing at the end as a PPM picture (with --draw)",
+     [](NcRunOptions& o, const std::string& v, std::string& error) {
+         if (v.empty()) {
+             error = "--picture needs a file name";
+             return false;
+         }
+         o.picture = v;
+         return true;
+     }},
     {"--timeout", "SECONDS", "real time a run may take before it is stopped (default 60)",
      [](NcRunOptions& o, const std::string& v, std::string& error) {
          if (ParseSeconds(v, o.timeoutSeconds)) return true;
@@ -156,6 +180,10 @@ bool ParseNcRunOptions(const std::vector<std::string>& arguments, NcRunOptions& 
     }
     if (verify && estimate) {
         error = "--verify and --estimate exclude each other";
+        return false;
+    }
+    if (!options.picture.empty() && options.drawWidth == 0) {
+        error = "--picture needs --draw";
         return false;
     }
     if (options.program.empty()) {

@@ -3,7 +3,7 @@
 // value, its help line and what it sets): a new option is a new row and, when it needs one, a new field here.
 //
 //   ncrun [--config NAME] [--controller simulated|stepper] [--ini FILE] [--verify|--estimate] [--trace]
-//         [--start-line N] [--homed] [--record FILE] program.nc
+//         [--start-line N] [--homed] [--record FILE] [--draw WxH [--picture FILE]] program.nc
 
 #include <string>
 #include <vector>
@@ -21,6 +21,8 @@ struct NcRunOptions {
     bool homed = false;               // the operator homed the machine where it stands before the run
     double timeoutSeconds = 60;       // real seconds a run may take before ncrun stops it
     std::string record;               // file that keeps the run's recorded moves ("VERIFY.NCP" stream), none: none
+    int drawWidth = 0, drawHeight = 0;  // lathes: the verification window's size to draw the run in (0: no drawing)
+    std::string picture;              // lathes: the PPM file the drawing goes to at the end
     std::string program;
 };
 

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <sstream>
 #include <vector>
+#include <unistd.h>
 
 #include "core/base/IRunDocument.h"
 #include "core/base/StopCodes.h"
@@ -42,6 +43,7 @@
 #include "tools/ncrun/NcRunEngine.h"
 #include "tools/ncrun/NcRunMachine.h"
 #include "verify/RunRecording.h"
+#include "verify/TurnRunDrawing.h"
 
 #ifndef WKAV_RESOURCE_DIR
 #define WKAV_RESOURCE_DIR "resources"
@@ -289,9 +291,26 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
         ShutdownMachineContext(context.get());
         return finish(2);
     }
-    // --record: the moves are recorded as the verification window records them, with its "Verify" settings.
+    // --record: the moves are recorded as the verification window records them, with its "Verify" settings; on
+    // the lathes, and with --draw, as the lathes' window records and draws them.
+    const bool lathe = options.config == "zorlathe" || options.config == "kavlathe";
+    std::unique_ptr<TurnRunDrawing> drawing;
+    if (lathe && (options.drawWidth > 0 || !options.record.empty())) {
+        const bool keep = !options.record.empty();
+        const std::filesystem::path file =
+            keep ? std::filesystem::path(options.record)
+                 : std::filesystem::temp_directory_path() / ("ncrun-" + std::to_string(::getpid()) + "-VERIFY.NCP");
+        drawing = std::make_unique<TurnRunDrawing>(options.drawWidth > 0 ? options.drawWidth : 640,
+                                                   options.drawHeight > 0 ? options.drawHeight : 480, options.ini,
+                                                   file, keep);
+        if (!drawing->Attach(context.get())) {
+            err << "ncrun: cannot draw the run (recording '" << file.string() << "')\n";
+            ShutdownMachineContext(context.get());
+            return finish(2);
+        }
+    }
     std::unique_ptr<RunRecording> recording;
-    if (!options.record.empty()) {
+    if (!options.record.empty() && !drawing) {
         VerifySettings view;
         if (!options.ini.empty()) view.Read(plat::Profile(options.ini));
         recording = std::make_unique<RunRecording>(options.record, view);
@@ -361,6 +380,21 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
         console.Print("totals", exact);
     }
 
+    if (drawing) {
+        drawing->Detach();
+        console.Print("drawn", std::to_string(drawing->Playback().RecordsPlayed()) + " records");
+        if (!drawing->Flush()) {
+            err << "ncrun: the recording '" << options.record << "' could not be written\n";
+            if (status == 0) status = 1;
+        }
+        if (!options.picture.empty()) {
+            const std::unique_ptr<PixelCanvas> picture = drawing->Picture();
+            if (!picture || !WritePpm(*picture, options.picture)) {
+                err << "ncrun: cannot write the picture '" << options.picture << "'\n";
+                if (status == 0) status = 1;
+            }
+        }
+    }
     if (recording) {
         recording->Detach();
         if (!recording->Flush()) {

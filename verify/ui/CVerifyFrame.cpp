@@ -8,6 +8,7 @@
 #include "shell/app/CWKAV32App.h"
 #include "shell/base/CommandTable.h"
 #include "verify/MotionRecordingHooks.h"
+#include "verify/ui/CTurnVerifyFrame.h"
 #include "verify/ui/CVerifyView.h"
 #include "verify/ui/CVerifyViewParent.h"
 #include "verify/ui/RunVerifySetup.h"
@@ -88,7 +89,9 @@ CVerifyFrame* CVerifyFrame::Create(CMainFrame& frame) {
 void InstallVerifyWindow() {
   CMainFrame::SetVerifyFrameFactory([](CMainFrame& frame) {
     CWKAV32App* app = CWKAV32App::Instance();
-    if (!app || app->Build().lathe) return true;
+    if (!app) return true;
+    // The lathes draw the turned profile in a window of their own.
+    if (app->Build().lathe) return CTurnVerifyFrame::Create(frame) != nullptr;
     return CVerifyFrame::Create(frame) != nullptr;
   });
 }

@@ -43,5 +43,5 @@ class CVerifyFrame : public CDockFloat {
 };
 
 // Makes the control programs' main frames create the verification window with
-// their docking windows (the mill programs; the lathes have their own).
+// their docking windows (the mills' here, the lathes' CTurnVerifyFrame).
 void InstallVerifyWindow();

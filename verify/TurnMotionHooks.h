@@ -1,0 +1,32 @@
+#pragma once
+// The lathe's recording hooks: put in front of the engine's handlers of block kinds 3 and 4 (moves), 5 and 6
+// (arcs) and 28, 29, 30 and 61 (tool changes) for the length of a run or verification, they call the handler
+// they stand in front of and, as a block starts, record its move (less the recording origin, X negated), its arc
+// or the tool now in use into the verification's recorder, and wake the playback.
+//
+// In a verification without a machine (flag 0x2000000) they call the built-in handlers instead, set the axes
+// when a move is done and wait until the playback has drawn everything, so that the drawing paces the
+// simulation. Such a wait ends too when the run is stopped or the program ends.
+//
+// One playback records at a time: the replaced handlers are kept process-wide. Hooks go in and out while the
+// run thread stands; they run on it.
+
+#include <vector>
+
+class CTurnVerifyRecorder;
+class TurnPlayback;
+struct MachineContext;
+
+// Installs the hooks on the context for the playback; the previous handlers are kept. Nothing when installed.
+void InstallTurnMotionHooks(MachineContext* context, TurnPlayback* playback);
+// Puts the kept handlers back.
+void RemoveTurnMotionHooks();
+bool TurnMotionHooksInstalled();
+
+// The outline the recording carries for a lathe tool, as (Z, X) pairs in inches around its tip, X as the
+// library has it: the tool library's outline, or, for a tool the library gives none (the reference tool), the
+// outline of a plain right-hand turning tool, so that its cut shows.
+std::vector<double> TurnToolOutline(int tool);
+// Records the tool (its outline the first time in a recording, X negated) and wakes the playback unless it is
+// paused. The record's result.
+int RecordToolChange(int tool, CTurnVerifyRecorder* recorder);
