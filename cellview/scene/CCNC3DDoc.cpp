@@ -18,6 +18,11 @@ CCNC3DDoc::CCNC3DDoc(Cell3DEnvironment environment)
     : env_(std::move(environment)), scene_(env_.dataFolder / env_.programIni, env_.edition, env_.context)
 {
     scene_.render = [] { Send3DCommand("RENDER"); };
+    if (env_.names.base == "ZORLATHE" || env_.names.base == "KAVLATHE") {
+        lathe_ = std::make_unique<LatheScene>(env_.dataFolder / env_.programIni, env_.edition, env_.context,
+                                              env_.names.base == "KAVLATHE");
+        lathe_->render = scene_.render;
+    }
 }
 
 CCNC3DDoc::~CCNC3DDoc()
@@ -53,16 +58,23 @@ int CCNC3DDoc::Init3DControl()
     MachineContext* context = env_.context;
     const std::filesystem::path cellFile = CellFilePath();
     const std::string machineObject = env_.names.MachineObject();
-    WriteCellFile(ProgramIniPath(), cellFile, machineObject);
+    if (lathe_)
+        WriteLatheCellFile(ProgramIniPath(), cellFile, machineObject);
+    else
+        WriteCellFile(ProgramIniPath(), cellFile, machineObject);
     Send3DCommand("INIT", context && context->controllerType == 3 ? 2 : 1);
     Send3DCommand("LOADFILE", cellFile.string().c_str());
     sim3d::WyObjectData record = sim3d::WyObjectData::zeroed();
     const bool found = control_ && control_->GetObjectDataName(machineObject, &record) != 0;
     SetMachineModelClump(found ? std::uint32_t(record.link) : 0);
     scene_.SetMachine(MachineModelClump());
-    scene_.BuildViseModels();
-    scene_.SetupVerifyScene(1);
-    scene_.BuildToolModel();
+    if (lathe_) {
+        BuildLatheModels();
+    } else {
+        scene_.BuildViseModels();
+        scene_.SetupVerifyScene(1);
+        scene_.BuildToolModel();
+    }
     ResetPollSends();
     if (context) {
         BitSet256 outputs, inputs;
@@ -118,6 +130,7 @@ void CCNC3DDoc::SetTexture(const std::string& name, const std::string& path)
 
 bool CCNC3DDoc::SaveWorkpiece(const std::filesystem::path& file)
 {
+    if (lathe_) return lathe_->SaveWorkpiece(file);
     gfx::Clump* machine = MachineModelClump();
     gfx::Clump* workpiece = machine ? machine->findTagged(400) : nullptr;
     gfx::Clump* parent = workpiece ? workpiece->parent() : nullptr;

@@ -130,7 +130,7 @@ void InstallCell3DCommands(CWKAV32App& app)
     On3D(main, cmd::CutAway, [](CCNC3DFrame& f) { f.Doc().SetCutAway(!f.Doc().CutAway()); }, Always3D,
          [](CCNC3DFrame& f) { return f.Doc().CutAway(); });
     On3D(main, cmd::ResetWorkcell, [](CCNC3DFrame& f) { f.ResetWorkcell(); }, Idle3D);
-    On3D(main, cmd::ResetPart, [](CCNC3DFrame& f) { f.Doc().Scene().SetupVerifyScene(0); }, PartReset);
+    On3D(main, cmd::ResetPart, [](CCNC3DFrame& f) { f.Doc().ResetPart(); }, PartReset);
     On3D(main, cmd::SaveWorkpiece, [](CCNC3DFrame& f) { f.SaveWorkpiece(); }, Idle3D);
     CWKAV32App* appPtr = &app;
     main.FrameTarget().On(

@@ -56,7 +56,7 @@ void RunVerifierSetup(CWKAV32App& app)
         if (CMainFrame* main = appPtr->MainFrame()) main->Commands().Execute(cmd::StockAndVise);
     };
     env.rebuildWorkpiece = [] {
-        if (CCNC3DFrame* frame = CellWindowFrame()) frame->Doc().Scene().SetupVerifyScene(0);
+        if (CCNC3DFrame* frame = CellWindowFrame()) frame->Doc().ResetPart();
     };
     CDlgSetup3dVerifier dialog(std::move(env), app.MainFrame());
     dialog.Run();

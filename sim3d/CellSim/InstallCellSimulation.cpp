@@ -3,6 +3,7 @@
 #include "sim3d/CellSim/AxesSets.h"
 #include "sim3d/CellSim/DigitalIo.h"
 #include "sim3d/CellSim/HostCommandCheck.h"
+#include "sim3d/CellSim/LatheBuilders.h"
 #include "sim3d/CellSim/MachineBuilders.h"
 #include "sim3d/CellSim/SimulatedCell.h"
 
@@ -60,6 +61,8 @@ void InstallCellSimulation()
     g.cellCommands.set("OUTPUT_DIGITAL", [](SimContext& ctx, const CellCommand& c) { return digitalChannels(ctx, c, true); });
     g.cellCommands.set("INPUT_DIGITAL", [](SimContext& ctx, const CellCommand& c) { return digitalChannels(ctx, c, false); });
     setTypeBuilder("ZORMILL", BuildZormillModel);
+    setTypeBuilder("ZORLATHE", BuildZorlatheModel);
+    setTypeBuilder("KAVLATHE", BuildKavlatheModel);
 }
 
 }  // namespace sim3d
