@@ -399,7 +399,7 @@ TEST_F(CellWindowFailure, NoWindowWithoutACellOrInTheEditionWithoutIt)
         bool traced;
     };
     for (const Case& c : {Case{ProgramId::Kavmill, 1, true}, Case{ProgramId::Pelrouter, 1, true},
-                          Case{ProgramId::Zorlathe, 1, true}, Case{ProgramId::Zormill, 0, false}}) {
+                          Case{ProgramId::Zormill, 0, false}}) {
         SCOPED_TRACE(int(c.program));
         auto trace = std::make_shared<plat::RecordingTraceSink>();
         plat::ScopedTraceSink use(trace);

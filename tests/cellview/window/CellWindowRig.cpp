@@ -39,8 +39,10 @@ void CellWindowFixture::Install(ProgramId program, int edition)
     // The textures drawn at build time into the RESOURCE folder beside the programs.
     fs::copy(fs::path(WKAV_BINARY_DIR) / "apps/RESOURCE/Textures", rig->env.programFolder / "RESOURCE/Textures",
              fs::copy_options::recursive);
-    if (program != ProgramId::Zormill) return;
     const fs::path master = rig->env.roots.commonFiles / "Korvanta" / ProgramBuildOf(program).Title(edition) / "AppData";
+    if (program == ProgramId::Zorlathe) fs::copy_file(source / "resources/cells/ZORLATHE.3DC", master / "ZORLATHE.3DC");
+    if (program == ProgramId::Kavlathe) fs::copy_file(source / "resources/cells/KAVLATHE.3DC", master / "KAVLATHE.3DC");
+    if (program != ProgramId::Zormill) return;
     for (const char* cell : {"ZORMILL.3DC", "ZORMILLTABLE.3DC"}) fs::copy_file(source / "resources/cells" / cell, master / cell);
 }
 

@@ -28,8 +28,8 @@ struct SimContext;
 class CellWindowFixture : public ::testing::Test {
 protected:
     void TearDown() override;
-    // The installation, the settings ("Graphic"/"Verify" keys and the like), then the start. Only Zormill's
-    // installation has a cell.
+    // The installation, the settings ("Graphic"/"Verify" keys and the like), then the start. The Zormill's and the
+    // lathes' installations have a cell.
     void Install(ProgramId program = ProgramId::Zormill, int edition = 1);
     void Setting(const std::string& section, const std::string& key, const std::string& value);
     void Start();
