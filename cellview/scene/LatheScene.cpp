@@ -161,6 +161,13 @@ void LatheScene::MoveTailstockPart(bool base, double mm)
     if (render) render();
 }
 
+bool LatheScene::PartWorldX(int tag, double& x) const
+{
+    gfx::Clump* part = Find(tag);
+    if (part) x = part->worldOrigin().x;
+    return part != nullptr;
+}
+
 void LatheScene::BuildLatheStock3D(int resetFlag)
 {
     if (edition_ == 0) return;

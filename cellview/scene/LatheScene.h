@@ -63,6 +63,8 @@ public:
     int TailstockQuillTag() const { return kav_ ? 76 : 65; }
     // Moves the tailstock's base or quill by `mm` towards the chuck and redraws.
     void MoveTailstockPart(bool base, double mm);
+    // The world x of a machine-model part's origin; false when the model has no such part.
+    bool PartWorldX(int tag, double& x) const;
 
 private:
     sim3d::WyObjectData* Record() const;

@@ -2,6 +2,7 @@
 
 #include "cellview/window/CCNC3DFrame.h"
 #include "cellview/window/Cell3DCommands.h"
+#include "cellview/window/LatheCellCommands.h"
 #include "cellview/window/LatheCellSeams.h"
 
 #include "cellview/scene/CCNC3DDoc.h"
@@ -93,6 +94,7 @@ void InstallCellWindow(CWKAV32App& app)
     InstallCoreChannel();
     if (IsLatheCell(app)) InstallLatheCellSeams();
     InstallCell3DCommands(app);
+    if (IsLatheCell(app)) InstallLatheCellCommands(app);
     if (app.Edition() != 0) OpenCellWindow(app);
 }
 
