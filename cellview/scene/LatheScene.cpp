@@ -168,6 +168,15 @@ bool LatheScene::PartWorldX(int tag, double& x) const
     return part != nullptr;
 }
 
+bool LatheScene::PartNoseX(int tag, double& x) const
+{
+    gfx::Clump* part = Find(tag);
+    const gfx::Box box = part ? part->worldBounds() : gfx::Box{};
+    if (!part || box.empty()) return false;
+    x = box.min.x;
+    return true;
+}
+
 void LatheScene::BuildLatheStock3D(int resetFlag)
 {
     if (edition_ == 0) return;

@@ -65,6 +65,8 @@ public:
     void MoveTailstockPart(bool base, double mm);
     // The world x of a machine-model part's origin; false when the model has no such part.
     bool PartWorldX(int tag, double& x) const;
+    // The smallest world x of a part's own vertices (its end towards the chuck); false without the part.
+    bool PartNoseX(int tag, double& x) const;
 
 private:
     sim3d::WyObjectData* Record() const;

@@ -62,19 +62,24 @@ CDlgSetupTailStock::CDlgSetupTailStock(std::filesystem::path programIni, bool ka
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    // The base keeps clear of the carriage where it stands now; the Kavlathe's carriage never meets it.
-    if (rules_.carriageLimit && cell_.worldX)
-        if (std::optional<double> carriage = cell_.worldX(2)) baseLimit_ = TailstockBaseLimit(*carriage);
-
     const plat::Profile settings(programIni_);
     base_ = settings.GetDouble("Graphic", "TailStockBase", 0);
     quill_ = settings.GetDouble("Graphic", "TailStockSpindle", 0);
+    // The base keeps clear of the carriage where it stands now; the Kavlathe's carriage never meets it.
+    if (rules_.carriageLimit && cell_.worldX)
+        if (std::optional<double> carriage = cell_.worldX(2)) {
+            const std::optional<double> base = cell_.worldX(rules_.baseTag);
+            baseLimit_ = TailstockBaseLimit(*carriage, base ? *base + base_ / 1000 : 0);
+        }
     int travel = 0;
     if (cell_.worldX)
         if (std::optional<double> stockX = cell_.worldX(400)) {
             PairXZ dim;
             GetVerifyStockDim(settings, dim);
-            travel = TailstockTravel(rules_, *stockX, dim.z);
+            // Where the quill's nose would stand with the tailstock all the way back.
+            std::optional<double> nose = cell_.noseX ? cell_.noseX(rules_.quillTag) : std::nullopt;
+            if (nose) *nose += (base_ + quill_) / 1000;
+            travel = TailstockTravel(rules_, *stockX, dim.z, nose);
         }
     SetTravel(travel);
     quillBar_->setRange(0, int(rules_.quillStroke));

@@ -17,6 +17,7 @@ class QScrollBar;
 struct TailstockCell {
     std::function<std::optional<double>(int tag)> worldX;  // world x of the origin of a machine-model part
     std::function<void(int tag, double mm)> move;          // the part moved mm towards the chuck and drawn
+    std::function<std::optional<double>(int tag)> noseX;   // world x of the part's own end towards the chuck
 };
 
 class CDlgSetupTailStock : public QDialog {

@@ -8,12 +8,16 @@ TailstockRules TailstockRules::ForLathe(bool kavlathe)
     return {70, 76, 64, 0.116, false};
 }
 
-int TailstockTravel(const TailstockRules& rules, double stockX, double stockLength)
+int TailstockTravel(const TailstockRules& rules, double stockX, double stockLength, std::optional<double> noseAtRest)
 {
-    return -int(std::trunc(1000 * (stockX + stockLength - rules.clearance))) - 2;
+    const double reference = noseAtRest ? *noseAtRest : rules.clearance;
+    return -int(std::trunc(1000 * (stockX + stockLength - reference))) - 2;
 }
 
-int TailstockBaseLimit(double carriageX) { return int(std::trunc((0.0338 - carriageX) * 1000)); }
+int TailstockBaseLimit(double carriageX, double baseAtRest)
+{
+    return int(std::trunc((0.0338 - carriageX + baseAtRest) * 1000));
+}
 
 TailstockStep LimitQuill(const TailstockRules& rules, double value, double travel, double base, bool showText)
 {

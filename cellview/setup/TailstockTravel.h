@@ -22,10 +22,14 @@ struct TailstockStep {
     bool showScroll = false;
 };
 
-// T from the stock's end: the world x of the stock's origin and its length (metres).
-int TailstockTravel(const TailstockRules& rules, double stockX, double stockLength);
-// The base limit (mm) from the carriage's world x.
-int TailstockBaseLimit(double carriageX);
+// T from the stock's end: the world x of the stock's origin and its length (metres). With the world x of the
+// quill's nose when base and quill are back (a model whose tailstock does not stand where the clearance
+// assumes), T is the room between the nose and the stock's end less 2 mm.
+int TailstockTravel(const TailstockRules& rules, double stockX, double stockLength,
+                    std::optional<double> noseAtRest = std::nullopt);
+// The base limit (mm) from the carriage's world x, and the world x of the base's origin when it is all the way
+// back (0 where the model puts it there).
+int TailstockBaseLimit(double carriageX, double baseAtRest = 0);
 
 TailstockStep LimitQuill(const TailstockRules& rules, double value, double travel, double base, bool showText);
 TailstockStep LimitBase(double value, double travel, double quill, std::optional<double> baseLimit, bool showText);

@@ -117,6 +117,12 @@ void RunLatheTailstock(CWKAV32App& app)
             if (!lathe || !lathe->PartWorldX(tag, x)) return std::nullopt;
             return x;
         };
+        cell.noseX = [](int tag) -> std::optional<double> {
+            double x = 0;
+            LatheScene* lathe = CellLathe();
+            if (!lathe || !lathe->PartNoseX(tag, x)) return std::nullopt;
+            return x;
+        };
         cell.move = [](int tag, double mm) {
             if (LatheScene* lathe = CellLathe()) lathe->MoveTailstockPart(tag == lathe->TailstockBaseTag(), mm);
         };

@@ -199,6 +199,7 @@ TEST(TailstockTravelRules, LimitsOfBaseAndQuill)
     EXPECT_EQ(TailstockTravel(zor, -0.3, 0.0508), -int(1000 * (-0.3 + 0.0508 - 0.024)) - 2);
     EXPECT_EQ(TailstockTravel(kav, -0.3, 0.0508), 363);
     EXPECT_EQ(TailstockBaseLimit(-0.1), 133);
+    EXPECT_EQ(TailstockBaseLimit(0.07, 0.2), 163);  // a base standing back at 0.2
 }
 
 // A cell that records where the parts went.
