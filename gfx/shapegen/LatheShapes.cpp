@@ -317,10 +317,15 @@ ClumpPtr lathe(const LatheTags& t, bool kav)
         child(m, 60, {0, 0, 0}, [](Modeller& m) {
             use(m, kIron);
             box(m, {0.3f, 0.01f, 0.01f}, {0.05f, 0.32f, 0.12f});
-            child(m, 61, {0, 0, 0}, [](Modeller& m) {
-                use(m, kPane);
-                box(m, {0.28f, 0.12f, 0.004f}, {0.05f, 0.25f, 0.12f});
+            // The panel slides down to close (the pose lowers it by its y joint): it hangs from a frame turned
+            // half round x, in front of the chuck when closed and above the rail when open.
+            Clump* slideway = child(m, 0, {0, 0, 0}, [](Modeller& m) {
+                child(m, 61, {0, 0, 0}, [](Modeller& m) {
+                    use(m, kPane);
+                    box(m, {0.28f, 0.12f, 0.004f}, {0.05f, -0.37f, -0.12f});
+                });
             });
+            if (slideway) slideway->setJoint(Matrix::rotation({1, 0, 0}, 180));
             for (int k = 0; k < 2; ++k)
                 child(m, 62 + k, {0, 0, 0}, [k](Modeller& m) {
                     use(m, kIron);

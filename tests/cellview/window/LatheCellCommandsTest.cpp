@@ -77,6 +77,7 @@ TEST_F(LatheCellCommands, AnAirChuckChosenInTheAccessoryDialogIsBoundAndBuiltInT
     EXPECT_EQ(CellFile().find(";CHUCK"), std::string::npos);
     ASSERT_TRUE(OnModal<CDlgSetupACC>([acc] { acc->trigger(); },
                                       [](CDlgSetupACC& d) {
+                                          Shoot(&d, "zorlathe-acc");
                                           d.findChild<QCheckBox*>(QString::number(CDlgSetupACC::kChuckBox))->click();
                                           d.accept();
                                       }));
@@ -103,6 +104,7 @@ TEST_F(LatheCellCommands, AClickOnTheTailstockOpensItsDialogWhichMovesTheQuillUn
                                                 d.findChild<QLineEdit*>(QString::number(
                                                     CDlgSetupTailStock::kQuillEdit))->setText("0.5");
                                                 whileOpen = Part(65)->joint().origin().x;
+                                                Shoot(&d, "zorlathe-tailstock");
                                                 d.reject();
                                             }));
     EXPECT_NEAR(whileOpen, -0.0127, 1e-6);  // a new machine counts in inches
