@@ -1,14 +1,13 @@
 #include "cellview/setup/CDlgSetupACC.h"
 
 #include "core/base/IOperator.h"
+#include "dialogs/common/DialogButtons.h"
 #include "platform/Profile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -62,12 +61,7 @@ CDlgSetupACC::CDlgSetupACC(std::filesystem::path programIni, int edition, bool k
         holders->addWidget(holders_[i]);
     }
     layout->addWidget(holderGroup_);
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton("&OK", QDialogButtonBox::AcceptRole)->setObjectName("1");
-    buttons->addButton("&Cancel", QDialogButtonBox::RejectRole)->setObjectName("2");
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(OkCancelButtons(this, Qt::Horizontal, "&OK", "&Cancel"));
 
     const plat::Profile settings(programIni_);
     startHolder_ = settings.GetInt("Graphic", "StockHolder", 0);

@@ -1,15 +1,14 @@
 #include "cellview/setup/CDlgSetupTailStock.h"
 
 #include "cellview/scene/LatheCellFile.h"
+#include "dialogs/common/DialogButtons.h"
 #include "platform/Profile.h"
 #include "shell/base/ShellUtilities.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -55,12 +54,7 @@ CDlgSetupTailStock::CDlgSetupTailStock(std::filesystem::path programIni, bool ka
     layout->addWidget(TailstockGroup("Base:", "&Position:", kBaseEdit, kBaseUnit, kBaseBar, inch, baseEdit_, baseBar_));
     layout->addWidget(
         TailstockGroup("Quill:", "P&osition:", kQuillEdit, kQuillUnit, kQuillBar, inch, quillEdit_, quillBar_));
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton("&OK", QDialogButtonBox::AcceptRole)->setObjectName("1");
-    buttons->addButton("&Cancel", QDialogButtonBox::RejectRole)->setObjectName("2");
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(OkCancelButtons(this, Qt::Horizontal, "&OK", "&Cancel"));
 
     const plat::Profile settings(programIni_);
     base_ = settings.GetDouble("Graphic", "TailStockBase", 0);
