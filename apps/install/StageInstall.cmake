@@ -19,6 +19,11 @@ foreach(title ${titles})
   elseif(title MATCHES "Pelrouter$")
     file(COPY ${SOURCE}/resources/cells/PELROUTER.3DC ${SOURCE}/resources/cells/PELROUTERTABLE.3DC DESTINATION "${base}/AppData")
   endif()
+  if(title MATCHES "Zorlathe$")
+    file(COPY ${SOURCE}/resources/cells/ZORLATHE.3DC DESTINATION "${base}/AppData")
+  elseif(title MATCHES "Kavlathe$")
+    file(COPY ${SOURCE}/resources/cells/KAVLATHE.3DC DESTINATION "${base}/AppData")
+  endif()
   # The samples of the program's kind: a lathe turns the lathe-* programs; a mill gets the mill programs that
   # run on a new machine as it is (the stock they are written for is a new machine's), not the ones that need
   # settings of their own (sub-programs, the tool changer) nor the settings files of the command-line tools.

@@ -20,6 +20,11 @@ CCNC3DDoc::CCNC3DDoc(Cell3DEnvironment environment)
     : env_(std::move(environment)), scene_(env_.dataFolder / env_.programIni, env_.edition, env_.context)
 {
     scene_.render = [] { Send3DCommand("RENDER"); };
+    if (env_.names.base == "ZORLATHE" || env_.names.base == "KAVLATHE") {
+        lathe_ = std::make_unique<LatheScene>(env_.dataFolder / env_.programIni, env_.edition, env_.context,
+                                              env_.names.base == "KAVLATHE");
+        lathe_->render = scene_.render;
+    }
 }
 
 CCNC3DDoc::~CCNC3DDoc()
@@ -55,7 +60,9 @@ int CCNC3DDoc::Init3DControl()
     MachineContext* context = env_.context;
     const std::filesystem::path cellFile = CellFilePath();
     const std::string machineObject = env_.names.MachineObject();
-    if (env_.machine == CellMachine::Router)
+    if (lathe_)
+        WriteLatheCellFile(ProgramIniPath(), cellFile, machineObject);
+    else if (env_.machine == CellMachine::Router)
         WriteCellConfig(ProgramIniPath(), cellFile);
     else
         WriteCellFile(ProgramIniPath(), cellFile, machineObject);
@@ -65,27 +72,31 @@ int CCNC3DDoc::Init3DControl()
     const bool found = control_ && control_->GetObjectDataName(machineObject, &record) != 0;
     SetMachineModelClump(found ? std::uint32_t(record.link) : 0);
     scene_.SetMachine(MachineModelClump());
-    // Each machine's fixtures in the order its 3D control is set up.
-    switch (env_.machine) {
-    case CellMachine::Zormill:
-        scene_.BuildViseModels();
-        scene_.SetupVerifyScene(1);
-        scene_.BuildToolModel();
-        break;
-    case CellMachine::Kavmill: {
-        KavmillScene kavmill(scene_);
-        kavmill.BuildViseScene();
-        scene_.SetupVerifyScene(1);
-        kavmill.BuildAtcScene();
-        break;
-    }
-    case CellMachine::Router: {
-        RouterScene router(scene_);
-        router.BuildRouterViseScene();
-        router.SetupRouterStockScene(1);
-        scene_.BuildToolModel();
-        break;
-    }
+    if (lathe_) {
+        BuildLatheModels();
+    } else {
+        // Each machine's fixtures in the order its 3D control is set up.
+        switch (env_.machine) {
+        case CellMachine::Zormill:
+            scene_.BuildViseModels();
+            scene_.SetupVerifyScene(1);
+            scene_.BuildToolModel();
+            break;
+        case CellMachine::Kavmill: {
+            KavmillScene kavmill(scene_);
+            kavmill.BuildViseScene();
+            scene_.SetupVerifyScene(1);
+            kavmill.BuildAtcScene();
+            break;
+        }
+        case CellMachine::Router: {
+            RouterScene router(scene_);
+            router.BuildRouterViseScene();
+            router.SetupRouterStockScene(1);
+            scene_.BuildToolModel();
+            break;
+        }
+        }
     }
     ResetPollSends();
     if (context) {
@@ -158,6 +169,7 @@ void CCNC3DDoc::SetTexture(const std::string& name, const std::string& path)
 
 bool CCNC3DDoc::SaveWorkpiece(const std::filesystem::path& file)
 {
+    if (lathe_) return lathe_->SaveWorkpiece(file);
     gfx::Clump* machine = MachineModelClump();
     gfx::Clump* workpiece = machine ? machine->findTagged(400) : nullptr;
     gfx::Clump* parent = workpiece ? workpiece->parent() : nullptr;

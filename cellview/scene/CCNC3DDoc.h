@@ -9,11 +9,13 @@
 //   if (!doc.Open()) ...;            // "Fail to init 3D" was shown
 #include "cellview/scene/CellFile.h"
 #include "cellview/scene/CellScene.h"
+#include "cellview/scene/LatheScene.h"
 
 #include "sim3d/control/Wy3DSimCtrl.h"
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct MachineContext;
@@ -52,6 +54,10 @@ public:
     std::function<bool(int& percentage)> spindleSpeedDialog;
 
     CellScene& Scene() { return scene_; }
+    // The lathe's scene (Zorlathe, Kavlathe); null for the mills.
+    LatheScene* Lathe() { return lathe_.get(); }
+    // "Reset Part": the stock built again (the mill's workpiece and spacer, the lathe's stock).
+    void ResetPart();
     const Cell3DEnvironment& Environment() const { return env_; }
     std::filesystem::path CellFilePath() const { return env_.dataFolder / env_.names.CellFile(); }
     std::filesystem::path ProgramIniPath() const { return env_.dataFolder / env_.programIni; }
@@ -78,8 +84,12 @@ public:
     void ClickToggle();
 
 private:
+    // The lathe's models after the cell is loaded: chuck, stock, tool post or turret, tailstock.
+    void BuildLatheModels();
+
     Cell3DEnvironment env_;
     CellScene scene_;
+    std::unique_ptr<LatheScene> lathe_;
     sim3d::CWy3DSimCtrl* control_ = nullptr;
     sim3d::WindowId renderWindow_ = sim3d::kNoWindow;  // the one Open made the commands' target
     sim3d::WindowId mainView_ = sim3d::kNoWindow;

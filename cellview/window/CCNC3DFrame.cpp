@@ -7,6 +7,7 @@
 #include "cellview/scene/HostCommands.h"
 
 #include "core/base/AppProfile.h"
+#include "core/base/IOperator.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/base/FrameMessages.h"
 #include "shell/base/WindowPlacement.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -153,7 +155,11 @@ void CCNC3DFrame::SaveWorkpiece()
     if (file.isEmpty()) return;
     if (!file.endsWith(".rwx", Qt::CaseInsensitive)) file += ".RWX";
     if (mainFrame_) mainFrame_->repaint();
-    doc_->SaveWorkpiece(file.toStdString());
+    // A full disk or a folder without write access must not look like a saved part.
+    if (!doc_->SaveWorkpiece(file.toStdString()))
+        ::Operator().MessageBox({"The workpiece could not be saved to " + QDir::toNativeSeparators(file).toStdString() +
+                                     ".",
+                                 {}, MsgButtons::Ok, MsgIcon::Error, 0});
 }
 
 void CCNC3DFrame::ResetWorkcell()

@@ -13,7 +13,15 @@
 
 namespace {
 constexpr int kPushButtonTag = 22, kDoorTag = 18, kSpeedKnobTag = 20, kToggleTags[] = {23, 24};
+
+CCNC3DView::PickHandler& ProgramPickHandler()
+{
+    static CCNC3DView::PickHandler handler;
+    return handler;
 }
+}  // namespace
+
+void CCNC3DView::SetPickHandler(PickHandler handler) { ProgramPickHandler() = std::move(handler); }
 
 CCNC3DView::CCNC3DView(CCNC3DDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc)
 {
@@ -53,6 +61,10 @@ bool CCNC3DView::Create()
 
 void CCNC3DView::OnObjectPicked(int tag)
 {
+    if (ProgramPickHandler()) {
+        ProgramPickHandler()(*this, tag);
+        return;
+    }
     if (GetControllerType() != 3) return;
     if (tag == kPushButtonTag && sendCommand) sendCommand(cmd::InputToggle);
     if (tag == kDoorTag && sendCommand) sendCommand(cmd::InputToggle + 1);

@@ -24,10 +24,14 @@ public:
     // Makes the control; false after "Fail to create 3D".
     bool Create();
     CWy3DSim& Control3D() { return control_; }
+    CCNC3DDoc& Doc() { return doc_; }
     sim3d::WindowId Window() const { return window_; }
 
     // A part of the machine model was picked (its tag); acted on only with the simulated controller.
     void OnObjectPicked(int tag);
+    // The lathes take the picks of their own cell (their shield, tailstock and the control's pick notice -1).
+    using PickHandler = std::function<void(CCNC3DView& view, int tag)>;
+    static void SetPickHandler(PickHandler handler);
     // Runs a command of the main window (the simulated inputs' commands).
     std::function<void(int command)> sendCommand;
     // A jog brought the tool down onto something, where it stopped.

@@ -2,6 +2,8 @@
 
 #include "cellview/window/CCNC3DFrame.h"
 #include "cellview/window/Cell3DCommands.h"
+#include "cellview/window/LatheCellCommands.h"
+#include "cellview/window/LatheCellSeams.h"
 
 #include "cellview/scene/CCNC3DDoc.h"
 #include "cellview/scene/CellSceneModel.h"
@@ -97,6 +99,8 @@ CellMachine CellMachineOf(const ProgramBuild& build)
 
 CCNC3DFrame* CellWindowFrame() { return State().frame; }
 
+bool RunOnCellUiThread(const std::function<void()>& work) { return State().ui.Run(work); }
+
 void InstallCellWindow(CWKAV32App& app)
 {
     CMainFrame* main = app.MainFrame();
@@ -106,7 +110,9 @@ void InstallCellWindow(CWKAV32App& app)
     SetSimulatedSensorsAllowed(app.Edition() != 0);
     if (context) SetRotaryAxisFactor(context->degreesPerUnit);
     InstallCoreChannel();
+    if (IsLatheCell(app)) InstallLatheCellSeams();
     InstallCell3DCommands(app);
+    if (IsLatheCell(app)) InstallLatheCellCommands(app);
     if (app.Edition() != 0) OpenCellWindow(app);
 }
 

@@ -8,6 +8,7 @@
 // The window that cannot be made shows "Fail to create 3D"; the program then goes on in the edition without the
 // 3D window for the rest of the run.
 #include "cellview/scene/CCNC3DDoc.h"
+#include <functional>
 
 class CWKAV32App;
 class CCNC3DFrame;
@@ -25,3 +26,6 @@ void InstallCellWindow(CWKAV32App& app);
 bool OpenCellWindow(CWKAV32App& app);
 // The 3D window's frame of the running program, or null.
 CCNC3DFrame* CellWindowFrame();
+// Work on the 3D scene from any thread, run on the user-interface thread while the caller waits (at once there).
+// False when it could not run (the window system has gone).
+bool RunOnCellUiThread(const std::function<void()>& work);

@@ -789,10 +789,12 @@ bool CMainFrame::StopMachinePoll()
 {
     if (infoTimer_) infoTimer_->stop();
     if (poll_) {
-        // A pass of the poll may wait for this thread (the 3D sends): its events are served meanwhile.
-        pollGivenUp_ = !poll_->Stop(pollStopTimeout,
-                                    [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-        poll_.reset();
+        // A pass of the poll may wait for this thread (the 3D sends): its events are served meanwhile. One of
+        // them may close the program and stop the poll again: that inner stop finds no poll, and the one being
+        // stopped here lives until its stop has returned.
+        const std::unique_ptr<MachinePoll> poll = std::move(poll_);
+        pollGivenUp_ = !poll->Stop(pollStopTimeout,
+                                   [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     }
     // The position server goes with the machine context: its client is given back first.
     if (positionView_) positionView_->Detach();

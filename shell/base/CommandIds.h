@@ -31,7 +31,7 @@ enum : int {
     SetupAtc = 33025, SetupTurret = 33035, SetupAcc = 33036, SetupStockClamps = 33037, SetupTailstock = 33039,
     // 3D Image
     Show3D = 32984, RedirectCamera = 32985, FollowCamera = 32989, DragImage = 32986, SaveCamera = 32988,
-    ToolToCorner = 33003, ToolToPoint = 33002, FloorTexture = 32999, BackdropTexture = 33001,
+    ToolToCorner = 33003, ToolToPoint = 33002, ToolToOrigin = 33034, FloorTexture = 32999, BackdropTexture = 33001,
     BuildingTexture = 33011, Workpiece = 33016, Building = 33009, SaveWorkpiece = 33038, Verify3DSetup = 33045,
     ResetWorkcell = 32997, ResetPart = 33042, CutAway = 33007,
     // Verification window (its button bar and its "Verify" menu)

@@ -2,6 +2,7 @@
 
 #include "sim3d/CellSim/DigitalIo.h"
 #include "sim3d/CellSim/DigitalIoTable.h"
+#include "sim3d/CellSim/LatheTurning.h"
 #include "sim3d/CellSim/MillingCut.h"
 #include "sim3d/CellSim/RobotTaskTable.h"
 
@@ -129,7 +130,8 @@ int AnimateCncModel(SimContext& ctx, RobotTaskEntry& entry, int set, AxisValues 
     const WyObjectData* record = recordOf(entry.objectClump());
     if (!record) return 0;
     const std::optional<CncModel> model = CncModelOfType(record->typeText());
-    if (!model || cncModelInfo(*model).lathe) return 0;
+    if (!model) return 0;
+    if (cncModelInfo(*model).lathe) return AnimateLathe(ctx, entry, *model, set, values);
     return animateMill(ctx, entry, *model, set, values);
 }
 

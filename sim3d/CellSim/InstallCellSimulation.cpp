@@ -4,6 +4,7 @@
 #include "sim3d/CellSim/DigitalIo.h"
 #include "sim3d/CellSim/HostCommandCheck.h"
 #include "sim3d/CellSim/KavmillRouterModels.h"
+#include "sim3d/CellSim/LatheBuilders.h"
 #include "sim3d/CellSim/MachineBuilders.h"
 #include "sim3d/CellSim/SimulatedCell.h"
 #include "sim3d/CellSim/cim/CimCell.h"
@@ -66,6 +67,8 @@ void InstallCellSimulation()
     setTypeBuilder("ZORMILL", BuildZormillModel);
     setTypeBuilder("KAVMILL", BuildKavmillModel);
     setTypeBuilder("PELROUTER", BuildPelrouterModel);
+    setTypeBuilder("ZORLATHE", BuildZorlatheModel);
+    setTypeBuilder("KAVLATHE", BuildKavlatheModel);
     InstallRobotCommands();
     InstallCimCell();
 }

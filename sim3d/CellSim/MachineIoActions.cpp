@@ -2,6 +2,7 @@
 
 #include "sim3d/CellSim/CellSimGlobals.h"
 #include "sim3d/CellSim/CncModels.h"
+#include "sim3d/CellSim/LatheIoActions.h"
 
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/IWindowSystem.h"
@@ -64,6 +65,10 @@ bool MachineOutputAction(std::string_view type, int action, DigitalAction& out)
         case CncModel::Quillmill:
             if (action == 4) out = MoveViseJaws;
             break;
+        case CncModel::Zorlathe:
+        case CncModel::Kavlathe:
+            out = LatheOutputAction(*model, action);
+            break;
         default:
             break;
         }
@@ -86,6 +91,8 @@ DigitalAction MachineInputAction(std::string_view type, int action)
     case CncModel::Zormill: return turningDoor<18, 1, 0, 150>;
     case CncModel::Quillmill: return turningDoor<23, 1, 0, 90>;
     case CncModel::Pelrouter: return turningDoor<18, 0, 1, -90>;
+    case CncModel::Zorlathe:
+    case CncModel::Kavlathe: return LatheInputAction(*model, action);
     default: return nullptr;  // the door linkage and the lathes' doors come with their cells
     }
 }

@@ -398,11 +398,13 @@ TEST_F(CellWindowFailure, NoWindowWithoutACellOrInTheEditionWithoutIt)
         int edition;
         bool traced;
     };
-    for (const Case& c : {Case{ProgramId::Zorlathe, 1, true}, Case{ProgramId::Zormill, 0, false}}) {
+    for (const Case& c : {Case{ProgramId::Kavmill, 1, true}, Case{ProgramId::Zormill, 0, false}}) {
         SCOPED_TRACE(int(c.program));
         auto trace = std::make_shared<plat::RecordingTraceSink>();
         plat::ScopedTraceSink use(trace);
         Install(c.program, c.edition);
+        // Every program has its cell installed: take it away to see the program go on without it.
+        if (c.traced) RemoveInstalledCell(c.program, c.edition);
         Start();
         ASSERT_TRUE(app);
         EXPECT_EQ(Frame(), nullptr);

@@ -40,11 +40,17 @@ void CellWindowFixture::Install(ProgramId program, int edition)
     // The textures drawn at build time into the RESOURCE folder beside the programs.
     fs::copy(fs::path(WKAV_BINARY_DIR) / "apps/RESOURCE/Textures", rig->env.programFolder / "RESOURCE/Textures",
              fs::copy_options::recursive);
-    if (ProgramBuildOf(program).lathe) return;
     const fs::path master = rig->env.roots.commonFiles / "Korvanta" / ProgramBuildOf(program).Title(edition) / "AppData";
     const CellNames names = CellNamesOf(ProgramBuildOf(program));
-    for (const std::string& cell : {names.CellFile(), names.TableCellFile()})
-        fs::copy_file(source / "resources/cells" / cell, master / cell);
+    fs::copy_file(source / "resources/cells" / names.CellFile(), master / names.CellFile());
+    if (ProgramBuildOf(program).lathe) return;
+    fs::copy_file(source / "resources/cells" / names.TableCellFile(), master / names.TableCellFile());
+}
+
+void CellWindowFixture::RemoveInstalledCell(ProgramId program, int edition)
+{
+    const fs::path master = rig->env.roots.commonFiles / "Korvanta" / ProgramBuildOf(program).Title(edition) / "AppData";
+    fs::remove(master / CellNamesOf(ProgramBuildOf(program)).CellFile());
 }
 
 void CellWindowFixture::Setting(const std::string& section, const std::string& key, const std::string& value)

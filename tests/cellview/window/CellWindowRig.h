@@ -28,9 +28,10 @@ struct SimContext;
 class CellWindowFixture : public ::testing::Test {
 protected:
     void TearDown() override;
-    // The installation, the settings ("Graphic"/"Verify" keys and the like), then the start. The mills and the
-    // router have their cells installed; the lathes none.
+    // The installation, the settings ("Graphic"/"Verify" keys and the like), then the start. Every program's
+    // installation has its cell.
     void Install(ProgramId program = ProgramId::Zormill, int edition = 1);
+    void RemoveInstalledCell(ProgramId program, int edition);
     void Setting(const std::string& section, const std::string& key, const std::string& value);
     void Start();
 
