@@ -121,7 +121,9 @@ int CCNC3DDoc::Init3DControl()
 
 void CCNC3DDoc::ResetPart()
 {
-    if (env_.machine == CellMachine::Router)
+    if (lathe_)
+        lathe_->BuildLatheStock3D(0);
+    else if (env_.machine == CellMachine::Router)
         RouterScene(scene_).SetupRouterStockScene(0);
     else
         scene_.SetupVerifyScene(0);

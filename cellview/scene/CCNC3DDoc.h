@@ -77,8 +77,6 @@ public:
     bool SaveWorkpiece(const std::filesystem::path& file);
     // Reset Workcell: the cell written, loaded and built again, around the verify-reset program.
     void ResetWorkcell();
-    // Reset Part: the workpiece and spacer built again (the cut stock made whole).
-    void ResetPart();
     // The Kavmill's two-position part: its state, and a click on it (parts 23 and 24) that turns it over.
     int ToggleState() const { return toggle_; }
     void ClickToggle();

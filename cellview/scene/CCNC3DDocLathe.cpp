@@ -1,4 +1,4 @@
-// CCNC3DDoc's lathe cell: the models the lathe program adds to its machine after each load, and its part reset.
+// CCNC3DDoc's lathe cell: the models the lathe program adds to its machine after each load.
 #include "cellview/scene/CCNC3DDoc.h"
 
 void CCNC3DDoc::BuildLatheModels()
@@ -12,10 +12,3 @@ void CCNC3DDoc::BuildLatheModels()
     if (scene_.sceneReady) scene_.sceneReady();
 }
 
-void CCNC3DDoc::ResetPart()
-{
-    if (lathe_)
-        lathe_->BuildLatheStock3D(0);
-    else
-        scene_.SetupVerifyScene(0);
-}

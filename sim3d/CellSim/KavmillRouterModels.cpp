@@ -12,20 +12,6 @@ namespace sim3d {
 
 namespace {
 
-bool posePart(gfx::Clump& model, int tag, const gfx::Matrix& joint)
-{
-    gfx::Clump* part = model.findTagged(tag);
-    if (!part) return false;
-    part->setJoint(joint);
-    return true;
-}
-
-void removePart(gfx::Clump& model, int tag)
-{
-    gfx::Clump* part = model.findTagged(tag);
-    if (part && part != &model) gfx::Clump::destroy(part);
-}
-
 bool cimMode(int mode) { return mode == kModeCimSetup || mode == kModeCimSimulation; }
 
 }  // namespace
@@ -41,20 +27,20 @@ gfx::ClumpPtr BuildKavmillModel(SimContext& ctx, gfx::Vec3 position, float angle
         if (RobotCellCheck(ctx.layoutPath)) {
             if (!AttachRobotVise(ctx, *model, 12, {-0.079375f, 0.2245f, 0.219f})) return nullptr;
         } else {
-            removePart(*model, 180);
+            RemoveTaggedPart(*model, 180);
             ReadMillClampSettings(ctx.layoutPath);
         }
     }
     if (cellGlobals().robotCellFlag == 1 || cimMode(mode)) {
-        for (int tag : {61, 62, 63, 64}) removePart(*model, tag);
+        for (int tag : {61, 62, 63, 64}) RemoveTaggedPart(*model, tag);
         gfx::Clump* head = model->findTagged(7);
         if (!model->findTagged(14) || !model->findTagged(13) || !head) return nullptr;
-        removePart(*model, 18);
+        RemoveTaggedPart(*model, 18);
         gfx::ClumpPtr spindle = BuildSpindleAssembly();
         if (!spindle) return nullptr;
         head->addChild(std::move(spindle))->setJoint(gfx::Matrix::translation({0, 0.438f, 0.1155f}));
-        posePart(*model, 13, gfx::Matrix::translation({0, 0, -0.112f}));
-        posePart(*model, 14, gfx::Matrix::translation({-0.28f, 0, 0}));
+        PoseTaggedPart(*model, 13, gfx::Matrix::translation({0, 0, -0.112f}));
+        PoseTaggedPart(*model, 14, gfx::Matrix::translation({-0.28f, 0, 0}));
     }
     return model;
 }
@@ -64,7 +50,7 @@ gfx::ClumpPtr BuildPelrouterModel(SimContext& ctx, gfx::Vec3 position, float ang
     gfx::ClumpPtr model = BuildTypeShape(ctx, position, angle);
     if (!model) return nullptr;
     if (cimMode(globals().mode)) {
-        if (!posePart(*model, 18, gfx::Matrix::rotation({0, 1, 0}, -180))) return nullptr;
+        if (!PoseTaggedPart(*model, 18, gfx::Matrix::rotation({0, 1, 0}, -180))) return nullptr;
         gfx::Clump* mount = model->findTagged(111);
         gfx::ClumpPtr tool = BuildDefaultToolModel(112);
         if (!mount || !tool) return nullptr;

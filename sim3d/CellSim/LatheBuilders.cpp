@@ -20,25 +20,10 @@ constexpr gfx::Vec3 kSpindleAxis{1, 0, 0};
 
 bool poseTurn(gfx::Clump& model, int tag, float degrees)
 {
-    gfx::Clump* part = model.findTagged(tag);
-    if (!part) return false;
-    part->setJoint(gfx::Matrix::rotation(kSpindleAxis, degrees));
-    return true;
+    return PoseTaggedPart(model, tag, gfx::Matrix::rotation(kSpindleAxis, degrees));
 }
 
-bool poseAt(gfx::Clump& model, int tag, gfx::Vec3 at)
-{
-    gfx::Clump* part = model.findTagged(tag);
-    if (!part) return false;
-    part->setJoint(gfx::Matrix::translation(at));
-    return true;
-}
-
-void removePart(gfx::Clump& model, int tag)
-{
-    gfx::Clump* part = model.findTagged(tag);
-    if (part && part != &model) gfx::Clump::destroy(part);
-}
+bool poseAt(gfx::Clump& model, int tag, gfx::Vec3 at) { return PoseTaggedPart(model, tag, gfx::Matrix::translation(at)); }
 
 // Station 101 + i turned by 180 - 45 i about the turret's axis, so station c points at the stock when the turret
 // is turned by 45 c.
@@ -154,13 +139,13 @@ gfx::ClumpPtr BuildKavlatheModel(SimContext& ctx, gfx::Vec3 position, float angl
     const bool robot = RobotCellCheck(ctx.layoutPath);
     if (!robot && !wasRobotCell && !isCimMode(mode)) {
         PoseKavlatheDoor(*model, 0);
-        for (int tag : {111, 121, 113, 123, 115, 125, 117, 127}) removePart(*model, tag);
+        for (int tag : {111, 121, 113, 123, 115, 125, 117, 127}) RemoveTaggedPart(*model, tag);
         ReadLatheClampSettings(ctx.layoutPath);
     }
     if (cellGlobals().robotCellFlag == 1 || isCimMode(mode)) {
         if (!PoseChuckJaws(*model, 0.03f)) return nullptr;
-        removePart(*model, 66);
-        removePart(*model, 67);
+        RemoveTaggedPart(*model, 66);
+        RemoveTaggedPart(*model, 67);
         PoseKavlatheDoor(*model, 1);
         addReachVertex(ctx, *model, {-0.0625f, 0.35f, 0.25f});
     }

@@ -17,15 +17,21 @@
 
 namespace sim3d {
 
-namespace {
-
-bool pose(gfx::Clump& model, int tag, const gfx::Matrix& joint)
+bool PoseTaggedPart(gfx::Clump& model, int tag, const gfx::Matrix& joint)
 {
     gfx::Clump* part = model.findTagged(tag);
     if (!part) return false;
     part->setJoint(joint);
     return true;
 }
+
+void RemoveTaggedPart(gfx::Clump& model, int tag)
+{
+    gfx::Clump* part = model.findTagged(tag);
+    if (part && part != &model) gfx::Clump::destroy(part);
+}
+
+namespace {
 
 // The pneumatic vise a robot loads, open, on a part of the machine.
 bool addRobotVise(SimContext& ctx, gfx::Clump& model, int onTag, gfx::Vec3 at)
@@ -35,8 +41,8 @@ bool addRobotVise(SimContext& ctx, gfx::Clump& model, int onTag, gfx::Vec3 at)
     if (!vise) return false;
     cellGlobals().clampType = 2;
     cellGlobals().clampOutput = 1;
-    return pose(*vise, 201, gfx::Matrix::translation({-0.125f, 0, 0})) &&
-           pose(*vise, 202, gfx::Matrix::translation({0, 0, 0.08f}));
+    return PoseTaggedPart(*vise, 201, gfx::Matrix::translation({-0.125f, 0, 0})) &&
+           PoseTaggedPart(*vise, 202, gfx::Matrix::translation({0, 0, 0.08f}));
 }
 
 // The see-through guard of the Zormill in a robot cell: two panels over the table.
@@ -98,7 +104,7 @@ gfx::ClumpPtr BuildZormillModel(SimContext& ctx, gfx::Vec3 position, float angle
     if (cellGlobals().robotCellFlag == 1 || mode == kModeCimSetup || mode == kModeCimSimulation) {
         if (gfx::Clump* old = model->findTagged(11); old && old != model.get()) gfx::Clump::destroy(old);
         model->addChild(zormillGuard());
-        if (!pose(*model, 3, gfx::Matrix::translation({0, 0, -0.07f}))) return nullptr;
+        if (!PoseTaggedPart(*model, 3, gfx::Matrix::translation({0, 0, -0.07f}))) return nullptr;
         gfx::Clump* mount = model->findTagged(111);
         if (!mount) return nullptr;
         mount->addChild(BuildDefaultToolModel(112));

@@ -22,4 +22,9 @@ bool RobotCellCheck(const std::string& layoutPath);
 // The mills' "ViseType" and "ViseACC" of "General", both from "Axes1" when either is missing there.
 void ReadMillClampSettings(const std::string& layoutPath);
 
+// The part of a model carrying the tag set to the joint; false when the model has no such part.
+bool PoseTaggedPart(gfx::Clump& model, int tag, const gfx::Matrix& joint);
+// The part carrying the tag taken out of the model (never the model itself); nothing when it has none.
+void RemoveTaggedPart(gfx::Clump& model, int tag);
+
 }  // namespace sim3d

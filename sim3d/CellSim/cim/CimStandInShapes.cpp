@@ -65,7 +65,7 @@ void cylinderAt(Modeller& m, float h, float r, Vec3 at, int sides = 16)
     m.translate(-at);
 }
 
-constexpr ShapeRgb kOrange{0.95f, 0.5f, 0.1f}, kDark{0.2f, 0.2f, 0.22f}, kGrey{0.6f, 0.6f, 0.62f}, kLight{0.85f, 0.85f, 0.85f};
+constexpr ShapeRgb kOrange{0.95f, 0.5f, 0.1f}, kCimDark{0.2f, 0.2f, 0.22f}, kGrey{0.6f, 0.6f, 0.62f}, kLight{0.85f, 0.85f, 0.85f};
 constexpr ShapeRgb kBlue{0.2f, 0.4f, 0.9f}, kGlass{0.7f, 0.85f, 0.95f}, kRed{0.8f, 0.15f, 0.1f}, kGreen{0.2f, 0.7f, 0.25f};
 
 // The five-axis arm of CIM cells, at zero joint angles every link pointing along -x: base 2, turret 1
@@ -77,7 +77,7 @@ ClumpPtr armShape()
 {
     ClumpPtr root = shapePart(0, [](Modeller&) {});
     Clump* base = hangPart(*root, shapePart(2, [](Modeller& m) {
-                           paintSurface(m, kDark);
+                           paintSurface(m, kCimDark);
                            cylinderAt(m, 0.1f, 0.09f, {0, 0, 0}, 20);
                        }),
                        {0, 0, 0});
@@ -90,7 +90,7 @@ ClumpPtr armShape()
     Clump* shoulder = hangPart(*turret, shapePart(5, [](Modeller& m) {
                                paintSurface(m, kOrange);
                                boxAt(m, {0.32f, 0.06f, 0.05f}, {-0.14f, 0, -0.01f});
-                               paintSurface(m, kDark);
+                               paintSurface(m, kCimDark);
                                cylinderAt(m, 0.07f, 0.04f, {0, 0, -0.035f}, 16);
                            }),
                            {-0.07f, 0.291f, -0.042f});
@@ -101,7 +101,7 @@ ClumpPtr armShape()
                         }),
                         {-0.28f, 0, 0});
     Clump* wrist = hangPart(*elbow, shapePart(3, [](Modeller& m) {
-                            paintSurface(m, kDark);
+                            paintSurface(m, kCimDark);
                             boxAt(m, {0.12f, 0.04f, 0.04f}, {-0.06f, 0, 0});
                         }),
                         {-0.23f, 0, 0});
@@ -129,7 +129,7 @@ ClumpPtr rackShape()
     return shapePart(0, [](Modeller& m) {
         paintSurface(m, kGrey);
         boxAt(m, {0.2f, 0.016f, 0.2f}, {0, 0.008f, 0});
-        paintSurface(m, kDark);
+        paintSurface(m, kCimDark);
         for (int i = 0; i < 3; ++i)
             for (int k = 0; k < 3; ++k) boxAt(m, {0.05f, 0.005f, 0.05f}, {0.06f * float(i) - 0.06f, 0.018f, 0.06f * float(k) - 0.06f});
         paintSurface(m, kBlue);
@@ -206,8 +206,8 @@ void tankParts(Clump& g, int inletTag, int outletTag)
     hangPart(g, tagBlock(6, kLight, {0.04f, 0.02f, 0.04f}, {0.05f, 0.01f, 0}), {0, 0, 0});
     hangPart(g, tagBlock(5, kGrey, {0.01f, 0.03f, 0.01f}, {0.05f, 0.03f, 0}), {0, 0, 0});
     Clump* armShape = hangPart(g, tagBlock(109, kGrey, {0.1f, 0.008f, 0.008f}, {0.05f, 0, 0}), {0.11f, 0.25f, 0.09f});
-    hangPart(*armShape, tagBlock(1, kDark, {0.02f, 0.02f, 0.02f}), {0.1f, 0, 0});
-    hangPart(g, tagBlock(110, kDark, {0.03f, 0.03f, 0.01f}), {0.11f, 0.25f, 0.1f});
+    hangPart(*armShape, tagBlock(1, kCimDark, {0.02f, 0.02f, 0.02f}), {0.1f, 0, 0});
+    hangPart(g, tagBlock(110, kCimDark, {0.03f, 0.03f, 0.01f}), {0.11f, 0.25f, 0.1f});
     // The valves sit on the tank's axis line at its foot; their bodies and handles are drawn at the
     // tank's top, and their streams (unit height 0.285 from the valve's origin up) are scaled down from
     // the top to the liquid's surface.
@@ -222,20 +222,20 @@ void tankParts(Clump& g, int inletTag, int outletTag)
     hangPart(g, tagBlock(102, kRed, {0.004f, 0.04f, 0.002f}, {0, 0.02f, 0}), {-0.14f, 0.2f, 0.09f});
     int n = 0;
     for (int tag : {103, 104, 105, 106}) hangPart(g, tagBlock(tag, kGrey, {0.025f, 0.025f, 0.01f}), {-0.2f + 0.035f * float(n++), 0.05f, 0.09f});
-    hangPart(g, tagBlock(108, kDark, {0.04f, 0.01f, 0.01f}), {-0.14f, 0.1f, 0.09f});
+    hangPart(g, tagBlock(108, kCimDark, {0.04f, 0.01f, 0.01f}), {-0.14f, 0.1f, 0.09f});
     hangPart(g, tagBlock(107, kGrey, {0.03f, 0.03f, 0.01f}), {-0.14f, 0.3f, 0.09f});
 }
 
 ClumpPtr levelFlowGauge()
 {
     ClumpPtr g = shapePart(0, [](Modeller& m) {
-        paintSurface(m, kDark);
+        paintSurface(m, kCimDark);
         boxAt(m, {0.5f, 0.02f, 0.25f}, {0, -0.06f, 0});
         boxAt(m, {0.22f, 0.44f, 0.01f}, {-0.18f, 0.16f, 0.08f});
     });
     tankParts(*g, 111, 112);
     for (int k = 0; k < 4; ++k) {
-        Clump* field = hangPart(*g, tagBlock(200 + 100 * k, kDark, {0.16f, 0.035f, 0.005f}), {-0.18f, 0.42f - 0.045f * float(k), 0.085f});
+        Clump* field = hangPart(*g, tagBlock(200 + 100 * k, kCimDark, {0.16f, 0.035f, 0.005f}), {-0.18f, 0.42f - 0.045f * float(k), 0.085f});
         for (int c = 0; c < 5; ++c)
             hangPart(*field, shapePart(201 + 100 * k + c, [](Modeller& m) {
                      paintSurface(m, {1, 1, 1}, 0.9f, 0.1f);
@@ -249,19 +249,19 @@ ClumpPtr levelFlowGauge()
 ClumpPtr temperGauge()
 {
     ClumpPtr g = shapePart(0, [](Modeller& m) {
-        paintSurface(m, kDark);
+        paintSurface(m, kCimDark);
         boxAt(m, {0.5f, 0.02f, 0.25f}, {0, -0.06f, 0});
     });
     tankParts(*g, 112, 111);
     hangPart(*g, tagBlock(9, kGrey, {0.03f, 0.03f, 0.01f}), {0.2f, 0.05f, 0.09f});
     hangPart(*g, tagBlock(113, kGrey, {0.03f, 0.03f, 0.01f}), {0.2f, 0.1f, 0.09f});
-    Clump* bar = hangPart(*g, tagBlock(500, kDark, {0.03f, 0.07f, 0.01f}), {0.2f, 0.2f, 0.09f});
+    Clump* bar = hangPart(*g, tagBlock(500, kCimDark, {0.03f, 0.07f, 0.01f}), {0.2f, 0.2f, 0.09f});
     hangPart(*bar, tagBlock(505, kLight, {0.034f, 0.004f, 0.004f}), {0, 0, 0.006f});
     hangPart(*bar, tagBlock(507, kRed, {0.02f, 0.06f, 0.004f}, {0, -0.03f, 0}), {0, 0, 0.008f});
     Clump* motor = hangPart(*g, tagBlock(300, kGrey, {0.06f, 0.04f, 0.06f}), {0, 0.35f, 0});
     hangPart(*motor, tagBlock(304, kRed, {0.05f, 0.005f, 0.005f}), {0, 0.025f, 0});
     Clump* pump = hangPart(*g, tagBlock(200, kGrey, {0.05f, 0.05f, 0.05f}), {0.2f, -0.02f, -0.05f});
-    Clump* crank = hangPart(*pump, tagBlock(210, kDark, {0.01f, 0.02f, 0.02f}), {0.03f, 0, 0});
+    Clump* crank = hangPart(*pump, tagBlock(210, kCimDark, {0.01f, 0.02f, 0.02f}), {0.03f, 0, 0});
     for (int k = 0; k < 6; ++k) hangPart(*crank, tagBlock(211 + k, kLight, {0.006f, 0.006f, 0.006f}), {0, 0, 0});
     return g;
 }
@@ -269,7 +269,7 @@ ClumpPtr temperGauge()
 ClumpPtr pressureGauge()
 {
     ClumpPtr g = shapePart(0, [](Modeller& m) {
-        paintSurface(m, kDark);
+        paintSurface(m, kCimDark);
         boxAt(m, {0.5f, 0.02f, 0.25f}, {0, -0.06f, 0});
         paintSurface(m, kGrey);
         cylinderAt(m, 0.3f, 0.08f, {0, -0.05f, 0}, 20);
@@ -278,18 +278,18 @@ ClumpPtr pressureGauge()
     hangPart(*vessel, tagBlock(10, kBlue, {0.03f, 0.01f, 0.03f}), {0, 0, 0});
     Clump* piston = hangPart(*g, tagBlock(109, kGrey, {0.04f, 0.02f, 0.04f}), {0.14f, 0.2f, 0});
     hangPart(*piston, tagBlock(10, kLight, {0.03f, 0.01f, 0.03f}), {0, 0.02f, 0});
-    hangPart(*piston, tagBlock(5, kDark, {0.01f, 0.04f, 0.01f}), {0, 0.03f, 0});
+    hangPart(*piston, tagBlock(5, kCimDark, {0.01f, 0.04f, 0.01f}), {0, 0.03f, 0});
     int n = 0;
     for (int tag : {101, 102, 103, 105, 106}) {
         Clump* meter = hangPart(*g, tagBlock(tag, kLight, {0.05f, 0.05f, 0.005f}), {-0.2f + 0.07f * float(n++), 0.3f, 0.1f});
         hangPart(*meter, tagBlock(1, kRed, {0.003f, 0.022f, 0.002f}, {0, 0.011f, 0}), {0, 0, 0.004f});
-        if (tag == 105 || tag == 106) hangPart(*meter, tagBlock(5, kDark, {0.01f, 0.01f, 0.004f}), {0.02f, -0.02f, 0.004f});
+        if (tag == 105 || tag == 106) hangPart(*meter, tagBlock(5, kCimDark, {0.01f, 0.01f, 0.004f}), {0.02f, -0.02f, 0.004f});
     }
     Clump* valve = hangPart(*g, tagBlock(104, kGrey, {0.04f, 0.04f, 0.04f}), {-0.14f, 0.05f, 0.06f});
     hangPart(*valve, tagBlock(5, kGreen, {0.01f, 0.02f, 0.01f}), {0, 0.02f, 0});
     n = 0;
     for (int tag : {113, 114, 117}) hangPart(*g, tagBlock(tag, kGrey, {0.025f, 0.025f, 0.01f}), {0.05f + 0.035f * float(n++), 0.05f, 0.1f});
-    hangPart(*g, tagBlock(166, kDark, {0.04f, 0.01f, 0.01f}), {0.2f, 0.1f, 0.1f});
+    hangPart(*g, tagBlock(166, kCimDark, {0.04f, 0.01f, 0.01f}), {0.2f, 0.1f, 0.1f});
     return g;
 }
 

@@ -212,7 +212,8 @@ struct MovedParts {
                     if (tag == 2) return carriageX;
                     return std::nullopt;
                 },
-                [this](int tag, double mm) { at[tag] = mm; }};
+                [this](int tag, double mm) { at[tag] = mm; },
+                {}};
     }
 };
 
