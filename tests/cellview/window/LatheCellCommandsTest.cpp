@@ -149,6 +149,7 @@ TEST_F(LatheCellCommands, SendToolToOriginCountsThePositionFromTheStocksEndFace)
 {
     Install(ProgramId::Zorlathe);
     Setting("Settings", "EnableATC", "1");
+    Setting("Verify", "StockDim", "2,1");
     Start();
     ASSERT_NE(Frame(), nullptr);
     QAction* origin = frame->Commands().Action(cmd::ToolToOrigin);

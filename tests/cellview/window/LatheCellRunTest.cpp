@@ -43,6 +43,8 @@ struct LatheCellRun : CellWindowFixture {
         Install(ProgramId::Zorlathe);
         Setting("Settings", "EnableATC", "1");
         Setting("Verify", "Verify3D", "1");
+        // A bar of 1 inch, 2 inches out of the chuck (a new lathe's stock is the samples' 2 inch bar).
+        Setting("Verify", "StockDim", "2,1");
         Start();
         ASSERT_NE(Frame(), nullptr);
         for (int n : {1, 2}) {
