@@ -71,17 +71,25 @@ ClumpPtr arm(const ArmTags& t, Real elbow, Real reach, Real tip, const std::func
     m.beginChild();
     m.setClumpTag(t.fore);
     robotBlock(m, {reach, 0.045f, 0.045f}, {reach / 2, elbow + 0.02f, 0});
-    robotBlock(m, {0.04f, elbow + 0.02f - tip, 0.04f}, {reach, elbow + 0.02f, 0});
+    // The forearm's drop ends well above and behind the gripper, so that the impact probes around the
+    // gripper and a held part (which look past the wrist) never meet the arm itself; the wrist bridges
+    // the gap and stays above the gripping lines, which a gripper built from the layout may pull back.
+    robotBlock(m, {0.03f, elbow - 0.06f - tip, 0.04f}, {reach - 0.05f, elbow + 0.02f, 0});
     m.beginChild();
     m.setClumpTag(t.wrist);
     robotPaint(m, 0.2f, 0.2f, 0.22f);
-    robotBlock(m, {0.05f, 0.04f, 0.04f}, {reach + 0.025f, tip + 0.02f, 0});
+    robotBlock(m, {0.1f, 0.06f, 0.04f}, {reach - 0.01f, tip + 0.08f, 0});
+    // The gripper's joint carries it to the wrist's end, turned so that its fingers reach along its own
+    // -x as a gripper built from the layout in its place does (body first, fingers beyond).
     m.beginChild();
     m.setClumpTag(t.gripper);
+    Matrix at = Matrix::translation({reach + 0.05f, tip, 0});
+    at.rotate({0, 1, 0}, 180, Combine::Precat);
+    m.current()->setJoint(at);
     robotPaint(m, 0.15f, 0.3f, 0.7f);
-    robotBlock(m, {0.04f, 0.03f, 0.05f}, {reach + 0.07f, tip + 0.015f, 0});
+    robotBlock(m, {0.04f, 0.03f, 0.05f}, {-0.02f, 0.015f, 0});
     extraGripper(m);
-    fingerPair(m, t.finger1, t.finger2, reach + 0.09f, reach + 0.13f, tip - 0.01f);
+    fingerPair(m, t.finger1, t.finger2, -0.08f, -0.04f, -0.01f);
     m.endChild();
     m.endChild();
     m.endChild();
@@ -94,8 +102,9 @@ ClumpPtr arm(const ArmTags& t, Real elbow, Real reach, Real tip, const std::func
 
 ClumpPtr wy9Arm(bool cellSized)
 {
+    // The cell's arm starts with its fingers low, at the height of a part waiting on a feeder beside it.
     const Real elbow = cellSized ? 0.51f : 0.48f;
-    return arm({2, 1, 5, 4, 3, 8, 6, 7}, elbow, 0.24f, 0.3f, [](Modeller&) {});
+    return arm({2, 1, 5, 4, 3, 8, 6, 7}, elbow, 0.24f, cellSized ? 0.04f : 0.3f, [](Modeller&) {});
 }
 
 ClumpPtr wy4CellArm()
@@ -105,7 +114,7 @@ ClumpPtr wy4CellArm()
         robotPaint(m, 0.75f, 0.75f, 0.78f);
         for (int k = 0; k < 8; ++k) {
             const Real z = (k < 4 ? -0.012f : 0.012f) + (k % 2 ? 0.004f : -0.004f);
-            robotLink(m, 21 + k, [&](Modeller& l) { robotBlock(l, {0.02f, 0.004f, 0.003f}, {0.28f, 0.16f + 0.006f * Real(k % 4 / 2), z}); });
+            robotLink(m, 21 + k, [&](Modeller& l) { robotBlock(l, {0.02f, 0.004f, 0.003f}, {-0.05f, 0.01f + 0.006f * Real(k % 4 / 2), z}); });
         }
     };
     return arm({8, 6, 5, 4, 7, 3, 1, 2}, 0.36f, 0.18f, 0.15f, links);

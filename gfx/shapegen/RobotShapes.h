@@ -6,7 +6,8 @@
 namespace robotshapes {
 
 // A six-axis arm with its own gripper. Every link turns about the arm's origin, so the links carry their
-// offsets in their vertices and keep identity joints (the animators replace the joints with turns).
+// offsets in their vertices and keep identity joints (the animators replace the joints with turns); the
+// gripper body, which no joint setter turns, is carried to the wrist's end by its joint.
 gfx::ClumpPtr wy9Arm(bool cellSized);    // tags 2 base, 1, 5, 4, 3, 8 gripper, 6 and 7 fingers
 gfx::ClumpPtr wy4CellArm();              // tags 8 base, 6, 5, 4, 7, 3 gripper, 1 and 2 fingers, 21-28 finger links
 gfx::ClumpPtr fingerGripper(bool wide);  // tag 3 body, 10 and 12 links, 11 and 13 fingers

@@ -127,7 +127,7 @@ TEST_F(ShapesOnPath, FixtureAndToolShapesHaveTheirParts)
 }
 
 // Each arm's links follow one another (a part found by its tag carries everything beyond it), start at
-// identity joints (the animators replace them with turns) and end in two fingers on either side of the
+// identity joints (the animators replace them with turns) up to the gripper at the wrist's end, and end in two fingers on either side of the
 // closing axis; the grippers read on their own carry the tags their robots' gripper types look for.
 TEST_F(ShapesOnPath, RobotAndGripperShapesChainTheirTaggedParts)
 {
@@ -153,9 +153,11 @@ TEST_F(ShapesOnPath, RobotAndGripperShapesChainTheirTaggedParts)
             Clump* p = shape->findTagged(tag);
             ASSERT_NE(p, nullptr) << tag;
             EXPECT_TRUE(p == last || p->parent() == last) << tag;
-            EXPECT_TRUE(p->joint() == Matrix()) << tag;
+            // The turned links start at identity; the gripper body is carried to the wrist by its joint.
+            if (c.chain.size() > 1 && tag != c.chain.back()) EXPECT_TRUE(p->joint() == Matrix()) << tag;
             last = p;
         }
+        if (c.chain.size() > 1) EXPECT_GT(last->worldOrigin().x, 0.1f);
         for (int tag : c.more) {
             Clump* p = last->findTagged(tag);
             ASSERT_NE(p, nullptr) << tag;
@@ -166,8 +168,10 @@ TEST_F(ShapesOnPath, RobotAndGripperShapesChainTheirTaggedParts)
         ASSERT_TRUE(f1 && f2);
         EXPECT_EQ(f1->parent(), last);
         EXPECT_EQ(f2->parent(), last);
-        EXPECT_LT(f1->worldBounds().max.z, 0.0f);
-        EXPECT_GT(f2->worldBounds().min.z, 0.0f);
+        // On either side of the closing axis through the gripper's origin.
+        const Vec3 o = last->worldOrigin();
+        const Box b1 = f1->worldBounds(), b2 = f2->worldBounds();
+        EXPECT_TRUE((b1.max.z < o.z && b2.min.z > o.z) || (b2.max.z < o.z && b1.min.z > o.z));
     }
     // The feeder's next part waits on its top 0.03 above its origin, between rails 0.01 high.
     ClumpPtr feeder = read("FEEDER.RWX");
