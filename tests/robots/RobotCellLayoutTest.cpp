@@ -69,3 +69,19 @@ TEST_F(RobotCellLayout, TheRobotTakesTheWaitingPartFromTheFeederAndPutsItBack)
     EXPECT_TRUE(cell().actions.empty());
     EXPECT_NEAR(box->worldBounds().min.y, top, 1e-4);
 }
+
+// Turned about its base, the robot carries the part with its gripper, which stays at its wrist's end.
+TEST_F(RobotCellLayout, TurnedAboutItsBaseTheGripperCarriesThePartOverTheTable)
+{
+    using V = std::vector<std::string>;
+    command("INIT 1 2");
+    command("GRIPPER 2 0");
+    EXPECT_EQ(send("GRIPPER 2 1"), V{"SETGRIPPER 1 20.000000 0 "});
+    const gfx::Vec3 base = robot->worldOrigin(), before = box->worldOrigin();
+    EXPECT_EQ(send("JOINT 2 -90000 0 0 0 0 0 0"), V{});
+    const gfx::Vec3 after = box->worldOrigin();
+    // A quarter turn about the vertical through the base: the part keeps its height and distance.
+    EXPECT_NEAR(after.y, before.y, 1e-4);
+    EXPECT_NEAR(std::hypot(after.x - base.x, after.z - base.z), std::hypot(before.x - base.x, before.z - base.z), 1e-4);
+    EXPECT_NEAR(after.x, base.x, 1e-3);
+}
