@@ -70,8 +70,9 @@ TEST_F(RobotCellLayout, TheRobotTakesTheWaitingPartFromTheFeederAndPutsItBack)
     EXPECT_NEAR(box->worldBounds().min.y, top, 1e-4);
 }
 
-// Turned about its base, the robot carries the part with its gripper, which stays at its wrist's end.
-TEST_F(RobotCellLayout, TurnedAboutItsBaseTheGripperCarriesThePartOverTheTable)
+// Turned about its base, the robot carries the part with its gripper, which stays at its wrist's end,
+// over the table, where the part let go falls and comes to rest.
+TEST_F(RobotCellLayout, TheRobotCarriesThePartOverTheTableWhereItFallsAndRests)
 {
     using V = std::vector<std::string>;
     command("INIT 1 2");
@@ -84,4 +85,16 @@ TEST_F(RobotCellLayout, TurnedAboutItsBaseTheGripperCarriesThePartOverTheTable)
     EXPECT_NEAR(after.y, before.y, 1e-4);
     EXPECT_NEAR(std::hypot(after.x - base.x, after.z - base.z), std::hypot(before.x - base.x, before.z - base.z), 1e-4);
     EXPECT_NEAR(after.x, base.x, 1e-3);
+    // Let go there, it falls onto the table and rests on its face.
+    gfx::Clump* table = FindObjectByName(ctx(), "TABLE1");
+    ASSERT_NE(table, nullptr);
+    const float top = table->worldBounds().max.y;
+    EXPECT_EQ(send("GRIPPER 2 0"), V{"SETGRIPPER 1 69.999000 0 "});
+    for (int ticks = 0; !cell().actions.empty() && ticks < 100; ++ticks) {
+        clock.advance(55ms);
+        window->timer(kSimTimerId);
+    }
+    EXPECT_TRUE(cell().actions.empty());
+    EXPECT_NEAR(box->worldBounds().min.y, top, 1e-4);
+    EXPECT_NEAR(box->worldOrigin().z, after.z, 1e-4);
 }
