@@ -205,12 +205,13 @@ TEST_F(SimHost, PipedLinesGoThroughTheMessageMethodWhole)
                                         "< LINEMSG MESSAGE HELLO", "# input ended: leaving"}));
 }
 
-// The robot cell shipped with the programs, opened in the host: the robot opens its catalogue gripper and
-// closes it on the part waiting on the feeder, each answer in the host's log.
+// The robot cell shipped with the programs, opened in the host: the robot opens its catalogue gripper,
+// closes it on the part waiting on the feeder and turns to carry it over the table, each answer in the
+// host's log (a motion that runs into nothing has none).
 TEST_F(SimHost, TheRobotCellTakesThePartFromTheFeeder)
 {
     fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/ZORMILLROBOT.3DC", dir / "ZORMILLROBOT.3DC");
-    std::ofstream(dir / "lines.txt") << "INIT 1 2\nGRIPPER 2 0\nGRIPPER 2 1\n";
+    std::ofstream(dir / "lines.txt") << "INIT 1 2\nGRIPPER 2 0\nGRIPPER 2 1\nJOINT 2 -90000 0 0 0 0 0 0\n";
     std::vector<std::string> command = {WKAV_SIMHOST, "--quit-at-end", "--log", log, (dir / "ZORMILLROBOT.3DC").string()};
     if (const char* shots = std::getenv("WKAV_SCREENSHOTS")) {
         command.insert(command.begin() + 1, {"--grab", std::string(shots) + "/simhost-robot-cell.png"});
@@ -221,5 +222,6 @@ TEST_F(SimHost, TheRobotCellTakesThePartFromTheFeeder)
     std::erase_if(lines, [](const std::string& l) { return l.starts_with("# picture written"); });
     EXPECT_EQ(lines, (std::vector<std::string>{"> INIT 1 2", "< INPUT_DIGITAL 1 0 0 0 0 0 0 0 0 ", "> GRIPPER 2 0",
                                                "< SETGRIPPER 1 69.999000 0 ", "> GRIPPER 2 1",
-                                               "< SETGRIPPER 1 20.000000 0 ", "# input ended: leaving"}));
+                                               "< SETGRIPPER 1 20.000000 0 ", "> JOINT 2 -90000 0 0 0 0 0 0",
+                                               "# input ended: leaving"}));
 }
