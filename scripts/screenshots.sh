@@ -44,7 +44,7 @@ WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./samples_tests 
 cd "$build/tests/help"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./help_tests
 cd "$build/tests/simhost"
-WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./simhost_tests --gtest_filter='SimHost.PipedLines*'
+WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./simhost_tests --gtest_filter='SimHost.PipedLines*:SimHost.TheRobotCell*'
 cd "$build/tests/sim3dqt"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./sim3dqt_tests --gtest_filter='ControlWidget.ThePropertyPage*'
 cd "$build/tests/cimhost"

@@ -47,4 +47,6 @@ if(DEFINED PROGRAMS)
   list(FILTER shapes EXCLUDE REGEX "\\.md$")
   file(MAKE_DIRECTORY "${PROGRAMS}/RESOURCE")
   file(COPY ${shapes} DESTINATION "${PROGRAMS}/RESOURCE")
+  # The 3D control's English messages, read from the programs' folder.
+  file(COPY ${SOURCE}/resources/Wy3DSim.ENG DESTINATION "${PROGRAMS}")
 endif()

@@ -5,6 +5,7 @@
 #include "gfx/BmpWriter.h"
 #include "gfx/Modeller.h"
 #include "gfx/ShapeFile.h"
+#include "gfx/shapegen/RobotShapes.h"
 
 #include <array>
 #include <cstdint>
@@ -517,6 +518,13 @@ int main(int argc, char** argv)
         {"BALLMILL.RWX", [] { return tool(2); }},
         {"BULLMILL.RWX", [] { return tool(3); }},
         {"DRILLMILL.RWX", [] { return tool(4); }},
+        {"WY9.RWX", [] { return robotshapes::wy9Arm(false); }},
+        {"WY9CELL.RWX", [] { return robotshapes::wy9Arm(true); }},
+        {"WY4CELL.RWX", robotshapes::wy4CellArm},
+        {"WY3GRIP.RWX", [] { return robotshapes::fingerGripper(false); }},
+        {"WY2GRIP.RWX", [] { return robotshapes::fingerGripper(true); }},
+        {"PNEUGRIP.RWX", robotshapes::pneumaticGripper},
+        {"FEEDER.RWX", robotshapes::partsFeeder},
     };
     int failed = 0;
     for (const auto& s : shapes) {

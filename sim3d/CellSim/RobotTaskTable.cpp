@@ -63,6 +63,8 @@ int RegisterRobotTask(RobotTaskTable& table, gfx::Clump& object, const WyObjectD
     } else {
         e.joints[4] = partByTag(object, kind.partTags[6]);
     }
+    for (int j = 1; j <= 6; ++j)
+        if (gfx::Clump* part = e.joint(j)) e.rest[std::size_t(j - 1)] = part->joint();
     e.jointCount = std::int16_t(JointCountOfKind(kind.kindCode));
     if (++table.count < kRobotTaskEntries) return 1;
     ShowEngineMessage(kLevelFatal,

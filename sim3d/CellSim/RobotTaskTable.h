@@ -3,6 +3,8 @@
 // the loaded cell, its moving parts found once by tag, so that the animators and actions reach them
 // without searching the model again. Parts are kept as the graphics layer's handles: a part the host
 // destroys reads as null, never as a dead clump.
+#include "gfx/Matrix.h"
+
 #include <array>
 #include <cstdint>
 
@@ -21,6 +23,9 @@ inline constexpr int kRobotTaskMax = 24;
 struct RobotTaskEntry {
     std::uint32_t object = 0;               // the object clump: the search key
     std::array<std::uint32_t, 6> joints{};  // joint parts 1 to 6 by the kind's slot tags; 0 none
+    // Each joint part's placement when it became a joint part: a joint value turns the part about its own
+    // origin within it, so a part that stands off its parent's origin keeps its place.
+    std::array<gfx::Matrix, 6> rest{};
     std::uint32_t base = 0;                 // the part of tag slot 1
     std::int16_t kindRow = -1;              // row in the device-kind table
     std::int16_t jointCount = 0;            // driven joints; 0 for kinds that drive none

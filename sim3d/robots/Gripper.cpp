@@ -126,6 +126,7 @@ bool buildCatalogueGripper(SimContext& ctx, const plat::Profile& layout, const s
     body->setJoint(gfx::Matrix::translation({G, 0, 0}) * joint);
     gfx::Clump* added = wrist->addChild(std::move(body));
     e.joints[std::size_t(n - 1)] = added->handle();
+    e.rest[std::size_t(n - 1)] = added->joint();
     g.body = added->handle();
     g.finger1 = f1->handle();
     g.finger2 = f2->handle();

@@ -42,7 +42,8 @@ const DeviceKind* kindOf(const RobotTaskEntry& e)
 void turnJoint(RobotTaskEntry& e, const DeviceKind& kind, int n, std::int32_t value)
 {
     if (gfx::Clump* part = e.joint(n))
-        part->setJoint(gfx::Matrix::rotation(jointAxis(kind.axisCodes[std::size_t(n - 1)]), float(double(value) / 1000)));
+        part->setJoint(gfx::Matrix::rotation(jointAxis(kind.axisCodes[std::size_t(n - 1)]), float(double(value) / 1000)) *
+                       e.rest[std::size_t(n - 1)]);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "gfx/ShapeFile.h"
 #include "gfx/ShapePath.h"
 
+#include <vector>
+
 #include "GfxTestUtil.h"
 
 using namespace gfx;
@@ -122,4 +124,57 @@ TEST_F(ShapesOnPath, FixtureAndToolShapesHaveTheirParts)
         EXPECT_NEAR(b.max.y, 0, 1e-6) << name;
         EXPECT_NEAR(b.max.x, 0.003175f, 1e-6) << name;
     }
+}
+
+// Each arm's links follow one another (a part found by its tag carries everything beyond it), start at
+// identity joints (the animators replace them with turns) up to the gripper at the wrist's end, and end in two fingers on either side of the
+// closing axis; the grippers read on their own carry the tags their robots' gripper types look for.
+TEST_F(ShapesOnPath, RobotAndGripperShapesChainTheirTaggedParts)
+{
+    const struct {
+        const char* file;
+        std::vector<int> chain;  // root first, the fingers' parent last
+        int finger1, finger2;
+        std::vector<int> more;   // further parts below the last of the chain
+    } cases[] = {
+        {"WY9.RWX", {2, 1, 5, 4, 3, 8}, 6, 7, {}},
+        {"WY9CELL.RWX", {2, 1, 5, 4, 3, 8}, 6, 7, {}},
+        {"WY4CELL.RWX", {8, 6, 5, 4, 7, 3}, 1, 2, {21, 22, 23, 24, 25, 26, 27, 28}},
+        {"WY3GRIP.RWX", {3}, 11, 13, {10, 12}},
+        {"WY2GRIP.RWX", {3}, 11, 13, {10, 12}},
+        {"PNEUGRIP.RWX", {}, 6, 7, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ClumpPtr shape = read(c.file);
+        ASSERT_TRUE(shape);
+        Clump* last = shape.get();
+        for (int tag : c.chain) {
+            Clump* p = shape->findTagged(tag);
+            ASSERT_NE(p, nullptr) << tag;
+            EXPECT_TRUE(p == last || p->parent() == last) << tag;
+            // The turned links start at identity; the gripper body is carried to the wrist by its joint.
+            if (c.chain.size() > 1 && tag != c.chain.back()) EXPECT_TRUE(p->joint() == Matrix()) << tag;
+            last = p;
+        }
+        if (c.chain.size() > 1) EXPECT_GT(last->worldOrigin().x, 0.1f);
+        for (int tag : c.more) {
+            Clump* p = last->findTagged(tag);
+            ASSERT_NE(p, nullptr) << tag;
+            EXPECT_NE(p, last);
+        }
+        Clump* f1 = last->findTagged(c.finger1);
+        Clump* f2 = last->findTagged(c.finger2);
+        ASSERT_TRUE(f1 && f2);
+        EXPECT_EQ(f1->parent(), last);
+        EXPECT_EQ(f2->parent(), last);
+        // On either side of the closing axis through the gripper's origin.
+        const Vec3 o = last->worldOrigin();
+        const Box b1 = f1->worldBounds(), b2 = f2->worldBounds();
+        EXPECT_TRUE((b1.max.z < o.z && b2.min.z > o.z) || (b2.max.z < o.z && b1.min.z > o.z));
+    }
+    // The feeder's next part waits on its top 0.03 above its origin, between rails 0.01 high.
+    ClumpPtr feeder = read("FEEDER.RWX");
+    ASSERT_TRUE(feeder);
+    EXPECT_NEAR(feeder->worldBounds().max.y, 0.04f, 1e-6);
 }

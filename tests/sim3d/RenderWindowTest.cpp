@@ -6,6 +6,8 @@
 #include "sim3d/engine/FileLoader.h"
 #include "sim3d/engine/HostIntake.h"
 #include "sim3d/engine/ObjectFinder.h"
+#include "sim3d/engine/HostReplies.h"
+#include "sim3d/engine/TextFormat.h"
 
 #include <chrono>
 
@@ -146,6 +148,25 @@ TEST_F(RenderWindows, TheLanguageFileFollowsLanguageIni)
     writeFile(folder / "Wy3DSim.DEU", "[ApplicationStrings]\nLoadingFrom=Lade %s\n");
     ASSERT_TRUE(open(kModeCellSimulation));
     EXPECT_EQ(globals().languageFile, (folder / "Wy3DSim.DEU").string());
+}
+
+// The English file installed beside the programs has a text for every key the control looks up, so a user
+// never reads "String not found" (nor gets a Wy3DSim.ERR) where a message is due.
+TEST_F(RenderWindows, TheInstalledEnglishFileAnswersEveryMessageKey)
+{
+    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/Wy3DSim.ENG", folder / "Wy3DSim.ENG");
+    ASSERT_TRUE(open(kModeCellSimulation));
+    ASSERT_EQ(globals().languageFile, (folder / "Wy3DSim.ENG").string());
+    for (const char* key : {"CannotProcess", "LoadingFrom", "ImpactWith", "TargetIsOutOfRobotsReach", "NoObjectFound",
+                            "CannotFindRobot", "CannotPlacePart", "CannotReadDigitalIo", "ThereIsNoDigitalOutAction",
+                            "ThereIsNoDigitalInAction", "NotValidSwitch", "CannotFindLamp", "NotPartsInFeeder",
+                            "InvalidPart", "DeleteObject", "ErrorPutPartOnJig", "ErrorCannotOpenGripper"}) {
+        const std::string text = AppText(key);
+        EXPECT_FALSE(text.empty() || text == "String not found") << key;
+    }
+    EXPECT_FALSE(fs::exists(folder / "Wy3DSim.ERR"));
+    EXPECT_EQ(formatText(AppText("ImpactWith"), {std::string_view("VISE1")}), "Impact with VISE1");
+    EXPECT_EQ(formatText(AppText("CannotProcess"), {std::string_view("LLO")}), "Cannot process: LLO");
 }
 
 TEST_F(RenderWindows, FilesLoadByTheirKindAndTheMode)

@@ -206,3 +206,24 @@ TEST_F(SimHost, PipedLinesGoThroughTheMessageMethodWhole)
               (std::vector<std::string>{"> INIT 1 2", "< INPUT_DIGITAL 1 0 0 0 0 0 0 0 0 ", "> message hello",
                                         "< LINEMSG MESSAGE HELLO", "# input ended: leaving"}));
 }
+
+// The robot cell shipped with the programs, opened in the host: the robot opens its catalogue gripper,
+// closes it on the part waiting on the feeder and turns to carry it over the table, each answer in the
+// host's log (a motion that runs into nothing has none).
+TEST_F(SimHost, TheRobotCellTakesThePartFromTheFeeder)
+{
+    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/ZORMILLROBOT.3DC", dir / "ZORMILLROBOT.3DC");
+    std::ofstream(dir / "lines.txt") << "INIT 1 2\nGRIPPER 2 0\nGRIPPER 2 1\nJOINT 2 -90000 0 0 0 0 0 0\n";
+    std::vector<std::string> command = {WKAV_SIMHOST, "--quit-at-end", "--log", log, (dir / "ZORMILLROBOT.3DC").string()};
+    if (const char* shots = std::getenv("WKAV_SCREENSHOTS")) {
+        command.insert(command.begin() + 1, {"--grab", std::string(shots) + "/simhost-robot-cell.png"});
+    }
+    HostProcess host(command, environment, (dir / "lines.txt").string());
+    ASSERT_EQ(host.wait(120), 0) << ReadText(log);
+    std::vector<std::string> lines = LinesFrom(ReadText(log), "> INIT");
+    std::erase_if(lines, [](const std::string& l) { return l.starts_with("# picture written"); });
+    EXPECT_EQ(lines, (std::vector<std::string>{"> INIT 1 2", "< INPUT_DIGITAL 1 0 0 0 0 0 0 0 0 ", "> GRIPPER 2 0",
+                                               "< SETGRIPPER 1 69.999000 0 ", "> GRIPPER 2 1",
+                                               "< SETGRIPPER 1 20.000000 0 ", "> JOINT 2 -90000 0 0 0 0 0 0",
+                                               "# input ended: leaving"}));
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Stand-in shapes of a robot cell: the arms, their grippers, a parts feeder and a work table, tagged as
+// the cell simulation finds their parts.
+#include "gfx/Clump.h"
+
+namespace robotshapes {
+
+// A six-axis arm with its own gripper. Every link turns about the arm's origin, so the links carry their
+// offsets in their vertices and keep identity joints (the animators replace the joints with turns); the
+// gripper body, which no joint setter turns, is carried to the wrist's end by its joint.
+gfx::ClumpPtr wy9Arm(bool cellSized);    // tags 2 base, 1, 5, 4, 3, 8 gripper, 6 and 7 fingers
+gfx::ClumpPtr wy4CellArm();              // tags 8 base, 6, 5, 4, 7, 3 gripper, 1 and 2 fingers, 21-28 finger links
+gfx::ClumpPtr fingerGripper(bool wide);  // tag 3 body, 10 and 12 links, 11 and 13 fingers
+gfx::ClumpPtr pneumaticGripper();        // fingers tagged 6 and 7
+gfx::ClumpPtr partsFeeder();             // a stand whose top holds the next part 0.03 above its origin
+
+}  // namespace robotshapes
