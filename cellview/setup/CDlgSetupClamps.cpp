@@ -139,7 +139,7 @@ CDlgSetupClamps::CDlgSetupClamps(StockSetupEnvironment environment, QWidget* par
     sizes->addWidget(clampSize_, 1, 1);
     sizes->addWidget(blockLabel, 1, 2);
     sizes->addWidget(blockSize_, 1, 3);
-    sizes->addWidget(new QLabel("St&ud:", setsBox), 2, 0);
+    sizes->addWidget(new QLabel("Stud:", setsBox), 2, 0);
     sizes->addWidget(stud_, 2, 1);
     setsGrid->addLayout(sizes, 1, 2, 3, 1);
 
@@ -165,12 +165,16 @@ CDlgSetupClamps::CDlgSetupClamps(StockSetupEnvironment environment, QWidget* par
     placeGrid->addWidget(posLabel, 0, 0);
     placeGrid->addWidget(setPos_, 0, 1);
     placeGrid->addWidget(KitUnit(setsBox, kUnitPos, unit), 0, 2);
-    placeGrid->addWidget(new QLabel("&Move:", setsBox), 0, 3);
+    auto* moveLabel = new QLabel("&Move:", setsBox);
+    moveLabel->setBuddy(posBar_);
+    placeGrid->addWidget(moveLabel, 0, 3);
     placeGrid->addWidget(posBar_, 0, 4);
     placeGrid->addWidget(angleLabel, 1, 0);
     placeGrid->addWidget(setAngle_, 1, 1);
     placeGrid->addWidget(KitUnit(setsBox, 0, "deg"), 1, 2);
-    placeGrid->addWidget(new QLabel("&Rotate:", setsBox), 1, 3);
+    auto* rotateLabel = new QLabel("&Rotate:", setsBox);
+    rotateLabel->setBuddy(angleBar_);
+    placeGrid->addWidget(rotateLabel, 1, 3);
     placeGrid->addWidget(angleBar_, 1, 4);
     placeGrid->setColumnStretch(4, 1);
     setsGrid->addLayout(placeGrid, 4, 0, 1, 3);
