@@ -1,6 +1,7 @@
 #include "cellview/setup/StockSetupDialogs.h"
 
 #include "cellview/setup/CDlgSetupClamps.h"
+#include "cellview/setup/CDlgSetupRouterClamps.h"
 #include "cellview/setup/CDlgSetupSmallClamps.h"
 #include "cellview/setup/CDlgSetupVise.h"
 #include "cellview/setup/StockSetupSettings.h"
@@ -22,6 +23,13 @@ bool RunStockSetupDialogs(const StockSetupEnvironment& environment, QWidget* par
             CDlgSetupClamps dialog(environment, parent);
             const int result = SetupDialogShowModal()(dialog);
             if (result != CDlgSetupClamps::kChangeType) return result == QDialog::Accepted;
+            type = dialog.viseType;
+            continue;
+        }
+        if (clampDialog && environment.family == visesetup::ViseFamily::Router) {
+            CDlgSetupRouterClamps dialog(environment, type, parent);
+            const int result = SetupDialogShowModal()(dialog);
+            if (result != CDlgSetupRouterClamps::kChangeType) return result == QDialog::Accepted;
             type = dialog.viseType;
             continue;
         }
