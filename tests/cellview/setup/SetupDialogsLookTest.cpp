@@ -14,6 +14,7 @@
 #include "cellview/setup/CDlgSetup3dVerifier.h"
 #include "cellview/setup/CDlgSetupATC.h"
 #include "cellview/setup/CDlgSetupClamps.h"
+#include "cellview/setup/CDlgSetupRouterClamps.h"
 #include "cellview/setup/CDlgSetupSmallClamps.h"
 #include "cellview/setup/CDlgSetupVise.h"
 #include "core/base/IOperator.h"
@@ -144,6 +145,26 @@ TEST_F(SetupDialogsLook, TheKavmillsStepClampsDialogDrawsItsTable)
         EXPECT_TRUE(stud->scene());
         EXPECT_TRUE(op.Boxes().empty());
         Look(dialog, units ? "kavmill-stock-and-step-clamps-mm" : "kavmill-stock-and-step-clamps");
+    }
+}
+
+// The router's table with its blue places, a step clamp on the stock and, for the grip kind, a grip clamp.
+TEST_F(SetupDialogsLook, TheRoutersClampsDialogDrawsItsTable)
+{
+    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/PELROUTERTABLE.3DC", folder / "PELROUTERTABLE.3DC");
+    env.programIni = folder / "TVR.INI";
+    env.cellBase = "PELROUTER";
+    env.family = visesetup::ViseFamily::Router;
+    std::ofstream(env.programIni) << "[Graphic]\nViseX=50.8\nViseY=50.8\nStockDimMax0=20,20,4\n[StepClamps]\nClamp9Show=1\n"
+                                     "[GripClamps]\nClamp9Show=1\nClamp9Angle=180\n[Verify]\nStockDim=3,2,0.75\n";
+    for (int kind : {0, 1}) {
+        CDlgSetupRouterClamps dialog(env, kind);
+        ASSERT_TRUE(dialog.Preview());
+        EXPECT_NE(dialog.Preview()->renderWindow(), sim3d::kNoWindow);
+        ASSERT_TRUE(dialog.Scene().PlaceModel(8));
+        EXPECT_TRUE(dialog.Scene().PlaceModel(8)->scene());
+        EXPECT_TRUE(op.Boxes().empty());
+        Look(dialog, kind ? "pelrouter-stock-and-grip-clamps" : "pelrouter-stock-and-step-clamps");
     }
 }
 
