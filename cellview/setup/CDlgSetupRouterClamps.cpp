@@ -7,7 +7,9 @@
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
 #include "platform/Profile.h"
+#include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/ISimHost.h"
+#include "sim3d/qt/QtWindowSystem.h"
 #include "sim3d/engine/ViewNavigation.h"
 #include "sim3d/qt/Wy3DSimWidget.h"
 #include "verify/StockSettings.h"
@@ -29,13 +31,39 @@
 
 namespace {
 
-// Takes the preview control's notices: a pick goes to the dialog.
+// Takes the preview control's notices: a pick in the preview goes to the dialog. The engine has one host for
+// every control of the program; while the dialog is open this one stands in front of it and hands everything
+// that is not the preview's pick on to it.
 class RouterPreviewHost : public sim3d::ISimHost {
 public:
-    explicit RouterPreviewHost(CDlgSetupRouterClamps* dialog) : dialog_(dialog) {}
-    void copyData(sim3d::WindowId, int, std::string_view) override {}
-    void post(sim3d::WindowId, std::uint32_t message, std::intptr_t wParam, std::intptr_t) override
+    explicit RouterPreviewHost(CDlgSetupRouterClamps* dialog) : dialog_(dialog), next_(sim3d::globals().host)
     {
+        sim3d::globals().host = this;
+    }
+    ~RouterPreviewHost() override
+    {
+        if (sim3d::globals().host == this) sim3d::globals().host = next_;
+    }
+    void Watch(QWidget* a, QWidget* b)
+    {
+        windows_[0] = sim3d::qtWindowSystem().idOf(a);
+        windows_[1] = sim3d::qtWindowSystem().idOf(b);
+    }
+    void copyData(sim3d::WindowId to, int tag, std::string_view text) override
+    {
+        if (next_) next_->copyData(to, tag, text);
+    }
+    void sendObjectDeleted(sim3d::WindowId to, std::string_view name, int intId) override
+    {
+        if (next_) next_->sendObjectDeleted(to, name, intId);
+    }
+    void post(sim3d::WindowId to, std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) override
+    {
+        const bool ours = to == windows_[0] || to == windows_[1];
+        if (!ours) {
+            if (next_) next_->post(to, message, wParam, lParam);
+            return;
+        }
         if (message != sim3d::kWmSimObjectPicked || !dialog_) return;
         QPointer<CDlgSetupRouterClamps> dialog = dialog_;
         const int tag = int(wParam);
@@ -43,10 +71,11 @@ public:
             if (dialog) dialog->OnPicked(tag, nullptr);
         }, Qt::QueuedConnection);
     }
-    void sendObjectDeleted(sim3d::WindowId, std::string_view, int) override {}
 
 private:
     QPointer<CDlgSetupRouterClamps> dialog_;
+    sim3d::ISimHost* next_ = nullptr;
+    sim3d::WindowId windows_[2] = {sim3d::kNoWindow, sim3d::kNoWindow};
 };
 
 QLineEdit* RouterEdit(QWidget* parent, int id)
@@ -232,7 +261,9 @@ bool CDlgSetupRouterClamps::Metric() const
 
 void CDlgSetupRouterClamps::Create3DPreview()
 {
-    host_ = std::make_unique<RouterPreviewHost>(this);
+    auto host = std::make_unique<RouterPreviewHost>(this);
+    RouterPreviewHost* front = host.get();
+    host_ = std::move(host);
     preview_ = sim3d::CreateWy3DSim(previewFrame_, host_.get());
     if (!preview_) {
         Operator().MessageBox({"Fail to create 3D", "", MsgButtons::Ok, MsgIcon::Error, 0});
@@ -241,6 +272,7 @@ void CDlgSetupRouterClamps::Create3DPreview()
     preview_->setObjectName(QString::number(kPreviewControl));
     preview_->setWindowTitle("3D");
     previewFrame_->layout()->addWidget(preview_);
+    front->Watch(preview_, previewFrame_);
     const std::filesystem::path cell = env_.dataFolder / "PELROUTERTABLE.3DC";
     if (!std::filesystem::exists(cell)) return;
     if (preview_->Open3D(sim3d::kModeCellSimulation, cell.string(), 0) == sim3d::kNoWindow) {
