@@ -13,6 +13,8 @@
 
 #include "cellview/setup/CDlgSetup3dVerifier.h"
 #include "cellview/setup/CDlgSetupATC.h"
+#include "cellview/setup/CDlgSetupClamps.h"
+#include "cellview/setup/CDlgSetupRouterClamps.h"
 #include "cellview/setup/CDlgSetupSmallClamps.h"
 #include "cellview/setup/CDlgSetupVise.h"
 #include "core/base/IOperator.h"
@@ -122,6 +124,48 @@ TEST_F(SetupDialogsLook, TheKavmillsAndTheRoutersViseDialogs)
     CDlgSetupVise jig(env, 2);
     Look(jig, "pelrouter-stock-and-jig");
     EXPECT_TRUE(jig.findChild<QWidget*>(QString::number(CDlgSetupVise::kJigList))->isVisible());
+}
+
+// The Kavmill's six step-clamp sets on its table's preview: the middle pair holds the stock from both ends.
+TEST_F(SetupDialogsLook, TheKavmillsStepClampsDialogDrawsItsTable)
+{
+    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/KAVMILLTABLE.3DC", folder / "KAVMILLTABLE.3DC");
+    env.programIni = folder / "KAVMILL.INI";
+    env.cellBase = "KAVMILL";
+    env.family = visesetup::ViseFamily::Kavmill;
+    std::ofstream(env.programIni) << "[Graphic]\nViseX=150\nClamp3Show=1\nClamp3Pos=265\nClamp4Show=1\nClamp4Pos=105\n"
+                                     "Clamp4Block=2\nStockDimMax0=12,8,4\n[Verify]\nStockDim=3,2,0.75\n";
+    for (int units : {0, 1}) {
+        context.units.store(std::uint8_t(units));
+        CDlgSetupClamps dialog(env);
+        ASSERT_TRUE(dialog.Preview());
+        EXPECT_NE(dialog.Preview()->renderWindow(), sim3d::kNoWindow);
+        gfx::Clump* stud = dialog.Scene().SetModel(2);
+        ASSERT_TRUE(stud);
+        EXPECT_TRUE(stud->scene());
+        EXPECT_TRUE(op.Boxes().empty());
+        Look(dialog, units ? "kavmill-stock-and-step-clamps-mm" : "kavmill-stock-and-step-clamps");
+    }
+}
+
+// The router's table with its blue places, a step clamp on the stock and, for the grip kind, a grip clamp.
+TEST_F(SetupDialogsLook, TheRoutersClampsDialogDrawsItsTable)
+{
+    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/PELROUTERTABLE.3DC", folder / "PELROUTERTABLE.3DC");
+    env.programIni = folder / "TVR.INI";
+    env.cellBase = "PELROUTER";
+    env.family = visesetup::ViseFamily::Router;
+    std::ofstream(env.programIni) << "[Graphic]\nViseX=50.8\nViseY=50.8\nStockDimMax0=20,20,4\n[StepClamps]\nClamp9Show=1\n"
+                                     "[GripClamps]\nClamp9Show=1\nClamp9Angle=180\n[Verify]\nStockDim=3,2,0.75\n";
+    for (int kind : {0, 1}) {
+        CDlgSetupRouterClamps dialog(env, kind);
+        ASSERT_TRUE(dialog.Preview());
+        EXPECT_NE(dialog.Preview()->renderWindow(), sim3d::kNoWindow);
+        ASSERT_TRUE(dialog.Scene().PlaceModel(8));
+        EXPECT_TRUE(dialog.Scene().PlaceModel(8)->scene());
+        EXPECT_TRUE(op.Boxes().empty());
+        Look(dialog, kind ? "pelrouter-stock-and-grip-clamps" : "pelrouter-stock-and-step-clamps");
+    }
 }
 
 TEST_F(SetupDialogsLook, TheKavmillsToolHolderAndChangerSetUp)

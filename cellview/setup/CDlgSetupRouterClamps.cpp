@@ -1,0 +1,535 @@
+#include "cellview/setup/CDlgSetupRouterClamps.h"
+
+#include "cellview/setup/FixtureDialogParts.h"
+#include "cellview/setup/RouterClampSettings.h"
+#include "cellview/setup/StockSetupSettings.h"
+
+#include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
+#include "platform/Profile.h"
+#include "sim3d/engine/EngineGlobals.h"
+#include "sim3d/engine/ISimHost.h"
+#include "sim3d/qt/QtWindowSystem.h"
+#include "sim3d/engine/ViewNavigation.h"
+#include "sim3d/qt/Wy3DSimWidget.h"
+#include "verify/StockSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// Takes the preview control's notices: a pick in the preview goes to the dialog. The engine has one host for
+// every control of the program; while the dialog is open this one stands in front of it and hands everything
+// that is not the preview's pick on to it.
+class RouterPreviewHost : public sim3d::ISimHost {
+public:
+    explicit RouterPreviewHost(CDlgSetupRouterClamps* dialog) : dialog_(dialog), next_(sim3d::globals().host)
+    {
+        sim3d::globals().host = this;
+    }
+    ~RouterPreviewHost() override
+    {
+        if (sim3d::globals().host == this) sim3d::globals().host = next_;
+    }
+    void Watch(QWidget* a, QWidget* b)
+    {
+        windows_[0] = sim3d::qtWindowSystem().idOf(a);
+        windows_[1] = sim3d::qtWindowSystem().idOf(b);
+    }
+    void copyData(sim3d::WindowId to, int tag, std::string_view text) override
+    {
+        if (next_) next_->copyData(to, tag, text);
+    }
+    void sendObjectDeleted(sim3d::WindowId to, std::string_view name, int intId) override
+    {
+        if (next_) next_->sendObjectDeleted(to, name, intId);
+    }
+    void post(sim3d::WindowId to, std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) override
+    {
+        const bool ours = to == windows_[0] || to == windows_[1];
+        if (!ours) {
+            if (next_) next_->post(to, message, wParam, lParam);
+            return;
+        }
+        if (message != sim3d::kWmSimObjectPicked || !dialog_) return;
+        QPointer<CDlgSetupRouterClamps> dialog = dialog_;
+        const int tag = int(wParam);
+        QMetaObject::invokeMethod(dialog_, [dialog, tag] {
+            if (dialog) dialog->OnPicked(tag, nullptr);
+        }, Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<CDlgSetupRouterClamps> dialog_;
+    sim3d::ISimHost* next_ = nullptr;
+    sim3d::WindowId windows_[2] = {sim3d::kNoWindow, sim3d::kNoWindow};
+};
+
+QLineEdit* RouterEdit(QWidget* parent, int id)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::number(id));
+    edit->setMinimumWidth(70);
+    return edit;
+}
+
+QComboBox* RouterSizes(QWidget* parent, int id)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::number(id));
+    list->addItems({"Small", "Medium", "Large"});
+    return list;
+}
+
+}  // namespace
+
+CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, int kind, QWidget* parent)
+    : CDlgBase(360, parent), env_(std::move(environment))
+{
+    setWindowTitle("Setup Stock and Clamps");
+    scene_.kind = kind;
+    viseType = kind;
+    stocksetup::ReadRouterClamps(env_.programIni, scene_);
+    ReadStockLimits(plat::Profile(env_.programIni), env_.edition, stockMax_, spacerMax_, kind, false);
+    const QString unit = Metric() ? "mm" : "inch";
+
+    auto* left = new QVBoxLayout;
+    type_ = FixtureTypeList(this, left);
+    type_->clear();
+    type_->addItems({"Step Clamps", "Grip Clamps", "CO2 Car Jig"});
+    type_->setCurrentIndex(kind);
+    left->addWidget(StockGroup(this, unit, stockEdits_));
+    auto* position = new QGroupBox(QString("Stock Position (%1):").arg(unit), this);
+    position->setObjectName(QString::number(kPositionTitle));
+    auto* positionGrid = new QGridLayout(position);
+    const char* labels[] = {"&X:", "&Y:", "&Angle:"};
+    const int ids[] = {kPartX, kPartY, kPartAngle};
+    for (int i = 0; i < 3; ++i) {
+        positionEdits_[i] = RouterEdit(position, ids[i]);
+        auto* label = new QLabel(labels[i], position);
+        label->setBuddy(positionEdits_[i]);
+        positionGrid->addWidget(label, i, 0);
+        positionGrid->addWidget(positionEdits_[i], i, 1);
+        positionGrid->addWidget(new QLabel(i < 2 ? unit : "deg", position), i, 2);
+    }
+    left->addWidget(position);
+    left->addStretch(1);
+
+    auto* right = new QVBoxLayout;
+    auto* buttons = new QHBoxLayout;
+    const int buttonIds[] = {kSetupClamps, kRedirect, kDrag, kDefaultCamera};
+    const char* tips[] = {"Setup Clamps", "Redirect Camera", "Drag Image", "Default Camera"};
+    const char* texts[] = {"Clamps", "Camera", "Drag", "Default"};
+    for (int i = 0; i < 4; ++i) {
+        modeButtons_[i] = new QToolButton(this);
+        modeButtons_[i]->setObjectName(QString::number(buttonIds[i]));
+        modeButtons_[i]->setText(texts[i]);
+        modeButtons_[i]->setToolTip(tips[i]);
+        modeButtons_[i]->setCheckable(i < 3);
+        buttons->addWidget(modeButtons_[i]);
+    }
+    buttons->addStretch(1);
+    right->addLayout(buttons);
+    previewFrame_ = new QFrame(this);
+    previewFrame_->setObjectName(QString::number(kPreviewFrame));
+    static_cast<QFrame*>(previewFrame_)->setFrameShape(QFrame::StyledPanel);
+    previewFrame_->setMinimumSize(420, 300);
+    auto* frameLayout = new QVBoxLayout(previewFrame_);
+    frameLayout->setContentsMargins(1, 1, 1, 1);
+    right->addWidget(previewFrame_, 1);
+
+    auto* clampBox = new QGroupBox("Clamp", this);
+    auto* clampGrid = new QGridLayout(clampBox);
+    places_ = new QComboBox(clampBox);
+    places_->setObjectName(QString::number(kPlaceList));
+    places_->addItem("None");
+    for (int b = 1; b <= routerclamps::kPlaces; ++b) places_->addItem(QString::asprintf("#%d", b));
+    auto* placeLabel = new QLabel("Selected Clam&p:", clampBox);
+    placeLabel->setBuddy(places_);
+    inUse_ = new QCheckBox("&In Use", clampBox);
+    inUse_->setObjectName(QString::number(kInUse));
+    angle_ = RouterEdit(clampBox, kAngle);
+    auto* angleLabel = new QLabel("An&gle:", clampBox);
+    angleLabel->setBuddy(angle_);
+    clampGrid->addWidget(placeLabel, 0, 0);
+    clampGrid->addWidget(places_, 0, 1);
+    clampGrid->addWidget(inUse_, 0, 2);
+    clampGrid->addWidget(angleLabel, 1, 0);
+    clampGrid->addWidget(angle_, 1, 1);
+    clampGrid->addWidget(new QLabel("deg", clampBox), 1, 2);
+
+    stepControls_ = new QWidget(clampBox);
+    auto* stepGrid = new QGridLayout(stepControls_);
+    stepGrid->setContentsMargins(0, 0, 0, 0);
+    shift_ = RouterEdit(stepControls_, kShift);
+    stud_ = RouterEdit(stepControls_, kStud);
+    stud_->setReadOnly(true);
+    clampSize_ = RouterSizes(stepControls_, kClampSize);
+    blockSize_ = RouterSizes(stepControls_, kBlockSize);
+    const std::pair<const char*, QWidget*> rows[] = {
+        {"S&hift:", shift_}, {"St&ud:", stud_}, {"S&tep Clamp:", clampSize_}, {"Step &Block:", blockSize_}};
+    int row = 0;
+    for (const auto& r : rows) {
+        auto* label = new QLabel(r.first, stepControls_);
+        label->setBuddy(r.second);
+        stepGrid->addWidget(label, row / 2, (row % 2) * 3);
+        stepGrid->addWidget(r.second, row / 2, (row % 2) * 3 + 1);
+        if (row < 2) stepGrid->addWidget(new QLabel(unit, stepControls_), row / 2, (row % 2) * 3 + 2);
+        ++row;
+    }
+    clampGrid->addWidget(stepControls_, 2, 0, 1, 3);
+    gripNote_ = new QLabel("A grip clamp closes on the stock by itself: choose its place and angle.", clampBox);
+    gripNote_->setObjectName("1521");
+    gripNote_->setWordWrap(true);
+    clampGrid->addWidget(gripNote_, 3, 0, 1, 3);
+    right->addWidget(clampBox);
+
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right, 1);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(columns, 1);
+    all->addLayout(OkCancelRow(this, [this] { OnOk(); }));
+
+    const int stockIds[] = {kStockLength, kStockWidth, kStockHeight, kSpacerHeight};
+    const double stockValues[] = {scene_.stock[0], scene_.stock[1], scene_.stock[2], scene_.spacer[2]};
+    for (int i = 0; i < 4; ++i) {
+        AddField(stockIds[i], stockEdits_[i], kLength, stockValues[i]);
+        connect(stockEdits_[i], &QLineEdit::editingFinished, this, [this] { OnStockChanged(); });
+    }
+    scene_.LimitStock();
+    AddField(kPartX, positionEdits_[0], kLength, scene_.x);
+    AddField(kPartY, positionEdits_[1], kLength, scene_.y);
+    AddField(kPartAngle, positionEdits_[2], 0, scene_.angle);
+    AddField(kAngle, angle_, 0, 0);
+    AddField(kShift, shift_, kLength, 0);
+    AddField(kStud, stud_, kLength, 0);
+    connect(positionEdits_[0], &QLineEdit::editingFinished, this, [this] { OnStockPosition(); });
+    connect(positionEdits_[1], &QLineEdit::editingFinished, this, [this] { OnStockPosition(); });
+    connect(positionEdits_[2], &QLineEdit::editingFinished, this, [this] { OnStockChanged(); });
+    connect(angle_, &QLineEdit::editingFinished, this, [this] { OnAngle(); });
+    connect(shift_, &QLineEdit::editingFinished, this, [this] { OnShift(); });
+    connect(inUse_, &QCheckBox::clicked, this, [this](bool on) { OnInUse(on); });
+    connect(clampSize_, &QComboBox::activated, this, [this](int v) { OnSize(false, v); });
+    connect(blockSize_, &QComboBox::activated, this, [this](int v) { OnSize(true, v); });
+    connect(places_, &QComboBox::activated, this, [this](int index) { Select(index - 1); });
+    connect(type_, &QComboBox::activated, this, [this](int index) { OnKind(index); });
+    connect(modeButtons_[0], &QToolButton::clicked, this, [this] { SetViewMode(0); });
+    connect(modeButtons_[1], &QToolButton::clicked, this, [this] { SetViewMode(4); });
+    connect(modeButtons_[2], &QToolButton::clicked, this, [this] { SetViewMode(10); });
+    connect(modeButtons_[3], &QToolButton::clicked, this, [this] {
+        if (preview_) {
+            sim3d::CameraRecord camera;
+            camera.elevation = 90;
+            camera.turnAngle = -90;
+            camera.distance = 0.72f;
+            camera.targetX = -0.02f;
+            camera.targetY = 0.3f;
+            camera.targetZ = 0.02f;
+            preview_->SetCameraPos(&camera);
+        }
+        SetViewMode(0);
+    });
+
+    if (env_.preview) Create3DPreview();
+    if (!scene_.Table()) scene_.LoadTableShape("PELROUTERTABLE.RWX");
+    scene_.RebuildAll();
+    OnKind(kind);
+    SetViewMode(0);
+}
+
+CDlgSetupRouterClamps::~CDlgSetupRouterClamps() = default;
+
+bool CDlgSetupRouterClamps::Metric() const
+{
+    const MachineContext* context = GetMachineContext();
+    return context && context->units.load() == 1;
+}
+
+void CDlgSetupRouterClamps::Create3DPreview()
+{
+    auto host = std::make_unique<RouterPreviewHost>(this);
+    RouterPreviewHost* front = host.get();
+    host_ = std::move(host);
+    preview_ = sim3d::CreateWy3DSim(previewFrame_, host_.get());
+    if (!preview_) {
+        Operator().MessageBox({"Fail to create 3D", "", MsgButtons::Ok, MsgIcon::Error, 0});
+        return;
+    }
+    preview_->setObjectName(QString::number(kPreviewControl));
+    preview_->setWindowTitle("3D");
+    previewFrame_->layout()->addWidget(preview_);
+    front->Watch(preview_, previewFrame_);
+    const std::filesystem::path cell = env_.dataFolder / "PELROUTERTABLE.3DC";
+    if (!std::filesystem::exists(cell)) return;
+    if (preview_->Open3D(sim3d::kModeCellSimulation, cell.string(), 0) == sim3d::kNoWindow) {
+        Operator().MessageBox({"Fail to init 3D", "", MsgButtons::Ok, MsgIcon::Error, 0});
+        return;
+    }
+    sim3d::WyObjectData record{};
+    if (preview_->GetObjectDataName("PELROUTERTABLE", &record))
+        scene_.SetTable(gfx::Clump::fromHandle(std::uint32_t(record.reserved[3])));
+}
+
+void CDlgSetupRouterClamps::Render()
+{
+    if (preview_ && preview_->renderWindow() != sim3d::kNoWindow) preview_->RenderView(nullptr);
+}
+
+void CDlgSetupRouterClamps::OnInitDialog()
+{
+    CDlgBase::OnInitDialog();
+    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
+        const QRect over = main->frameGeometry();
+        move(over.left() + (over.width() - frameGeometry().width()) / 2, over.top() + 30);
+    }
+}
+
+void CDlgSetupRouterClamps::keyPressEvent(QKeyEvent* event)
+{
+    // Esc ends a pending camera move or drag, not the dialog.
+    if (event->key() == Qt::Key_Escape) {
+        SetViewMode(0);
+        return;
+    }
+    CDlgBase::keyPressEvent(event);
+}
+
+void CDlgSetupRouterClamps::SetViewMode(int mode)
+{
+    viewMode_ = mode == 4 || mode == 10 ? mode : 0;
+    modeButtons_[0]->setChecked(viewMode_ == 0);
+    modeButtons_[1]->setChecked(viewMode_ == 4);
+    modeButtons_[2]->setChecked(viewMode_ == 10);
+    if (!preview_ || preview_->renderWindow() == sim3d::kNoWindow) return;
+    if (viewMode_) preview_->SetNextClick(nullptr, short(viewMode_));
+    else preview_->Escape(nullptr);
+}
+
+bool CDlgSetupRouterClamps::DoDataExchange(bool save)
+{
+    double values[] = {scene_.stock[0], scene_.stock[1], scene_.stock[2], scene_.spacer[2], scene_.x, scene_.y, scene_.angle};
+    const int ids[] = {kStockLength, kStockWidth, kStockHeight, kSpacerHeight, kPartX, kPartY, kPartAngle};
+    for (int i = 0; i < 7; ++i)
+        if (!DDX_SmartEdit(save, ids[i], values[i])) return false;
+    if (save) {
+        scene_.stock = {values[0], values[1], values[2]};
+        scene_.spacer[2] = values[3];
+        scene_.x = values[4];
+        scene_.y = values[5];
+        scene_.angle = values[6];
+    }
+    return true;
+}
+
+double CDlgSetupRouterClamps::GetMaxValue(int id) const
+{
+    const clampsetup::PartRange r = scene_.Range();
+    switch (id) {
+    case kPartX: return std::max(r.xMax, 0.0);
+    case kPartY: return std::max(r.yMax, 0.0);
+    case kPartAngle:
+    case kAngle: return 360;
+    case kShift:
+        if (selected_ < 0) return 0;
+        return std::max(0.0, scene_.steps[std::size_t(selected_)].slotEnd - scene_.steps[std::size_t(selected_)].slotStart);
+    default: return StockGroupMax(id, stockMax_, spacerMax_).value_or(CDlgBase::GetMaxValue(id));
+    }
+}
+
+double CDlgSetupRouterClamps::GetMinValue(int id) const
+{
+    switch (id) {
+    case kPartX:
+    case kPartY:
+    case kShift: return 0;
+    case kPartAngle:
+    case kAngle: return -360;
+    default: return StockGroupMin(id).value_or(CDlgBase::GetMinValue(id));
+    }
+}
+
+void CDlgSetupRouterClamps::Select(int place)
+{
+    selected_ = place >= 0 && place < routerclamps::kPlaces ? place : -1;
+    UpdateSelectedControls();
+}
+
+void CDlgSetupRouterClamps::UpdateSelectedControls()
+{
+    ready_ = false;
+    places_->setCurrentIndex(selected_ + 1);
+    const bool has = selected_ >= 0;
+    const std::size_t b = std::size_t(std::max(selected_, 0));
+    const bool used = has && (scene_.kind == 0 ? scene_.steps[b].inUse : scene_.grips[b].inUse);
+    inUse_->setChecked(used);
+    inUse_->setEnabled(has);
+    for (QWidget* w : std::initializer_list<QWidget*>{angle_, shift_, clampSize_, blockSize_, stud_}) w->setEnabled(used);
+    if (has && scene_.kind == 0) {
+        const routerclamps::StepPlace& p = scene_.steps[b];
+        clampSize_->setCurrentIndex(std::clamp(p.clampSize, 0, 2));
+        blockSize_->setCurrentIndex(std::clamp(p.blockSize, 0, 2));
+        AddField(kShift, shift_, kLength, p.shift);
+        AddField(kStud, stud_, kLength, p.stud);
+    }
+    AddField(kAngle, angle_, 0, has ? (scene_.kind == 0 ? scene_.steps[b].angle : scene_.grips[b].angle) : 0);
+    ready_ = true;
+}
+
+void CDlgSetupRouterClamps::OnKind(int index)
+{
+    if (index == 2) {
+        viseType = 2;
+        done(kChangeType);
+        return;
+    }
+    if (index != 0 && index != 1) return;
+    scene_.kind = viseType = index;
+    stepControls_->setVisible(index == 0);
+    gripNote_->setVisible(index == 1);
+    for (int b = 0; b < routerclamps::kPlaces; ++b) scene_.RemovePlace(b);
+    for (int b = 0; b < routerclamps::kPlaces; ++b) scene_.BuildPlace(b);
+    Select(-1);
+    Render();
+}
+
+void CDlgSetupRouterClamps::OnInUse(bool checked)
+{
+    if (selected_ < 0) return;
+    const std::size_t b = std::size_t(selected_);
+    if (scene_.kind == 0) scene_.steps[b].inUse = checked;
+    else scene_.grips[b].inUse = checked;
+    if (checked && scene_.kind == 1) {
+        if (const int near = scene_.GripTooNear(selected_)) {
+            scene_.grips[b].inUse = false;
+            Operator().MessageBox({"The clamp #" + std::to_string(selected_ + 1) + " can't be mounted.\nThe place is too near to the clamp #" +
+                                       std::to_string(near) + ".",
+                                   "", MsgButtons::Ok, MsgIcon::Warning, 0});
+        }
+    }
+    if ((scene_.kind == 0 ? scene_.steps[b].inUse : scene_.grips[b].inUse)) scene_.BuildPlace(selected_);
+    else scene_.RemovePlace(selected_);
+    UpdateSelectedControls();
+    Render();
+}
+
+void CDlgSetupRouterClamps::OnSize(bool block, int index)
+{
+    if (selected_ < 0 || scene_.kind != 0 || index < 0) return;
+    routerclamps::StepPlace& p = scene_.steps[std::size_t(selected_)];
+    (block ? p.blockSize : p.clampSize) = index;
+    p.shift = 0;
+    scene_.BuildPlace(selected_);
+    UpdateSelectedControls();
+    Render();
+}
+
+void CDlgSetupRouterClamps::OnAngle()
+{
+    if (!ready_ || selected_ < 0) return;
+    ReadField(kAngle);
+    const double a = Value(kAngle);
+    const std::size_t b = std::size_t(selected_);
+    (scene_.kind == 0 ? scene_.steps[b].angle : scene_.grips[b].angle) = a;
+    scene_.TurnPlace(selected_);
+    Render();
+}
+
+void CDlgSetupRouterClamps::OnShift()
+{
+    if (!ready_ || selected_ < 0 || scene_.kind != 0) return;
+    ReadField(kShift);
+    routerclamps::StepPlace& p = scene_.steps[std::size_t(selected_)];
+    p.shift = std::clamp(Value(kShift), 0.0, std::max(0.0, p.slotEnd - p.slotStart));
+    scene_.ShiftStepClamp(selected_);
+    Render();
+}
+
+void CDlgSetupRouterClamps::ShowStockPosition()
+{
+    AddField(kPartX, positionEdits_[0], kLength, scene_.x);
+    AddField(kPartY, positionEdits_[1], kLength, scene_.y);
+    AddField(kPartAngle, positionEdits_[2], 0, scene_.angle);
+}
+
+void CDlgSetupRouterClamps::OnStockPosition()
+{
+    for (int id : {kPartX, kPartY}) ReadField(id);
+    scene_.x = Value(kPartX);
+    scene_.y = Value(kPartY);
+    if (scene_.LimitStock()) ShowStockPosition();
+    scene_.BuildStock();
+    Render();
+}
+
+void CDlgSetupRouterClamps::OnStockChanged()
+{
+    for (int id : {kStockLength, kStockWidth, kStockHeight, kSpacerHeight, kPartAngle}) ReadField(id);
+    scene_.stock = {Value(kStockLength), Value(kStockWidth), Value(kStockHeight)};
+    scene_.spacer[2] = Value(kSpacerHeight);
+    scene_.angle = Value(kPartAngle);
+    scene_.LimitStock();
+    ShowStockPosition();
+    scene_.RebuildAll();
+    UpdateSelectedControls();
+    Render();
+}
+
+gfx::Clump* CDlgSetupRouterClamps::PartAtCursor() const
+{
+    if (!preview_ || preview_->renderWindow() == sim3d::kNoWindow) return nullptr;
+    const QPoint at = preview_->mapFromGlobal(QCursor::pos());
+    sim3d::PickRecord record;
+    if (preview_->GetPickedRecord(nullptr, &record, short(at.x()), short(at.y())) && record.kind == 1)
+        return gfx::Clump::fromHandle(record.clump);
+    return nullptr;
+}
+
+void CDlgSetupRouterClamps::OnPicked(int tag, gfx::Clump* hit)
+{
+    if (tag != routerclamps::kTableTop && !(tag >= 51 && tag <= 99) && !hit) hit = PartAtCursor();
+    const routerclamps::PickResult pick = scene_.Pick(tag, hit);
+    if (!pick.message.empty()) {
+        Operator().MessageBox({pick.message, "", MsgButtons::Ok, MsgIcon::Information, 0});
+        return;
+    }
+    if (pick.place >= 0) Select(pick.place);
+}
+
+void CDlgSetupRouterClamps::OnOk()
+{
+    if (scene_.kind != 0 && scene_.kind != 1) return;
+    if (!UpdateData(true)) return;
+    scene_.LimitStock();
+    scene_.RebuildAll();
+    Render();
+    if (stocksetup::ChecksWanted(env_.programIni)) {
+        const clampsetup::CheckResult check = scene_.Check(stockMax_, spacerMax_, Metric());
+        if (!check.passed) {
+            if (!check.vacuumQuestion) {
+                Operator().MessageBox({check.message, "", MsgButtons::Ok, MsgIcon::Warning, 0});
+                return;
+            }
+            if (Operator().MessageBox({check.message, "", MsgButtons::YesNo, MsgIcon::Question, 0}) != AnswerYes) return;
+        }
+    }
+    if (!stocksetup::WriteRouterClamps(env_.programIni, scene_)) {
+        Operator().MessageBox({SettingsNotWritten(env_.programIni), "", MsgButtons::Ok, MsgIcon::Error, 0});
+        return;
+    }
+    if (env_.settingsWritten) env_.settingsWritten();
+    QDialog::accept();
+}

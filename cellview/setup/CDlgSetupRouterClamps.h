@@ -1,0 +1,98 @@
+#pragma once
+// CDlgSetupRouterClamps: the router's "Setup Stock and Clamps": the stock and spacer, the stock's corner and turn
+// on the table and a step clamp or a grip clamp on any of the 49 mounting places, with a live 3D preview of the
+// table ("PELROUTERTABLE.3DC") in which a double click picks a place. OK checks the clamps and writes the places
+// in use; choosing the car jig ends the dialog with kChangeType and writes nothing.
+#include "cellview/setup/RouterClampScene.h"
+#include "cellview/setup/StockSetupEnvironment.h"
+#include "shell/widgets/CDlgBase.h"
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QWidget;
+
+namespace sim3d {
+class ISimHost;
+class Wy3DSimWidget;
+}
+
+class CDlgSetupRouterClamps : public CDlgBase {
+    Q_OBJECT
+public:
+    enum Control : int {
+        kTypeList = 1009, kPreviewFrame = 1428, kInUse = 1435, kClampSize = 1436, kBlockSize = 1437, kShift = 1438,
+        kStud = 1439, kAngle = 1441, kPartX = 1451, kPartY = 1452, kPartAngle = 1453, kStockLength = 1484,
+        kStockWidth = 1485, kStockHeight = 1486, kSpacerHeight = 1487, kStockTitle = 1488, kRedirect = 1505,
+        kDefaultCamera = 1506, kDrag = 1508, kSetupClamps = 1510, kPlaceList = 1513, kPositionTitle = 1523,
+    };
+    static constexpr int kChangeType = 8;
+    static constexpr int kPreviewControl = 2000;
+
+    CDlgSetupRouterClamps(StockSetupEnvironment environment, int kind, QWidget* parent = nullptr);
+    ~CDlgSetupRouterClamps() override;
+
+    int viseType = 0;  // the kind at the end (2 after kChangeType)
+    routerclamps::RouterClampScene& Scene() { return scene_; }
+    int Selected() const { return selected_; }
+    sim3d::Wy3DSimWidget* Preview() const { return preview_; }
+    int ViewMode() const { return viewMode_; }
+
+    // A pick in the preview: the part's tag as the control reports it and the part hit (null when the cursor's
+    // part is not known).
+    void OnPicked(int tag, gfx::Clump* hit);
+
+    double GetMaxValue(int id) const override;
+    double GetMinValue(int id) const override;
+
+protected:
+    bool DoDataExchange(bool save) override;
+    void OnInitDialog() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Create3DPreview();
+    void Render();
+    bool Metric() const;
+    void SetViewMode(int mode);
+    void Select(int place);
+    void UpdateSelectedControls();
+    void ShowStockPosition();
+    void OnKind(int index);
+    void OnInUse(bool checked);
+    void OnSize(bool block, int index);
+    void OnAngle();
+    void OnShift();
+    void OnStockPosition();
+    void OnStockChanged();
+    void OnOk();
+    gfx::Clump* PartAtCursor() const;
+
+    StockSetupEnvironment env_;
+    routerclamps::RouterClampScene scene_;
+    ProfileVector stockMax_{}, spacerMax_{};
+    int selected_ = -1;
+    int viewMode_ = 0;
+    bool ready_ = false;
+    int updating_ = 0;
+    std::unique_ptr<sim3d::ISimHost> host_;
+    sim3d::Wy3DSimWidget* preview_ = nullptr;
+    QWidget* previewFrame_ = nullptr;
+    QComboBox* type_ = nullptr;
+    QComboBox* places_ = nullptr;
+    QCheckBox* inUse_ = nullptr;
+    QComboBox* clampSize_ = nullptr;
+    QComboBox* blockSize_ = nullptr;
+    QLineEdit* stockEdits_[4] = {};
+    QLineEdit* positionEdits_[3] = {};
+    QLineEdit* angle_ = nullptr;
+    QLineEdit* shift_ = nullptr;
+    QLineEdit* stud_ = nullptr;
+    QWidget* stepControls_ = nullptr;
+    QLabel* gripNote_ = nullptr;
+    QToolButton* modeButtons_[4] = {};
+};

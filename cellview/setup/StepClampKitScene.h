@@ -1,0 +1,92 @@
+#pragma once
+// StepClampKitScene: the Kavmill's stock-and-step-clamps set-up scene, what its preview shows and what the checks
+// of an OK look at: the stock and its spacer with up to six step-clamp sets (stud, step clamp, step block, tee nut
+// and clamping nut) on the 495 mm table, all children of the table. The table is the preview control's
+// "KAVMILLTABLE" object; without a preview the scene reads the table's shape into a table of its own, so that the
+// sets are placed and checked the same way whether or not anything is drawn.
+//
+// Units: the stock in inches as the settings hold it, the part corner and the set positions in mm, angles in
+// degrees, a set's shift in metres; the scene in metres with y up.
+#include "cellview/setup/ClampSetupScene.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace clampkit {
+
+inline constexpr double kTableLength = 495;    // mm of table the part and the sets use
+inline constexpr double kHalfSlot = 79;        // mm the part's edge may stand off the table's middle line
+inline constexpr double kTableStart = 0.24765; // m from the table's origin to position 0
+inline constexpr double kTableTop = 0.03175;   // m from the table's origin up to its top
+inline constexpr int kPlaces = 6;
+
+// "left rear", "right rear", "left middle", "right middle", "left front", "right front".
+const char* PlaceName(int index);
+// The places' rows across the table (m): rear, middle, front.
+double RowOffset(int index);
+
+// Where the part's corner may stand (mm); empty when the turned stock is longer or wider than the table leaves.
+clampsetup::PartRange KitPartRange(double lengthM, double widthM, double degrees);
+
+struct StepClampSet {
+    std::uint32_t model = 0;    // the stud in the scene; 0 when the set is not built
+    bool inUse = false;
+    int clampSize = 0;          // 0 small, 1 medium, 2 large
+    int blockSize = 1;
+    double position = 0;        // mm along the table, 0 to 495
+    double angle = 0;           // degrees, -90 to 90
+    double shift = 0;           // m the stud stands in the clamp's slot beyond its start
+    double slotStart = 0, slotEnd = 0;
+    double lastPosition = 0;    // mm: where the set stood when the slot last followed it
+    double stud = 0;            // mm; 0 when no stud of the kit is long enough
+    bool closed = false;        // the clamp rests on the stock (found by the check on OK)
+};
+
+class StepClampKitScene {
+public:
+    StepClampKitScene();
+    ~StepClampKitScene();
+    StepClampKitScene(const StepClampKitScene&) = delete;
+    StepClampKitScene& operator=(const StepClampKitScene&) = delete;
+
+    void SetTable(gfx::Clump* table);
+    bool LoadTableShape(const std::string& shapeName);
+    gfx::Clump* Table() const { return gfx::Clump::fromHandle(table_); }
+
+    ProfileVector stock{3, 2, 1.5};
+    ProfileVector spacer{0, 0, 0};
+    int stockColor = 255;
+    double partX = 0, partY = 0, partAngle = 0;
+    std::array<StepClampSet, kPlaces> sets;
+    bool lockStud = true;
+
+    double StockTop() const;  // stock and spacer height, metres
+    clampsetup::PartRange Range() const;
+    // The part position and turn held to their ranges (an empty range leaves the value as it is); true when
+    // anything changed.
+    bool LimitPart();
+
+    void BuildStock();
+    void BuildSet(int i);
+    void PlaceSet(int i);
+    void BuildAll();
+
+    // The checks of an OK in their order; the closed flags are found again by every run.
+    clampsetup::CheckResult Check(const ProfileVector& stockMax, const ProfileVector& spacerMax, bool metric);
+
+    gfx::Clump* StockModel() const { return gfx::Clump::fromHandle(stock_); }
+    gfx::Clump* SpacerModel() const { return gfx::Clump::fromHandle(spacerModel_); }
+    gfx::Clump* SetModel(int i) const { return gfx::Clump::fromHandle(sets[std::size_t(i)].model); }
+
+private:
+    void SlideStud(int i);
+    void DropModels();
+
+    gfx::ClumpPtr ownTable_;
+    std::uint32_t table_ = 0;
+    // Kept by handle: the studs' tags (10, 20, ...) and their parts' tags are no way to find the stock again.
+    std::uint32_t stock_ = 0, spacerModel_ = 0;
+};
+
+}  // namespace clampkit
