@@ -48,7 +48,7 @@ class HeightField {
   double CentreX(int i) const { return x0_ + (i + 0.5) * hx_; }
   double CentreY(int j) const { return y0_ + (j + 0.5) * hy_; }
 
-  float At(int i, int j) const { return h_[static_cast<std::size_t>(j) * nx_ + i]; }
+  float At(int i, int j) const { return h_[Index(i, j)]; }
   // The lowest index of the cells whose centres lie at or above x (y).
   int CellAtOrAboveX(double x) const { return Ceiling((x - x0_) * inverseX_ - 0.5); }
   int CellAtOrAboveY(double y) const { return Ceiling((y - y0_) * inverseY_ - 0.5); }
@@ -86,6 +86,15 @@ class HeightField {
     return n < t ? n + 1 : n;
   }
   void UpdateTileMax(int ti, int tj);
+  // The cells lie tile by tile, each tile's 16 x 16 together: a cut works a
+  // tile at a time, and rows a whole field's width apart would meet in the
+  // same few cache sets and pages.
+  static std::size_t TileStart(int ti, int tj, int tilesX) {
+    return (static_cast<std::size_t>(tj) * tilesX + ti) * (kTile * kTile);
+  }
+  std::size_t Index(int i, int j) const {
+    return TileStart(i / kTile, j / kTile, tx_) + static_cast<std::size_t>(j % kTile) * kTile + i % kTile;
+  }
 
   int nx_ = 0, ny_ = 0, tx_ = 0, ty_ = 0, bx_ = 0, by_ = 0;
   double x0_ = 0, y0_ = 0, hx_ = 1, hy_ = 1, inverseX_ = 1, inverseY_ = 1;
@@ -112,24 +121,27 @@ bool HeightField::CutTile(int ti, int tj, const CellRect& rect, const RowSpan& r
     float& rowMax = rowMax_[static_cast<std::size_t>(j) * tx_ + ti];
     int from = i0, to = i1;
     if (!rowSpan(y, static_cast<double>(rowMax), from, to)) continue;
-    float* row = &h_[static_cast<std::size_t>(j) * nx_];
+    // row[i - left] is cell (i, j).
+    float* row = &h_[TileStart(ti, tj, tx_) + static_cast<std::size_t>(j - tj * kTile) * kTile];
+    const int left = ti * kTile;
     visited_ += static_cast<std::uint64_t>(to - from + 1);
     bool rowMaxLowered = false;
     for (int i = from; i <= to; ++i) {
+      float& cell = row[i - left];
       const double v = bottomAt(CentreX(i), y);
-      if (!(v < static_cast<double>(row[i]) - tolerance_)) continue;
+      if (!(v < static_cast<double>(cell) - tolerance_)) continue;
       const float nv = v > bottom_ ? static_cast<float>(v) : floor;
-      if (!(static_cast<double>(nv) < static_cast<double>(row[i]) - tolerance_)) continue;
-      maxLowered = maxLowered || row[i] >= tileMax;
-      rowMaxLowered = rowMaxLowered || row[i] >= rowMax;
-      row[i] = nv;
+      if (!(static_cast<double>(nv) < static_cast<double>(cell) - tolerance_)) continue;
+      maxLowered = maxLowered || cell >= tileMax;
+      rowMaxLowered = rowMaxLowered || cell >= rowMax;
+      cell = nv;
       changed.Add(i, j);
       ++lowered_;
       any = true;
     }
     if (rowMaxLowered) {
       float m = -INFINITY;
-      for (int i = ti * kTile; i < ti * kTile + kTile && i < nx_; ++i) m = row[i] > m ? row[i] : m;
+      for (int i = left; i < left + kTile && i < nx_; ++i) m = row[i - left] > m ? row[i - left] : m;
       rowMax = m;
     }
   }
