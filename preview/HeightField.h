@@ -66,11 +66,12 @@ class HeightField {
   // than the tolerance. rowSpan(y, highest, from, to) narrows a row's cells
   // from..to to those the tool may reach, given the highest of them (false:
   // none). bottomAt(x, y) returns a height,
-  // or +infinity where the tool does not reach. Returns whether a cell
+  // or +infinity where the tool does not reach, never below lowest (a cell
+  // no higher than that is passed by unasked). Returns whether a cell
   // changed; changed cells join changed.
   template <class RowSpan, class BottomAt>
   bool CutTile(int ti, int tj, const CellRect& rect, const RowSpan& rowSpan, const BottomAt& bottomAt,
-               CellRect& changed);
+               double lowest, CellRect& changed);
 
   // Volume between the uncut top and the cells (cell area times depth).
   double RemovedVolume() const;
@@ -108,7 +109,7 @@ class HeightField {
 
 template <class RowSpan, class BottomAt>
 bool HeightField::CutTile(int ti, int tj, const CellRect& rect, const RowSpan& rowSpan, const BottomAt& bottomAt,
-                          CellRect& changed) {
+                          double lowest, CellRect& changed) {
   const int i0 = rect.i0 > ti * kTile ? rect.i0 : ti * kTile;
   const int j0 = rect.j0 > tj * kTile ? rect.j0 : tj * kTile;
   const int i1 = rect.i1 < ti * kTile + kTile - 1 ? rect.i1 : ti * kTile + kTile - 1;
@@ -116,6 +117,9 @@ bool HeightField::CutTile(int ti, int tj, const CellRect& rect, const RowSpan& r
   bool any = false, maxLowered = false;
   const float floor = static_cast<float>(bottom_);
   const float tileMax = tileMax_[static_cast<std::size_t>(tj) * tx_ + ti];
+  // Most cells a pass revisits already lie at its depth: no need to ask how
+  // low the tool comes there.
+  const double reachable = lowest + tolerance_;
   for (int j = j0; j <= j1; ++j) {
     const double y = CentreY(j);
     float& rowMax = rowMax_[static_cast<std::size_t>(j) * tx_ + ti];
@@ -128,6 +132,7 @@ bool HeightField::CutTile(int ti, int tj, const CellRect& rect, const RowSpan& r
     bool rowMaxLowered = false;
     for (int i = from; i <= to; ++i) {
       float& cell = row[i - left];
+      if (!(static_cast<double>(cell) > reachable)) continue;
       const double v = bottomAt(CentreX(i), y);
       if (!(v < static_cast<double>(cell) - tolerance_)) continue;
       const float nv = v > bottom_ ? static_cast<float>(v) : floor;

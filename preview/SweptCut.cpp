@@ -205,8 +205,8 @@ CellRect SweptCut::Cut(const Move& move) {
       if (!(static_cast<double>(f.TileMax(ti, tj)) > bound + tolerance)) continue;
       // Cells farther from the path than the tool's underside stays below the
       // tile's highest cell cannot be lowered.
-      const double reach =
-          std::min(radius, tool_.ReachWithin(static_cast<double>(f.TileMax(ti, tj)) - tolerance - move.Floor()));
+      const double tileHighest = static_cast<double>(f.TileMax(ti, tj));
+      const double reach = std::min(radius, tool_.ReachWithin(tileHighest - tolerance - move.Floor()));
       if (reach < 0) continue;
       double ya, yb;
       move.ColumnSpan(reach, ya, yb);
@@ -215,14 +215,16 @@ CellRect SweptCut::Cut(const Move& move) {
       near.j1 = std::min(cells.j1, f.CellAtOrAboveY(yb));
       f.CutTile(
           ti, tj, near,
-          [&move, &f, this, reach, tolerance](double y, double highest, int& from, int& to) {
-            const double rowReach = std::min(reach, tool_.ReachWithin(highest - tolerance - move.Floor()));
+          [&move, &f, this, reach, tolerance, tileHighest](double y, double highest, int& from, int& to) {
+            // A row holding the tile's highest cell reaches as far as the tile.
+            const double rowReach =
+                highest >= tileHighest ? reach : std::min(reach, tool_.ReachWithin(highest - tolerance - move.Floor()));
             double x0, x1;
             if (rowReach < 0 || !move.RowSpan(y, y, rowReach, x0, x1)) return false;
             from = std::max(from, f.CellAtOrAboveX(x0)), to = std::min(to, f.CellAtOrAboveX(x1));
             return from <= to;
           },
-          [&move](double x, double y) { return move.BottomAt(x, y); }, changed);
+          [&move](double x, double y) { return move.BottomAt(x, y); }, move.Floor(), changed);
     }
   }
   return changed;
