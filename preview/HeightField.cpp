@@ -5,22 +5,6 @@
 
 namespace preview {
 
-void CellRect::Add(int i, int j) {
-  if (Empty()) {
-    i0 = i1 = i;
-    j0 = j1 = j;
-    return;
-  }
-  i0 = std::min(i0, i), i1 = std::max(i1, i);
-  j0 = std::min(j0, j), j1 = std::max(j1, j);
-}
-
-void CellRect::Add(const CellRect& r) {
-  if (r.Empty()) return;
-  Add(r.i0, r.j0);
-  Add(r.i1, r.j1);
-}
-
 bool HeightField::Reset(double x0, double y0, double z0, double sizeX, double sizeY, double sizeZ,
                         int cellsAlongLonger) {
   for (double v : {x0, y0, z0, sizeX, sizeY, sizeZ})

@@ -19,8 +19,21 @@ namespace preview {
 struct CellRect {
   int i0 = 0, j0 = 0, i1 = -1, j1 = -1;
   bool Empty() const { return i0 > i1 || j0 > j1; }
-  void Add(int i, int j);
-  void Add(const CellRect& r);
+  // Inline: a cut adds every cell it lowers.
+  void Add(int i, int j) {
+    if (Empty()) {
+      i0 = i1 = i;
+      j0 = j1 = j;
+      return;
+    }
+    i0 = i < i0 ? i : i0, i1 = i > i1 ? i : i1;
+    j0 = j < j0 ? j : j0, j1 = j > j1 ? j : j1;
+  }
+  void Add(const CellRect& r) {
+    if (r.Empty()) return;
+    Add(r.i0, r.j0);
+    Add(r.i1, r.j1);
+  }
 };
 
 class HeightField {
@@ -94,7 +107,8 @@ class HeightField {
     return (static_cast<std::size_t>(tj) * tilesX + ti) * (kTile * kTile);
   }
   std::size_t Index(int i, int j) const {
-    return TileStart(i / kTile, j / kTile, tx_) + static_cast<std::size_t>(j % kTile) * kTile + i % kTile;
+    const auto u = static_cast<unsigned>(i), v = static_cast<unsigned>(j);
+    return TileStart(static_cast<int>(u / kTile), static_cast<int>(v / kTile), tx_) + (v % kTile) * kTile + u % kTile;
   }
 
   int nx_ = 0, ny_ = 0, tx_ = 0, ty_ = 0, bx_ = 0, by_ = 0;

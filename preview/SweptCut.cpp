@@ -29,9 +29,11 @@ class LineMove {
     level_ = std::fabs(dz_) <= 1e-12;
     zLow_ = std::min(a[2], b[2]);
     if (length_ > 1e-12) {
-      ux_ = dx / length_, uy_ = dy / length_;
-      if (std::fabs(uy_) > 1e-12) inverseUy_ = 1 / uy_;
-      slope_ = dz_ / length_;
+      // One division for the three: a move costs little more than its cells.
+      const double inverse = 1 / length_;
+      ux_ = dx * inverse, uy_ = dy * inverse;
+      if (std::fabs(uy_) > 1e-12) inverseUy_ = length_ / dy;
+      slope_ = dz_ * inverse;
     }
     const double r = tool.Radius();
     box_ = {std::min(a[0], b[0]) - r, std::max(a[0], b[0]) + r, std::min(a[1], b[1]) - r, std::max(a[1], b[1]) + r};
