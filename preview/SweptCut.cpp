@@ -65,17 +65,15 @@ class LineMove {
     return true;
   }
 
-  double Distance(double x, double y) const {
+  // Whether the path passes within margin (no square root: asked for every
+  // tile near a move).
+  bool Within(double x, double y, double margin) const {
     const double px = x - a_[0], py = y - a_[1];
-    if (length_ <= 1e-12) return Length(px, py);
-    const double s = std::clamp(px * ux_ + py * uy_, 0.0, length_);
-    return Length(px - s * ux_, py - s * uy_);
+    const double s = length_ <= 1e-12 ? 0 : std::clamp(px * ux_ + py * uy_, 0.0, length_);
+    const double ex = px - s * ux_, ey = py - s * uy_;
+    return ex * ex + ey * ey <= margin * margin;
   }
 
-  double LowerBound(double x, double y, double halfDiagonal) const {
-    const double d = std::max(0.0, Distance(x, y) - halfDiagonal);
-    return d > tool_.Radius() ? kInf : zLow_ + tool_.Profile(d);
-  }
 
   double BottomAt(double x, double y) const {
     const double R = tool_.Radius();
@@ -137,10 +135,7 @@ class FlatArcMove {
     return std::min(Length(x - sx_, y - sy_), Length(x - ex_, y - ey_));
   }
 
-  double LowerBound(double x, double y, double halfDiagonal) const {
-    const double d = std::max(0.0, Distance(x, y) - halfDiagonal);
-    return d > tool_.Radius() ? kInf : z_ + tool_.Profile(d);
-  }
+  bool Within(double x, double y, double margin) const { return Distance(x, y) <= margin; }
 
   double BottomAt(double x, double y) const {
     const double d = Distance(x, y);
@@ -203,13 +198,13 @@ CellRect SweptCut::Cut(const Move& move) {
       if (!(static_cast<double>(f.TileMax(ti, tj)) > floor)) continue;
       const int i0 = std::max(cells.i0, ti * T), i1 = std::min(cells.i1, ti * T + T - 1);
       const double cx = (f.CentreX(i0) + f.CentreX(i1)) / 2, hx = (i1 - i0) * f.CellX() / 2;
-      const double bound = move.LowerBound(cx, cy, Length(hx, hy));
-      if (!(static_cast<double>(f.TileMax(ti, tj)) > bound + tolerance)) continue;
       // Cells farther from the path than the tool's underside stays below the
-      // tile's highest cell cannot be lowered.
+      // tile's highest cell cannot be lowered; a tile none of whose cells lies
+      // that near is passed by (with a hair to spare for rounding: a tile
+      // looked at in vain costs only time).
       const double tileHighest = static_cast<double>(f.TileMax(ti, tj));
       const double reach = std::min(radius, tool_.ReachWithin(tileHighest - tolerance - move.Floor()));
-      if (reach < 0) continue;
+      if (reach < 0 || !move.Within(cx, cy, reach + Length(hx, hy) + 1e-9)) continue;
       double ya, yb;
       move.ColumnSpan(reach, ya, yb);
       CellRect near = cells;
