@@ -74,7 +74,6 @@ class LineMove {
     return ex * ex + ey * ey <= margin * margin;
   }
 
-
   double BottomAt(double x, double y) const {
     const double R = tool_.Radius();
     const double px = x - a_[0], py = y - a_[1];
