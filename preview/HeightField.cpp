@@ -5,22 +5,6 @@
 
 namespace preview {
 
-void CellRect::Add(int i, int j) {
-  if (Empty()) {
-    i0 = i1 = i;
-    j0 = j1 = j;
-    return;
-  }
-  i0 = std::min(i0, i), i1 = std::max(i1, i);
-  j0 = std::min(j0, j), j1 = std::max(j1, j);
-}
-
-void CellRect::Add(const CellRect& r) {
-  if (r.Empty()) return;
-  Add(r.i0, r.j0);
-  Add(r.i1, r.j1);
-}
-
 bool HeightField::Reset(double x0, double y0, double z0, double sizeX, double sizeY, double sizeZ,
                         int cellsAlongLonger) {
   for (double v : {x0, y0, z0, sizeX, sizeY, sizeZ})
@@ -35,8 +19,8 @@ bool HeightField::Reset(double x0, double y0, double z0, double sizeX, double si
   inverseX_ = 1 / hx_, inverseY_ = 1 / hy_;
   bottom_ = z0, top_ = z0 + sizeZ;
   tolerance_ = std::min(hx_, hy_) * 0.05;
-  h_.assign(static_cast<std::size_t>(nx_) * ny_, static_cast<float>(top_));
   tx_ = (nx_ + kTile - 1) / kTile, ty_ = (ny_ + kTile - 1) / kTile;
+  h_.assign(TileStart(0, ty_, tx_), static_cast<float>(top_));
   tileMax_.assign(static_cast<std::size_t>(tx_) * ty_, static_cast<float>(top_));
   rowMax_.assign(static_cast<std::size_t>(tx_) * ny_, static_cast<float>(top_));
   bx_ = (tx_ + kBlock - 1) / kBlock, by_ = (ty_ + kBlock - 1) / kBlock;
@@ -74,7 +58,8 @@ float HeightField::HighestOver(const CellRect& cells) const {
 
 double HeightField::RemovedVolume() const {
   double sum = 0;
-  for (float v : h_) sum += top_ - v;
+  for (int j = 0; j < ny_; ++j)
+    for (int i = 0; i < nx_; ++i) sum += top_ - At(i, j);
   return sum * hx_ * hy_;
 }
 

@@ -19,8 +19,21 @@ namespace preview {
 struct CellRect {
   int i0 = 0, j0 = 0, i1 = -1, j1 = -1;
   bool Empty() const { return i0 > i1 || j0 > j1; }
-  void Add(int i, int j);
-  void Add(const CellRect& r);
+  // Inline: a cut adds every cell it lowers.
+  void Add(int i, int j) {
+    if (Empty()) {
+      i0 = i1 = i;
+      j0 = j1 = j;
+      return;
+    }
+    i0 = i < i0 ? i : i0, i1 = i > i1 ? i : i1;
+    j0 = j < j0 ? j : j0, j1 = j > j1 ? j : j1;
+  }
+  void Add(const CellRect& r) {
+    if (r.Empty()) return;
+    Add(r.i0, r.j0);
+    Add(r.i1, r.j1);
+  }
 };
 
 class HeightField {
@@ -48,7 +61,7 @@ class HeightField {
   double CentreX(int i) const { return x0_ + (i + 0.5) * hx_; }
   double CentreY(int j) const { return y0_ + (j + 0.5) * hy_; }
 
-  float At(int i, int j) const { return h_[static_cast<std::size_t>(j) * nx_ + i]; }
+  float At(int i, int j) const { return h_[Index(i, j)]; }
   // The lowest index of the cells whose centres lie at or above x (y).
   int CellAtOrAboveX(double x) const { return Ceiling((x - x0_) * inverseX_ - 0.5); }
   int CellAtOrAboveY(double y) const { return Ceiling((y - y0_) * inverseY_ - 0.5); }
@@ -66,11 +79,12 @@ class HeightField {
   // than the tolerance. rowSpan(y, highest, from, to) narrows a row's cells
   // from..to to those the tool may reach, given the highest of them (false:
   // none). bottomAt(x, y) returns a height,
-  // or +infinity where the tool does not reach. Returns whether a cell
+  // or +infinity where the tool does not reach, never below lowest (a cell
+  // no higher than that is passed by unasked). Returns whether a cell
   // changed; changed cells join changed.
   template <class RowSpan, class BottomAt>
   bool CutTile(int ti, int tj, const CellRect& rect, const RowSpan& rowSpan, const BottomAt& bottomAt,
-               CellRect& changed);
+               double lowest, CellRect& changed);
 
   // Volume between the uncut top and the cells (cell area times depth).
   double RemovedVolume() const;
@@ -86,6 +100,16 @@ class HeightField {
     return n < t ? n + 1 : n;
   }
   void UpdateTileMax(int ti, int tj);
+  // The cells lie tile by tile, each tile's 16 x 16 together: a cut works a
+  // tile at a time, and rows a whole field's width apart would meet in the
+  // same few cache sets and pages.
+  static std::size_t TileStart(int ti, int tj, int tilesX) {
+    return (static_cast<std::size_t>(tj) * tilesX + ti) * (kTile * kTile);
+  }
+  std::size_t Index(int i, int j) const {
+    const auto u = static_cast<unsigned>(i), v = static_cast<unsigned>(j);
+    return TileStart(static_cast<int>(u / kTile), static_cast<int>(v / kTile), tx_) + (v % kTile) * kTile + u % kTile;
+  }
 
   int nx_ = 0, ny_ = 0, tx_ = 0, ty_ = 0, bx_ = 0, by_ = 0;
   double x0_ = 0, y0_ = 0, hx_ = 1, hy_ = 1, inverseX_ = 1, inverseY_ = 1;
@@ -99,7 +123,7 @@ class HeightField {
 
 template <class RowSpan, class BottomAt>
 bool HeightField::CutTile(int ti, int tj, const CellRect& rect, const RowSpan& rowSpan, const BottomAt& bottomAt,
-                          CellRect& changed) {
+                          double lowest, CellRect& changed) {
   const int i0 = rect.i0 > ti * kTile ? rect.i0 : ti * kTile;
   const int j0 = rect.j0 > tj * kTile ? rect.j0 : tj * kTile;
   const int i1 = rect.i1 < ti * kTile + kTile - 1 ? rect.i1 : ti * kTile + kTile - 1;
@@ -107,29 +131,36 @@ bool HeightField::CutTile(int ti, int tj, const CellRect& rect, const RowSpan& r
   bool any = false, maxLowered = false;
   const float floor = static_cast<float>(bottom_);
   const float tileMax = tileMax_[static_cast<std::size_t>(tj) * tx_ + ti];
+  // Most cells a pass revisits already lie at its depth: no need to ask how
+  // low the tool comes there.
+  const double reachable = lowest + tolerance_;
   for (int j = j0; j <= j1; ++j) {
     const double y = CentreY(j);
     float& rowMax = rowMax_[static_cast<std::size_t>(j) * tx_ + ti];
     int from = i0, to = i1;
     if (!rowSpan(y, static_cast<double>(rowMax), from, to)) continue;
-    float* row = &h_[static_cast<std::size_t>(j) * nx_];
+    // row[i - left] is cell (i, j).
+    float* row = &h_[TileStart(ti, tj, tx_) + static_cast<std::size_t>(j - tj * kTile) * kTile];
+    const int left = ti * kTile;
     visited_ += static_cast<std::uint64_t>(to - from + 1);
     bool rowMaxLowered = false;
     for (int i = from; i <= to; ++i) {
+      float& cell = row[i - left];
+      if (!(static_cast<double>(cell) > reachable)) continue;
       const double v = bottomAt(CentreX(i), y);
-      if (!(v < static_cast<double>(row[i]) - tolerance_)) continue;
+      if (!(v < static_cast<double>(cell) - tolerance_)) continue;
       const float nv = v > bottom_ ? static_cast<float>(v) : floor;
-      if (!(static_cast<double>(nv) < static_cast<double>(row[i]) - tolerance_)) continue;
-      maxLowered = maxLowered || row[i] >= tileMax;
-      rowMaxLowered = rowMaxLowered || row[i] >= rowMax;
-      row[i] = nv;
+      if (!(static_cast<double>(nv) < static_cast<double>(cell) - tolerance_)) continue;
+      maxLowered = maxLowered || cell >= tileMax;
+      rowMaxLowered = rowMaxLowered || cell >= rowMax;
+      cell = nv;
       changed.Add(i, j);
       ++lowered_;
       any = true;
     }
     if (rowMaxLowered) {
       float m = -INFINITY;
-      for (int i = ti * kTile; i < ti * kTile + kTile && i < nx_; ++i) m = row[i] > m ? row[i] : m;
+      for (int i = left; i < left + kTile && i < nx_; ++i) m = row[i - left] > m ? row[i - left] : m;
       rowMax = m;
     }
   }

@@ -29,9 +29,11 @@ class LineMove {
     level_ = std::fabs(dz_) <= 1e-12;
     zLow_ = std::min(a[2], b[2]);
     if (length_ > 1e-12) {
-      ux_ = dx / length_, uy_ = dy / length_;
-      if (std::fabs(uy_) > 1e-12) inverseUy_ = 1 / uy_;
-      slope_ = dz_ / length_;
+      // One division for the three: a move costs little more than its cells.
+      const double inverse = 1 / length_;
+      ux_ = dx * inverse, uy_ = dy * inverse;
+      if (std::fabs(uy_) > 1e-12) inverseUy_ = length_ / dy;
+      slope_ = dz_ * inverse;
     }
     const double r = tool.Radius();
     box_ = {std::min(a[0], b[0]) - r, std::max(a[0], b[0]) + r, std::min(a[1], b[1]) - r, std::max(a[1], b[1]) + r};
@@ -63,16 +65,13 @@ class LineMove {
     return true;
   }
 
-  double Distance(double x, double y) const {
+  // Whether the path passes within margin (no square root: asked for every
+  // tile near a move).
+  bool Within(double x, double y, double margin) const {
     const double px = x - a_[0], py = y - a_[1];
-    if (length_ <= 1e-12) return Length(px, py);
-    const double s = std::clamp(px * ux_ + py * uy_, 0.0, length_);
-    return Length(px - s * ux_, py - s * uy_);
-  }
-
-  double LowerBound(double x, double y, double halfDiagonal) const {
-    const double d = std::max(0.0, Distance(x, y) - halfDiagonal);
-    return d > tool_.Radius() ? kInf : zLow_ + tool_.Profile(d);
+    const double s = length_ <= 1e-12 ? 0 : std::clamp(px * ux_ + py * uy_, 0.0, length_);
+    const double ex = px - s * ux_, ey = py - s * uy_;
+    return ex * ex + ey * ey <= margin * margin;
   }
 
   double BottomAt(double x, double y) const {
@@ -135,10 +134,7 @@ class FlatArcMove {
     return std::min(Length(x - sx_, y - sy_), Length(x - ex_, y - ey_));
   }
 
-  double LowerBound(double x, double y, double halfDiagonal) const {
-    const double d = std::max(0.0, Distance(x, y) - halfDiagonal);
-    return d > tool_.Radius() ? kInf : z_ + tool_.Profile(d);
-  }
+  bool Within(double x, double y, double margin) const { return Distance(x, y) <= margin; }
 
   double BottomAt(double x, double y) const {
     const double d = Distance(x, y);
@@ -201,13 +197,13 @@ CellRect SweptCut::Cut(const Move& move) {
       if (!(static_cast<double>(f.TileMax(ti, tj)) > floor)) continue;
       const int i0 = std::max(cells.i0, ti * T), i1 = std::min(cells.i1, ti * T + T - 1);
       const double cx = (f.CentreX(i0) + f.CentreX(i1)) / 2, hx = (i1 - i0) * f.CellX() / 2;
-      const double bound = move.LowerBound(cx, cy, Length(hx, hy));
-      if (!(static_cast<double>(f.TileMax(ti, tj)) > bound + tolerance)) continue;
       // Cells farther from the path than the tool's underside stays below the
-      // tile's highest cell cannot be lowered.
-      const double reach =
-          std::min(radius, tool_.ReachWithin(static_cast<double>(f.TileMax(ti, tj)) - tolerance - move.Floor()));
-      if (reach < 0) continue;
+      // tile's highest cell cannot be lowered; a tile none of whose cells lies
+      // that near is passed by (with a hair to spare for rounding: a tile
+      // looked at in vain costs only time).
+      const double tileHighest = static_cast<double>(f.TileMax(ti, tj));
+      const double reach = std::min(radius, tool_.ReachWithin(tileHighest - tolerance - move.Floor()));
+      if (reach < 0 || !move.Within(cx, cy, reach + Length(hx, hy) + 1e-9)) continue;
       double ya, yb;
       move.ColumnSpan(reach, ya, yb);
       CellRect near = cells;
@@ -215,14 +211,16 @@ CellRect SweptCut::Cut(const Move& move) {
       near.j1 = std::min(cells.j1, f.CellAtOrAboveY(yb));
       f.CutTile(
           ti, tj, near,
-          [&move, &f, this, reach, tolerance](double y, double highest, int& from, int& to) {
-            const double rowReach = std::min(reach, tool_.ReachWithin(highest - tolerance - move.Floor()));
+          [&move, &f, this, reach, tolerance, tileHighest](double y, double highest, int& from, int& to) {
+            // A row holding the tile's highest cell reaches as far as the tile.
+            const double rowReach =
+                highest >= tileHighest ? reach : std::min(reach, tool_.ReachWithin(highest - tolerance - move.Floor()));
             double x0, x1;
             if (rowReach < 0 || !move.RowSpan(y, y, rowReach, x0, x1)) return false;
             from = std::max(from, f.CellAtOrAboveX(x0)), to = std::min(to, f.CellAtOrAboveX(x1));
             return from <= to;
           },
-          [&move](double x, double y) { return move.BottomAt(x, y); }, changed);
+          [&move](double x, double y) { return move.BottomAt(x, y); }, move.Floor(), changed);
     }
   }
   return changed;

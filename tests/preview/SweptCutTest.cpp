@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -53,6 +54,33 @@ TEST(PreviewHeightField, CellsCoverTheStockAndStartAtItsTop) {
   // A stock far narrower than a cell still gets one cell across.
   ASSERT_TRUE(f.Reset(0, 0, 0, 5, 0.001, 1, 100));
   EXPECT_EQ(f.Ny(), 1);
+}
+
+// A stock whose sides are not whole tiles: a cut across its far corner must
+// lower exactly the cells under the tool, the last partial row and column too.
+TEST(PreviewHeightField, CutThroughPartialTilesLowersExactlyTheCellsUnderTheTool) {
+  HeightField f;
+  ASSERT_TRUE(f.Reset(0, 0, -1, 3.7, 2.3, 1, 37));
+  ASSERT_EQ(f.Nx(), 37);
+  ASSERT_EQ(f.Ny(), 23);
+  const ToolShape tool = Flat(0.9);
+  const Point3 a{1.5, 0.9, -0.5}, b{3.7, 2.3, -0.5};
+  SweptCut(f, tool).Line(a, b);
+  double removed = 0;
+  for (int j = 0; j < f.Ny(); ++j) {
+    for (int i = 0; i < f.Nx(); ++i) {
+      const double x = f.CentreX(i), y = f.CentreY(j);
+      const double t = std::clamp(((x - a[0]) * (b[0] - a[0]) + (y - a[1]) * (b[1] - a[1])) /
+                                      ((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1])),
+                                  0.0, 1.0);
+      const double d = std::hypot(x - a[0] - t * (b[0] - a[0]), y - a[1] - t * (b[1] - a[1]));
+      const float want = d <= tool.Radius() ? -0.5f : 0.0f;
+      EXPECT_FLOAT_EQ(f.At(i, j), want) << "cell " << i << "," << j;
+      removed += -want;
+    }
+  }
+  EXPECT_GT(removed, 0);
+  EXPECT_NEAR(f.RemovedVolume(), removed * f.CellX() * f.CellY(), 1e-9);
 }
 
 TEST(PreviewSweptCut, FlatSlotHasTheToolsWidthAndDepthAndAFlatFloor) {
