@@ -125,10 +125,11 @@ TEST_F(LatheCell, ATurningToolOnACuttingStationTurnsTheRingsUnderItsEdge)
     moveLathe(at(ringX(15), r));
     // The edge reaches 2 mm either side of its middle: rings 9 to 16 lie wholly under its path.
     for (int k = 0; k < kRings; ++k) {
-        if (k >= 9 && k <= 16)
+        if (k >= 9 && k <= 16) {
             EXPECT_NEAR(diameter(k), 2 * r, 0.0004f) << "ring " << k;
-        else if (k <= 6 || k >= 19)
+        } else if (k <= 6 || k >= 19) {
             EXPECT_FLOAT_EQ(diameter(k), kDiameter) << "ring " << k;
+        }
     }
     // An edge at the axis parts the ring; a later pass further out never makes a ring bigger again.
     moveLathe(at(ringX(3), 0.03f));

@@ -154,10 +154,14 @@ TEST_F(ShapesOnPath, RobotAndGripperShapesChainTheirTaggedParts)
             ASSERT_NE(p, nullptr) << tag;
             EXPECT_TRUE(p == last || p->parent() == last) << tag;
             // The turned links start at identity; the gripper body is carried to the wrist by its joint.
-            if (c.chain.size() > 1 && tag != c.chain.back()) EXPECT_TRUE(p->joint() == Matrix()) << tag;
+            if (c.chain.size() > 1 && tag != c.chain.back()) {
+                EXPECT_TRUE(p->joint() == Matrix()) << tag;
+            }
             last = p;
         }
-        if (c.chain.size() > 1) EXPECT_GT(last->worldOrigin().x, 0.1f);
+        if (c.chain.size() > 1) {
+            EXPECT_GT(last->worldOrigin().x, 0.1f);
+        }
         for (int tag : c.more) {
             Clump* p = last->findTagged(tag);
             ASSERT_NE(p, nullptr) << tag;
