@@ -218,6 +218,9 @@ CMainFrame::~CMainFrame()
 {
     Forget(this);
     StopMachinePoll();
+    // The floating bars are deleted with the frame's other children and may still report on the way (a jog key
+    // held while the program closes is let go as its bar closes): by then the message bar may be gone.
+    messageBar_ = nullptr;
 }
 
 void CMainFrame::BuildCommands()

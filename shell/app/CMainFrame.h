@@ -224,7 +224,7 @@ private:
     CommandTarget frameTarget_;
     CommandTarget appTarget_;
     QMdiArea* client_ = nullptr;
-    CDlgMsg* messageBar_ = nullptr;
+    CDlgMsg* messageBar_ = nullptr;  // null from the frame's destructor on, so that late reports find none
     std::unique_ptr<MachinePoll> poll_;
     QToolBar* standardBar_ = nullptr;
     QToolBar* atcBar_ = nullptr;
