@@ -86,10 +86,12 @@ TEST_F(TimedActions, RunInDueOrderTheLastAddedFirstAmongEqualTimes)
 TEST_F(TimedActions, RefusedWithoutARegisteredRobotAndEmptiedAtAReset)
 {
     gfx::Clump* p = loosePart(7, {0, 0, 0});
-    ASSERT_EQ(AddTimedAction(ctx(), move(p, {1, 0, 0}, 100)), 1);
+    // Made before the reset, which deletes the part: the action keeps only its handle.
+    const TimedAction action = move(p, {1, 0, 0}, 100);
+    ASSERT_EQ(AddTimedAction(ctx(), action), 1);
     ResetWorld(ctx(), "");
     EXPECT_TRUE(cell().actions.empty());
-    EXPECT_EQ(AddTimedAction(ctx(), move(p, {1, 0, 0}, 100)), 0);
+    EXPECT_EQ(AddTimedAction(ctx(), action), 0);
     EXPECT_EQ(replies(), std::vector<std::string>{"LINEMSG No robot list to add fall task to it."});
 }
 
