@@ -2,6 +2,8 @@
 // cell is: the Zormill tended by a robot whose catalogue gripper starts at the feeder's waiting part.
 #include "tests/cellsim/MillCellTest.h"
 
+#include "tests/robots/RobotCellTranscript.h"
+
 #include "sim3d/robots/Gripper.h"
 
 #include "sim3d/engine/DeviceKindTable.h"
@@ -97,4 +99,22 @@ TEST_F(RobotCellLayout, TheRobotCarriesThePartOverTheTableWhereItFallsAndRests)
     EXPECT_TRUE(cell().actions.empty());
     EXPECT_NEAR(box->worldBounds().min.y, top, 1e-4);
     EXPECT_NEAR(box->worldOrigin().z, after.z, 1e-4);
+}
+
+// The cell's transcript through the command intake, the clock running on after each line so a part let go
+// has landed before the next: each line gets its replies, in order. The host's serial-line test holds the
+// host program to the same replies.
+TEST_F(RobotCellLayout, TheTranscriptGetsItsRepliesLineByLine)
+{
+    for (const robottest::TranscriptStep& step : robottest::FeederToTableTranscript()) {
+        EXPECT_EQ(send(step.line), step.replies) << step.line;
+        for (int ticks = 0; !cell().actions.empty() && ticks < 100; ++ticks) {
+            clock.advance(55ms);
+            window->timer(kSimTimerId);
+        }
+    }
+    gfx::Clump* table = FindObjectByName(ctx(), "TABLE1");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(box->parent(), nullptr);
+    EXPECT_NEAR(box->worldBounds().min.y, table->worldBounds().max.y, 1e-4);
 }

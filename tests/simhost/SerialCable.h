@@ -1,0 +1,16 @@
+#pragma once
+// A null-modem cable for tests: socat joins two pseudo-terminals, reachable through the two links given.
+#include "HostProcess.h"
+
+#include <string>
+
+class SerialCable {
+public:
+    SerialCable(const std::string& near, const std::string& far);
+    // True once both ends exist (waits up to five seconds for socat to make them).
+    bool ready() const { return ready_; }
+
+private:
+    HostProcess socat_;
+    bool ready_ = false;
+};
