@@ -491,7 +491,11 @@ void CDlgSetupRouterClamps::OnStockChanged()
 gfx::Clump* CDlgSetupRouterClamps::PartAtCursor() const
 {
     if (!preview_ || preview_->renderWindow() == sim3d::kNoWindow) return nullptr;
-    const QPoint at = preview_->mapFromGlobal(QCursor::pos());
+    // The control picks in its drawing surface's pixels, which sit inside the control's border: the cursor
+    // mapped to the control itself lands a border's width off and misses the small marks.
+    const QWidget* surface = sim3d::qtWindowSystem().widget(preview_->renderWindow());
+    if (!surface) surface = preview_;
+    const QPoint at = surface->mapFromGlobal(QCursor::pos());
     sim3d::PickRecord record;
     if (preview_->GetPickedRecord(nullptr, &record, short(at.x()), short(at.y())) && record.kind == 1)
         return gfx::Clump::fromHandle(record.clump);
@@ -500,7 +504,8 @@ gfx::Clump* CDlgSetupRouterClamps::PartAtCursor() const
 
 void CDlgSetupRouterClamps::OnPicked(int tag, gfx::Clump* hit)
 {
-    if (tag != routerclamps::kTableTop && !(tag >= 51 && tag <= 99) && !hit) hit = PartAtCursor();
+    const bool mark = tag >= routerclamps::kFirstMark && tag < routerclamps::kFirstMark + routerclamps::kPlaces;
+    if (tag != routerclamps::kTableTop && !(tag >= 51 && tag <= 99) && !mark && !hit) hit = PartAtCursor();
     const routerclamps::PickResult pick = scene_.Pick(tag, hit);
     if (!pick.message.empty()) {
         Operator().MessageBox({pick.message, "", MsgButtons::Ok, MsgIcon::Information, 0});

@@ -324,6 +324,9 @@ PickResult RouterClampScene::Pick(int tag, gfx::Clump* hit) const
     if (tag == kTableTop) return {-1, "The clamp can't be mounted here.\nThe mounting's places are blue round marks on the table."};
     if (tag >= 51 && tag <= 99)
         return {-1, "The clamp can't be mounted here.\nThe place is too near to the clamp #" + std::to_string(tag - 50) + "."};
+    // A mark names its place by its own tag, so a pick on one needs no part under the cursor (the cursor may
+    // have moved on by the time the control's notice arrives).
+    if (tag >= kFirstMark && tag < kFirstMark + kPlaces) return {tag - kFirstMark, {}};
     for (gfx::Clump* c = hit; c; c = c->parent())
         if (c->tag() >= kFirstMark && c->tag() < kFirstMark + kPlaces) return {c->tag() - kFirstMark, {}};
     return {};

@@ -24,6 +24,7 @@
 #include "shell/app/CDlgMsg.h"
 #include "shell/app/CFrameClient.h"
 #include "shell/app/CHelpWindow.h"
+#include "shell/base/HelpGuide.h"
 #include "shell/app/CWKAV32App.h"
 #include "shell/app/RecentFileMenu.h"
 #include "shell/app/ShellOperator.h"
@@ -924,7 +925,10 @@ bool CMainFrame::QueryEndSession()
 
 CHelpWindow* CMainFrame::HelpWindow()
 {
-    if (!help_) help_ = new CHelpWindow(HelpFolder(app_.ProgramFolder()), QString::fromStdString(app_.Title()) + " Help", this);
+    // The edition's own guide: the Stillwell guide has no chapter on the 3D cell it lacks.
+    if (!help_)
+        help_ = new CHelpWindow(HelpGuideFolder(app_.ProgramFolder(), app_.Build().id, app_.Edition()),
+                                QString::fromStdString(app_.Title()) + " Help", this);
     return help_;
 }
 

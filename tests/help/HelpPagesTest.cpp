@@ -23,6 +23,7 @@
 #include "core/machine/MachineConfig.h"
 #include "dialogs/operating/JogKeys.h"
 #include "shell/app/CHelpWindow.h"
+#include "shell/base/HelpGuide.h"
 #include "tests/support/XDisplayApp.h"
 
 namespace {
@@ -122,6 +123,49 @@ TEST(HelpPages, TheProgramsFolderHoldsTheSamePages)
         SCOPED_TRACE(page);
         ASSERT_TRUE(fs::exists(kInstalled / page));
         EXPECT_EQ(Read(kInstalled / page), Read(kSource / page));
+    }
+}
+
+// Each program opens its own guide for its edition: the Runwell guide holds every page as written, the
+// Stillwell guide the same pages without the 3D cell's chapter and without a line that leads to it.
+TEST(HelpPages, EachProgramHasAGuidePerEdition)
+{
+    const struct {
+        ProgramId program;
+        int edition;
+        const char* name;
+    } cases[] = {
+        {ProgramId::Zormill, 1, "zormill_m_help"},   {ProgramId::Zormill, 0, "zormill_b_help"},
+        {ProgramId::Kavmill, 2, "kvm_m_help"},       {ProgramId::Kavmill, 0, "kvm_b_help"},
+        {ProgramId::Pelrouter, 1, "tvr_m_help"},     {ProgramId::Pelrouter, 0, "tvr_b_help"},
+        {ProgramId::Zorlathe, 1, "zorlathe_m_help"}, {ProgramId::Zorlathe, 0, "zorlathe_b_help"},
+        {ProgramId::Kavlathe, 1, "kvl_m_help"},      {ProgramId::Kavlathe, 0, "kvl_b_help"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HelpGuideName(c.program, c.edition), c.name);
+        const fs::path guide = HelpGuideFolder(kInstalled.parent_path(), c.program, c.edition);
+        EXPECT_EQ(guide, kInstalled / c.name);
+        for (const std::string& page : Pages()) {
+            SCOPED_TRACE(page);
+            if (c.edition == 0 && page == "cell3d.html") {
+                EXPECT_FALSE(fs::exists(guide / page));
+                continue;
+            }
+            ASSERT_TRUE(fs::exists(guide / page));
+            const std::string text = Read(guide / page);
+            if (c.edition) {
+                EXPECT_EQ(text, Read(kSource / page));
+                continue;
+            }
+            EXPECT_EQ(text.find("cell3d.html"), std::string::npos);
+            // Only the lines about the 3D cell are gone.
+            EXPECT_GT(text.size(), Read(kSource / page).size() / 2);
+        }
+        if (c.edition == 0) {
+            EXPECT_NE(Read(guide / "index.html").find("verification.html"), std::string::npos);
+            EXPECT_EQ(Read(guide / "index.html").find("The 3D cell"), std::string::npos);
+        }
     }
 }
 

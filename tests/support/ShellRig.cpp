@@ -6,6 +6,7 @@
 
 #include "platform/DataFolders.h"
 #include "platform/Profile.h"
+#include "shell/base/HelpGuide.h"
 #include "shell/settings/FactoryDefaults.h"
 
 ShellRig::ShellRig(ProgramId p, int e) : program(p), edition(e)
@@ -33,6 +34,9 @@ ShellRig::ShellRig(ProgramId p, int e) : program(p), edition(e)
     // The user's guide beside the programs, the factory defaults in the master copy.
     std::filesystem::copy(std::filesystem::path(WKAV_SOURCE_DIR) / "resources" / "help", env.programFolder / "help",
                           std::filesystem::copy_options::recursive);
+    // The program's guide for its edition, as the build stages it.
+    std::filesystem::copy(std::filesystem::path(WKAV_BINARY_DIR) / "apps" / "help" / HelpGuideName(program, edition),
+                          HelpGuideFolder(env.programFolder, program, edition), std::filesystem::copy_options::recursive);
     WriteFactoryDefaults(master / "AppData", ProgramBuildOf(program));
     plat::writeInstallTime(env.programFolder, 1900000000);
     SetOperator(&op);

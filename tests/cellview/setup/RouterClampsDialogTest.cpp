@@ -86,6 +86,9 @@ TEST_F(RouterDialog, APickOnABlueMarkSelectsItsPlaceAndOneOnTheTableSaysWhereCla
     EXPECT_EQ(dialog.Selected(), -1);
     EXPECT_EQ(RouterCtl<QComboBox>(dialog, 1513)->count(), 50);
     EXPECT_FALSE(RouterCtl<QCheckBox>(dialog, 1435)->isEnabled());
+    // The control's notice names the mark by its tag even when the part under the cursor is not known.
+    dialog.OnPicked(112, nullptr);
+    EXPECT_EQ(dialog.Selected(), 11);
     dialog.OnPicked(109, dialog.Scene().Mark(8));
     EXPECT_EQ(dialog.Selected(), 8);
     EXPECT_EQ(RouterCtl<QComboBox>(dialog, 1513)->currentText(), "#9");

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
+#include <QCursor>
 #include <filesystem>
 #include <fstream>
 
@@ -166,6 +168,47 @@ TEST_F(SetupDialogsLook, TheRoutersClampsDialogDrawsItsTable)
         EXPECT_TRUE(op.Boxes().empty());
         Look(dialog, kind ? "pelrouter-stock-and-grip-clamps" : "pelrouter-stock-and-step-clamps");
     }
+}
+
+// A double click on a blue mark in the router's preview reaches the dialog and selects the mark's place.
+TEST_F(SetupDialogsLook, ADoubleClickOnTheRoutersPreviewSelectsThePlace)
+{
+    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/PELROUTERTABLE.3DC", folder / "PELROUTERTABLE.3DC");
+    env.programIni = folder / "TVR.INI";
+    env.cellBase = "PELROUTER";
+    env.family = visesetup::ViseFamily::Router;
+    std::ofstream(env.programIni) << "[Graphic]\nViseX=50.8\nViseY=50.8\nStockDimMax0=20,20,4\n[Verify]\nStockDim=3,2,0.75\n";
+    CDlgSetupRouterClamps dialog(env, 0);
+    ASSERT_TRUE(dialog.Preview());
+    dialog.show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QWidget* view = nullptr;
+    for (QWidget* w : dialog.findChildren<QWidget*>())
+        if (QByteArray(w->metaObject()->className()).contains("RenderWidget") || w->objectName() == "RenderWidget") view = w;
+    ASSERT_NE(view, nullptr);
+    // Find a pixel of a mark that is not place 1's, as the control itself reports the part under it.
+    gfx::Clump* target = nullptr;
+    QPoint at;
+    for (int y = 2; y < view->height() && !target; y += 3)
+        for (int x = 2; x < view->width() && !target; x += 3) {
+            sim3d::PickRecord record;
+            if (!dialog.Preview()->GetPickedRecord(nullptr, &record, short(x), short(y)) || record.kind != 1) continue;
+            for (gfx::Clump* c = gfx::Clump::fromHandle(record.clump); c && !target; c = c->parent())
+                for (int place = 1; place < 49 && !target; ++place)
+                    if (c == dialog.Scene().Mark(place)) {
+                        target = c;
+                        at = {x, y};
+                    }
+        }
+    ASSERT_NE(target, nullptr) << "no blue mark in the preview";
+    int place = -1;
+    for (int i = 0; i < 49; ++i)
+        if (dialog.Scene().Mark(i) == target) place = i;
+    QCursor::setPos(view->mapToGlobal(at));
+    QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+    for (int i = 0; i < 10 && dialog.Selected() != place; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.Selected(), place);
+    EXPECT_TRUE(op.Boxes().empty());
 }
 
 TEST_F(SetupDialogsLook, TheKavmillsToolHolderAndChangerSetUp)

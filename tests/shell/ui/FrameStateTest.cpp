@@ -340,6 +340,9 @@ TEST_F(FrameStateFixture, HelpAndF1OpenTheGuide)
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->CurrentPage(), "index.html");
     EXPECT_TRUE(help->Browser()->toPlainText().contains("User's guide"));
+    // A new Stillwell Zormill opens its own edition's guide, which has no 3D cell chapter.
+    EXPECT_EQ(help->Folder().filename(), "zormill_b_help");
+    EXPECT_FALSE(help->Browser()->toPlainText().contains("The 3D cell"));
     EXPECT_EQ(help->geometry().left(), frame->geometry().left() + 200);
     EXPECT_EQ(help->geometry().width(), frame->geometry().width() - 200);
     ASSERT_TRUE(frame->Commands().Execute(cmd::HelpIndex));
