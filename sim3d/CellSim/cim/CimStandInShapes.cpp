@@ -231,6 +231,26 @@ ClumpPtr pneuStationShape()
     return root;
 }
 
+// A glue station: a small stand whose glue gun 8 rests upright in its holder with the gun's grip at
+// (0.087, 0.16, 0), where a robot takes it and puts it back.
+ClumpPtr glueStationShape()
+{
+    ClumpPtr root = shapePart(0, [](Modeller& m) {
+        paintSurface(m, kGrey);
+        boxAt(m, {0.22f, 0.02f, 0.14f}, {0.05f, 0.01f, 0});
+        paintSurface(m, kCimDark);
+        boxAt(m, {0.02f, 0.14f, 0.06f}, {0.087f, 0.08f, -0.04f});
+    });
+    hangPart(*root, shapePart(8, [](Modeller& m) {
+                 paintSurface(m, kOrange);
+                 boxAt(m, {0.03f, 0.07f, 0.03f}, {0, -0.035f, 0});
+                 paintSurface(m, kLight);
+                 cylinderAt(m, 0.04f, 0.005f, {0, -0.11f, 0}, 8);
+             }),
+             {0.087f, 0.16f, 0});
+    return root;
+}
+
 // A small CNC machine cabinet of unit size (the builder scales it), open at the front (+z) and at the
 // top so that a robot can reach its work table from above; its status lamp face tagged 1 on the front
 // lintel, its maker's plate tagged 2 on the right side.
@@ -477,7 +497,7 @@ bool WriteCimStandInShapes(const std::string& folder)
         {"TEMPERCTRL.RWX", temperGauge}, {"PRESSURECTRL.RWX", pressureGauge},
         {"PROCESSLINE.RWX", processLine}, {"SQRAS.RWX", sqrasShape},
         {"ASRS36.RWX", asrs36Shape},      {"ASRS72.RWX", asrs72Shape},
-        {"PNEUST.RWX", pneuStationShape},
+        {"PNEUST.RWX", pneuStationShape}, {"GLUE.RWX", glueStationShape},
     };
     for (const auto& [name, make] : shapes) {
         ClumpPtr c = make();
