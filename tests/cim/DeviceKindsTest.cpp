@@ -13,12 +13,10 @@ namespace {
 
 class DeviceKinds : public CimCell {
 protected:
-    // The small cell with a storage system (SQRAS 7), a storage and retrieval system (36ASRS 8) and a
-    // user robot (9), each a chain of parts with the tags its kind moves.
+    // The small cell with a storage system (SQRAS 7) and a storage and retrieval system (36ASRS 8) of
+    // the stand-in shapes, and a user robot (9) as a chain of parts with the tags its kind moves.
     void openWithDevices(const std::string& renderSteps = "2")
     {
-        writeShape("SQRAS.RWX", simtest::chain({1, 2, 3, 4, 5, 6}));
-        writeShape("ASRS36.RWX", simtest::chain({1, 2, 3, 4, 5, 6}));
         writeShape("USERROB1.RWX", simtest::chain({1, 2, 3, 4, 5, 6, 7, 8}));
         ASSERT_TRUE(openCim({{"General", "RenderSteps", renderSteps},
                              {"Objects", "Count", "7"},

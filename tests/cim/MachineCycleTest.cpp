@@ -52,3 +52,94 @@ TEST_F(CimCell, DoorFlagsAreSharedByMachineType)
 
 }  // namespace
 }  // namespace cimtest
+
+namespace cimtest {
+namespace {
+
+// The glue process of the arm (robot 1) with the glue station 6 beside it and the rack 4 as the work.
+class GlueProcess : public CimCell {
+protected:
+    void SetUp() override
+    {
+        CimCell::SetUp();
+        ASSERT_TRUE(openCim({{"Objects", "Count", "5"},
+                             {"Objects", "OB5", "GLUE1,GLUE,6,6,-0.25,0.8,0.05,0.0,1.0,1.0,1.0,0,0.0,0,0,0,-1,1,0,0,1"}}));
+        ASSERT_NE(object(6), nullptr);
+        ASSERT_NE(object(6)->findTagged(8), nullptr);
+        gunHandle = object(6)->findTagged(8)->handle();
+    }
+    sim3d::CimRobotEntry& arm() { return cim().robots[0]; }
+    // The gun changes hands (and clump) as it is taken and put back: found by its handle each time.
+    gfx::Clump* gun() { return gfx::Clump::fromHandle(gunHandle); }
+    std::uint32_t gunHandle = 0;
+};
+
+TEST_F(GlueProcess, TheArmTakesTheGunToTheWorkAndPutsItBack)
+{
+    ASSERT_NE(object(1), nullptr);
+    ASSERT_NE(object(4), nullptr);
+    ASSERT_EQ(arm().robot, object(1)->handle());
+    const std::int64_t t0 = sim3d::tickCountMs() + 55;  // the line runs on the next tick
+    const std::int64_t s = arm().stepTime;
+    send("START 6 1 4");
+    // The gun is taken after the moves over and down to it, due from t0 + s/5 on.
+    const auto& n = arm().nodes;
+    std::size_t take = 0;
+    while (take < n.size() && n[take].type != sim3d::kNodeTakeTool) ++take;
+    ASSERT_LT(take, n.size());
+    ASSERT_GT(take, 0u);
+    EXPECT_EQ(n[take].object, object(6)->handle());
+    EXPECT_EQ(n[take].holder, arm().joints[4]);
+    EXPECT_EQ(n[take].angle, 90);
+    EXPECT_GE(n[take - 1].due, t0 + s / 5);
+    EXPECT_LT(n[take - 1].due, t0 + 2 * s / 5);
+    EXPECT_EQ(arm().gripperFree, 0);
+    settle();
+    ASSERT_NE(gun(), nullptr);
+    ASSERT_NE(gun()->parent(), nullptr);
+    EXPECT_EQ(gun()->parent()->handle(), arm().joints[4]);
+    // Over the work: the gun's grip 0.11 above the rack's origin.
+    const gfx::Vec3 W = object(4)->worldOrigin();
+    gfx::Clump* gripper = gfx::Clump::fromHandle(arm().joints[4]);
+    ASSERT_NE(gripper, nullptr);
+    const gfx::Vec3 tip = gripper->worldOrigin();
+    EXPECT_NEAR(tip.x, W.x, 0.02f);
+    EXPECT_NEAR(tip.z, W.z, 0.02f);
+    clearLines();
+    send("START 6 1 4");
+    EXPECT_TRUE(saw("Cannot start process. The glue process of GLUE1 is already started."));
+    EXPECT_TRUE(arm().nodes.empty());
+    send("END 6 1 4");
+    settle();
+    ASSERT_NE(gun(), nullptr);
+    EXPECT_EQ(gun()->parent(), object(6));
+    const gfx::Vec3 rest = gun()->joint().origin();
+    EXPECT_NEAR(rest.x, 0.087f, 1e-5);
+    EXPECT_NEAR(rest.y, 0.16f, 1e-5);
+    EXPECT_NEAR(rest.z, 0, 1e-5);
+    EXPECT_EQ(arm().gripperFree, 1);
+    send("END 6 1 4");
+    EXPECT_TRUE(saw("Cannot end process. The glue process of GLUE1 is already ended."));
+}
+
+TEST_F(GlueProcess, RefusesMissingObjectsAndOtherDevices)
+{
+    clearLines();
+    send("START 99 1 4");
+    EXPECT_TRUE(saw("Cannot start machine!"));
+    send("START 4 1 3");  // a rack is no glue station
+    EXPECT_TRUE(arm().nodes.empty());
+    EXPECT_EQ(arm().gripperFree, 1);
+    // A robot holding a part cannot start a process.
+    send("CREATE 100 1 4 1");
+    send("MOVE 1 100 4 1");
+    settle();
+    ASSERT_EQ(arm().gripperFree, 0);
+    clearLines();
+    send("START 6 1 4");
+    EXPECT_TRUE(saw("Cannot start process. The glue process of GLUE1 is already started."));
+    EXPECT_EQ(gun()->parent(), object(6));
+}
+
+}  // namespace
+}  // namespace cimtest

@@ -138,6 +138,119 @@ ClumpPtr rackShape()
     });
 }
 
+ClumpPtr tagBlock(int tag, ShapeRgb c, Vec3 size, Vec3 centre = {});
+
+// A storage system of 72 places: a frame with shelves 0.3 apart along x and 0.18 apart in height,
+// places 101 to 136 in front (+z), 137 to 172 behind. The base 1 carries the carriage 2 (along x), the
+// lift 3 (up), the fork 4 (along z) and the turntable 5, whose holder 6 takes the parts.
+ClumpPtr sqrasShape()
+{
+    ClumpPtr root = shapePart(0, [](Modeller& m) {
+        paintSurface(m, kGrey);
+        boxAt(m, {2.2f, 0.02f, 0.9f}, {-0.25f, 0.01f, 0});
+        paintSurface(m, kBlue);
+        for (float x : {-1.3f, 0.8f})
+            for (float z : {-0.35f, 0.35f}) boxAt(m, {0.03f, 1.7f, 0.03f}, {x, 0.85f, z});
+    });
+    for (int p = 1; p <= 72; ++p) {
+        const int i = (p - 1) % 36, c = i % 6, r = i / 6;
+        const float z = p <= 36 ? 0.3f : -0.3f;
+        hangPart(*root, shapePart(100 + p, [](Modeller& m) {
+                     paintSurface(m, kLight);
+                     boxAt(m, {0.12f, 0.01f, 0.1f}, {0, -0.005f, 0});
+                 }),
+                 {-1.0f + 0.3f * float(c), 0.7f + 0.18f * float(r), z});
+    }
+    Clump* base = hangPart(*root, tagBlock(1, kCimDark, {2.1f, 0.03f, 0.06f}, {-0.25f, 0.015f, 0}), {0, 0, 0});
+    Clump* carriage = hangPart(*base, tagBlock(2, kOrange, {0.12f, 1.7f, 0.08f}, {0, 0.85f, 0}), {0, 0, 0});
+    Clump* lift = hangPart(*carriage, tagBlock(3, kGrey, {0.16f, 0.04f, 0.14f}), {0, 0.9f, 0});
+    Clump* fork = hangPart(*lift, tagBlock(4, kLight, {0.1f, 0.01f, 0.12f}), {0, 0.03f, 0});
+    Clump* turn = hangPart(*fork, tagBlock(5, kOrange, {0.06f, 0.01f, 0.06f}), {0, 0.01f, 0});
+    hangPart(*turn, tagBlock(6, kCimDark, {0.05f, 0.005f, 0.05f}), {0, 0.01f, 0});
+    return root;
+}
+
+// A storage and retrieval system with 36 cells on its right (101 to 136) and, for 72, as many on its
+// left (137 to 172), 0.2 apart along its rail (z) and 0.18 apart in height. The rack comes first: the
+// cells are looked up in the device's first part. The base 1 carries the carriage 2 (along z), the
+// turning head 3, the lift 4 (up) and the fork 5 (along z) with its holder 6.
+ClumpPtr asrsShape(int cells)
+{
+    ClumpPtr root = shapePart(0, [](Modeller&) {});
+    Clump* rack = hangPart(*root, shapePart(0, [](Modeller& m) {
+                               paintSurface(m, kGrey);
+                               boxAt(m, {0.8f, 0.02f, 1.4f}, {0, 0.01f, 0.05f});
+                           }),
+                           {0, 0, 0});
+    for (int p = 1; p <= cells; ++p) {
+        const int i = (p - 1) % 36, c = i % 6, r = i / 6;
+        const float x = p <= 36 ? 0.25f : -0.25f;
+        hangPart(*rack, shapePart(100 + p, [](Modeller& m) {
+                     paintSurface(m, kLight);
+                     boxAt(m, {0.12f, 0.01f, 0.12f}, {0, -0.005f, 0});
+                 }),
+                 {x, 0.6f + 0.18f * float(r), -0.45f + 0.2f * float(c)});
+    }
+    Clump* base = hangPart(*root, tagBlock(1, kCimDark, {0.06f, 0.03f, 1.4f}, {0, 0.015f, 0.05f}), {0, 0, 0});
+    Clump* carriage = hangPart(*base, tagBlock(2, kOrange, {0.1f, 1.6f, 0.1f}, {0, 0.8f, 0}), {0, 0, 0});
+    Clump* head = hangPart(*carriage, tagBlock(3, kGrey, {0.14f, 0.03f, 0.14f}), {0, 1.0f, 0});
+    Clump* lift = hangPart(*head, tagBlock(4, kLight, {0.1f, 0.02f, 0.1f}), {0, 0.03f, 0});
+    Clump* fork = hangPart(*lift, tagBlock(5, kOrange, {0.04f, 0.01f, 0.12f}), {0, 0.015f, 0});
+    hangPart(*fork, tagBlock(6, kCimDark, {0.04f, 0.005f, 0.04f}), {0, 0.01f, 0});
+    return root;
+}
+ClumpPtr asrs36Shape() { return asrsShape(36); }
+ClumpPtr asrs72Shape() { return asrsShape(72); }
+
+// The two-arm pneumatic station on its table 1: arm A (column 101 rising and turning, slide 102 with
+// the template holder 103 and fingers 104, 105) on the left, arm B (column 201, slide 202 with the part
+// holder 203) on the right; 36 is the stop the station's set-up turns against arm B.
+ClumpPtr pneuStationShape()
+{
+    ClumpPtr root = shapePart(0, [](Modeller&) {});
+    Clump* table = hangPart(*root, tagBlock(1, kGrey, {0.7f, 0.04f, 0.9f}, {0, 0.7f, 0}), {0, 0, 0});
+    if (!table) return root;
+    for (float x : {-0.32f, 0.32f})
+        for (float z : {-0.42f, 0.42f}) hangPart(*table, tagBlock(0, kCimDark, {0.03f, 0.68f, 0.03f}, {0, 0.34f, 0}), {x, 0, z});
+    struct Arm {
+        int column, slide, holder;
+        float x;
+    };
+    for (const Arm a : {Arm{101, 102, 103, -0.1725f}, Arm{201, 202, 203, 0.13f}}) {
+        Clump* column = hangPart(*table, tagBlock(a.column, kBlue, {0.04f, 0.25f, 0.04f}, {0, 0.125f, 0}), {a.x, 0.72f, 0.13f});
+        if (!column) continue;
+        Clump* slide = hangPart(*column, tagBlock(a.slide, kLight, {0.03f, 0.03f, 0.28f}, {0, 0, 0.1f}), {0, 0.25f, 0});
+        if (!slide) continue;
+        Clump* holder = hangPart(*slide, tagBlock(a.holder, kCimDark, {0.04f, 0.04f, 0.03f}, {0, -0.02f, 0}), {0, 0, 0.24f});
+        if (holder && a.holder == 103) {
+            hangPart(*holder, tagBlock(104, kLight, {0.008f, 0.04f, 0.02f}, {0, -0.02f, 0}), {-0.02f, -0.04f, 0});
+            hangPart(*holder, tagBlock(105, kLight, {0.008f, 0.04f, 0.02f}, {0, -0.02f, 0}), {0.02f, -0.04f, 0});
+        }
+    }
+    hangPart(*table, tagBlock(36, kRed, {0.03f, 0.03f, 0.03f}), {0.25f, 0.74f, -0.145f});
+    return root;
+}
+
+// A glue station: a small stand whose glue gun 8 rests upright in its holder with the gun's grip at
+// (0.087, 0.16, 0), where a robot takes it and puts it back.
+ClumpPtr glueStationShape()
+{
+    ClumpPtr root = shapePart(0, [](Modeller& m) {
+        paintSurface(m, kGrey);
+        boxAt(m, {0.22f, 0.02f, 0.14f}, {0.05f, 0.01f, 0});
+        paintSurface(m, kCimDark);
+        boxAt(m, {0.02f, 0.14f, 0.06f}, {0.087f, 0.08f, -0.04f});
+    });
+    hangPart(*root, shapePart(8, [](Modeller& m) {
+                 paintSurface(m, kOrange);
+                 boxAt(m, {0.03f, 0.07f, 0.03f}, {0, -0.035f, 0});
+                 paintSurface(m, kLight);
+                 cylinderAt(m, 0.04f, 0.005f, {0, -0.11f, 0}, 8);
+             }),
+             {0.087f, 0.16f, 0});
+    return root;
+}
+
 // A small CNC machine cabinet of unit size (the builder scales it), open at the front (+z) and at the
 // top so that a robot can reach its work table from above; its status lamp face tagged 1 on the front
 // lintel, its maker's plate tagged 2 on the right side.
@@ -183,7 +296,7 @@ void pictureFace(Modeller& m, float w, float h, Vec3 at)
     m.setPolygonTag(0);
 }
 
-ClumpPtr tagBlock(int tag, ShapeRgb c, Vec3 size, Vec3 centre = {})
+ClumpPtr tagBlock(int tag, ShapeRgb c, Vec3 size, Vec3 centre)
 {
     return shapePart(tag, [=](Modeller& m) {
         paintSurface(m, c);
@@ -382,7 +495,9 @@ bool WriteCimStandInShapes(const std::string& folder)
         {"WY9CIM.RWX", armShape},          {"RACK.RWX", rackShape},
         {"CNC.RWX", cncCabinet},      {"LEVELFLOWCTRL.RWX", levelFlowGauge},
         {"TEMPERCTRL.RWX", temperGauge}, {"PRESSURECTRL.RWX", pressureGauge},
-        {"PROCESSLINE.RWX", processLine},
+        {"PROCESSLINE.RWX", processLine}, {"SQRAS.RWX", sqrasShape},
+        {"ASRS36.RWX", asrs36Shape},      {"ASRS72.RWX", asrs72Shape},
+        {"PNEUST.RWX", pneuStationShape}, {"GLUE.RWX", glueStationShape},
     };
     for (const auto& [name, make] : shapes) {
         ClumpPtr c = make();
