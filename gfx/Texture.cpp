@@ -13,8 +13,9 @@ namespace {
 std::mutex cacheMutex;
 std::map<std::string, std::weak_ptr<Texture>>& cache()
 {
-    static std::map<std::string, std::weak_ptr<Texture>> c;
-    return c;
+    // Never destroyed: an engine closed by another static's destructor at exit still clears it.
+    static auto* c = new std::map<std::string, std::weak_ptr<Texture>>;
+    return *c;
 }
 }  // namespace
 
