@@ -180,12 +180,7 @@ CDlgSetupClamps::CDlgSetupClamps(StockSetupEnvironment environment, QWidget* par
     setsGrid->addLayout(placeGrid, 4, 0, 1, 3);
     right->addWidget(setsBox);
 
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left);
-    columns->addLayout(right, 1);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(columns, 1);
-    all->addLayout(OkCancelRow(this, [this] { OnOk(); }));
+    TwoColumnsOverOkCancel(this, left, right, [this] { OnOk(); });
 
     const int stockIds[] = {kStockLength, kStockWidth, kStockHeight, kSpacerHeight};
     const double stockValues[] = {scene_.stock[0], scene_.stock[1], scene_.stock[2], scene_.spacer[2]};

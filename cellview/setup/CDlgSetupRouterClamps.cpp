@@ -197,12 +197,7 @@ CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, 
     clampGrid->addWidget(gripNote_, 3, 0, 1, 3);
     right->addWidget(clampBox);
 
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left);
-    columns->addLayout(right, 1);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(columns, 1);
-    all->addLayout(OkCancelRow(this, [this] { OnOk(); }));
+    TwoColumnsOverOkCancel(this, left, right, [this] { OnOk(); });
 
     const int stockIds[] = {kStockLength, kStockWidth, kStockHeight, kSpacerHeight};
     const double stockValues[] = {scene_.stock[0], scene_.stock[1], scene_.stock[2], scene_.spacer[2]};

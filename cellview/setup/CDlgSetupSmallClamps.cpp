@@ -144,12 +144,7 @@ CDlgSetupSmallClamps::CDlgSetupSmallClamps(StockSetupEnvironment environment, QW
     clampGrid->addLayout(placeGrid, 3, 0, 1, 4);
     right->addWidget(clampsBox);
 
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left);
-    columns->addLayout(right, 1);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(columns, 1);
-    all->addLayout(OkCancelRow(this, [this] { OnOk(); }));
+    TwoColumnsOverOkCancel(this, left, right, [this] { OnOk(); });
 
     // The stock fields are the site's; they are registered before the dialog's own handlers.
     const int stockIds[] = {kStockLength, kStockWidth, kStockHeight, kSpacerHeight};

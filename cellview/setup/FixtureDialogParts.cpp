@@ -41,6 +41,16 @@ QGroupBox* StockGroup(QWidget* parent, const QString& unit, QLineEdit* edits[4])
     return group;
 }
 
+void TwoColumnsOverOkCancel(QWidget* dialog, QLayout* left, QLayout* right, std::function<void()> onOk)
+{
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right, 1);
+    auto* all = new QVBoxLayout(dialog);
+    all->addLayout(columns, 1);
+    all->addLayout(OkCancelRow(dialog, std::move(onOk)));
+}
+
 QHBoxLayout* OkCancelRow(QWidget* dialog, std::function<void()> onOk)
 {
     auto* row = new QHBoxLayout;

@@ -27,4 +27,7 @@ std::optional<double> StockGroupMax(int id, const ProfileVector& stockMax, const
 std::optional<double> StockGroupMin(int id);
 // OK (calls onOk) and Cancel (rejects the dialog), to the right.
 QHBoxLayout* OkCancelRow(QWidget* dialog, std::function<void()> onOk);
+// The fixture dialogs' frame: the settings column on the left, the preview column (which takes the spare width) on
+// the right, and the OK/Cancel row under both.
+void TwoColumnsOverOkCancel(QWidget* dialog, QLayout* left, QLayout* right, std::function<void()> onOk);
 std::string SettingsNotWritten(const std::filesystem::path& file);

@@ -12,6 +12,6 @@ gfx::ClumpPtr wy9Arm(bool cellSized);    // tags 2 base, 1, 5, 4, 3, 8 gripper, 
 gfx::ClumpPtr wy4CellArm();              // tags 8 base, 6, 5, 4, 7, 3 gripper, 1 and 2 fingers, 21-28 finger links
 gfx::ClumpPtr fingerGripper(bool wide);  // tag 3 body, 10 and 12 links, 11 and 13 fingers
 gfx::ClumpPtr pneumaticGripper();        // fingers tagged 6 and 7
-gfx::ClumpPtr partsFeeder();             // a stand whose top holds the next part 0.03 above its origin
+gfx::ClumpPtr partsFeeder();             // a stand with the waiting workpiece on its top, 0.03 up
 
 }  // namespace robotshapes

@@ -106,7 +106,7 @@ TEST(TurnPlaybackThreads, ARestartDrawsTheRecordingAgainAndAHiddenResetWaits) {
 // deletes at its end): the writer, waiting for room, is let go with a failure, and the user is told once that the
 // moves could not be written, rather than the drawing just stopping.
 TEST(TurnPlaybackThreads, ARecordingTheDiskCannotTakeIsTold) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ASSERT_TRUE(fs::exists("/dev/full")) << "the test needs /dev/full";
   TurnPlaybackRig rig(false);
   fs::create_symlink("/dev/full", rig.folder / "VERIFY.NCP");
   ASSERT_TRUE(rig.playback->Create());

@@ -164,7 +164,7 @@ TEST(TurnRecorderThreads, AWriterWaitingForRoomWakesWhenTheReaderStopsOrTheProgr
 // A disk that takes no byte (/dev/full, through a link of the test's own that the recorder deletes at the end):
 // the flush fails, and the write that needed it says so.
 TEST(TurnRecorderThreads, AFailedFlushIsReported) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ASSERT_TRUE(fs::exists("/dev/full")) << "the test needs /dev/full";
   const fs::path link = TurnTempFile("full.ncp");
   fs::remove(link);
   fs::create_symlink("/dev/full", link);
