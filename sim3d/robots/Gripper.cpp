@@ -150,6 +150,9 @@ void ReadGripperDefinition(SimContext& ctx, int set, RobotTaskEntry& e)
     *g = Gripper();
     const plat::Profile layout(ctx.layoutPath);
     const std::string section = std::string(robot->nameText()) + "_Gripper";
+    // A device the layout gives no gripper (a machine tool in an axes set, say) has none; only a type the layout
+    // names and that is none of the four is worth a message.
+    if (layout.GetString(section, "Type", "").empty()) return;
     const int type = layout.GetInt(section, "Type", 0);
     if (type < 1 || type > 4) {
         SendLineMsg(&ctx, format("Not a valid gripper type at section %s.", section.c_str()));
