@@ -7,12 +7,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
+#include <QToolTip>
 #include <QCursor>
 #include <filesystem>
 #include <fstream>
 
+#include "cellview/setup/C3DWnd.h"
 #include "cellview/setup/CDlgSetup3dVerifier.h"
 #include "cellview/setup/CDlgSetupATC.h"
 #include "cellview/setup/CDlgSetupClamps.h"
@@ -209,6 +213,101 @@ TEST_F(SetupDialogsLook, ADoubleClickOnTheRoutersPreviewSelectsThePlace)
     for (int i = 0; i < 10 && dialog.Selected() != place; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(dialog.Selected(), place);
     EXPECT_TRUE(op.Boxes().empty());
+}
+
+// Counts the preview window's requests to render that reach the dialog.
+class RedrawCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == WindowCommandEvent::kType && static_cast<WindowCommandEvent*>(e)->id == C3DWnd::kRedrawCommand)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+// The window that carries the router's preview: the control's pick notice comes to it and goes on to the dialog,
+// notices for other windows go on to the program's host, and an exposure renders the view again, once.
+TEST_F(SetupDialogsLook, TheRoutersPreviewWindowPassesPicksOnAndRendersWhenExposed)
+{
+    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/PELROUTERTABLE.3DC", folder / "PELROUTERTABLE.3DC");
+    env.programIni = folder / "TVR.INI";
+    env.cellBase = "PELROUTER";
+    env.family = visesetup::ViseFamily::Router;
+    std::ofstream(env.programIni) << "[Graphic]\nViseX=50.8\nViseY=50.8\nStockDimMax0=20,20,4\n[Verify]\nStockDim=3,2,0.75\n";
+    {
+        CDlgSetupRouterClamps dialog(env, 0);
+        ASSERT_TRUE(dialog.Preview());
+        dialog.show();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        auto* window = dialog.findChild<C3DWnd*>("3DWnd");
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(dialog.Preview()->parentWidget(), window);
+        EXPECT_EQ(dialog.Preview()->container(), window->Window());
+
+        // The pick reaches the dialog, with its tag, after the notice was posted.
+        ASSERT_NE(sim3d::globals().host, &host);
+        sim3d::globals().host->post(window->Window(), sim3d::kWmSimObjectPicked, 112, 0);
+        sim3d::globals().host->post(window->Window(), sim3d::kWmSimObjectTaken, 109, 0);
+        EXPECT_EQ(dialog.Selected(), -1);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.Selected(), 11);
+        EXPECT_TRUE(host.events.empty());
+        sim3d::globals().host->post(window->Window() + 100, sim3d::kWmSimObjectPicked, 3, 4);
+        ASSERT_EQ(host.posts(sim3d::kWmSimObjectPicked).size(), 1u);
+        EXPECT_EQ(host.posts(sim3d::kWmSimObjectPicked)[0].lParam, 4);
+
+        // Where the view no longer covers the window its background is exposed: that asks for one render, which
+        // makes the view fill the window again, and sets off no other.
+        QWidget* view = nullptr;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (QByteArray(w->metaObject()->className()).contains("RenderWidget")) view = w;
+        ASSERT_NE(view, nullptr);
+        RedrawCounter redraws;
+        dialog.installEventFilter(&redraws);
+        view->resize(view->size() / 2);
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(redraws.count, 1);
+        EXPECT_EQ(view->size(), window->size());
+
+        // Grown, the view fills the window again: no bare background where the table belongs.
+        dialog.resize(dialog.size() + QSize(160, 120));
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(view->size(), window->size());
+        const QImage seen = window->grab().toImage();
+        const QColor background = dialog.palette().color(QPalette::Window);
+        EXPECT_NE(seen.pixelColor(seen.width() - 3, seen.height() - 3), background);
+        dialog.removeEventFilter(&redraws);
+    }
+    // The engine's host is the program's again once the dialog is gone.
+    EXPECT_EQ(sim3d::globals().host, &host);
+}
+
+// The four view buttons show pictures and name themselves in their tips.
+TEST_F(SetupDialogsLook, TheRoutersViewButtonsShowPicturesAndTips)
+{
+    env.programIni = folder / "TVR.INI";
+    env.cellBase = "PELROUTER";
+    env.family = visesetup::ViseFamily::Router;
+    env.preview = false;
+    CDlgSetupRouterClamps dialog(env, 0);
+    dialog.show();
+    const std::pair<int, QString> buttons[] = {
+        {1510, "Setup Clamps"}, {1505, "Redirect Camera"}, {1508, "Drag Image"}, {1506, "Default Camera"}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.first);
+        auto* button = dialog.findChild<QToolButton*>(QString::number(b.first));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QToolTip::hideText();
+        QHelpEvent ask(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(button, &ask);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), b.second);
+    }
 }
 
 TEST_F(SetupDialogsLook, TheKavmillsToolHolderAndChangerSetUp)
