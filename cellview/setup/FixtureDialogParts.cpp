@@ -15,7 +15,7 @@ QComboBox* FixtureTypeList(QWidget* parent, QBoxLayout* layout)
     auto* list = new QComboBox(parent);
     list->setObjectName("1009");
     list->addItems({"Clamps", "Manual", "Dual axis", "Single axis"});
-    auto* label = new QLabel("&Type:", parent);
+    auto* label = new QLabel("Select &Vise:", parent);
     label->setBuddy(list);
     row->addWidget(label);
     row->addWidget(list, 1);

@@ -280,6 +280,18 @@ TEST_F(SetupDialogsLook, TheRoutersPreviewWindowPassesPicksOnAndRendersWhenExpos
         const QColor background = dialog.palette().color(QPalette::Window);
         EXPECT_NE(seen.pixelColor(seen.width() - 3, seen.height() - 3), background);
         dialog.removeEventFilter(&redraws);
+
+        // "Default Camera" looks straight down on the table from its own place and ends a pending camera move.
+        dialog.findChild<QToolButton*>("1505")->click();
+        dialog.findChild<QToolButton*>("1506")->click();
+        sim3d::CameraRecord camera;
+        ASSERT_EQ(dialog.Preview()->GetCameraPos(&camera), 1);
+        EXPECT_FLOAT_EQ(camera.elevation, 90);
+        EXPECT_FLOAT_EQ(camera.turnAngle, -90);
+        EXPECT_FLOAT_EQ(camera.distance, 0.72f);
+        EXPECT_FLOAT_EQ(camera.targetY, 0.3f);
+        EXPECT_EQ(dialog.ViewMode(), 0);
+        EXPECT_EQ(dialog.Preview()->GetNextClick(nullptr), 0);
     }
     // The engine's host is the program's again once the dialog is gone.
     EXPECT_EQ(sim3d::globals().host, &host);
