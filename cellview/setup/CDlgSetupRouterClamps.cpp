@@ -78,6 +78,9 @@ CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, 
         positionGrid->addWidget(positionEdits_[i], i, 1);
         positionGrid->addWidget(new QLabel(i < 2 ? unit : "deg", position), i, 2);
     }
+    rangeNote_ = new QLabel(position);
+    rangeNote_->setWordWrap(true);
+    positionGrid->addWidget(rangeNote_, 3, 0, 1, 3);
     left->addWidget(position);
     left->addStretch(1);
 
@@ -145,6 +148,9 @@ CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, 
         if (row < 2) stepGrid->addWidget(new QLabel(unit, stepControls_), row / 2, (row % 2) * 3 + 2);
         ++row;
     }
+    shiftNote_ = new QLabel(stepControls_);
+    shiftNote_->setWordWrap(true);
+    stepGrid->addWidget(shiftNote_, 2, 0, 1, 6);
     clampGrid->addWidget(stepControls_, 2, 0, 1, 3);
     gripNote_ = new QLabel("A grip clamp closes on the stock by itself: choose its place and angle.", clampBox);
     gripNote_->setObjectName("1521");
@@ -161,9 +167,7 @@ CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, 
         connect(stockEdits_[i], &QLineEdit::editingFinished, this, [this] { OnStockChanged(); });
     }
     scene_.LimitStock();
-    AddField(kPartX, positionEdits_[0], kLength, scene_.x);
-    AddField(kPartY, positionEdits_[1], kLength, scene_.y);
-    AddField(kPartAngle, positionEdits_[2], 0, scene_.angle);
+    ShowStockPosition();
     AddField(kAngle, angle_, 0, 0);
     AddField(kShift, shift_, kLength, 0);
     AddField(kStud, stud_, kLength, 0);
@@ -344,6 +348,15 @@ void CDlgSetupRouterClamps::UpdateSelectedControls()
         AddField(kShift, shift_, kLength, p.shift);
         AddField(kStud, stud_, kLength, p.stud);
     }
+    // What to do next; for a clamp in use how far its stud may shift, since the field holds what is typed to the
+    // slot without a word.
+    if (!has)
+        shiftNote_->setText("Double-click a blue mark in the picture to choose a place.");
+    else if (!used)
+        shiftNote_->setText("Check \"In Use\" to mount a clamp on this place.");
+    else
+        shiftNote_->setText(QString("The stud may shift from 0 to %1 %2 along the clamp's slot.")
+                                .arg(Shown(GetMaxValue(kShift)), Metric() ? "mm" : "inch"));
     AddField(kAngle, angle_, 0, has ? (scene_.kind == 0 ? scene_.steps[b].angle : scene_.grips[b].angle) : 0);
     ready_ = true;
 }
@@ -417,8 +430,14 @@ void CDlgSetupRouterClamps::OnShift()
     Render();
 }
 
+QString CDlgSetupRouterClamps::Shown(double inches) const
+{
+    return QString::asprintf("%.2f", Metric() ? inches * 25.4 : inches);
+}
+
 void CDlgSetupRouterClamps::ShowStockPosition()
 {
+    rangeNote_->setText(PartRangeNote(scene_.Range(), [this](double inches) { return Shown(inches); }, Metric() ? "mm" : "inch"));
     AddField(kPartX, positionEdits_[0], kLength, scene_.x);
     AddField(kPartY, positionEdits_[1], kLength, scene_.y);
     AddField(kPartAngle, positionEdits_[2], 0, scene_.angle);

@@ -61,7 +61,9 @@ private:
     void SetViewMode(int mode);
     void Select(int place);
     void UpdateSelectedControls();
+    // The stock's corner fields and the note of what they take.
     void ShowStockPosition();
+    QString Shown(double inches) const;  // a length as the fields show it
     void OnKind(int index);
     void OnInUse(bool checked);
     void OnSize(bool block, int index);
@@ -94,5 +96,7 @@ private:
     QLineEdit* stud_ = nullptr;
     QWidget* stepControls_ = nullptr;
     QLabel* gripNote_ = nullptr;
+    QLabel* rangeNote_ = nullptr;
+    QLabel* shiftNote_ = nullptr;
     CToolTipButton* modeButtons_[4] = {};
 };
