@@ -1,5 +1,6 @@
 #include "cellview/setup/RouterClampSettings.h"
 
+#include "cellview/scene/StepClampPose.h"
 #include "verify/StockSettings.h"
 
 #include "platform/NumberText.h"
@@ -39,8 +40,8 @@ void ReadRouterClamps(const std::filesystem::path& programIni, routerclamps::Rou
         routerclamps::StepPlace& p = scene.steps[std::size_t(b)];
         p.inUse = settings.GetInt("StepClamps", RouterKey(b, "Show"), 0) != 0;
         p.angle = settings.GetDouble("StepClamps", RouterKey(b, "Angle"), 0);
-        p.clampSize = settings.GetInt("StepClamps", RouterKey(b, "Clamp"), 0);
-        p.blockSize = settings.GetInt("StepClamps", RouterKey(b, "Block"), 0);
+        p.clampSize = KitSizeOr(settings.GetInt("StepClamps", RouterKey(b, "Clamp"), 0), 0);
+        p.blockSize = KitSizeOr(settings.GetInt("StepClamps", RouterKey(b, "Block"), 0), 0);
         p.shift = settings.GetDouble("StepClamps", RouterKey(b, "Shift"), 0);
         routerclamps::GripPlace& g = scene.grips[std::size_t(b)];
         g.inUse = settings.GetInt("GripClamps", RouterKey(b, "Show"), 0) != 0;

@@ -1,5 +1,6 @@
 #include "cellview/setup/StepClampKitSettings.h"
 
+#include "cellview/scene/StepClampPose.h"
 #include "verify/StockSettings.h"
 
 #include "platform/NumberText.h"
@@ -34,8 +35,8 @@ void ReadStepClampKit(const std::filesystem::path& programIni, clampkit::StepCla
         s.shift = settings.GetDouble("Graphic", KitKey(i, "Shift"), 0);
         s.position = s.lastPosition =
             settings.GetDouble("Graphic", KitKey(i, "Pos"), i % 2 == 0 ? 0 : clampkit::kTableLength);
-        s.clampSize = settings.GetInt("Graphic", KitKey(i, "Clamp"), 0);
-        s.blockSize = settings.GetInt("Graphic", KitKey(i, "Block"), 1);
+        s.clampSize = KitSizeOr(settings.GetInt("Graphic", KitKey(i, "Clamp"), 0), 0);
+        s.blockSize = KitSizeOr(settings.GetInt("Graphic", KitKey(i, "Block"), 1), 1);
         s.closed = false;
     }
 }

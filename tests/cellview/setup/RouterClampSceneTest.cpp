@@ -2,6 +2,7 @@
 // the checks of an OK for step and grip clamps, and that OK writes only the places in use.
 #include "cellview/setup/RouterClampScene.h"
 #include "cellview/setup/RouterClampSettings.h"
+#include "cellview/setup/StepClampKitSettings.h"
 
 #include "gfx/ShapePath.h"
 #include "platform/Profile.h"
@@ -127,6 +128,38 @@ TEST(RouterClampScene, OkWritesOnlyThePlacesInUseOfItsKind)
     EXPECT_EQ(p.GetInt("GripClamps", "Clamp2Show", 0), 1);  // the other kind's places stay
     EXPECT_NEAR(p.GetDouble("Graphic", "ViseX", 0), 50.8, 1e-9);
     EXPECT_EQ(p.GetInt("Graphic", "ViseType", -1), 0);
+    std::filesystem::remove_all(folder);
+}
+
+// A size the kit has not (a hand-edited file) is read as the key's default, which the dialogs then show and build,
+// in the router's places and in the Kavmill's sets alike; a size the kit has is kept.
+TEST(StepClampSizes, ASizeTheKitHasNotIsReadAsTheDefault)
+{
+    char pattern[] = "/tmp/clampsizes-XXXXXX";
+    const std::filesystem::path folder = mkdtemp(pattern);
+    std::ofstream(folder / "TVR.INI") << "[StepClamps]\nClamp1Clamp=7\nClamp1Block=-1\nClamp2Clamp=2\nClamp2Block=1\n";
+    std::ofstream(folder / "KAVMILL.INI") << "[Graphic]\nClamp1Clamp=3\nClamp1Block=9\nClamp2Clamp=2\nClamp2Block=0\n";
+    RouterRig r;
+    stocksetup::ReadRouterClamps(folder / "TVR.INI", r.scene);
+    clampkit::StepClampKitScene kit;
+    stocksetup::ReadStepClampKit(folder / "KAVMILL.INI", kit);
+    const struct {
+        const char* what;
+        int clamp, block, wantClamp, wantBlock;
+    } cases[] = {
+        {"router, bad", r.scene.steps[0].clampSize, r.scene.steps[0].blockSize, 0, 0},
+        {"router, good", r.scene.steps[1].clampSize, r.scene.steps[1].blockSize, 2, 1},
+        {"kavmill, bad", kit.sets[0].clampSize, kit.sets[0].blockSize, 0, 1},
+        {"kavmill, good", kit.sets[1].clampSize, kit.sets[1].blockSize, 2, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.clamp, c.wantClamp) << c.what;
+        EXPECT_EQ(c.block, c.wantBlock) << c.what;
+    }
+    // The place in use builds its clamp.
+    r.scene.steps[0].inUse = true;
+    r.scene.BuildPlace(0);
+    EXPECT_NE(r.scene.PlaceModel(0), nullptr);
     std::filesystem::remove_all(folder);
 }
 
