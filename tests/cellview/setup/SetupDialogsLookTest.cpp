@@ -86,6 +86,25 @@ protected:
         }
     }
 
+    // The router's table cell in the data folder and its settings.
+    void UseRouter(const std::string& settings)
+    {
+        fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/PELROUTERTABLE.3DC", folder / "PELROUTERTABLE.3DC");
+        env.programIni = folder / "TVR.INI";
+        env.cellBase = "PELROUTER";
+        env.family = visesetup::ViseFamily::Router;
+        std::ofstream(env.programIni) << settings;
+    }
+    static constexpr const char* kRouterStock =
+        "[Graphic]\nViseX=50.8\nViseY=50.8\nStockDimMax0=20,20,4\n[Verify]\nStockDim=3,2,0.75\n";
+    // The preview's drawing surface (the control's render window) among the dialog's widgets.
+    static QWidget* RenderSurface(QWidget& dialog)
+    {
+        for (QWidget* w : dialog.findChildren<QWidget*>())
+            if (QByteArray(w->metaObject()->className()).contains("RenderWidget")) return w;
+        return nullptr;
+    }
+
     fs::path folder;
     StockSetupEnvironment env;
     MachineContext context;
@@ -157,12 +176,8 @@ TEST_F(SetupDialogsLook, TheKavmillsStepClampsDialogDrawsItsTable)
 // The router's table with its blue places, a step clamp on the stock and, for the grip kind, a grip clamp.
 TEST_F(SetupDialogsLook, TheRoutersClampsDialogDrawsItsTable)
 {
-    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/PELROUTERTABLE.3DC", folder / "PELROUTERTABLE.3DC");
-    env.programIni = folder / "TVR.INI";
-    env.cellBase = "PELROUTER";
-    env.family = visesetup::ViseFamily::Router;
-    std::ofstream(env.programIni) << "[Graphic]\nViseX=50.8\nViseY=50.8\nStockDimMax0=20,20,4\n[StepClamps]\nClamp9Show=1\n"
-                                     "[GripClamps]\nClamp9Show=1\nClamp9Angle=180\n[Verify]\nStockDim=3,2,0.75\n";
+    UseRouter("[Graphic]\nViseX=50.8\nViseY=50.8\nStockDimMax0=20,20,4\n[StepClamps]\nClamp9Show=1\n"
+              "[GripClamps]\nClamp9Show=1\nClamp9Angle=180\n[Verify]\nStockDim=3,2,0.75\n");
     for (int kind : {0, 1}) {
         CDlgSetupRouterClamps dialog(env, kind);
         ASSERT_TRUE(dialog.Preview());
@@ -177,18 +192,12 @@ TEST_F(SetupDialogsLook, TheRoutersClampsDialogDrawsItsTable)
 // A double click on a blue mark in the router's preview reaches the dialog and selects the mark's place.
 TEST_F(SetupDialogsLook, ADoubleClickOnTheRoutersPreviewSelectsThePlace)
 {
-    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/PELROUTERTABLE.3DC", folder / "PELROUTERTABLE.3DC");
-    env.programIni = folder / "TVR.INI";
-    env.cellBase = "PELROUTER";
-    env.family = visesetup::ViseFamily::Router;
-    std::ofstream(env.programIni) << "[Graphic]\nViseX=50.8\nViseY=50.8\nStockDimMax0=20,20,4\n[Verify]\nStockDim=3,2,0.75\n";
+    UseRouter(kRouterStock);
     CDlgSetupRouterClamps dialog(env, 0);
     ASSERT_TRUE(dialog.Preview());
     dialog.show();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    QWidget* view = nullptr;
-    for (QWidget* w : dialog.findChildren<QWidget*>())
-        if (QByteArray(w->metaObject()->className()).contains("RenderWidget") || w->objectName() == "RenderWidget") view = w;
+    QWidget* view = RenderSurface(dialog);
     ASSERT_NE(view, nullptr);
     // Find a pixel of a mark that is not place 1's, as the control itself reports the part under it.
     gfx::Clump* target = nullptr;
@@ -231,11 +240,7 @@ public:
 // notices for other windows go on to the program's host, and an exposure renders the view again, once.
 TEST_F(SetupDialogsLook, TheRoutersPreviewWindowPassesPicksOnAndRendersWhenExposed)
 {
-    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/PELROUTERTABLE.3DC", folder / "PELROUTERTABLE.3DC");
-    env.programIni = folder / "TVR.INI";
-    env.cellBase = "PELROUTER";
-    env.family = visesetup::ViseFamily::Router;
-    std::ofstream(env.programIni) << "[Graphic]\nViseX=50.8\nViseY=50.8\nStockDimMax0=20,20,4\n[Verify]\nStockDim=3,2,0.75\n";
+    UseRouter(kRouterStock);
     {
         CDlgSetupRouterClamps dialog(env, 0);
         ASSERT_TRUE(dialog.Preview());
@@ -261,9 +266,7 @@ TEST_F(SetupDialogsLook, TheRoutersPreviewWindowPassesPicksOnAndRendersWhenExpos
 
         // Where the view no longer covers the window its background is exposed: that asks for one render, which
         // makes the view fill the window again, and sets off no other.
-        QWidget* view = nullptr;
-        for (QWidget* w : window->findChildren<QWidget*>())
-            if (QByteArray(w->metaObject()->className()).contains("RenderWidget")) view = w;
+        QWidget* view = RenderSurface(*window);
         ASSERT_NE(view, nullptr);
         RedrawCounter redraws;
         dialog.installEventFilter(&redraws);
@@ -300,9 +303,7 @@ TEST_F(SetupDialogsLook, TheRoutersPreviewWindowPassesPicksOnAndRendersWhenExpos
 // The four view buttons show pictures and name themselves in their tips.
 TEST_F(SetupDialogsLook, TheRoutersViewButtonsShowPicturesAndTips)
 {
-    env.programIni = folder / "TVR.INI";
-    env.cellBase = "PELROUTER";
-    env.family = visesetup::ViseFamily::Router;
+    UseRouter(kRouterStock);
     env.preview = false;
     CDlgSetupRouterClamps dialog(env, 0);
     dialog.show();
