@@ -1,5 +1,7 @@
 #include "cellview/setup/CDlgSetupATC.h"
 
+#include "cellview/scene/SceneParts.h"
+
 #include "cellview/setup/FixtureDialogParts.h"
 
 #include "core/base/IOperator.h"
@@ -56,8 +58,8 @@ CDlgSetupATC::CDlgSetupATC(Environment environment, QWidget* parent) : CDlgBase(
     holder_ = settings.GetInt("Graphic", "ToolHolder", 0);
     const double scale = env_.metric ? 1 : 1 / 25.4;
     // A new machine's carousel stands at X offset 0 (the cell places it there too).
-    x_ = (kCarouselEnd - settings.GetDouble("Graphic", "AtcX", kCarouselEnd)) * scale;
-    y_ = settings.GetDouble("Graphic", "AtcY", 0) * scale;
+    x_ = (kCarouselEnd - sceneparts::SettingReal(settings, "Graphic", "AtcX", kCarouselEnd)) * scale;
+    y_ = sceneparts::SettingReal(settings, "Graphic", "AtcY", 0) * scale;
     const QString unit = env_.metric ? "mm" : "inch";
 
     enable_ = new QCheckBox("Enable &Automatic Tool Changer (ATC)", this);
