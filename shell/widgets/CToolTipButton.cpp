@@ -42,8 +42,10 @@ void CToolTipButton::SetToolTipText(const QString& text)
     if (tip->AddTool(this, text)) tip->Activate(true);
     tip_ = std::move(tip);
     text_ = text;
-    // A button that shows only a picture is named by its tip for screen readers.
+    // A button that shows only a picture is named by its tip for screen readers, and tells its tip to whoever asks
+    // the button for it; the tip shown is the control's.
     setAccessibleName(text);
+    setToolTip(text);
 }
 
 void CToolTipButton::RelayToolTipEvent(const QMouseEvent& event)
