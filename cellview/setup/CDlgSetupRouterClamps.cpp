@@ -148,14 +148,14 @@ CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, 
         if (row < 2) stepGrid->addWidget(new QLabel(unit, stepControls_), row / 2, (row % 2) * 3 + 2);
         ++row;
     }
-    shiftNote_ = new QLabel(stepControls_);
-    shiftNote_->setWordWrap(true);
-    stepGrid->addWidget(shiftNote_, 2, 0, 1, 6);
     clampGrid->addWidget(stepControls_, 2, 0, 1, 3);
     gripNote_ = new QLabel("A grip clamp closes on the stock by itself: choose its place and angle.", clampBox);
     gripNote_->setObjectName("1521");
     gripNote_->setWordWrap(true);
     clampGrid->addWidget(gripNote_, 3, 0, 1, 3);
+    placeNote_ = new QLabel(clampBox);
+    placeNote_->setWordWrap(true);
+    clampGrid->addWidget(placeNote_, 4, 0, 1, 3);
     right->addWidget(clampBox);
 
     TwoColumnsOverOkCancel(this, left, right, [this] { OnOk(); });
@@ -348,15 +348,17 @@ void CDlgSetupRouterClamps::UpdateSelectedControls()
         AddField(kShift, shift_, kLength, p.shift);
         AddField(kStud, stud_, kLength, p.stud);
     }
-    // What to do next; for a clamp in use how far its stud may shift, since the field holds what is typed to the
-    // slot without a word.
+    // What to do next; for a step clamp in use how far its stud may shift, since the field holds what is typed to
+    // the slot without a word.
     if (!has)
-        shiftNote_->setText("Double-click a blue mark in the picture to choose a place.");
+        placeNote_->setText("Double-click a blue mark in the picture to choose a place.");
     else if (!used)
-        shiftNote_->setText("Check \"In Use\" to mount a clamp on this place.");
-    else
-        shiftNote_->setText(QString("The stud may shift from 0 to %1 %2 along the clamp's slot.")
+        placeNote_->setText("Check \"In Use\" to mount a clamp on this place.");
+    else if (scene_.kind == 0)
+        placeNote_->setText(QString("The stud may shift from 0 to %1 %2 along the clamp's slot.")
                                 .arg(Shown(GetMaxValue(kShift)), Metric() ? "mm" : "inch"));
+    else
+        placeNote_->clear();
     AddField(kAngle, angle_, 0, has ? (scene_.kind == 0 ? scene_.steps[b].angle : scene_.grips[b].angle) : 0);
     ready_ = true;
 }

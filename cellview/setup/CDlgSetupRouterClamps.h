@@ -97,6 +97,6 @@ private:
     QWidget* stepControls_ = nullptr;
     QLabel* gripNote_ = nullptr;
     QLabel* rangeNote_ = nullptr;
-    QLabel* shiftNote_ = nullptr;
+    QLabel* placeNote_ = nullptr;  // what to do with the selected place
     CToolTipButton* modeButtons_[4] = {};
 };
