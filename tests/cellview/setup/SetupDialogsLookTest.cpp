@@ -295,6 +295,14 @@ TEST_F(SetupDialogsLook, TheRoutersPreviewWindowPassesPicksOnAndRendersWhenExpos
         EXPECT_FLOAT_EQ(camera.targetY, 0.3f);
         EXPECT_EQ(dialog.ViewMode(), 0);
         EXPECT_EQ(dialog.Preview()->GetNextClick(nullptr), 0);
+
+        // Esc in the preview ends a pending camera move there and in the buttons, and leaves the dialog open.
+        dialog.findChild<QToolButton*>("1508")->click();
+        EXPECT_EQ(dialog.Preview()->GetNextClick(nullptr), 10);
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_EQ(dialog.ViewMode(), 0);
+        EXPECT_EQ(dialog.Preview()->GetNextClick(nullptr), 0);
+        EXPECT_TRUE(dialog.isVisible());
     }
     // The engine's host is the program's again once the dialog is gone.
     EXPECT_EQ(sim3d::globals().host, &host);
