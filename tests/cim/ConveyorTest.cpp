@@ -210,6 +210,42 @@ TEST_F(Palettes, SetSpeedDividesTheStepInterval)
     EXPECT_EQ(cim().robots[0].stepTime, 1000);
 }
 
+TEST_F(CimCell, AnInverseConveyorRunsItsPalettesAndItsStationPicturesTheOtherWay)
+{
+    struct Case {
+        const char* inverse;
+        std::vector<gfx::Uv> corners;  // of every pictured face of the track
+        float run;                     // sign of a released palette's first step along x at station 1
+    };
+    const Case cases[] = {{"0", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, +1}, {"1", {{1, 0}, {1, 1}, {0, 1}, {0, 0}}, -1}};
+    std::vector<std::vector<std::vector<gfx::Uv>>> plain;  // per case, the corners of the faces without a picture
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inverse);
+        ASSERT_TRUE(openCim({{"Conveyers", "Inverse", c.inverse}}));
+        gfx::Clump* track = gfx::Clump::fromHandle(cim().conveyors.slots[0].track);
+        ASSERT_NE(track, nullptr);
+        int pictured = 0;
+        plain.emplace_back();
+        for (int i = 1; i <= track->polygonCount(); ++i) {
+            const gfx::Polygon& p = track->polygon(i);
+            if (!p.texture) {
+                plain.back().push_back(p.uvs);
+                continue;
+            }
+            ++pictured;
+            EXPECT_TRUE(p.uvs == c.corners) << i;
+        }
+        EXPECT_EQ(pictured, 2);  // the markers of stations 1 and 2
+        send("STOP 0 10 1");
+        gfx::Clump* palette = gfx::Clump::fromHandle(cim().conveyors.slots[0].palettes[0]);
+        ASSERT_NE(palette, nullptr);
+        const float x0 = palette->worldOrigin().x;
+        send("RELEASE 0 10 1");
+        EXPECT_GT((palette->worldOrigin().x - x0) * c.run, 0.04f);
+    }
+    EXPECT_TRUE(plain[0] == plain[1]);  // faces without a picture are left alone
+}
+
 }  // namespace
 }  // namespace cimtest
 
