@@ -235,7 +235,7 @@ TEST_F(CimCell, AnInverseConveyorRunsItsPalettesAndItsStationPicturesTheOtherWay
             ++pictured;
             EXPECT_TRUE(p.uvs == c.corners) << i;
         }
-        EXPECT_EQ(pictured, 2);  // the markers of stations 1 and 2
+        EXPECT_EQ(pictured, 3);  // the markers of stations 1 to 3
         send("STOP 0 10 1");
         gfx::Clump* palette = gfx::Clump::fromHandle(cim().conveyors.slots[0].palettes[0]);
         ASSERT_NE(palette, nullptr);
