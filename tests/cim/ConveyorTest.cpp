@@ -91,6 +91,23 @@ TEST_F(CimCell, IncompleteOrSurplusConveyorsAreRefusedNotGuessed)
     EXPECT_FALSE(cim().conveyors.slots[0].used);
 }
 
+TEST_F(CimCell, AConveyorIsDeletedWithItsSlotOrWithTheNoteThatItHasNone)
+{
+    ASSERT_TRUE(openCim());
+    send("DELETE 10");
+    EXPECT_EQ(object(10), nullptr);
+    EXPECT_FALSE(cim().conveyors.slots[0].used);
+    EXPECT_EQ(cim().conveyors.lastUsed, 0);  // the hole stays: creation does not reuse it
+    EXPECT_TRUE(ui.boxes.empty());
+    // A conveyor the table does not hold goes all the same, with the note.
+    ASSERT_TRUE(openCim());
+    cim().conveyors.slots[0] = sim3d::ConveyorSlot();
+    send("DELETE 10");
+    EXPECT_EQ(object(10), nullptr);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Internal Error:\nCannot find conveyer on list.");
+}
+
 class Palettes : public CimCell {
 protected:
     void SetUp() override
