@@ -210,6 +210,25 @@ TEST_F(Robot, PartCommandsCreateRenameDeleteAndReset)
     EXPECT_TRUE(lines().empty());
 }
 
+TEST_F(Robot, AResetOpensTheGripperThatHeldAPartItTookAway)
+{
+    ASSERT_TRUE(openCim());
+    send("CREATE 100 1 4 1");
+    send("MOVE 1 100 4 1");
+    settle();
+    ASSERT_EQ(arm().gripperFree, 0);
+    send("CIMRESET");
+    EXPECT_EQ(object(100), nullptr);
+    EXPECT_EQ(arm().gripperFree, 1);
+    // The robot goes on with the next part.
+    clearLines();
+    send("CREATE 101 1 4 2");
+    send("MOVE 1 101 4 2");
+    settle();
+    EXPECT_EQ(object(101)->parent()->handle(), arm().joints[4]);
+    for (const std::string& l : lines()) EXPECT_FALSE(l.starts_with("Cannot")) << l;
+}
+
 TEST_F(Robot, ReplacingKeepsTheOldPartWhenTheNewPlaceIsRefused)
 {
     ASSERT_TRUE(openCim());
