@@ -6,6 +6,7 @@
 #include "sim3d/CellSim/cim/Conveyors.h"
 #include "sim3d/CellSim/cim/Palettes.h"
 
+#include "sim3d/engine/FileLoader.h"
 #include "sim3d/engine/WyObjectData.h"
 
 #include "sim3d/engine/TextFormat.h"
@@ -106,6 +107,18 @@ TEST_F(CimCell, AConveyorIsDeletedWithItsSlotOrWithTheNoteThatItHasNone)
     EXPECT_EQ(object(10), nullptr);
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, "Internal Error:\nCannot find conveyer on list.");
+    // Loading a layout again in the same window takes the conveyors away through their table first.
+    ui.boxes.clear();
+    ASSERT_TRUE(openCim());
+    ASSERT_TRUE(sim3d::LoadByFileType("CIMCELL.K5Q"));
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    EXPECT_TRUE(cim().conveyors.slots[0].used);
+    int tracks = 0;
+    ctx().scene->forEachClump([&](gfx::Clump& c) {
+        const sim3d::WyObjectData* r = sim3d::recordOf(&c);
+        tracks += r && r->isType("CNV") ? 1 : 0;
+    });
+    EXPECT_EQ(tracks, 1);
 }
 
 class Palettes : public CimCell {
