@@ -141,33 +141,44 @@ ClumpPtr rackShape()
 
 ClumpPtr tagBlock(int tag, ShapeRgb c, Vec3 size, Vec3 centre = {});
 
-// A storage system of 72 places: a frame with shelves 0.3 apart along x and 0.18 apart in height,
-// places 101 to 136 in front (+z), 137 to 172 behind. The base 1 carries the carriage 2 (along x), the
-// lift 3 (up), the fork 4 (along z) and the turntable 5, whose holder 6 takes the parts.
+// A storage system of 72 places along its rail (x): six columns 0.3 apart and six shelves 0.17 apart,
+// places 101 to 136 in front (z 0.305), 137 to 172 behind (z -0.255). The base 1 carries the carriage 2
+// (along x, its mast 0.385 along the rail), the lift 3 (up, at the top when at 0), the fork 4 (out to
+// the sides, along z), the turntable 5 (about y, its pivot 0.145 along the rail and 0.025 out from the
+// fork) and the holder 6, whose tines reach 0.2 from the pivot: where a storage system's pick puts a
+// template (0.055 below the holder's origin, 0.055 back and 0.025 out), so that a template is taken
+// from its place and handed over straight ahead (z 0.025) where it stands.
 ClumpPtr sqrasShape()
 {
     ClumpPtr root = shapePart(0, [](Modeller& m) {
         paintSurface(m, kGrey);
-        boxAt(m, {2.2f, 0.02f, 0.9f}, {-0.25f, 0.01f, 0});
+        boxAt(m, {2.2f, 0.02f, 0.9f}, {-0.25f, 0.01f, 0.02f});
         paintSurface(m, kBlue);
         for (float x : {-1.3f, 0.8f})
-            for (float z : {-0.35f, 0.35f}) boxAt(m, {0.03f, 1.7f, 0.03f}, {x, 0.85f, z});
+            for (float z : {-0.4f, 0.45f}) boxAt(m, {0.03f, 1.7f, 0.03f}, {x, 0.85f, z});
     });
     for (int p = 1; p <= 72; ++p) {
         const int i = (p - 1) % 36, c = i % 6, r = i / 6;
-        const float z = p <= 36 ? 0.3f : -0.3f;
+        const float z = p <= 36 ? 0.305f : -0.255f;
         hangPart(*root, shapePart(100 + p, [](Modeller& m) {
                      paintSurface(m, kLight);
-                     boxAt(m, {0.12f, 0.01f, 0.1f}, {0, -0.005f, 0});
+                     boxAt(m, {0.14f, 0.01f, 0.12f}, {0, -0.005f, 0});
                  }),
-                 {-1.0f + 0.3f * float(c), 0.7f + 0.18f * float(r), z});
+                 {-1.0f + 0.3f * float(c), 0.65f + 0.17f * float(r), z});
     }
     Clump* base = hangPart(*root, tagBlock(1, kCimDark, {2.1f, 0.03f, 0.06f}, {-0.25f, 0.015f, 0}), {0, 0, 0});
-    Clump* carriage = hangPart(*base, tagBlock(2, kOrange, {0.12f, 1.7f, 0.08f}, {0, 0.85f, 0}), {0, 0, 0});
-    Clump* lift = hangPart(*carriage, tagBlock(3, kGrey, {0.16f, 0.04f, 0.14f}), {0, 0.9f, 0});
-    Clump* fork = hangPart(*lift, tagBlock(4, kLight, {0.1f, 0.01f, 0.12f}), {0, 0.03f, 0});
-    Clump* turn = hangPart(*fork, tagBlock(5, kOrange, {0.06f, 0.01f, 0.06f}), {0, 0.01f, 0});
-    hangPart(*turn, tagBlock(6, kCimDark, {0.05f, 0.005f, 0.05f}), {0, 0.01f, 0});
+    Clump* carriage = hangPart(*base, tagBlock(2, kOrange, {0.1f, 1.7f, 0.08f}, {0, 0.85f, -0.06f}), {0.385f, 0, 0});
+    Clump* lift = hangPart(*carriage, tagBlock(3, kGrey, {0.36f, 0.03f, 0.08f}, {0.07f, 0.03f, -0.06f}), {0, 1.595f, 0});
+    Clump* fork = hangPart(*lift, tagBlock(4, kLight, {0.06f, 0.02f, 0.1f}, {0.145f, 0.005f, 0}), {0, 0, 0});
+    Clump* turn = hangPart(*fork, tagBlock(5, kOrange, {0.08f, 0.01f, 0.08f}, {0, -0.01f, 0}), {0.145f, 0, 0.025f});
+    hangPart(*turn, shapePart(6, [](Modeller& m) {
+                 paintSurface(m, kCimDark);
+                 // A post down from the pivot, a bar out along the tines, the plate the template sits on.
+                 boxAt(m, {0.02f, 0.056f, 0.02f}, {0.145f, -0.038f, 0.025f});
+                 boxAt(m, {0.2f, 0.006f, 0.03f}, {0.045f, -0.066f, 0.025f});
+                 boxAt(m, {0.12f, 0.008f, 0.1f}, {-0.055f, -0.059f, 0.025f});
+             }),
+             {-0.145f, 0, -0.025f});
     return root;
 }
 
