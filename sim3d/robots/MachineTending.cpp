@@ -274,7 +274,7 @@ int MachineCycleTime(SimContext& ctx, const gfx::Clump& machine)
     const std::optional<CncModel> model = CncModelOfType(r->typeText());
     const bool turning = (model && isLatheModel(*model)) || r->isType("BXFL");
     const int seconds = plat::Profile(ctx.layoutPath).GetInt(std::string(r->nameText()), "CycleTime", turning ? 0 : 20);
-    // The table shakes once a second, out and back: an odd count ends where it started out.
+    // The table shakes once a second, out and back.
     return seconds % 2 == 0 ? seconds + 1 : seconds;
 }
 
@@ -353,6 +353,9 @@ int StartMillCycle(SimContext& ctx, gfx::Clump& machine, int value)
     for (int i = 0; i < seconds; ++i)
         queueStep(ctx, machine, T + 1600 + 1000 * i, ActionKind::Move, o, {i % 2 == 0 ? 0.01f : -0.01f, 0, 0});
     const std::int64_t E = T + 1600 + 1000 * std::int64_t(seconds);
+    // An odd count of shakes ends 0.01 out: the table comes back with the last, so cycle after cycle it keeps
+    // its place.
+    if (seconds % 2 == 1) queueStep(ctx, machine, E, ActionKind::Move, o, {-0.01f, 0, 0});
     queueStep(ctx, machine, E, ActionKind::FinishPart, body, {});
     for (int i = 0; i < 8; ++i) {
         queueStep(ctx, machine, E + 100 * i, ActionKind::Move, u, {0, s.g, 0});

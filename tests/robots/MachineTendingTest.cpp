@@ -1,0 +1,142 @@
+// The Zormill tended by the robot of its cell (resources/cells/ZORMILLTENDING.3DC), driven through the control's
+// command intake on a virtual clock as the robot's controller drives it: the feeder puts out a blank, the robot
+// takes it and lays it into the vise, the vise closes on it, the mill's cycle runs with the mill's input on, the
+// robot takes the finished part out and lets it fall onto the table. Then the refusals with their texts.
+#include "tests/cellsim/MillCellTest.h"
+
+#include "sim3d/robots/Gripper.h"
+#include "sim3d/robots/MachineTending.h"
+#include "sim3d/robots/RobotCellGlobals.h"
+
+#include <chrono>
+
+using namespace sim3d;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Replies = std::vector<std::string>;
+
+class MillTending : public celltest::MillCell {
+protected:
+    void SetUp() override
+    {
+        MillCell::SetUp();
+        ASSERT_TRUE(openCell(changes(), "ZORMILLTENDING.3DC"));
+        robot = FindObjectByName(ctx(), "ROBOT1");
+        feeder = FindObjectByName(ctx(), "FEEDER1");
+        ASSERT_TRUE(robot && feeder && machine());
+        gripper = GripperOf(ctx(), *FindRobotTask(cell().tasks, robot));
+        ASSERT_EQ(gripper->type, 2);
+        // The stand-in arm grips 0.04 above its base only, below the tables' tops: on its way into the vise the
+        // part it carries would cut through the robot's stand, so its motions are not tested for impacts here.
+        robotCellHooks().impactRefuses = [](SimContext&, int, RobotTaskEntry&) { return false; };
+    }
+    void TearDown() override
+    {
+        robotCellHooks().impactRefuses = nullptr;
+        MillCell::TearDown();
+    }
+    virtual std::vector<celltest::KeyChange> changes() { return {}; }
+    Replies send(const std::string& line)
+    {
+        host.clear();
+        command(line);
+        return replies();
+    }
+    // The clock runs on until nothing is queued; the replies meanwhile.
+    Replies runOut()
+    {
+        host.clear();
+        for (int ticks = 0; !cell().actions.empty() && ticks < 2000; ++ticks) {
+            clock.advance(55ms);
+            window->timer(kSimTimerId);
+        }
+        EXPECT_TRUE(cell().actions.empty());
+        return replies();
+    }
+    gfx::Clump* part(int id) { return FindObjectByIntId(ctx(), id); }
+    gfx::Vec3 jaw(int tag) { return machine()->findTagged(tag)->joint().origin(); }
+    // The stand-in arm's tool point lies behind its base; the robots' tool point belongs where the fingers meet.
+    void toolPointBetweenFingers()
+    {
+        RobotTaskEntry* e = FindRobotTask(cell().tasks, robot);
+        gfx::Clump* wrist = e->joint(e->jointCount - 1);
+        gfx::Clump* f1 = gfx::Clump::fromHandle(gripper->finger1);
+        gfx::Clump* f2 = gfx::Clump::fromHandle(gripper->finger2);
+        const gfx::Vec3 mid = (f1->toWorld(f1->vertex(gripper->lineVertex + 2)) + f2->toWorld(f2->vertex(gripper->lineVertex + 2))) * 0.5f;
+        robotCellGlobals().toolPointVertex = float(wrist->addVertex(wrist->localToWorld().inverse()->transformPoint(mid)));
+    }
+    gfx::Clump* robot = nullptr;
+    gfx::Clump* feeder = nullptr;
+    Gripper* gripper = nullptr;
+};
+
+// Output channels: 1 feeder, 2 vise, 3 mill cycle, 4 the robot's gripper; inputs: 1 blank waiting, 2 mill busy.
+constexpr const char* kAtFeeder = "JOINT 1 0 0 0 0 0 0 0";
+constexpr const char* kAtVise = "JOINT 1 90000 0 0 0 0 0 0";
+constexpr const char* kAtTable = "JOINT 1 180000 0 0 0 0 0 0";
+
+}  // namespace
+
+TEST_F(MillTending, FromTheFeederThroughTheMillOntoTheTable)
+{
+    EXPECT_EQ(send("INIT 1 2"), Replies{"INPUT_DIGITAL 1 0 0 0 0 "});
+    // The closed gripper waits where the feeder would put its blank: the feeder refuses.
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 1 0 0 0"), (Replies{"LINEMSG ImpactWith", "LINEMSG CannotPlacePart"}));
+    EXPECT_EQ(recordOf(feeder)->link, 3);
+    EXPECT_EQ(send(kAtTable), Replies{});
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 0 0 0 0"), Replies{});
+    // Blank 702 (the feeder's external id 7, two left) waits on the feeder; its input says so.
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 1 0 0 0"), (Replies{"LINEMSG        ", "INPUT_DIGITAL 1 1 0 0 0 "}));
+    gfx::Clump* blank = part(702);
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->parent(), feeder);
+    EXPECT_EQ(recordOf(feeder)->link, 2);
+
+    EXPECT_EQ(send("GRIPPER 1 0"), Replies{"SETGRIPPER 1 69.999000 0 "});
+    EXPECT_EQ(send(kAtFeeder), Replies{});
+    // Taken off the feeder: its input goes off.
+    EXPECT_EQ(send("GRIPPER 1 1"), (Replies{"INPUT_DIGITAL 1 0 0 0 0 ", "SETGRIPPER 1 20.000000 0 "}));
+    EXPECT_EQ(blank->parent(), gfx::Clump::fromHandle(gripper->body));
+    EXPECT_EQ(send(kAtVise), Replies{});
+
+    // The vise closes on the blank between its jaws: the vise holds it now, the gripper no more.
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 0 1 0 0"), Replies{});
+    gfx::Clump* vise = machine()->findTagged(200);
+    EXPECT_EQ(blank->parent(), vise);
+    EXPECT_EQ(record().link, 702);
+    EXPECT_EQ(gripper->held, 0u);
+    // Pushed into the vise's corner, the jaws on its sides.
+    const gfx::Box inVise = [&] {
+        gfx::Box b;
+        for (int v = 1; v <= blank->vertexCount(); ++v) b.add(blank->joint().transformPoint(blank->vertex(v)));
+        return b;
+    }();
+    EXPECT_NEAR(inVise.min.x, -0.077f, 1e-4);
+    EXPECT_NEAR(inVise.max.z, 0.043f, 1e-4);
+    EXPECT_NEAR(inVise.min.y, 0.012f, 2e-4);
+    celltest::expectNear(jaw(201), {-0.077f, 0, 0}, 1e-4f);
+    celltest::expectNear(jaw(202), {0, 0, 0.051f}, 1e-4f);
+
+    EXPECT_EQ(send("GRIPPER 1 0"), Replies{"SETGRIPPER 1 69.999000 0 "});
+    EXPECT_EQ(send(kAtFeeder), Replies{});
+    // The cycle: the mill's input on at the first tick, off after the table shook 3 times.
+    const gfx::Vec3 tableAt = machine()->findTagged(2)->worldOrigin();
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 0 1 1 0"), Replies{});
+    EXPECT_EQ(runOut(), (Replies{"INPUT_DIGITAL 1 0 1 0 0 ", "INPUT_DIGITAL 1 0 0 0 0 "}));
+    celltest::expectNear(machine()->findTagged(2)->worldOrigin(), tableAt, 1e-5f);
+    EXPECT_EQ(part(702), blank);
+
+    // Taken out: the robot grips it in the vise, the vise opens, and over the table it is let go.
+    EXPECT_EQ(send(kAtVise), Replies{});
+    EXPECT_EQ(send("GRIPPER 1 1"), Replies{"SETGRIPPER 1 20.000000 0 "});
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 0 0 0 0"), Replies{});
+    EXPECT_EQ(record().link, 0);
+    celltest::expectNear(jaw(201), {-0.125f, 0, 0});
+    EXPECT_EQ(send(kAtTable), Replies{});
+    EXPECT_EQ(send("GRIPPER 1 0"), Replies{"SETGRIPPER 1 69.999000 0 "});
+    EXPECT_EQ(runOut(), Replies{});
+    gfx::Clump* table = FindObjectByName(ctx(), "TABLE1");
+    EXPECT_NEAR(blank->worldBounds().min.y, table->worldBounds().max.y, 1e-4);
+}
