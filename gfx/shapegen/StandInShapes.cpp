@@ -268,13 +268,13 @@ ClumpPtr pneumaticVise()
     Clump* jaw1 = part(m, 201, [](Modeller& m) {
         paint(m, kSteel);
         box(m, {-0.02f, 0.012f, -0.005f}, {0, 0.04f, 0.04f});
-        robotshapes::sightVertex(m, 57, {0.0005f, 0.02f, 0});  // in front of the face, at its back end
+        robotshapes::sightVertex(m, 57, {0.0005f, 0.05f, 0});  // over the face, at its back end
     });
     place(jaw1, {-0.125f, 0, 0});
     Clump* jaw2 = part(m, 202, [](Modeller& m) {
         paint(m, kSteel);
         box(m, {-0.07f, 0.012f, -0.008f}, {-0.01f, 0.04f, 0.012f});
-        robotshapes::sightVertex(m, 13, {-0.012f, 0.02f, -0.0085f});  // in front of the face, at its right end
+        robotshapes::sightVertex(m, 13, {-0.03f, 0.05f, -0.0085f});  // over the face, right of its middle
     });
     place(jaw2, {0, 0, 0.08f});
     return m.endClump();

@@ -28,14 +28,6 @@ protected:
         ASSERT_TRUE(robot && feeder && machine());
         gripper = GripperOf(ctx(), *FindRobotTask(cell().tasks, robot));
         ASSERT_EQ(gripper->type, 2);
-        // The stand-in arm grips 0.04 above its base only, below the tables' tops: on its way into the vise the
-        // part it carries would cut through the robot's stand, so its motions are not tested for impacts here.
-        robotCellHooks().impactRefuses = [](SimContext&, int, RobotTaskEntry&) { return false; };
-    }
-    void TearDown() override
-    {
-        robotCellHooks().impactRefuses = nullptr;
-        MillCell::TearDown();
     }
     virtual std::vector<celltest::KeyChange> changes() { return {}; }
     Replies send(const std::string& line)
@@ -73,23 +65,18 @@ protected:
 };
 
 // Output channels: 1 feeder, 2 vise, 3 mill cycle, 4 the robot's gripper; inputs: 1 blank waiting, 2 mill busy.
-constexpr const char* kAtFeeder = "JOINT 1 0 0 0 0 0 0 0";
-constexpr const char* kAtVise = "JOINT 1 90000 0 0 0 0 0 0";
-constexpr const char* kAtTable = "JOINT 1 180000 0 0 0 0 0 0";
+constexpr const char* kAtFeeder = "JOINT 1 90000 0 0 0 0 0 0";
+constexpr const char* kAtVise = "JOINT 1 -90000 0 0 0 0 0 0";
+constexpr const char* kAtTable = "JOINT 1 0 0 0 0 0 0 0";
 
 }  // namespace
 
-TEST_F(MillTending, FromTheFeederThroughTheMillOntoTheTable)
+TEST_F(MillTending, FromTheFeederThroughTheMillOntoTheBench)
 {
     EXPECT_EQ(send("INIT 1 2"), Replies{"INPUT_DIGITAL 1 0 0 0 0 "});
-    // The closed gripper waits where the feeder would put its blank: the feeder refuses.
-    EXPECT_EQ(send("OUTPUT_DIGITAL 1 1 0 0 0"), (Replies{"LINEMSG ImpactWith", "LINEMSG CannotPlacePart"}));
-    EXPECT_EQ(recordOf(feeder)->link, 3);
-    EXPECT_EQ(send(kAtTable), Replies{});
-    EXPECT_EQ(send("OUTPUT_DIGITAL 1 0 0 0 0"), Replies{});
-    // Blank 702 (the feeder's external id 7, two left) waits on the feeder; its input says so.
+    // Blank 502 (the feeder's external id 5, two left) waits on the feeder; its input says so.
     EXPECT_EQ(send("OUTPUT_DIGITAL 1 1 0 0 0"), (Replies{"LINEMSG        ", "INPUT_DIGITAL 1 1 0 0 0 "}));
-    gfx::Clump* blank = part(702);
+    gfx::Clump* blank = part(502);
     ASSERT_NE(blank, nullptr);
     EXPECT_EQ(blank->parent(), feeder);
     EXPECT_EQ(recordOf(feeder)->link, 2);
@@ -105,18 +92,18 @@ TEST_F(MillTending, FromTheFeederThroughTheMillOntoTheTable)
     EXPECT_EQ(send("OUTPUT_DIGITAL 1 0 1 0 0"), Replies{});
     gfx::Clump* vise = machine()->findTagged(200);
     EXPECT_EQ(blank->parent(), vise);
-    EXPECT_EQ(record().link, 702);
+    EXPECT_EQ(record().link, 502);
     EXPECT_EQ(gripper->held, 0u);
-    // Pushed into the vise's corner, the jaws on its sides.
+    // Let down into the vise's corner (its corner nearest the corner's point there), the jaws on its sides.
     const gfx::Box inVise = [&] {
         gfx::Box b;
         for (int v = 1; v <= blank->vertexCount(); ++v) b.add(blank->joint().transformPoint(blank->vertex(v)));
         return b;
     }();
-    EXPECT_NEAR(inVise.min.x, -0.077f, 1e-4);
+    EXPECT_NEAR(inVise.max.x, -0.077f, 1e-4);
     EXPECT_NEAR(inVise.max.z, 0.043f, 1e-4);
     EXPECT_NEAR(inVise.min.y, 0.012f, 2e-4);
-    celltest::expectNear(jaw(201), {-0.077f, 0, 0}, 1e-4f);
+    celltest::expectNear(jaw(201), {-0.097f, 0, 0}, 1e-4f);
     celltest::expectNear(jaw(202), {0, 0, 0.051f}, 1e-4f);
 
     EXPECT_EQ(send("GRIPPER 1 0"), Replies{"SETGRIPPER 1 69.999000 0 "});
@@ -126,7 +113,7 @@ TEST_F(MillTending, FromTheFeederThroughTheMillOntoTheTable)
     EXPECT_EQ(send("OUTPUT_DIGITAL 1 0 1 1 0"), Replies{});
     EXPECT_EQ(runOut(), (Replies{"INPUT_DIGITAL 1 0 1 0 0 ", "INPUT_DIGITAL 1 0 0 0 0 "}));
     celltest::expectNear(machine()->findTagged(2)->worldOrigin(), tableAt, 1e-5f);
-    EXPECT_EQ(part(702), blank);
+    EXPECT_EQ(part(502), blank);
 
     // Taken out: the robot grips it in the vise, the vise opens, and over the table it is let go.
     EXPECT_EQ(send(kAtVise), Replies{});
@@ -137,6 +124,5 @@ TEST_F(MillTending, FromTheFeederThroughTheMillOntoTheTable)
     EXPECT_EQ(send(kAtTable), Replies{});
     EXPECT_EQ(send("GRIPPER 1 0"), Replies{"SETGRIPPER 1 69.999000 0 "});
     EXPECT_EQ(runOut(), Replies{});
-    gfx::Clump* table = FindObjectByName(ctx(), "TABLE1");
-    EXPECT_NEAR(blank->worldBounds().min.y, table->worldBounds().max.y, 1e-4);
+    EXPECT_NEAR(blank->worldBounds().min.y, 0.8f, 1e-4);
 }
