@@ -238,10 +238,13 @@ LatheStrokes latheStrokes(CncModel m)
 
 // True when the robot of set 1 still grips the part clamped in the machine: its gripper not fully open and its
 // tool point inside the part's box.
-bool robotGripsClampedPart(SimContext& ctx, const WyObjectData& machine)
+bool robotGripsClampedPart(SimContext& ctx, gfx::Clump& machine)
 {
-    if (machine.link == 0) return false;
-    gfx::Clump* part = FindObjectByIntId(ctx, machine.link);
+    const WyObjectData* record = recordOf(&machine);
+    if (!record || record->link == 0) return false;
+    // Until the clamp first closes the word holds the model's own handle, which may be any object's id.
+    gfx::Clump* part = FindObjectByIntId(ctx, record->link);
+    if (part && part->root() != &machine) return false;
     RobotTaskEntry* e = tendingRobot(ctx);
     Gripper* g = e ? GripperOf(ctx, *e) : nullptr;
     gfx::Vec3 tip;
@@ -296,7 +299,9 @@ int CloseMachineClamp(SimContext& ctx, gfx::Clump& machine, int value)
     }
     gfx::Clump* part = lathe ? partBetweenJaws(ctx, machine, 201, 23, 202, 23) : partBetweenJaws(ctx, machine, 201, 57, 202, 13);
     if (!part) {
-        // Nothing to hold: the jaws close all the way.
+        // Nothing to hold: the jaws close all the way. The word still holds the model's own handle from the load,
+        // which is no part's id.
+        record->link = 0;
         if (lathe) {
             PoseChuckJaws(machine, 0);
         } else {
@@ -337,7 +342,7 @@ int StartMillCycle(SimContext& ctx, gfx::Clump& machine, int value)
     gfx::Clump* u = machine.findTagged(s.spindle);
     gfx::Clump* body = machine.findTagged(kClampBody);
     if (!o || !t || !u || !body) return 0;
-    if (robotGripsClampedPart(ctx, *record)) {
+    if (robotGripsClampedPart(ctx, machine)) {
         SendLineMsg(&ctx, formatText(AppText("ImpactWith"), {record->nameText()}));
         if (ctx.initSendStatus == 1) SendCellMessage(&ctx, ImpactReplyText(ctx, 1, kReplyImpact));
         return 0;

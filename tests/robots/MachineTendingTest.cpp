@@ -126,3 +126,80 @@ TEST_F(MillTending, FromTheFeederThroughTheMillOntoTheBench)
     EXPECT_EQ(runOut(), Replies{});
     EXPECT_NEAR(blank->worldBounds().min.y, 0.8f, 1e-4);
 }
+
+TEST_F(MillTending, TheViseClosedOnNothingHoldsNothing)
+{
+    // From the load the machine's word holds the model's own handle, no part's id.
+    ASSERT_NE(record().link, 0);
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 0 1 0 0"), Replies{});
+    EXPECT_EQ(record().link, 0);
+    celltest::expectNear(jaw(201), {-0.02f, 0, 0});
+    celltest::expectNear(jaw(202), {0, 0, 0});
+    send("OUTPUT_DIGITAL 1 0 0 0 0");
+    celltest::expectNear(jaw(201), {-0.125f, 0, 0});
+    celltest::expectNear(jaw(202), {0, 0, 0.08f});
+}
+
+// The mill does not start while the robot's closed gripper is still round the part clamped in it: the mill's
+// name in the status text, and "IMPACT" with the robot's last values to a simulating host.
+TEST_F(MillTending, TheCycleWaitsWhileTheRobotStillGripsThePart)
+{
+    toolPointBetweenFingers();
+    send("INIT 1 2");
+    send("OUTPUT_DIGITAL 1 1 0 0 0");
+    send("GRIPPER 1 0");
+    send(kAtFeeder);
+    send("GRIPPER 1 1");
+    send(kAtVise);
+    send("OUTPUT_DIGITAL 1 0 1 0 0");
+    ASSERT_EQ(record().link, 502);
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 0 1 1 0"),
+              (Replies{"LINEMSG ImpactWith", "IMPACT 1 -90000 0 0 0 0 0 0 0 0 0 0 0"}));
+    EXPECT_TRUE(cell().actions.empty());
+    EXPECT_EQ(cell().io.inputs[1][1].state, kChannelOff);
+    // Open, the gripper is no longer in the way; the cycle's output must come on anew to start it.
+    send("GRIPPER 1 0");
+    send("OUTPUT_DIGITAL 1 0 1 0 0");
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 0 1 1 0"), Replies{});
+    EXPECT_FALSE(cell().actions.empty());
+}
+
+TEST_F(MillTending, TheFeederRefusesWhenEmptyWhenItsPartWaitsAndWhenTheRobotIsInTheWay)
+{
+    send("INIT 1 2");
+    // The closed gripper stands where the blank would come.
+    send(kAtFeeder);
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 1 0 0 0"), (Replies{"LINEMSG ImpactWith", "LINEMSG CannotPlacePart"}));
+    EXPECT_EQ(recordOf(feeder)->link, 3);
+    EXPECT_EQ(part(502), nullptr);
+    send(kAtTable);
+    send("OUTPUT_DIGITAL 1 0 0 0 0");
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 1 0 0 0"), (Replies{"LINEMSG        ", "INPUT_DIGITAL 1 1 0 0 0 "}));
+    // Its last blank still waits: no second one on top of it.
+    send("OUTPUT_DIGITAL 1 0 0 0 0");
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 1 0 0 0"), Replies{"LINEMSG CannotPlacePart"});
+    EXPECT_EQ(recordOf(feeder)->link, 2);
+    // Empty: the feeder says so and puts out nothing.
+    recordOf(feeder)->link = 0;
+    gfx::Clump::destroy(part(502));
+    send("OUTPUT_DIGITAL 1 0 0 0 0");
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 1 0 0 0"), Replies{"LINEMSG NotPartsInFeeder FEEDER1"});
+    EXPECT_EQ(part(500), nullptr);
+}
+
+// "CycleTime" of the machine's section: an even count of seconds is raised to the next odd one; the mills
+// default to 20, the lathes to 0.
+TEST_F(MillTending, TheCycleTimeIsOdd)
+{
+    EXPECT_EQ(MachineCycleTime(ctx(), *machine()), 3);
+    for (auto [value, seconds] : {std::pair{"4", 5}, {"7", 7}, {"0", 1}}) {
+        plat::ProfileBatch batch;
+        batch.WriteString("ZORMILL1", "CycleTime", value);
+        plat::Profile(ctx().layoutPath).Apply(batch);
+        EXPECT_EQ(MachineCycleTime(ctx(), *machine()), seconds) << value;
+    }
+    plat::ProfileBatch batch;
+    batch.DeleteKey("ZORMILL1", "CycleTime");
+    plat::Profile(ctx().layoutPath).Apply(batch);
+    EXPECT_EQ(MachineCycleTime(ctx(), *machine()), 21);
+}
