@@ -2,74 +2,13 @@
 // command intake on a virtual clock as the robot's controller drives it: the feeder puts out a blank, the robot
 // takes it and lays it into the vise, the vise closes on it, the mill's cycle runs with the mill's input on, the
 // robot takes the finished part out and lets it fall onto the table. Then the refusals with their texts.
-#include "tests/cellsim/MillCellTest.h"
+#include "tests/robots/MillTendingCell.h"
 
-#include "sim3d/robots/Gripper.h"
 #include "sim3d/robots/MachineTending.h"
-#include "sim3d/robots/RobotCellGlobals.h"
-
-#include <chrono>
 
 using namespace sim3d;
-using namespace std::chrono_literals;
+using namespace robottest;
 
-namespace {
-
-using Replies = std::vector<std::string>;
-
-class MillTending : public celltest::MillCell {
-protected:
-    void SetUp() override
-    {
-        MillCell::SetUp();
-        ASSERT_TRUE(openCell(changes(), "ZORMILLTENDING.3DC"));
-        robot = FindObjectByName(ctx(), "ROBOT1");
-        feeder = FindObjectByName(ctx(), "FEEDER1");
-        ASSERT_TRUE(robot && feeder && machine());
-        gripper = GripperOf(ctx(), *FindRobotTask(cell().tasks, robot));
-        ASSERT_EQ(gripper->type, 2);
-    }
-    virtual std::vector<celltest::KeyChange> changes() { return {}; }
-    Replies send(const std::string& line)
-    {
-        host.clear();
-        command(line);
-        return replies();
-    }
-    // The clock runs on until nothing is queued; the replies meanwhile.
-    Replies runOut()
-    {
-        host.clear();
-        for (int ticks = 0; !cell().actions.empty() && ticks < 2000; ++ticks) {
-            clock.advance(55ms);
-            window->timer(kSimTimerId);
-        }
-        EXPECT_TRUE(cell().actions.empty());
-        return replies();
-    }
-    gfx::Clump* part(int id) { return FindObjectByIntId(ctx(), id); }
-    gfx::Vec3 jaw(int tag) { return machine()->findTagged(tag)->joint().origin(); }
-    // The stand-in arm's tool point lies behind its base; the robots' tool point belongs where the fingers meet.
-    void toolPointBetweenFingers()
-    {
-        RobotTaskEntry* e = FindRobotTask(cell().tasks, robot);
-        gfx::Clump* wrist = e->joint(e->jointCount - 1);
-        gfx::Clump* f1 = gfx::Clump::fromHandle(gripper->finger1);
-        gfx::Clump* f2 = gfx::Clump::fromHandle(gripper->finger2);
-        const gfx::Vec3 mid = (f1->toWorld(f1->vertex(gripper->lineVertex + 2)) + f2->toWorld(f2->vertex(gripper->lineVertex + 2))) * 0.5f;
-        robotCellGlobals().toolPointVertex = float(wrist->addVertex(wrist->localToWorld().inverse()->transformPoint(mid)));
-    }
-    gfx::Clump* robot = nullptr;
-    gfx::Clump* feeder = nullptr;
-    Gripper* gripper = nullptr;
-};
-
-// Output channels: 1 feeder, 2 vise, 3 mill cycle, 4 the robot's gripper; inputs: 1 blank waiting, 2 mill busy.
-constexpr const char* kAtFeeder = "JOINT 1 90000 0 0 0 0 0 0";
-constexpr const char* kAtVise = "JOINT 1 -90000 0 0 0 0 0 0";
-constexpr const char* kAtTable = "JOINT 1 0 0 0 0 0 0 0";
-
-}  // namespace
 
 TEST_F(MillTending, FromTheFeederThroughTheMillOntoTheBench)
 {
@@ -154,7 +93,7 @@ TEST_F(MillTending, TheCycleWaitsWhileTheRobotStillGripsThePart)
     send("OUTPUT_DIGITAL 1 0 1 0 0");
     ASSERT_EQ(record().link, 502);
     EXPECT_EQ(send("OUTPUT_DIGITAL 1 0 1 1 0"),
-              (Replies{"LINEMSG ImpactWith", "IMPACT 1 -90000 0 0 0 0 0 0 0 0 0 0 0"}));
+              (Replies{"LINEMSG Impact with ZORMILL1", "IMPACT 1 -90000 0 0 0 0 0 0 0 0 0 0 0"}));
     EXPECT_TRUE(cell().actions.empty());
     EXPECT_EQ(cell().io.inputs[1][1].state, kChannelOff);
     // Open, the gripper is no longer in the way; the cycle's output must come on anew to start it.
@@ -169,7 +108,7 @@ TEST_F(MillTending, TheFeederRefusesWhenEmptyWhenItsPartWaitsAndWhenTheRobotIsIn
     send("INIT 1 2");
     // The closed gripper stands where the blank would come.
     send(kAtFeeder);
-    EXPECT_EQ(send("OUTPUT_DIGITAL 1 1 0 0 0"), (Replies{"LINEMSG ImpactWith", "LINEMSG CannotPlacePart"}));
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 1 0 0 0"), (Replies{"LINEMSG Impact with BLANK1", "LINEMSG Cannot place the part here."}));
     EXPECT_EQ(recordOf(feeder)->link, 3);
     EXPECT_EQ(part(502), nullptr);
     send(kAtTable);
@@ -177,13 +116,13 @@ TEST_F(MillTending, TheFeederRefusesWhenEmptyWhenItsPartWaitsAndWhenTheRobotIsIn
     EXPECT_EQ(send("OUTPUT_DIGITAL 1 1 0 0 0"), (Replies{"LINEMSG        ", "INPUT_DIGITAL 1 1 0 0 0 "}));
     // Its last blank still waits: no second one on top of it.
     send("OUTPUT_DIGITAL 1 0 0 0 0");
-    EXPECT_EQ(send("OUTPUT_DIGITAL 1 1 0 0 0"), Replies{"LINEMSG CannotPlacePart"});
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 1 0 0 0"), Replies{"LINEMSG Cannot place the part here."});
     EXPECT_EQ(recordOf(feeder)->link, 2);
     // Empty: the feeder says so and puts out nothing.
     recordOf(feeder)->link = 0;
     gfx::Clump::destroy(part(502));
     send("OUTPUT_DIGITAL 1 0 0 0 0");
-    EXPECT_EQ(send("OUTPUT_DIGITAL 1 1 0 0 0"), Replies{"LINEMSG NotPartsInFeeder FEEDER1"});
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 1 0 0 0"), Replies{"LINEMSG There are no parts in the feeder. FEEDER1"});
     EXPECT_EQ(part(500), nullptr);
 }
 
