@@ -26,14 +26,15 @@ protected:
         MillCell::SetUp();
         // The messages in their English words, the machine's or object's name in them.
         fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/Wy3DSim.ENG", folder / "Wy3DSim.ENG");
-        ASSERT_TRUE(openCell(changes(), "ZORMILLTENDING.3DC"));
+        ASSERT_TRUE(openCell(changes(), cellName()));
         robot = FindObjectByName(ctx(), "ROBOT1");
         feeder = FindObjectByName(ctx(), "FEEDER1");
-        ASSERT_TRUE(robot && feeder && machine());
+        ASSERT_TRUE(robot && feeder);
         gripper = GripperOf(ctx(), *FindRobotTask(cell().tasks, robot));
         ASSERT_EQ(gripper->type, 2);
     }
     virtual std::vector<celltest::KeyChange> changes() { return {}; }
+    virtual std::string cellName() const { return "ZORMILLTENDING.3DC"; }
     Replies send(const std::string& line)
     {
         host.clear();
