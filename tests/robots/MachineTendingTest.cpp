@@ -3,6 +3,7 @@
 // takes it and lays it into the vise, the vise closes on it, the mill's cycle runs with the mill's input on, the
 // robot takes the finished part out and lets it fall onto the table. Then the refusals with their texts.
 #include "tests/robots/MillTendingCell.h"
+#include "tests/robots/TendingTranscript.h"
 
 #include "sim3d/robots/MachineTending.h"
 
@@ -141,4 +142,18 @@ TEST_F(MillTending, TheCycleTimeIsOdd)
     batch.DeleteKey("ZORMILL1", "CycleTime");
     plat::Profile(ctx().layoutPath).Apply(batch);
     EXPECT_EQ(MachineCycleTime(ctx(), *machine()), 21);
+}
+
+// The transcript the host program's serial-line test sends, line by line through the command intake, the clock
+// running on after each line: each line gets its replies, and the part ends on the bench.
+TEST_F(MillTending, TheTranscriptGetsItsRepliesLineByLine)
+{
+    for (const TranscriptStep& step : MillTendingTranscript()) {
+        Replies got = send(step.line);
+        const Replies later = runOut();
+        got.insert(got.end(), later.begin(), later.end());
+        EXPECT_EQ(got, step.replies) << step.line;
+    }
+    EXPECT_EQ(part(502)->parent(), nullptr);
+    EXPECT_NEAR(part(502)->worldBounds().min.y, 0.8f, 1e-4);
 }
