@@ -24,12 +24,12 @@ namespace sim3d {
 
 namespace {
 
-bool inRobotCell()
+bool outputsInRobotCell()
 {
     return cellGlobals().robotCellFlag != 0;
 }
 
-void beepOnce()
+void outputBeep()
 {
     if (IWindowSystem* w = globals().windows) w->beep();
 }
@@ -42,7 +42,7 @@ void tableLamp(SimContext&, gfx::Clump& table, int value)
 // Three rising tones when switched on, falling when off; the platform's beep stands for each tone.
 void tableBeeps(SimContext&, gfx::Clump&, int)
 {
-    for (int i = 0; i < 3; ++i) beepOnce();
+    for (int i = 0; i < 3; ++i) outputBeep();
 }
 
 void feederOutput(SimContext& ctx, gfx::Clump& feeder, int value)
@@ -52,25 +52,25 @@ void feederOutput(SimContext& ctx, gfx::Clump& feeder, int value)
 
 void clampOutput(SimContext& ctx, gfx::Clump& machine, int value)
 {
-    if (inRobotCell()) CloseMachineClamp(ctx, machine, value);
+    if (outputsInRobotCell()) CloseMachineClamp(ctx, machine, value);
 }
 
 void cycleOutput(SimContext& ctx, gfx::Clump& machine, int value)
 {
-    if (inRobotCell()) StartMillCycle(ctx, machine, value);
+    if (outputsInRobotCell()) StartMillCycle(ctx, machine, value);
 }
 
 // The robot closes the door on the host's 1: the output's value is inverted.
 void latheDoorOutput(SimContext& ctx, gfx::Clump& machine, int value)
 {
-    if (!inRobotCell()) return;
+    if (!outputsInRobotCell()) return;
     MoveLatheDoor(ctx, machine, value ? 0 : 1);
-    beepOnce();
+    outputBeep();
 }
 
 void linkageOutput(SimContext&, gfx::Clump& machine, int value)
 {
-    if (inRobotCell()) PoseDoorLinkage(machine, value == 0);
+    if (outputsInRobotCell()) PoseDoorLinkage(machine, value == 0);
 }
 
 // The axes set whose object the robot is (the first), 0 for none.
@@ -166,7 +166,7 @@ int BindRobotGripperOutput(SimContext& ctx, std::string_view name, int controlle
 
 void DoorLinkageInput(SimContext&, gfx::Clump& machine, int value)
 {
-    if (!inRobotCell()) PoseDoorLinkage(machine, value == 1);
+    if (!outputsInRobotCell()) PoseDoorLinkage(machine, value == 1);
 }
 
 }  // namespace sim3d

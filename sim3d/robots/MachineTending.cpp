@@ -47,7 +47,7 @@ constexpr gfx::Vec3 kViseReference{-0.077f, 0.012f, 0.043f};
 // its z = -0.008 face.
 constexpr float kJaw202Face = -0.008f;
 
-void asterisk()
+void tendingAsterisk()
 {
     if (IWindowSystem* w = globals().windows) w->beep();
 }
@@ -151,7 +151,7 @@ gfx::Clump* attachKeepingPlace(gfx::Clump& holder, gfx::ClumpPtr part)
     return holder.addChild(std::move(part));
 }
 
-float angle360(float a)
+float tendingAngle360(float a)
 {
     a = std::fmod(a, 360.0f);
     return a < 0 ? a + 360 : a;
@@ -161,7 +161,7 @@ float angle360(float a)
 // jaws closed on its sides.
 void seatInVise(gfx::Clump& vise, gfx::Clump& part)
 {
-    const float relative = angle360(GetClumpWorldAngle(part) - GetClumpWorldAngle(vise));
+    const float relative = tendingAngle360(GetClumpWorldAngle(part) - GetClumpWorldAngle(vise));
     if ((relative > 45 && relative < 135) || (relative > 225 && relative < 295))
         part.transformJoint(gfx::Matrix::rotation({0, 1, 0}, 90), gfx::Combine::Precat);
     gfx::Vec3 nearest = kViseReference;
@@ -179,7 +179,7 @@ void seatInVise(gfx::Clump& vise, gfx::Clump& part)
     vise.findTagged(202)->setJoint(gfx::Matrix::translation({0, 0, box.max.z - kJaw202Face}));
 }
 
-void openJaws(gfx::Clump& machine, bool lathe)
+void openClampJaws(gfx::Clump& machine, bool lathe)
 {
     if (lathe) {
         PoseChuckJaws(machine, 0.03f);
@@ -260,7 +260,7 @@ gfx::Vec3 feederPoint(const gfx::Clump& feeder, float height)
 }
 
 // The part placed at the point of the world (its turn kept as none: a plain translation in its parent's frame).
-void placeAt(gfx::Clump& part, gfx::Vec3 world)
+void placeBlankAt(gfx::Clump& part, gfx::Vec3 world)
 {
     gfx::Vec3 local = world;
     if (const gfx::Clump* parent = part.parent())
@@ -293,8 +293,8 @@ int CloseMachineClamp(SimContext& ctx, gfx::Clump& machine, int value)
     if (!body) return 0;
     if (value == 0) {
         record->link = 0;
-        openJaws(machine, lathe);
-        asterisk();
+        openClampJaws(machine, lathe);
+        tendingAsterisk();
         return 1;
     }
     gfx::Clump* part = lathe ? partBetweenJaws(ctx, machine, 201, 23, 202, 23) : partBetweenJaws(ctx, machine, 201, 57, 202, 13);
@@ -308,7 +308,7 @@ int CloseMachineClamp(SimContext& ctx, gfx::Clump& machine, int value)
             machine.findTagged(201)->setJoint(gfx::Matrix::translation({-0.02f, 0, 0}));
             machine.findTagged(202)->setJoint(gfx::Matrix());
         }
-        asterisk();
+        tendingAsterisk();
         return 1;
     }
     record->link = recordOf(part)->intId;
@@ -327,7 +327,7 @@ int CloseMachineClamp(SimContext& ctx, gfx::Clump& machine, int value)
         seatInVise(*body, *part);
     }
     RedrawAllViews(ctx);
-    asterisk();
+    tendingAsterisk();
     return 1;
 }
 
@@ -368,7 +368,7 @@ int StartMillCycle(SimContext& ctx, gfx::Clump& machine, int value)
         queueStep(ctx, machine, E + 800 + 100 * i, ActionKind::Move, t, {0, 0, s.h});
     }
     queueStep(ctx, machine, E + 1200, ActionKind::DigitalInput, nullptr, {}, 0);
-    asterisk();
+    tendingAsterisk();
     return 1;
 }
 
@@ -425,7 +425,7 @@ int StartLatheCycle(SimContext& ctx, gfx::Clump& machine, int value)
     for (int i = 0; i < 4; ++i) queueStep(ctx, machine, F + 200 + 100 * i, ActionKind::Move, carriage, {s.a, 0, 0});
     queueStep(ctx, machine, F + 600, ActionKind::DigitalInput, nullptr, {}, 0);
     if (doorWithCycle) MoveLatheDoor(ctx, machine, 0);
-    asterisk();
+    tendingAsterisk();
     return 1;
 }
 
@@ -465,9 +465,9 @@ int FeedPart(SimContext& ctx, gfx::Clump& feeder, int value)
         return 0;
     }
     // The robot's gripper or what it holds where the next part would stand keeps the feeder from putting it out.
-    placeAt(*blank, feederPoint(feeder, 0.032f));
+    placeBlankAt(*blank, feederPoint(feeder, 0.032f));
     const int impact = CheckRobotImpact(ctx, *robot, 1, true, kReplyNone);
-    placeAt(*blank, feederPoint(feeder, 100));
+    placeBlankAt(*blank, feederPoint(feeder, 100));
     if (impact) {
         SendLineMsg(&ctx, AppText("CannotPlacePart"));
         return 0;
@@ -484,7 +484,7 @@ int FeedPart(SimContext& ctx, gfx::Clump& feeder, int value)
         made->setJoint(made->localToWorld());
         attachKeepingPlace(feeder, made->detach());
     }
-    asterisk();
+    tendingAsterisk();
     return 1;
 }
 

@@ -103,3 +103,38 @@ TEST_F(LatheTending, TheCycleWaitsWhileTheRobotIsInTheCarriagesWay)
     EXPECT_EQ(send("OUTPUT_DIGITAL 1 0 0 1 1"), Replies{});
     EXPECT_FALSE(cell().actions.empty());
 }
+
+namespace {
+
+// The same cell with the Kavlathe in the Zorlathe's place.
+class KavlatheTending : public LatheTending {
+protected:
+    std::vector<celltest::KeyChange> changes() override
+    {
+        return {{"Objects", "OB1", "KAVLATHE1,KAVLATHE,1,1,0.0,0.8,0.0,0.0,1.0,1.0,1.0,0,0.6,0,0,0,-1,0,0,0,1"},
+                {"Axes2", "Robot", "KAVLATHE1"},
+                {"DigitalI/O1", "OUT2", "KAVLATHE1 1 0"},
+                {"DigitalI/O1", "OUT3", "KAVLATHE1 2 0"},
+                {"DigitalI/O1", "OUT4", "KAVLATHE1 3 0"},
+                {"DigitalI/O1", "IN2", "KAVLATHE1 1"}};
+    }
+    gfx::Clump* kavlathe() { return FindObjectByName(ctx(), "KAVLATHE1"); }
+};
+
+}  // namespace
+
+// The Kavlathe's door: the robot cell's output closes it on 1 (the panel lowered, the flaps straight) and opens
+// it on 0, with the asterisk sound each time.
+TEST_F(KavlatheTending, TheDoorFollowsItsOutputInverted)
+{
+    gfx::Clump* panel = kavlathe()->findTagged(61);
+    ASSERT_NE(panel, nullptr);
+    celltest::expectNear(panel->joint().origin(), {0, 0.0283f, 0});
+    const int before = ui.beeps;
+    send("OUTPUT_DIGITAL 1 0 1 0 0");
+    celltest::expectNear(panel->joint().origin(), {0, 0.15f, 0});
+    celltest::expectNear(kavlathe()->findTagged(62)->joint().transformPoint({0, 1, 0}), {0, 1, 0});
+    send("OUTPUT_DIGITAL 1 0 0 0 0");
+    celltest::expectNear(panel->joint().origin(), {0, 0.0283f, 0});
+    EXPECT_GE(ui.beeps - before, 2);
+}

@@ -6,6 +6,12 @@
 #include "tests/robots/TendingTranscript.h"
 
 #include "sim3d/robots/MachineTending.h"
+#include "sim3d/robots/TimedActions.h"
+
+#include "sim3d/engine/EngineGlobals.h"
+
+#include <cmath>
+#include <limits>
 
 using namespace sim3d;
 using namespace robottest;
@@ -156,4 +162,57 @@ TEST_F(MillTending, TheTranscriptGetsItsRepliesLineByLine)
     }
     EXPECT_EQ(part(502)->parent(), nullptr);
     EXPECT_NEAR(part(502)->worldBounds().min.y, 0.8f, 1e-4);
+}
+
+// The mill's cycle on the engine's clock: its input on at once, the table out by 8 strokes, the head down, one
+// shake a second (5 for "CycleTime" 4), the finished part, the way back, the input off 1.2 s after the finish.
+TEST_F(MillTending, TheCyclesStepsFallDueInTheirOrder)
+{
+    plat::ProfileBatch batch;
+    batch.WriteString("ZORMILL1", "CycleTime", "4");
+    plat::Profile(ctx().layoutPath).Apply(batch);
+    send("INIT 1 2");
+    const std::int64_t T = tickCountMs();
+    ASSERT_EQ(send("OUTPUT_DIGITAL 1 0 0 1 0"), Replies{});
+    const std::uint32_t table = machine()->findTagged(2)->handle(), head = machine()->findTagged(4)->handle();
+    const std::int64_t E = T + 1600 + 1000 * 5;
+    int shakes = 0, strokesOut = 0, headDown = 0;
+    std::vector<std::pair<std::int64_t, int>> inputs;
+    std::int64_t finished = -1;
+    for (TimedAction a; cell().actions.takeDue(std::numeric_limits<std::int64_t>::max(), a);) {
+        const ActionKind kind = ActionKind(a.kind);
+        if (kind == ActionKind::DigitalInput) inputs.push_back({a.due - T, a.code});
+        if (kind == ActionKind::FinishPart) finished = a.due - T;
+        if (kind != ActionKind::Move) continue;
+        if (a.part == table && a.due < E && std::fabs(std::fabs(a.vector.x) - 0.01f) < 1e-6f) ++shakes;
+        if (a.part == table && a.due < T + 800) strokesOut += a.vector.x == 0.02f;
+        if (a.part == head && a.due < E) headDown += a.vector.y == -0.014f;
+    }
+    EXPECT_EQ(shakes, 5);
+    EXPECT_EQ(strokesOut, 8);
+    EXPECT_EQ(headDown, 8);
+    EXPECT_EQ(finished, E - T);
+    EXPECT_EQ(inputs, (std::vector<std::pair<std::int64_t, int>>{{0, 1}, {E - T + 1200, 0}}));
+}
+
+// The linkage door: part 31 and the links 71 to 78; a missing link leaves everything as it was.
+TEST(DoorLinkage, OpenAndClosedPosesAndAMissingLink)
+{
+    auto machine = gfx::Clump::create();
+    for (int tag = 71; tag <= 78; ++tag) machine->addChild(gfx::Clump::create())->setTag(tag);
+    gfx::Clump* door = machine->addChild(gfx::Clump::create());
+    door->setTag(31);
+    ASSERT_EQ(PoseDoorLinkage(*machine, false), 1);
+    celltest::expectNear(door->joint().origin(), {0, 0, 0});
+    for (auto [tag, degrees] : {std::pair{71, 94.0f}, {72, 68.0f}, {73, -73.4f}, {74, -6.0f}, {75, 94.0f}, {78, -6.0f}}) {
+        const gfx::Vec3 y = machine->findTagged(tag)->joint().transformPoint({0, 1, 0});
+        EXPECT_NEAR(std::atan2(y.z, y.y) * 180 / 3.14159265f, degrees, 1e-3) << tag;
+    }
+    ASSERT_EQ(PoseDoorLinkage(*machine, true), 1);
+    EXPECT_NEAR(door->joint().origin().y, 0.345f * std::cos(40 * 3.14159265f / 180) - 0.12f * std::sin(40 * 3.14159265f / 180), 1e-5);
+    celltest::expectNear(machine->findTagged(71)->joint().origin(), {0, 0, 0});
+    gfx::Clump::destroy(machine->findTagged(78));
+    const gfx::Matrix before = door->joint();
+    EXPECT_EQ(PoseDoorLinkage(*machine, false), 0);
+    EXPECT_EQ(door->joint(), before);
 }
