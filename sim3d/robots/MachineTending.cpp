@@ -411,6 +411,7 @@ int StartLatheCycle(SimContext& ctx, gfx::Clump& machine, int value)
     const bool doorWithCycle = plat::Profile(ctx.layoutPath).GetInt(std::string(record->nameText()), "RobotControllerDoor", 1) == 0;
     const std::int64_t T = tickCountMs();
     queueStep(ctx, machine, T, ActionKind::DigitalInput, nullptr, {}, 1);
+    // A lathe whose door is no output of the robot's moves it itself: through its first pose to its second.
     if (doorWithCycle) MoveLatheDoor(ctx, machine, 1);
     for (int i = 0; i < 4; ++i) queueStep(ctx, machine, T + 100 * i, ActionKind::Move, carriage, {-s.a, 0, 0});
     for (int i = 0; i < 2; ++i) queueStep(ctx, machine, T + 400 + 100 * i, ActionKind::Move, cross, {0, -s.b, 0});
@@ -477,6 +478,8 @@ int FeedPart(SimContext& ctx, gfx::Clump& feeder, int value)
     SetDigitalInput(ctx, 1, record->uniformScale, 1);
     WyObjectData copy = *recordOf(blank);
     copy.intId = 100 * record->extId + record->link;
+    // External ids are unique: a copy of a blank that has one would be refused, and the feeder would never feed.
+    copy.extId = 0;
     const gfx::Vec3 at = feederPoint(feeder, 0.032f);
     if (!CreateObjectAtLocation(ctx, copy, at.x, at.y, at.z, 1)) return 0;
     // It stands on the feeder: taken along when the feeder moves, and known as the feeder's last part.

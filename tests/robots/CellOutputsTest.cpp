@@ -99,3 +99,35 @@ TEST_F(CellOutputs, ATableWithoutItsLampStaysUnbound)
     EXPECT_EQ(replies(), Replies{"LINEMSG Cannot find lamp in EXTABLE"});
     EXPECT_EQ(OutputState(ctx(), 3, 1), kChannelUnbound);
 }
+
+namespace {
+
+// A section that claims more channels than a controller has, and a blank with an external id of its own.
+class CrowdedOutputs : public MillTending {
+protected:
+    std::vector<celltest::KeyChange> changes() override
+    {
+        return {{"DigitalI/O1", "NumDChannels", "40"},
+                {"DigitalI/O1", "OUT17", "FEEDER1 1 0"},
+                {"DigitalI/O1", "OUT18", "FEEDER1 1 0"},
+                {"Objects", "OB6", "BLANK1,BOX,9,99,-0.208,100.967,0.584,0.0,0.02,0.05,0.02,1,0.0,0,0,0,255,0,0,0,1"}};
+    }
+};
+
+}  // namespace
+
+TEST_F(CrowdedOutputs, AControllerHasSeventeenChannelsAndAFedBlankNoExternalId)
+{
+    EXPECT_EQ(cell().io.numChannels[1], 17);
+    EXPECT_EQ(OutputState(ctx(), 1, 17), kChannelOff);
+    send("INIT 1 2");
+    EXPECT_EQ(OutputState(ctx(), 1, 18), kChannelUnbound);
+    // The command's 16 values reach channel 16 at most; the 17th stays as it is.
+    send("OUTPUT_DIGITAL 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 1 1");
+    EXPECT_EQ(OutputState(ctx(), 1, 17), kChannelOff);
+    // The blank's external id stays its own: the feeder's copy has none, and feeding works.
+    EXPECT_EQ(send("OUTPUT_DIGITAL 1 1 0 0 0"), (Replies{"LINEMSG        ", "INPUT_DIGITAL 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "}));
+    ASSERT_NE(part(502), nullptr);
+    EXPECT_EQ(recordOf(part(502))->extId, 0);
+    EXPECT_TRUE(ui.boxes.empty());
+}
