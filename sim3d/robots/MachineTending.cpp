@@ -52,11 +52,6 @@ void tendingAsterisk()
     if (IWindowSystem* w = globals().windows) w->beep();
 }
 
-WyObjectData* tendingRecord(gfx::Clump& c)
-{
-    return recordOf(&c);
-}
-
 // The robot of set 1, which tends the machines; null without one (quietly).
 RobotTaskEntry* tendingRobot(SimContext& ctx)
 {
@@ -211,6 +206,20 @@ bool machineInputOn(SimContext& ctx, const WyObjectData& machine)
     return cell->io.inputs[1][std::size_t(slot)].state == kChannelOn;
 }
 
+// The machine model of the object; none for other objects.
+std::optional<CncModel> tendedModel(const gfx::Clump& machine)
+{
+    const WyObjectData* r = recordOf(&machine);
+    return r ? CncModelOfType(r->typeText()) : std::nullopt;
+}
+
+// A cycle starts on the output's 1 while the machine's input says it is not busy: a second start is ignored.
+bool cycleMayStart(SimContext& ctx, const gfx::Clump& machine, int value)
+{
+    const WyObjectData* r = recordOf(&machine);
+    return value == 1 && r && !machineInputOn(ctx, *r);
+}
+
 struct MillStrokes {
     int table, second, spindle;
     float f, g, h;
@@ -283,8 +292,8 @@ int MachineCycleTime(SimContext& ctx, const gfx::Clump& machine)
 
 int CloseMachineClamp(SimContext& ctx, gfx::Clump& machine, int value)
 {
-    WyObjectData* record = tendingRecord(machine);
-    const std::optional<CncModel> model = record ? CncModelOfType(record->typeText()) : std::nullopt;
+    WyObjectData* record = recordOf(&machine);
+    const std::optional<CncModel> model = tendedModel(machine);
     if (!model || (!isMillModel(*model) && !isLatheModel(*model))) return 0;
     const bool lathe = isLatheModel(*model);
     gfx::Clump* body = machine.findTagged(kClampBody);
@@ -333,9 +342,9 @@ int CloseMachineClamp(SimContext& ctx, gfx::Clump& machine, int value)
 
 int StartMillCycle(SimContext& ctx, gfx::Clump& machine, int value)
 {
+    const std::optional<CncModel> model = tendedModel(machine);
+    if (!model || !isMillModel(*model) || !cycleMayStart(ctx, machine, value)) return 0;
     const WyObjectData* record = recordOf(&machine);
-    const std::optional<CncModel> model = record ? CncModelOfType(record->typeText()) : std::nullopt;
-    if (value != 1 || !model || !isMillModel(*model) || machineInputOn(ctx, *record)) return 0;
     const MillStrokes s = millStrokes(*model);
     gfx::Clump* o = machine.findTagged(s.table);
     gfx::Clump* t = machine.findTagged(s.second);
@@ -374,8 +383,7 @@ int StartMillCycle(SimContext& ctx, gfx::Clump& machine, int value)
 
 int MoveLatheDoor(SimContext&, gfx::Clump& machine, int value)
 {
-    const WyObjectData* record = recordOf(&machine);
-    const std::optional<CncModel> model = record ? CncModelOfType(record->typeText()) : std::nullopt;
+    const std::optional<CncModel> model = tendedModel(machine);
     if (model == CncModel::Kavlathe) {
         for (int tag : {60, 61, 62, 63})
             if (!machine.findTagged(tag)) return 0;
@@ -391,9 +399,9 @@ int MoveLatheDoor(SimContext&, gfx::Clump& machine, int value)
 
 int StartLatheCycle(SimContext& ctx, gfx::Clump& machine, int value)
 {
+    const std::optional<CncModel> model = tendedModel(machine);
+    if (!model || !isLatheModel(*model) || !cycleMayStart(ctx, machine, value)) return 0;
     const WyObjectData* record = recordOf(&machine);
-    const std::optional<CncModel> model = record ? CncModelOfType(record->typeText()) : std::nullopt;
-    if (value != 1 || !model || !isLatheModel(*model) || machineInputOn(ctx, *record)) return 0;
     const LatheStrokes s = latheStrokes(*model);
     gfx::Clump* carriage = machine.findTagged(s.carriage);
     gfx::Clump* cross = machine.findTagged(s.cross);
