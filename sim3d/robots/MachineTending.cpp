@@ -154,7 +154,7 @@ float tendingAngle360(float a)
 
 // A part in a mill's vise: squared to a quarter turn of the vise and pushed into its reference corner, the
 // jaws closed on its sides.
-void seatInVise(gfx::Clump& vise, gfx::Clump& part)
+void seatInVise(gfx::Clump& vise, gfx::Clump& part, gfx::Clump& jawA, gfx::Clump& jawB)
 {
     const float relative = tendingAngle360(GetClumpWorldAngle(part) - GetClumpWorldAngle(vise));
     if ((relative > 45 && relative < 135) || (relative > 225 && relative < 295))
@@ -170,8 +170,8 @@ void seatInVise(gfx::Clump& vise, gfx::Clump& part)
     gfx::Box box;
     for (int v = 1; v <= part.vertexCount(); ++v) box.add(part.joint().transformPoint(part.vertex(v)));
     if (box.empty()) return;
-    vise.findTagged(201)->setJoint(gfx::Matrix::translation({box.min.x, 0, 0}));
-    vise.findTagged(202)->setJoint(gfx::Matrix::translation({0, 0, box.max.z - kJaw202Face}));
+    jawA.setJoint(gfx::Matrix::translation({box.min.x, 0, 0}));
+    jawB.setJoint(gfx::Matrix::translation({0, 0, box.max.z - kJaw202Face}));
 }
 
 void openClampJaws(gfx::Clump& machine, bool lathe)
@@ -333,7 +333,7 @@ int CloseMachineClamp(SimContext& ctx, gfx::Clump& machine, int value)
         const float bottom = ClumpWorldExtent(*part, 4, nullptr, nullptr);
         PoseChuckJaws(machine, (top - bottom) / 4);
     } else {
-        seatInVise(*body, *part);
+        seatInVise(*body, *part, *machine.findTagged(201), *machine.findTagged(202));
     }
     RedrawAllViews(ctx);
     tendingAsterisk();
