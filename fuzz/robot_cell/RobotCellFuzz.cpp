@@ -116,24 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     e.host.clear();
     e.ui.boxes.clear();
 
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        e.window->hostCommand(text.substr(start, end - start));
-        Check(e.window->context() != nullptr);
-        // Each line gives the queued actions a tick's worth of time.
-        e.clock.advance(std::chrono::milliseconds(55));
-        e.window->timer(sim3d::kSimTimerId);
-        start = end + 1;
-    }
+    e.sendLinesWithTicks(std::string_view(reinterpret_cast<const char*>(data), size));
     // Whatever was queued runs out on a bounded number of ticks (a fall is at most a few hundred steps).
     for (int i = 0; i < 200; ++i) {
         e.clock.advance(std::chrono::milliseconds(100));
         e.window->timer(sim3d::kSimTimerId);
     }
-    for (const auto& ev : e.host.events)
-        if (ev.kind == sim3d::testing::RecordingSimHost::Event::Kind::CopyData) Check(ev.text.size() <= 511);
+    e.checkReplyLengths();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/RenderWindow.h"
+#include "sim3d/engine/SimConstants.h"
 #include "sim3d/engine/testing/FakeWindowSystem.h"
 #include "sim3d/engine/testing/RecordingSimHost.h"
 
@@ -16,11 +17,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace sim3d::fuzzing {
@@ -75,6 +78,28 @@ struct SimFuzzEngine {
     }
     SimFuzzEngine(const SimFuzzEngine&) = delete;
     SimFuzzEngine& operator=(const SimFuzzEngine&) = delete;
+
+    // Each line of the text to the window as a host command, with a tick's worth of virtual time after it, so that
+    // queued actions run while the lines come as they would from a host.
+    void sendLinesWithTicks(std::string_view text)
+    {
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            window->hostCommand(text.substr(start, end - start));
+            Check(window->context() != nullptr);
+            clock.advance(std::chrono::milliseconds(55));
+            window->timer(sim3d::kSimTimerId);
+            start = end + 1;
+        }
+    }
+    // Every reply the host got stays below the 512 characters a reply may have.
+    void checkReplyLengths()
+    {
+        for (const auto& ev : host.events)
+            if (ev.kind == sim3d::testing::RecordingSimHost::Event::Kind::CopyData) Check(ev.text.size() <= 511);
+    }
 };
 
 }  // namespace sim3d::fuzzing

@@ -8,6 +8,7 @@
 // identity joint in the file; parts that turn about their own axis hang from an untagged carrier at that axis.
 #include "gfx/Modeller.h"
 #include "gfx/ShapeFile.h"
+#include "gfx/shapegen/RobotShapes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -105,6 +106,8 @@ void jaws(Modeller& m, Real fromX, Real length, Real travel)
             const Matrix keep = m.modellingTransform();
             m.rotate({1, 0, 0}, angles[k]);
             box(m, {length, 0.012f, 0.01f}, {fromX + length / 2, 0.006f, 0});
+            // A robot cell's clamp looks from jaw 201's vertex 23 to jaw 202's: just in front of their faces.
+            robotshapes::sightVertex(m, 23, {fromX + length * 0.93f, -0.0005f, 0});
             m.transform(keep, Combine::Replace);
         });
     }

@@ -2,6 +2,7 @@
 // Stand-in shapes of a robot cell: the arms, their grippers, a parts feeder and a work table, tagged as
 // the cell simulation finds their parts.
 #include "gfx/Clump.h"
+#include "gfx/Modeller.h"
 
 namespace robotshapes {
 
@@ -13,5 +14,13 @@ gfx::ClumpPtr wy4CellArm();              // tags 8 base, 6, 5, 4, 7, 3 gripper, 
 gfx::ClumpPtr fingerGripper(bool wide);  // tag 3 body, 10 and 12 links, 11 and 13 fingers
 gfx::ClumpPtr pneumaticGripper();        // fingers tagged 6 and 7
 gfx::ClumpPtr partsFeeder();             // a stand with the waiting workpiece on its top, 0.03 up
+
+// A machine's clamp is looked into from one jaw's numbered vertex towards another's (the robot cell's clamp
+// probe): the vertex `index` of the open clump at the point, the vertices before it repeating the point (none of
+// them belongs to a polygon).
+inline void sightVertex(gfx::Modeller& m, int index, gfx::Vec3 at)
+{
+    while (m.current() && m.current()->vertexCount() < index) m.vertex(at);
+}
 
 }  // namespace robotshapes

@@ -251,7 +251,8 @@ void box(Modeller& m, Vec3 from, Vec3 to)
 // the floor 0.012 up with its left edge at x = -0.077 and its front edge at z = 0.043, against the
 // fixed stops at the right and the back. Jaw 201 comes from the left and jaw 202 from the front: at
 // the joints (-0.125, 0, 0) and (0, 0, 0.08) they stand open, at (-w, 0, 0) and (0, 0, d) (the
-// stock's length and width) they close on a 3 x 2 inch stock.
+// stock's length and width) they close on a 3 x 2 inch stock. A robot cell's clamp looks from jaw 201's
+// vertex 57 to jaw 202's vertex 13: the line crosses the floor between the jaws where a part is laid in.
 ClumpPtr pneumaticVise()
 {
     Modeller m;
@@ -267,11 +268,13 @@ ClumpPtr pneumaticVise()
     Clump* jaw1 = part(m, 201, [](Modeller& m) {
         paint(m, kSteel);
         box(m, {-0.02f, 0.012f, -0.005f}, {0, 0.04f, 0.04f});
+        robotshapes::sightVertex(m, 57, {0.0005f, 0.05f, 0});  // over the face, at its back end
     });
     place(jaw1, {-0.125f, 0, 0});
     Clump* jaw2 = part(m, 202, [](Modeller& m) {
         paint(m, kSteel);
         box(m, {-0.07f, 0.012f, -0.008f}, {-0.01f, 0.04f, 0.012f});
+        robotshapes::sightVertex(m, 13, {-0.03f, 0.05f, -0.0085f});  // over the face, right of its middle
     });
     place(jaw2, {0, 0, 0.08f});
     return m.endClump();

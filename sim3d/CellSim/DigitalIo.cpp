@@ -4,6 +4,8 @@
 #include "sim3d/CellSim/MachineIoActions.h"
 #include "sim3d/CellSim/SimulatedCell.h"
 
+#include "sim3d/robots/CellOutputs.h"
+
 #include "sim3d/engine/CommandScanner.h"
 #include "sim3d/engine/HostReplies.h"
 #include "sim3d/engine/ObjectFinder.h"
@@ -109,10 +111,10 @@ int BindDigitalOutAction(SimContext& ctx, std::string_view name, int controller,
     gfx::Clump* object = name.empty() ? nullptr : FindObjectByName(ctx, name);
     const WyObjectData* record = recordOf(object);
     DigitalAction handler = nullptr;
-    if (!record || !MachineOutputAction(record->typeText(), action, handler)) {
-        SendLineMsg(&ctx, formatText(AppText("ThereIsNoDigitalOutAction"), {name}));
-        return 0;
-    }
+    // Any other name may be a robot's gripper ("<robot>_Gripper").
+    if (!record || !MachineOutputAction(record->typeText(), action, handler))
+        return BindRobotGripperOutput(ctx, name, controller, slot);
+    if (!CellObjectOutputBindable(ctx, *object)) return 0;
     DigitalSlot& s = cell->io.outputs[std::size_t(controller)][std::size_t(slot)];
     s.state = kChannelOff;
     s.object = object->handle();
@@ -155,6 +157,13 @@ int UpdateDigitalChannels(SimContext& ctx, int controller, bool outputs, std::sp
         return 0;
     }
     int changed = 0;
+    // The robot's impact test that an output's action runs compares the robot's values with this command's.
+    if (outputs) {
+        cell->commandValues = {};
+        cell->commandValues[0] = controller;
+        for (std::size_t i = 0; i < values.size() && i + 1 < cell->commandValues.size(); ++i)
+            cell->commandValues[i + 1] = values[i];
+    }
     const int channels = cell->io.numChannels[std::size_t(controller)];
     for (int i = 0; i < channels; ++i) {
         const int v = std::size_t(i) < values.size() && values[std::size_t(i)] != 0 ? 1 : 0;

@@ -3,6 +3,8 @@
 #include "sim3d/CellSim/CellSimGlobals.h"
 #include "sim3d/CellSim/LatheBuilders.h"
 
+#include "sim3d/robots/MachineTending.h"
+
 #include "sim3d/engine/HostReplies.h"
 #include "sim3d/engine/SimConstants.h"
 #include "sim3d/engine/SimContext.h"
@@ -22,21 +24,33 @@ void notice(SimContext& ctx, gfx::Clump& machine)
     PostToHost(ctx, kWmSimObjectPicked, -1, record ? record->intId : 0);
 }
 
-void zorlatheOutput2(SimContext& ctx, gfx::Clump& machine, int)
+// In a robot cell the shield opener's output closes the chuck on the part the robot holds in it, and the chuck's
+// output runs the turning cycle.
+void zorlatheOutput2(SimContext& ctx, gfx::Clump& machine, int value)
 {
-    if (cellGlobals().robotCellFlag == 0) notice(ctx, machine);
+    if (cellGlobals().robotCellFlag != 0) {
+        CloseMachineClamp(ctx, machine, value);
+        return;
+    }
+    notice(ctx, machine);
 }
 
 void kavlatheOutput2(SimContext& ctx, gfx::Clump& machine, int value)
 {
-    if (cellGlobals().robotCellFlag != 0) return;
+    if (cellGlobals().robotCellFlag != 0) {
+        CloseMachineClamp(ctx, machine, value);
+        return;
+    }
     PoseKavlatheDoor(machine, value);
     notice(ctx, machine);
 }
 
 void chuckOutput(SimContext& ctx, gfx::Clump& machine, int value)
 {
-    if (cellGlobals().robotCellFlag == 0) MoveChuckJaws(ctx, machine, value);
+    if (cellGlobals().robotCellFlag == 0)
+        MoveChuckJaws(ctx, machine, value);
+    else
+        StartLatheCycle(ctx, machine, value);
 }
 
 void zorlatheDoor(SimContext&, gfx::Clump& machine, int value)
@@ -68,6 +82,7 @@ void MoveChuckJaws(SimContext&, gfx::Clump& machine, int value)
 
 DigitalAction LatheOutputAction(CncModel model, int action)
 {
+    if (action == 1) return nullptr;  // the door of a robot cell
     if (action == 3) return chuckOutput;
     if (action != 2) return nullptr;
     return model == CncModel::Kavlathe ? kavlatheOutput2 : zorlatheOutput2;

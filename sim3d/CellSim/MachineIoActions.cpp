@@ -4,6 +4,9 @@
 #include "sim3d/CellSim/CncModels.h"
 #include "sim3d/CellSim/LatheIoActions.h"
 
+#include "sim3d/robots/CellOutputs.h"
+#include "sim3d/robots/MachineTending.h"
+
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/IWindowSystem.h"
 
@@ -20,11 +23,14 @@ void place(gfx::Clump& part, gfx::Vec3 at)
     part.setJoint(gfx::Matrix::translation(at));
 }
 
-// Output action 2 of the mills without a tool changer: the vise in a plain cell; a robot cell runs
-// the machine's cycle there, which belongs to the robot cells.
+// Output action 2 of the mills without a tool changer: the vise in a plain cell, the machine's cycle in a
+// robot cell.
 void millOutput2(SimContext& ctx, gfx::Clump& machine, int value)
 {
-    if (cellGlobals().robotCellFlag == 0) MoveViseJaws(ctx, machine, value);
+    if (cellGlobals().robotCellFlag == 0)
+        MoveViseJaws(ctx, machine, value);
+    else
+        StartMillCycle(ctx, machine, value);
 }
 
 void pushButton(SimContext&, gfx::Clump& machine, int value)
@@ -54,8 +60,8 @@ bool MachineOutputAction(std::string_view type, int action, DigitalAction& out)
     out = nullptr;
     const std::optional<CncModel> model = CncModelOfType(type);
     if (model) {
-        // Machine clamps, machine cycles, door linkages and the lathes' doors and chucks are the
-        // robot and lathe cells' actions; their channels follow the host's value meanwhile.
+        // Machine clamps, machine cycles, door linkages and the lathes' doors are the robot cells'
+        // actions.
         switch (*model) {
         case CncModel::Kavmill:
         case CncModel::Zormill:
@@ -72,12 +78,10 @@ bool MachineOutputAction(std::string_view type, int action, DigitalAction& out)
         default:
             break;
         }
+        if (!out) out = RobotCellMachineOutput(*model, action);
         return true;
     }
-    // The actions of these objects come with their cells.
-    for (std::string_view t : {"EXTABLE", "BXFM", "BXFL", "FEEDER", "WELDING"})
-        if (type == t) return true;
-    return false;
+    return CellObjectOutputAction(type, action, out);
 }
 
 DigitalAction MachineInputAction(std::string_view type, int action)
@@ -93,7 +97,8 @@ DigitalAction MachineInputAction(std::string_view type, int action)
     case CncModel::Pelrouter: return turningDoor<18, 0, 1, -90>;
     case CncModel::Zorlathe:
     case CncModel::Kavlathe: return LatheInputAction(*model, action);
-    default: return nullptr;  // the door linkage and the lathes' doors come with their cells
+    case CncModel::Dovemill: return DoorLinkageInput;
+    default: return nullptr;
     }
 }
 

@@ -330,6 +330,11 @@ int closeGripper(SimContext& ctx, int set, RobotTaskEntry& e, Gripper& g)
 
 }  // namespace
 
+void ReleaseHeldPart(SimContext& ctx, RobotTaskEntry& entry)
+{
+    if (Gripper* g = GripperOf(ctx, entry)) releaseHeld(ctx, *g);
+}
+
 int OperateRobotGripper(SimContext& ctx, int set, int value)
 {
     CellState* cell = CellStateOf(ctx);

@@ -30,6 +30,8 @@ void ReadGripperDefinition(SimContext& ctx, int set, RobotTaskEntry& entry);
 void SetGripperOpening(SimContext& ctx, RobotTaskEntry& entry, std::int32_t opening);
 // "GRIPPER set value": 0 opens, 1 closes; 1 when handled.
 int OperateRobotGripper(SimContext& ctx, int set, int value);
+// The held part let go: it keeps its place in the world and falls from there.
+void ReleaseHeldPart(SimContext& ctx, RobotTaskEntry& entry);
 // The gripper of a registered robot, or null.
 Gripper* GripperOf(SimContext& ctx, const RobotTaskEntry& entry);
 
