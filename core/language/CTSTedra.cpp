@@ -17,6 +17,10 @@ CTSTedra::CTSTedra(std::string_view text)
 {
     // The snapshot is written in place with CR LF line ends (as EditText keeps them): a program of megabytes is
     // not copied through a normalised string first.
+    if (text.empty() || !std::memchr(text.data(), '\r', text.size())) {
+        CopyLineFeedText(text);
+        return;
+    }
     size_t length = 0;
     int ends = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -42,6 +46,30 @@ CTSTedra::CTSTedra(std::string_view text)
         } else {
             *out++ = c;
         }
+    }
+}
+
+void CTSTedra::CopyLineFeedText(std::string_view text)
+{
+    // Lines ended by LF alone (the usual text on this platform): whole lines are copied at a time.
+    const size_t ends = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    const size_t length = text.size() + ends;
+    if (length > 0x7FFFFFF0u) return;
+    lineCount_ = static_cast<int>(ends) + 1;
+    char* out = Allocate(static_cast<int>(length));
+    if (!out) return;
+    const char* in = text.data();
+    const char* const end = in + text.size();
+    while (in < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(in, '\n', static_cast<size_t>(end - in)));
+        const size_t n = static_cast<size_t>((lineEnd ? lineEnd : end) - in);
+        std::memcpy(out, in, n);
+        out += n;
+        in += n;
+        if (!lineEnd) break;
+        *out++ = '\r';
+        *out++ = '\n';
+        ++in;
     }
 }
 

@@ -52,6 +52,7 @@ public:
 
 private:
     void TakeSnapshot(const std::string& text);
+    void CopyLineFeedText(std::string_view text);
     // The snapshot's block for a text of the length (NUL and padding written); null when it cannot be had.
     char* Allocate(int length);
     const char* StartOfLine(int line);  // under the lock; null when the text ends before it
