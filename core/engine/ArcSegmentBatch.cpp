@@ -141,7 +141,7 @@ bool TimeArcSegmentsAhead(EngineRecord* engine, ArcExpansion* e)
         // The same steps on the segment's own points, without a block: the most common case by far.
         double from[kMaxAxes];
         for (int i = 0; i < kMaxAxes; ++i) from[i] = e->last[i];
-        AxisVector target;
+        AxisVector target{};
         NextArcSegment(e, &target);
         for (int i = 0; i < kMaxAxes; ++i)
             if (!(target.mask & (1u << i))) target.values[i] = from[i];
