@@ -485,7 +485,9 @@ char GetAxisLetter(int i) {
 
 void MarkAxesChanged(MachineContext* context, uint32_t mask) {
     for (int i = 0; i < 4; ++i) {
-        if (mask & (1u << i)) context->axes[i].positionChanged.store(1);
+        // A release store: whoever takes the mark sees the position written before it, and no locked
+        // instruction is paid for every axis of every recorded move.
+        if (mask & (1u << i)) context->axes[i].positionChanged.store(1, std::memory_order_release);
     }
 }
 
