@@ -217,7 +217,7 @@ void RunArcBatch(MachineContext* context, QueueNode* carrier)
     const int index = BlockPoolIndex(block);
     if (index < 0) return;
     BatchSlot& slot = g_slots[static_cast<size_t>(index)];
-    if (slot.carrier != block) return;
+    if (slot.carrier != block || !slot.times.empty()) return;  // an estimate's times are not this run's to take
     // Each segment as the pipeline would run it: its node starts (the current node while the listeners hear of
     // it) and completes at once, leaving its end as the motion target.
     CommandBlock segment{};
