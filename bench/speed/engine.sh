@@ -26,6 +26,14 @@ echo "load $(speed_load | tr " " "/")"
 for mode in estimate verify record; do
   echo "${mode}_s $(speed_median "$speed_tmp/$mode" 1)"
   echo "${mode}_cpu_s $(speed_median "$speed_tmp/$mode" 2)"
-  if [ -n "$speed_rs274" ]; then echo "${mode}_per_rs274 $(speed_ratio_median "$speed_tmp/$mode" "$speed_tmp/rs274")"; fi
+  if [ -n "$speed_rs274" ]; then
+    echo "${mode}_per_rs274 $(speed_ratio_median "$speed_tmp/$mode" "$speed_tmp/rs274")"
+    # CPU seconds swing less with other users' load than wall seconds (a wait for a processor counts in the wall
+    # time only); /usr/bin/time gives them to the hundredth.
+    echo "${mode}_cpu_per_rs274 $(speed_ratio_median "$speed_tmp/$mode" "$speed_tmp/rs274" 2)"
+  fi
 done
-if [ -n "$speed_rs274" ]; then echo "rs274_s $(speed_median "$speed_tmp/rs274" 1)"; fi
+if [ -n "$speed_rs274" ]; then
+  echo "rs274_s $(speed_median "$speed_tmp/rs274" 1)"
+  echo "rs274_cpu_s $(speed_median "$speed_tmp/rs274" 2)"
+fi
