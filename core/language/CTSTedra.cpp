@@ -78,7 +78,8 @@ char* CTSTedra::Allocate(int length)
     textLength_ = length;
     textArea_ = (length + 4) & ~3;
     const size_t size = static_cast<size_t>(textArea_) + 4u * static_cast<size_t>(lineCount_);
-    section_.reset(new (std::nothrow) char[size]);
+    // Megabytes for a big program, written once: large pages where the system has them.
+    section_ = plat::AllocateLargeBuffer(size);
     if (!section_) return nullptr;
     // The NUL and the padding; the line table is filled as lines are reached, never read ahead of that.
     std::memset(section_.get() + length, 0, static_cast<size_t>(textArea_ - length));
