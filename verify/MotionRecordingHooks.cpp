@@ -79,7 +79,7 @@ void RecordedPoint(MachineContext* c, const CVerifyRecorder& recorder, const Axi
 void SetAxesToEnd(MachineContext* c, const AxisVector& end) {
   const unsigned mask = end.mask & 0xFu;
   for (int i = 0; i < c->axisCount && i < kMaxAxes; ++i)
-    if (mask & (1u << i)) c->axes[static_cast<std::size_t>(i)].position.store(end.values[i]);
+    if (mask & (1u << i)) c->axes[static_cast<std::size_t>(i)].position.store(end.values[i], std::memory_order_release);
   MarkAxesChanged(c, mask & ((1u << c->axisCount) - 1));
 }
 

@@ -37,8 +37,10 @@ speed_median() {  # FILE COLUMN: the median of a column of numbers
   sort -g -k"$2","$2" "$1" | awk -v c="$2" '{v[NR] = $c} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
 
-speed_ratio_median() {  # FILE_A FILE_B: the median of the pairwise ratios of the first columns (run i with run i)
-  paste "$1" "$2" | awk '{print $1 / $3}' > "$speed_tmp/ratios"
+# FILE_A FILE_B [COLUMN]: the median of the pairwise ratios of a column (1 wall, 2 CPU; run i with run i).
+speed_ratio_median() {
+  local c=${3:-1}
+  paste "$1" "$2" | awk -v c="$c" '{b = $(c + 2); if (b > 0) print $c / b}' > "$speed_tmp/ratios"
   speed_median "$speed_tmp/ratios" 1
 }
 

@@ -32,6 +32,9 @@ echo "| Measurement | Today | Goal | |"
 echo "|---|---|---|---|"
 row "Estimate of big100k, x rs274's time" "$(figure engine estimate_per_rs274)" "at most 0.5" 0.5
 row "Verification of big100k, x rs274's time" "$(figure engine verify_per_rs274)" "at most 0.5" 0.5
+row "Estimate of big100k, CPU time x rs274's" "$(figure engine estimate_cpu_per_rs274)" "" ""
+row "Verification of big100k, CPU time x rs274's" "$(figure engine verify_cpu_per_rs274)" "" ""
+row "Verification of big100k recorded as the window records it, x rs274's time" "$(figure engine record_per_rs274)" "" ""
 row "Estimate of big100k, seconds" "$(figure engine estimate_s)" "" ""
 row "Verification of big100k, seconds" "$(figure engine verify_s)" "" ""
 row "Rs274 on big100k, seconds (engine runs)" "$(figure engine rs274_s)" "" ""

@@ -96,7 +96,11 @@ void FreeBlock(CommandBlock* block)
         break;
     }
     const int i = IndexOf(block);
-    if (!gPool.inUse[static_cast<size_t>(i)].exchange(false, std::memory_order_release)) return;
+    // A block belongs to the one thread that frees it: a plain store gives it back (a release action that freed
+    // this very block has done so already).
+    std::atomic<bool>& flag = gPool.inUse[static_cast<size_t>(i)];
+    if (!flag.load(std::memory_order_relaxed)) return;
+    flag.store(false, std::memory_order_release);
     gPool.freeCount.fetch_add(1, std::memory_order_relaxed);
     gPool.searchIndex.store(i, std::memory_order_relaxed);
 }

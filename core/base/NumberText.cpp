@@ -119,7 +119,8 @@ std::int32_t CodeKey(double value)
   double const tenths = std::trunc(value * 10.0);
   if (std::isnan(tenths)) return 0;
   // Beyond this size no code can match; keep the arithmetic inside 64 bits.
-  double const bounded = std::fmax(-1e12, std::fmin(1e12, tenths));
+  // (Plain comparisons: tenths is no NaN here, and fmin and fmax would be library calls for every word read.)
+  double const bounded = tenths > 1e12 ? 1e12 : (tenths < -1e12 ? -1e12 : tenths);
   auto const k = static_cast<std::int64_t>(bounded);
   std::int64_t const key = (k % 10 == 0) ? k / 10 : k * 10;
   return Saturate(static_cast<double>(key));

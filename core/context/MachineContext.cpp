@@ -1,8 +1,10 @@
 #include "core/context/MachineContext.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <thread>
 
 #include "core/base/AxisVector.h"
 #include "core/base/CommandBlock.h"
@@ -483,7 +485,9 @@ char GetAxisLetter(int i) {
 
 void MarkAxesChanged(MachineContext* context, uint32_t mask) {
     for (int i = 0; i < 4; ++i) {
-        if (mask & (1u << i)) context->axes[i].positionChanged.store(1);
+        // A release store: whoever takes the mark sees the position written before it, and no locked
+        // instruction is paid for every axis of every recorded move.
+        if (mask & (1u << i)) context->axes[i].positionChanged.store(1, std::memory_order_release);
     }
 }
 
@@ -576,27 +580,54 @@ std::string GetOutputStateText(int n, int on) {
     return TextOr(on ? context->outputTexts.onDesc : context->outputTexts.offDesc, n, fallback);
 }
 
+namespace {
+
+// A store of the motion target between two steps of its sequence count: odd while under way.
+template <typename Write>
+void WriteMotionTarget(MachineContext* context, Write write) {
+    const uint32_t sequence = context->motionTargetSequence.load(std::memory_order_relaxed);
+    context->motionTargetSequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    write();
+    context->motionTargetSequence.store(sequence + 2, std::memory_order_release);
+}
+
+}  // namespace
+
 void StoreMotionTarget(MachineContext* context, const AxisVector* end, int32_t kind) {
-    std::lock_guard<std::mutex> guard(context->targetLock);
-    if (end) {
-        for (int i = 0; i < 4; ++i) context->motionTarget.position[static_cast<size_t>(i)] = end->values[i];
-        context->motionTargetMask = end->mask & 0xF;
-    }
-    context->motionTarget.kind = kind;
+    WriteMotionTarget(context, [&] {
+        if (end) {
+            for (size_t i = 0; i < 4; ++i) context->motionTargetPosition[i].store(end->values[i], std::memory_order_relaxed);
+            context->motionTargetMask.store(end->mask & 0xF, std::memory_order_relaxed);
+        }
+        context->motionTargetKind.store(kind, std::memory_order_relaxed);
+    });
 }
 
 void ClearMotionTarget(MachineContext* context) {
-    std::lock_guard<std::mutex> guard(context->targetLock);
-    context->motionTarget = {};
-    context->motionTargetMask = 0;
+    WriteMotionTarget(context, [&] {
+        for (std::atomic<double>& value : context->motionTargetPosition) value.store(0, std::memory_order_relaxed);
+        context->motionTargetMask.store(0, std::memory_order_relaxed);
+        context->motionTargetKind.store(0, std::memory_order_relaxed);
+    });
 }
 
 int CopyMotionTarget(MachineContext* context, double out[4]) {
-    std::lock_guard<std::mutex> guard(context->targetLock);
-    const int mask = context->motionTargetMask & 0xF;
-    if (mask && out)
-        for (int i = 0; i < 4; ++i) out[i] = context->motionTarget.position[static_cast<size_t>(i)];
-    return mask;
+    for (;;) {
+        const uint32_t before = context->motionTargetSequence.load(std::memory_order_acquire);
+        if (before & 1u) {
+            std::this_thread::yield();
+            continue;
+        }
+        const int mask = context->motionTargetMask.load(std::memory_order_relaxed) & 0xF;
+        double copy[4];
+        for (size_t i = 0; i < 4; ++i) copy[i] = context->motionTargetPosition[i].load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (context->motionTargetSequence.load(std::memory_order_relaxed) != before) continue;
+        if (mask && out)
+            for (int i = 0; i < 4; ++i) out[i] = copy[i];
+        return mask;
+    }
 }
 
 void GetMachinePosition(MachineContext* context, double* out) {

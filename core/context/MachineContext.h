@@ -139,11 +139,6 @@ struct IoSetRecord {
 };
 static_assert(sizeof(IoSetRecord) == 64, "extension modules read the I/O records as 64 bytes");
 
-struct MotionTarget {
-    std::array<double, 4> position{};
-    int32_t kind = 0;
-};
-
 // Texts of the configured inputs or outputs by number.
 struct IoTexts {
     std::map<int, std::string> desc;
@@ -292,8 +287,13 @@ struct MachineContext {
     IoSetRecord outputs;                      // state and valid sets of outputs 0..255
     IoTexts inputTexts;
     IoTexts outputTexts;
-    MotionTarget motionTarget;                // guarded by targetLock (StoreMotionTarget, CopyMotionTarget)
-    int32_t motionTargetMask = 0;
+    // The end of the block last completed, for extension modules on any thread. The engine's thread writes it at
+    // the end of every block: a sequence count (odd while a write is under way) replaces a lock, so that the run
+    // costs no locked instruction for it; a reader retries when the count moved under it.
+    std::atomic<uint32_t> motionTargetSequence{0};
+    std::array<std::atomic<double>, 4> motionTargetPosition{};
+    std::atomic<int32_t> motionTargetKind{0};
+    std::atomic<int32_t> motionTargetMask{0};
     int32_t coordSystemCount = 6;             // "NumCoordSys"
     std::atomic<uint32_t> flags2{0};          // "Settings"/"Flags2"
     std::atomic<int32_t> toolChangeMark{0};   // 1 from the start of a tool change to its end
@@ -307,7 +307,6 @@ struct MachineContext {
     // Held while the hook table in force (and the axis count with it) is swapped for a verification, and by
     // each pass of the machine poll, which calls the hooks from its own thread. Taken before any other lock.
     std::mutex hooksLock;
-    std::mutex targetLock;                    // guards motionTarget and motionTargetMask
     plat::Clock* clock = nullptr;             // time of the spindle delay; the system clock by default
     // Set on a virtual clock whose time the run thread moves (core/context/SimulatedTime.h): periodic work joins
     // it instead of running threads of its own. Null in real time.
@@ -418,7 +417,8 @@ std::string GetOutputStateText(int n, int on);
 std::string DupResourceString(uint32_t id);
 
 // The end point of the last completed motion block: the run thread stores it, extension modules read it
-// from their own threads, so both sides go through targetLock. A block without an end point only
+// from their own threads; a reader never sees half of one store. One thread stores at a time (the run thread, or
+// the thread that starts and ends a run while the run thread stands). A block without an end point only
 // changes the kind. Copy gives the axis mask (0 when no end point is stored; nothing is copied then).
 void StoreMotionTarget(MachineContext* context, const AxisVector* end, int32_t kind);
 void ClearMotionTarget(MachineContext* context);

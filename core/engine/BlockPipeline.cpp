@@ -372,7 +372,7 @@ int StartNextBlock(MachineContext* context)
     context->currentNode = node;
     if (!node->stopCode) {
         int result = node->handler ? node->handler(context, node, 1) : 1;
-        SetExtraFlags(context, kExtraNewBlock, 1);
+        engine->blockStarted = true;
         return result;
     }
     CommandBlock* block = node->block;
@@ -460,9 +460,9 @@ int ExecuteRunStep(MachineContext* context)
                     !(context->flags.load() & kFlagPaused)) {
                     if (!StartNextBlock(context)) SetStopIfNone(context, 10);
                 }
-                if (context->extraFlags.load() & kExtraNewBlock) {
+                if (EngineRecord* engine = EngineOf(context); engine && engine->blockStarted) {
+                    engine->blockStarted = false;
                     if (!(context->flags.load() & kFlagEstimate)) NotifyRunListeners(context, kRunNewBlock);
-                    SetExtraFlags(context, kExtraNewBlock, 0);
                 }
                 PublishChangedPositions(context);
                 if (context->stopCode.load() == 11) {

@@ -101,6 +101,10 @@ struct EngineRecord {
     MoveCheckSwitches switches;
     SentPosition sent;                    // what the controller was last sent, for the small-change check
     uint64_t progress = 0;                // grows with every block the engine moves on (EngineProgress)
+    // A block started in this run step: the run listeners hear of it at the step's end. Only the run thread
+    // reads or writes it, so it costs no locked instruction, as a bit of the context's shared flag word would
+    // twice for every block.
+    bool blockStarted = false;
 
     std::unique_ptr<RunErrorRecord> lastError;   // the record behind the context's error record
 };

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/context/MachineContext.h"
+#include "core/engine/ArcSegmentBatch.h"
 #include "core/engine/BlockHandlers.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
@@ -197,7 +198,13 @@ ControllerHooks MakeVerifyHooks(bool estimate)
 const ControllerHooks kVerifyHooks = MakeVerifyHooks(false);
 const ControllerHooks kVerifyEstimateHooks = MakeVerifyHooks(true);
 
-int CompleteAtOnce(void*, BlockLink*, int) { return 1; }
+// A move of a verification completes as it starts; the last segment of an arc first runs the segments it
+// carries (core/engine/ArcSegmentBatch.h).
+int CompleteAtOnce(void* context, BlockLink* item, int phase)
+{
+    if (phase == 1) RunArcBatch(static_cast<MachineContext*>(context), AsNode(item));
+    return 1;
+}
 
 }  // namespace
 
@@ -237,6 +244,7 @@ int BeginVerifySwap(MachineContext* context)
             table[static_cast<size_t>(kind)] = CompleteAtOnce;
         context->handlerTable = table;  // in place: the engine reads the context's tables
         context->filterTable = BuiltInBlockFilters();
+        SetArcBatchVerifyHandler(CompleteAtOnce);
     }
     s.blockCapacity = context->blockCapacity;
     context->blockCapacity = 1;
@@ -260,6 +268,7 @@ void EndVerifySwap(MachineContext* context)
             context->filterTable = s.filters;
         }
         context->blockCapacity = s.blockCapacity;
+        SetArcBatchVerifyHandler(nullptr);
         s.active = false;
         s.hooks = nullptr;
         s.tablesReplaced = false;

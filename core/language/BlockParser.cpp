@@ -37,14 +37,12 @@ struct Frame {
 
 double ScanNumber(std::string_view text, std::size_t* end)
 {
-  std::array<char, kNumberBuffer> buffer{};
+  // At most kNumberBuffer - 1 characters are taken; the reader takes "e" and "E" alike, so the number is read
+  // where it stands.
   std::size_t n = 0;
-  while (n < text.size() && n + 1 < buffer.size() && IsNumberChar(text[n])) {
-    buffer[n] = text[n] == 'e' ? 'E' : text[n];
-    ++n;
-  }
+  while (n < text.size() && n + 1 < kNumberBuffer && IsNumberChar(text[n])) ++n;
   double value = 0.0;
-  std::size_t const used = ReadDecimal(std::string_view(buffer.data(), n), value);
+  std::size_t const used = ReadDecimal(text.substr(0, n), value);
   if (end) *end = used;
   return value;
 }

@@ -17,6 +17,10 @@ CTSTedra::CTSTedra(std::string_view text)
 {
     // The snapshot is written in place with CR LF line ends (as EditText keeps them): a program of megabytes is
     // not copied through a normalised string first.
+    if (text.empty() || !std::memchr(text.data(), '\r', text.size())) {
+        CopyLineFeedText(text);
+        return;
+    }
     size_t length = 0;
     int ends = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -45,12 +49,37 @@ CTSTedra::CTSTedra(std::string_view text)
     }
 }
 
+void CTSTedra::CopyLineFeedText(std::string_view text)
+{
+    // Lines ended by LF alone (the usual text on this platform): whole lines are copied at a time.
+    const size_t ends = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    const size_t length = text.size() + ends;
+    if (length > 0x7FFFFFF0u) return;
+    lineCount_ = static_cast<int>(ends) + 1;
+    char* out = Allocate(static_cast<int>(length));
+    if (!out) return;
+    const char* in = text.data();
+    const char* const end = in + text.size();
+    while (in < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(in, '\n', static_cast<size_t>(end - in)));
+        const size_t n = static_cast<size_t>((lineEnd ? lineEnd : end) - in);
+        std::memcpy(out, in, n);
+        out += n;
+        in += n;
+        if (!lineEnd) break;
+        *out++ = '\r';
+        *out++ = '\n';
+        ++in;
+    }
+}
+
 char* CTSTedra::Allocate(int length)
 {
     textLength_ = length;
     textArea_ = (length + 4) & ~3;
     const size_t size = static_cast<size_t>(textArea_) + 4u * static_cast<size_t>(lineCount_);
-    section_.reset(new (std::nothrow) char[size]);
+    // Megabytes for a big program, written once: large pages where the system has them.
+    section_ = plat::AllocateLargeBuffer(size);
     if (!section_) return nullptr;
     // The NUL and the padding; the line table is filled as lines are reached, never read ahead of that.
     std::memset(section_.get() + length, 0, static_cast<size_t>(textArea_ - length));

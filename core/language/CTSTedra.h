@@ -6,6 +6,7 @@
 // text's length, not by the NUL: a NUL byte inside a line reaches the reader, which refuses the line.
 
 #include "core/language/CTextServer.h"
+#include "platform/LargeBuffer.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,7 @@ public:
 
 private:
     void TakeSnapshot(const std::string& text);
+    void CopyLineFeedText(std::string_view text);
     // The snapshot's block for a text of the length (NUL and padding written); null when it cannot be had.
     char* Allocate(int length);
     const char* StartOfLine(int line);  // under the lock; null when the text ends before it
@@ -59,7 +61,7 @@ private:
     std::mutex lock_;
     ITedraView* view_ = nullptr;
     int lineCount_ = 0;
-    std::unique_ptr<char[]> section_;
+    plat::LargeBuffer section_;
     int textArea_ = 0;
     int textLength_ = 0;                // the text's own bytes, before the NUL and the padding
     uint32_t* table_ = nullptr;

@@ -268,6 +268,9 @@ TEST(NcRunTool, ExitStatusSaysWhetherTheRunEndedNormally)
     EXPECT_EQ(status(tool + " " + bad), 1);
     EXPECT_EQ(status(tool + " --no-such-option " + bad), 2);
     EXPECT_EQ(status(tool + " /no/such/program.nc"), 2);
+    EXPECT_EQ(status(tool + " " + fs::temp_directory_path().string()), 2);  // a folder is no program
+    // A program that cannot be mapped (a pipe) is read instead.
+    EXPECT_EQ(status("cat " + kSamples + "drill.nc | " + tool + " /dev/stdin"), 0);
     fs::remove(bad);
 }
 

@@ -42,6 +42,7 @@
 #include "tools/ncrun/ConsoleOperator.h"
 #include "tools/ncrun/NcRunEngine.h"
 #include "tools/ncrun/NcRunMachine.h"
+#include "tools/ncrun/ProgramFile.h"
 #include "verify/RunRecording.h"
 #include "verify/TurnRunDrawing.h"
 
@@ -177,25 +178,6 @@ void TraceListener(MachineContext* context, int event, const std::string*)
     g_console->Print("trace", text);
 }
 
-bool ReadFile(const std::string& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    // Read in one piece where the size is known (a program of megabytes is not grown and copied step by step).
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (!error) {
-        text.resize(static_cast<size_t>(size));
-        in.read(text.data(), static_cast<std::streamsize>(size));
-        text.resize(static_cast<size_t>(in.gcount()));
-        if (in.eof() || in.bad()) return !in.bad();
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    text += s.str();
-    return !in.bad();
-}
-
 // The operator's "Configure ATC" on a machine whose tool changer was just set up: each station holds the
 // first library tool assigned to it, the spindle is empty, and the emulated board holds the same.
 AtcConfiguration LoadToolChanger(emu::EmulatedAccessoryBoard& board)
@@ -228,8 +210,8 @@ void PrintToolChanger(ConsoleOperator& console, MachineContext* context)
 
 int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& err)
 {
-    std::string program;
-    if (!ReadFile(options.program, program)) {
+    ProgramFile program;
+    if (!program.Open(options.program)) {
         err << "ncrun: cannot read the program '" << options.program << "'\n";
         return 2;
     }
@@ -322,7 +304,7 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
     }
     ProgramText* ownText = nullptr;
     if (!context->program) context->program = ownText = CreateProgramText();
-    SetProgramTextString(context->program, std::string_view(program));
+    SetProgramTextString(context->program, program.Text());
     std::snprintf(context->program->name, sizeof context->program->name, "%s", options.program.c_str());
     if (options.trace) SetProgramViewListener(TraceListener);
     if (options.startLine > 0) context->startLine = options.startLine - 1;

@@ -133,7 +133,7 @@ TEST(CTSTedra, LinesReadInAnyOrder)
 TEST(CTSTedra, StringSnapshotKeepsTheEditBuffersLines)
 {
     for (const char* text : {"", "\r", "\n", "\r\n", "\n\r", "A\r\r\nB", "A\rB\nC\r\nD", "END\r", "X\n\n\n",
-                             "N1 G0\r\nN2 G1 X1.5\r\n"}) {
+                             "N1 G0\r\nN2 G1 X1.5\r\n", "N1 G0\nN2 G1 X1.5\nM30", "A\n\nB\n"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(text)));
         const EditText edit{std::string_view(text)};
         CTSTedra server{std::string_view(text)};
