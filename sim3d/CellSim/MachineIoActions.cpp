@@ -4,6 +4,8 @@
 #include "sim3d/CellSim/CncModels.h"
 #include "sim3d/CellSim/LatheIoActions.h"
 
+#include "sim3d/welding/WeldingCell.h"
+
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/IWindowSystem.h"
 
@@ -72,6 +74,10 @@ bool MachineOutputAction(std::string_view type, int action, DigitalAction& out)
         default:
             break;
         }
+        return true;
+    }
+    if (type == "WELDING") {
+        out = StartStopWelding;
         return true;
     }
     // The actions of these objects come with their cells.

@@ -4,6 +4,8 @@
 #include "sim3d/robots/ProbeCamera.h"
 #include "sim3d/robots/RobotCellGlobals.h"
 
+#include "sim3d/welding/WeldGun.h"
+
 #include "sim3d/CellSim/AxesSets.h"
 #include "sim3d/CellSim/DigitalIo.h"
 #include "sim3d/CellSim/RobotTaskTable.h"
@@ -232,7 +234,7 @@ bool heldKindGrippable(const gfx::Clump* c)
 {
     const WyObjectData* r = recordOf(c);
     if (!r && c) r = recordOf(const_cast<gfx::Clump*>(c)->root());
-    return r && IsGrippableType(r->typeName);
+    return r && (IsGrippableType(r->typeName) || r->isType("WELDGUN"));
 }
 
 // The part a gripping line meets between the fingers, or null.
@@ -275,12 +277,14 @@ float normalized360(float a)
     return a < 0 ? a + 360 : a;
 }
 
-int closeGripper(SimContext& ctx, int set, RobotTaskEntry& e, Gripper& g)
+int closeGripper(SimContext& ctx, int set, RobotTaskEntry& e, Gripper& g, bool onNothing = false)
 {
     CellState* cell = CellStateOf(ctx);
-    gfx::Clump* part = partBetweenFingers(ctx, g);
+    gfx::Clump* part = onNothing ? nullptr : partBetweenFingers(ctx, g);
     gfx::Clump* body = gfx::Clump::fromHandle(g.body);
     std::int32_t opening = 0;
+    if (part && body)
+        if (const int gun = CloseGripperOnWeldGun(ctx, set, e, g, *part); gun >= 0) return gun ? 1 : closeGripper(ctx, set, e, g, true);
     if (part && body) {
         notifyPartTaken(ctx, *part);
         const WyObjectData* r = recordOf(part);
@@ -339,8 +343,10 @@ int OperateRobotGripper(SimContext& ctx, int set, int value)
     if (!g || g->type == 0) return 1;
     std::int32_t& value_ = cell->axes.jointValues[std::size_t(set)][std::size_t(e->jointCount)];
     if (value == 0) {
+        const std::int32_t was = g->opening;
         value_ = g->maxOpening;
         SetGripperOpening(ctx, *e, value_);
+        if (const int gun = g->held ? OpenGripperOnWeldGun(ctx, set, *e, *g, was) : -1; gun == 0) return 1;
         if (g->held) releaseHeld(ctx, *g);
         sendGripperReply(ctx, value_, 0);
         return 1;

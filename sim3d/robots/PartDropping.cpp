@@ -14,6 +14,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "sim3d/welding/WeldJigs.h"
+
 namespace sim3d {
 
 bool IsGrippableType(const char* typeName)
@@ -61,6 +63,7 @@ gfx::Clump* DropPart(SimContext& ctx, gfx::Clump& part)
 {
     const WyObjectData* r = recordOf(&part);
     if (!r || !IsGrippableType(r->typeName)) return nullptr;
+    if (r->isType("WPLATE1") && FitWeldPlate(ctx, part) >= 0) return &part;
     gfx::Vec3 lo, hi;
     ClumpWorldExtent(part, 0, &lo, &hi);
     const gfx::Vec3 centre{(lo.x + hi.x) / 2, lo.y, (lo.z + hi.z) / 2};
