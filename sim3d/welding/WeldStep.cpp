@@ -116,7 +116,9 @@ int judge(SimContext& ctx, WeldingState& ws, gfx::Vec3 from, gfx::Vec3 toward, g
     gfx::PickResult hit = weldPick(ctx, ws, from, toward);
     const float reach = hit.hit() ? gfx::distance(hit.point, from) : 0;
     if (!hit.hit() || reach < ws.distanceMin || reach > ws.distanceMax) {
+        // Said once: the end of the process that follows does not repeat it.
         SendWeldText(ctx, "ErrorWeldingDistance");
+        ws.distanceErrorSent = true;
         return 0;
     }
     const int tag = hit.clump->tag();

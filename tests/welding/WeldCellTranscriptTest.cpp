@@ -61,7 +61,9 @@ TEST_F(WeldCellTranscript, TakeTheGunWeldTheSeamRunOutOfWireAndHangTheGunBack)
     std::size_t i = 0;
     for (; i < transcript.size() && transcript[i].waitMs == 0; ++i) {
         EXPECT_EQ(run(transcript[i]), transcript[i].replies) << transcript[i].line;
-        if (i == 3) EXPECT_TRUE(welding().gunHeld);
+        if (i == 3) {
+            EXPECT_TRUE(welding().gunHeld);
+        }
     }
     // The seam: the start's ball (a motion of 0: the table's diameter less 1) and a bead per pose.
     ASSERT_EQ(welding().beads.size(), std::size_t(weldtest::kSeamBeads));
