@@ -188,9 +188,10 @@ ClumpPtr weldJig1()
         });
     }
     for (auto [tag, sign, lift] : {std::tuple{12, 1.0f, 0.0f}, std::tuple{13, -1.0f, 0.0002f}}) {
-        part(m, tag, {0, top - 0.001f + lift, 0}, [&](Modeller& s) {
+        // Above the holders and the plates they hold, where a probe from above meets them first while they are shown.
+        part(m, tag, {0, top + 0.01f + lift, 0}, [&](Modeller& s) {
             paint(s, 0.2f, 0.8f, 0.2f);
-            s.rotate({0, 1, 0}, 45);
+            s.rotate({0, 1, 0}, -45);  // its x across the seam, its z along it
             blockAt(s, {0.072f, 0.0005f, 0.14f}, {sign * 0.036f, 0, 0});
         });
     }
