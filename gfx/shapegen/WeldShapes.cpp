@@ -127,18 +127,20 @@ ClumpPtr gun()
     return c && padVertices(*c, 198) ? std::move(c) : nullptr;
 }
 
-// The stand the gun hangs in: a foot, a post behind the gun and a fork under the handle. Its own vertices
-// are padded to 111, so that the grip vertex the set-up adds is number 112.
+// The stand the gun hangs in: a foot, a post in front of the gun (away from the robot that comes for it) and a
+// fork round the gun's neck. Nothing of it lies on the lines from the gripper's fingers and along the gun that a
+// robot's impact probes follow while it puts the gun back. Its own vertices are padded to 111, so that the grip
+// vertex the set-up adds is number 112.
 ClumpPtr stand()
 {
     Modeller m;
     m.beginClump();
     paint(m, 0.3f, 0.3f, 0.32f);
-    blockAt(m, {0.12f, 0.01f, 0.12f}, {0, 0.005f, -0.02f});
+    blockAt(m, {0.1f, 0.01f, 0.1f}, {0, 0.005f, 0.01f});
     paint(m, 0.9f, 0.6f, 0.1f);
-    blockAt(m, {0.024f, 0.17f, 0.016f}, {0, 0.095f, -0.035f});
-    blockAt(m, {0.006f, 0.008f, 0.03f}, {-0.012f, 0.106f, -0.014f});
-    blockAt(m, {0.006f, 0.008f, 0.03f}, {0.012f, 0.106f, -0.014f});
+    blockAt(m, {0.024f, 0.07f, 0.016f}, {0, 0.045f, 0.035f});
+    blockAt(m, {0.004f, 0.006f, 0.04f}, {-0.0095f, 0.063f, 0.016f});
+    blockAt(m, {0.004f, 0.006f, 0.04f}, {0.0095f, 0.063f, 0.016f});
     ClumpPtr c = m.endClump();
     return c && padVertices(*c, 111) ? std::move(c) : nullptr;
 }

@@ -14,10 +14,12 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 
 using namespace sim3d;
 using namespace std::chrono_literals;
 using V = std::vector<std::string>;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -262,4 +264,28 @@ TEST_F(WeldingCell, BeadsCoolThreeSecondsAfterTheyAreLaid)
     }
     ASSERT_TRUE(ball->polygon(1).texture);
     EXPECT_EQ(ball->polygon(1).texture->name(), "weld12.bmp");
+}
+
+TEST_F(WeldingCell, AHeldGunRunsIntoItsStandWhichIsNamed)
+{
+    ASSERT_TRUE(openWeldCell());
+    takeGun();
+    // The shipped texts, so that the object is named.
+    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/Wy3DSim.ENG", folder / "Wy3DSim.ENG", fs::copy_options::overwrite_existing);
+    globals().languageFile = (folder / "Wy3DSim.ENG").string();
+    // Two degrees below where it hangs, the nozzle would go through the stand's foot.
+    EXPECT_EQ(send("JOINT 1 60000 15400 0 0 0 0"),
+              (V{"LINEMSG Impact with GUNSTAND1", "IMPACTSETJOINT 1 0 30000 0 0 0 0 0 0 0 0 0 0"}));
+    EXPECT_EQ(cell().axes.jointValues[1][1], 30000);
+    EXPECT_EQ(send(weldtest::kAtTheStand), V{});
+    globals().languageFile.clear();
+}
+
+TEST_F(WeldingCell, EveryWeldingTextIsInTheShippedLanguageFile)
+{
+    const plat::Profile texts((fs::path(WKAV_SOURCE_DIR) / "resources/Wy3DSim.ENG").string());
+    for (const char* key : {"ErrorInvalidWeldingCell", "StartWeldingProcess", "ErrorStartWeldingProcess", "ErrorVoltageZero",
+                            "ErrorIllegalVoltageTap", "ErrorIllegalWireSpeed", "ErrorWireLimit", "ErrorWeldingDistance",
+                            "ErrorWeldingPart", "EndWeldingProcess", "ErrorCannotOpenGripper", "ErrorPutPartOnJig"})
+        EXPECT_NE(texts.GetString("ApplicationStrings", key, ""), "") << key;
 }
