@@ -6,6 +6,7 @@
 
 #include "sim3d/welding/WeldingCell.h"
 #include "sim3d/welding/WeldingState.h"
+#include "sim3d/welding/WeldTargets.h"
 
 #include "sim3d/engine/Geometry.h"
 
@@ -288,4 +289,45 @@ TEST_F(WeldingCell, EveryWeldingTextIsInTheShippedLanguageFile)
                             "ErrorIllegalVoltageTap", "ErrorIllegalWireSpeed", "ErrorWireLimit", "ErrorWeldingDistance",
                             "ErrorWeldingPart", "EndWeldingProcess", "ErrorCannotOpenGripper", "ErrorPutPartOnJig"})
         EXPECT_NE(texts.GetString("ApplicationStrings", key, ""), "") << key;
+}
+
+
+TEST_F(WeldingCell, ClickTargetsOfModeSevenAreTheGunsWeldPointAndTheSeamsEnds)
+{
+    ASSERT_TRUE(openWeldCell());
+    // The gun, or its stand: the gun's weld point (vertex 200) from above, the wrist turned by the gun's angle.
+    gfx::Clump* gun = FindObjectByName(ctx(), "GUN1");
+    const gfx::Vec3 weldPoint = gun->toWorld(gun->vertex(recordOf(gun)->link));
+    ASSERT_EQ(recordOf(gun)->link, 200);
+    for (gfx::Clump* clicked : {gun->findTagged(4), gfx::Clump::fromHandle(welding().stand)}) {
+        const WeldClickTarget t = WeldingClickTarget(ctx(), *clicked);
+        celltest::expectNear(t.point, weldPoint, 1e-5f);
+        EXPECT_TRUE(t.ownPose);
+        EXPECT_EQ(t.pitch, 90);
+        EXPECT_NEAR(t.roll, 90 - 150, 1e-3);
+        EXPECT_EQ(t.joint5, 1);
+    }
+    // The jig: its part 2 (or a plate on it) the seam's start, part 3 its end; the torch tilts along the seam.
+    gfx::Clump* jig = FindObjectByName(ctx(), "JIG1");
+    const WyObjectData& jr = *recordOf(jig);
+    const gfx::Vec3 start = jig->toWorld(jig->vertex(jr.link)), end = jig->toWorld(jig->vertex(jr.uniformScale));
+    const bool endFarther = std::hypot(end.x, end.z) > std::hypot(start.x, start.z);  // the robot stands at the origin
+    const struct {
+        gfx::Clump* clicked;
+        gfx::Vec3 point;
+        double pitch;
+    } cases[] = {{jig->findTagged(2), start, endFarther ? 65.0 : 115.0},
+                 {FindObjectByName(ctx(), "PLATE2"), start, endFarther ? 65.0 : 115.0},
+                 {jig->findTagged(3), end, endFarther ? 135.0 : 45.0},
+                 {FindObjectByName(ctx(), "PLATE1"), end, endFarther ? 135.0 : 45.0}};
+    for (const auto& c : cases) {
+        const WeldClickTarget t = WeldingClickTarget(ctx(), *c.clicked);
+        celltest::expectNear(t.point, c.point, 1e-5f);
+        EXPECT_EQ(t.pitch, c.pitch);
+        EXPECT_EQ(t.roll, 90);
+        EXPECT_EQ(t.joint5, 2);
+    }
+    // Anything else: its origin, with the host's send options.
+    const WeldClickTarget other = WeldingClickTarget(ctx(), *FindObjectByName(ctx(), "BENCH1"));
+    EXPECT_FALSE(other.ownPose);
 }
