@@ -5,6 +5,7 @@
 #include "sim3d/robots/RobotCellGlobals.h"
 
 #include "sim3d/welding/WeldGun.h"
+#include "sim3d/welding/WeldingParts.h"
 
 #include "sim3d/CellSim/AxesSets.h"
 #include "sim3d/CellSim/DigitalIo.h"
@@ -232,8 +233,7 @@ void releaseHeld(SimContext& ctx, Gripper& g)
 
 bool heldKindGrippable(const gfx::Clump* c)
 {
-    const WyObjectData* r = recordOf(c);
-    if (!r && c) r = recordOf(const_cast<gfx::Clump*>(c)->root());
+    const WyObjectData* r = NearestRecord(const_cast<gfx::Clump*>(c));
     return r && (IsGrippableType(r->typeName) || r->isType("WELDGUN"));
 }
 
@@ -256,8 +256,10 @@ gfx::Clump* partBetweenFingers(SimContext& ctx, const Gripper& g)
         const int v = g.lineVertex + k;
         if (v > f1->vertexCount() || v > f2->vertexCount()) continue;
         const gfx::PickResult hit = ProbeTowards(ctx, f1->toWorld(f1->vertex(v)), f2->toWorld(f2->vertex(v)), 0.049f, 0.15f);
-        if (hit.hit() && hit.clump != f1 && hit.clump != f2 && heldKindGrippable(hit.clump))
-            return recordOf(hit.clump) ? hit.clump : hit.clump->root();
+        // A part built of several clumps (a weld plate's block) is taken by its own record.
+        gfx::Clump* owner = nullptr;
+        if (hit.hit() && hit.clump != f1 && hit.clump != f2 && heldKindGrippable(hit.clump) && NearestRecord(hit.clump, &owner))
+            return owner;
     }
     return nullptr;
 }
@@ -287,6 +289,8 @@ int closeGripper(SimContext& ctx, int set, RobotTaskEntry& e, Gripper& g, bool o
         if (const int gun = CloseGripperOnWeldGun(ctx, set, e, g, *part); gun >= 0) return gun ? 1 : closeGripper(ctx, set, e, g, true);
     if (part && body) {
         notifyPartTaken(ctx, *part);
+        const bool welded = IsWeldedPart(*part);
+        if (!(part = PartToTake(ctx, *part))) return 0;
         const WyObjectData* r = recordOf(part);
         const JointValueRow& v = cell->axes.jointValues[1];
         gfx::Clump* base = gfx::Clump::fromHandle(e.base);
@@ -302,6 +306,7 @@ int closeGripper(SimContext& ctx, int set, RobotTaskEntry& e, Gripper& g, bool o
             turn = h;
             direction = 0;
         }
+        if (welded || r->isType("WPLATE1")) turn = 0, direction = h;  // taken as they lie
         const gfx::Vec3 at = part->worldOrigin();
         gfx::Matrix placed = part->localToWorld();
         placed.combine(gfx::Matrix::translation({-at.x, -at.y, -at.z}), gfx::Combine::Postcat);

@@ -6,6 +6,7 @@
 #include "sim3d/welding/WeldingState.h"
 
 #include "sim3d/robots/Gripper.h"
+#include "sim3d/robots/PartDropping.h"
 
 #include "sim3d/CellSim/RobotTaskTable.h"
 #include "sim3d/CellSim/SimulatedCell.h"
@@ -172,6 +173,17 @@ int OpenGripperOnWeldGun(SimContext& ctx, int set, RobotTaskEntry& e, Gripper& g
     }
     g.held = 0;
     return 1;
+}
+
+bool IsWeldedPart(const gfx::Clump& part)
+{
+    const WyObjectData* r = recordOf(&part);
+    return r && r->reach != 0 && IsGrippableType(r->typeName);
+}
+
+gfx::Clump* PartToTake(SimContext& ctx, gfx::Clump& part)
+{
+    return IsWeldedPart(part) ? FindWeldAssemblyRoot(ctx, &part) : &part;
 }
 
 void AfterRobotMotion(SimContext& ctx, RobotTaskEntry& e)

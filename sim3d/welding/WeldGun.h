@@ -25,6 +25,11 @@ int CloseGripperOnWeldGun(SimContext& ctx, int set, RobotTaskEntry& entry, Gripp
 // Opening with a held part: -1 when it is not the gun, else the opening's result (0 opening refused:
 // the gripper drawn at `opening` again with "ErrorCannotOpenGripper").
 int OpenGripperOnWeldGun(SimContext& ctx, int set, RobotTaskEntry& entry, Gripper& gripper, int opening);
+// Closing on a part of a welded assembly takes the whole assembly: its root, or null (nothing taken) when a
+// link of the assembly is broken; any other part itself.
+gfx::Clump* PartToTake(SimContext& ctx, gfx::Clump& part);
+// A part welded to others (its assembly link is set): the gripper takes it as it lies.
+bool IsWeldedPart(const gfx::Clump& part);
 // After a robot motion: the hose follows a held gun, and an active welding process takes its step.
 void AfterRobotMotion(SimContext& ctx, RobotTaskEntry& entry);
 

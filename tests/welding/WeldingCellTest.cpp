@@ -5,8 +5,13 @@
 #include "tests/welding/WeldCellTranscript.h"
 
 #include "sim3d/welding/WeldingCell.h"
+#include "sim3d/welding/WeldingParts.h"
 #include "sim3d/welding/WeldingState.h"
 #include "sim3d/welding/WeldTargets.h"
+
+#include "sim3d/robots/Gripper.h"
+
+#include "sim3d/CellSim/RobotTaskTable.h"
 
 #include "sim3d/engine/Geometry.h"
 
@@ -330,4 +335,56 @@ TEST_F(WeldingCell, ClickTargetsOfModeSevenAreTheGunsWeldPointAndTheSeamsEnds)
     // Anything else: its origin, with the host's send options.
     const WeldClickTarget other = WeldingClickTarget(ctx(), *FindObjectByName(ctx(), "BENCH1"));
     EXPECT_FALSE(other.ownPose);
+}
+
+namespace {
+
+// Two weld boxes welded together, the first between the open fingers of the robot of set 1, the second (the
+// assembly's root, holding the first) 5 cm beside it; the first's link to the root as given.
+std::pair<gfx::Clump*, gfx::Clump*> weldedBoxes(SimContext& ctx, float link)
+{
+    Gripper& g = *WeldingGripper(ctx);
+    gfx::Clump* f1 = gfx::Clump::fromHandle(g.finger1);
+    gfx::Clump* f2 = gfx::Clump::fromHandle(g.finger2);
+    const gfx::Vec3 between = (f1->toWorld(f1->vertex(g.lineVertex + 2)) + f2->toWorld(f2->vertex(g.lineVertex + 2))) * 0.5f;
+    auto box = [](int id, float reach) {
+        gfx::ClumpPtr c = simtest::part(0, 0.02f);
+        WyObjectData r = WyObjectData::zeroed();
+        r.setName("BOX" + std::to_string(id));
+        r.setType("WELDBOX");
+        r.intId = r.extId = id;
+        r.reach = reach;
+        attachRecord(*c, r);
+        return c;
+    };
+    gfx::ClumpPtr root = box(31, -1);
+    root->setJoint(gfx::Matrix::translation(between + gfx::Vec3{0, -0.05f, 0}));
+    gfx::ClumpPtr first = box(30, link);
+    first->setJoint(gfx::Matrix::translation({0, 0.05f, 0}));
+    gfx::Clump* held = root->addChild(std::move(first));
+    return {held, ctx.scene->add(std::move(root))};
+}
+
+}  // namespace
+
+TEST_F(WeldingCell, TheGripperTakesAWeldedAssemblyWhole)
+{
+    ASSERT_TRUE(openWeldCell());
+    send("INIT 1 2");
+    send("GRIPPER 1 0");
+    auto [first, root] = weldedBoxes(ctx(), 31);
+    EXPECT_EQ(send("GRIPPER 1 1"), V{"SETGRIPPER 1 20.000000 0 "});
+    Gripper& g = *WeldingGripper(ctx());
+    EXPECT_EQ(g.held, root->handle());
+    EXPECT_EQ(root->parent(), gfx::Clump::fromHandle(g.body));
+    EXPECT_EQ(first->parent(), root);
+
+    // A broken link: nothing is taken.
+    ASSERT_TRUE(openWeldCell());
+    send("INIT 1 2");
+    send("GRIPPER 1 0");
+    auto [lone, itsRoot] = weldedBoxes(ctx(), 99);
+    EXPECT_EQ(send("GRIPPER 1 1"), V{"LINEMSG ErrorWeldingPart"});
+    EXPECT_EQ(WeldingGripper(ctx())->held, 0u);
+    EXPECT_EQ(lone->parent(), itsRoot);
 }
