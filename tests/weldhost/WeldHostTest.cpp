@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,15 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> ReplyLines(const std::string& log)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
-        if (line.starts_with("< ")) lines.push_back(line.substr(2));
-    return lines;
-}
 
 class WeldHost : public ::testing::Test {
 protected:
@@ -56,7 +46,7 @@ protected:
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    std::size_t replyCount() { return ReplyLines(ReadText(log)).size(); }
+    std::size_t replyCount() { return HostReplyLines(ReadText(log)).size(); }
 
     fs::path dir;
     std::vector<std::string> environment;
@@ -94,7 +84,7 @@ TEST_F(WeldHost, TheTranscriptOverASerialLineGivesTheSameReplies)
         ASSERT_GE(replyCount(), before + expected.size()) << step.line << "\n" << ReadText(log);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::vector<std::string> replies = ReplyLines(ReadText(log));
+    std::vector<std::string> replies = HostReplyLines(ReadText(log));
     replies.erase(replies.begin(), replies.begin() + std::ptrdiff_t(before));
     EXPECT_EQ(replies, expected);
 
@@ -127,7 +117,7 @@ TEST_F(WeldHost, PicturesOfTheCellWhileTheRobotWelds)
         if (shots) command.insert(command.begin() + 1, {"--grab", std::string(shots) + "/" + picture});
         HostProcess host(command, environment, (dir / "lines.txt").string());
         ASSERT_EQ(host.wait(120), 0) << ReadText(log);
-        const std::vector<std::string> replies = ReplyLines(ReadText(log));
+        const std::vector<std::string> replies = HostReplyLines(ReadText(log));
         EXPECT_NE(std::find(replies.begin(), replies.end(), "LINEMSG StartWeldingProcess"), replies.end()) << ReadText(log);
         std::filesystem::remove(log);
     }
