@@ -189,7 +189,8 @@ ClumpPtr weldJig1()
             blockAt(h, {0.036f, top - 0.02f, 0.036f}, {0, (top - 0.02f) / 2, 0});
         });
     }
-    for (auto [tag, sign, lift] : {std::tuple{12, 1.0f, 0.0f}, std::tuple{13, -1.0f, 0.0002f}}) {
+    for (const auto& [tag, side, lift] : {std::tuple{12, 1.0f, 0.0f}, std::tuple{13, -1.0f, 0.0002f}}) {
+        const Real sign = side;
         // Above the holders and the plates they hold, where a probe from above meets them first while they are shown.
         part(m, tag, {0, top + 0.01f + lift, 0}, [&](Modeller& s) {
             paint(s, 0.2f, 0.8f, 0.2f);

@@ -86,9 +86,11 @@ gfx::ClumpPtr redCylinder(float length, float radius)
     return m.endClump();
 }
 
-gfx::Clump* addToScene(SimContext& ctx, gfx::ClumpPtr c)
+// The clump added to the scene: its handle, 0 when there was none to add.
+std::uint32_t addToScene(SimContext& ctx, gfx::ClumpPtr c)
 {
-    return c && ctx.scene ? ctx.scene->add(std::move(c)) : nullptr;
+    gfx::Clump* added = c && ctx.scene ? ctx.scene->add(std::move(c)) : nullptr;
+    return added ? added->handle() : 0;
 }
 
 // The grip point on the gripper body where the gun's handle is held, by gripper and robot.
@@ -153,17 +155,17 @@ int BuildWeldFlameAndStand(SimContext& ctx)
     }
     flames->forEach([](gfx::Clump& c) { c.forEachPolygon([](gfx::Polygon& p) { p.opacity = 0.5f; }); });
     flames->setStateAll(gfx::kClumpOff);
-    ws->flames = addToScene(ctx, std::move(flames))->handle();
+    ws->flames = addToScene(ctx, std::move(flames));
 
     // The stand where the gun hangs, with the vertex the gun's handle is put back on.
     const int gripVertex = stand->addVertex({0, 0.1595f, 0.0016f});
     ws->standGripVertex = gripVertex;
     stand->setJoint(gun->localToWorld());
-    ws->stand = addToScene(ctx, std::move(stand))->handle();
+    ws->stand = addToScene(ctx, std::move(stand));
 
     // The hose from the gun up to the ceiling point above it, and the cable from there down to the welder.
     const gfx::Vec3 hoseAt = hosePoint ? hosePoint->worldOrigin() : gun->worldOrigin();
-    ws->hose = addToScene(ctx, redCylinder(1.0455f, 0.0047f))->handle();
+    ws->hose = addToScene(ctx, redCylinder(1.0455f, 0.0047f));
     gfx::Modeller ball;
     ball.beginClump();
     ball.setSurface(0.6f, 0.3f, 0.2f);
@@ -171,10 +173,10 @@ int BuildWeldFlameAndStand(SimContext& ctx)
     ball.sphere(0.0078f, 8);
     gfx::ClumpPtr top = ball.endClump();
     if (top) top->setJoint(gfx::Matrix::translation({hoseAt.x, 2, hoseAt.z}));
-    ws->hoseTop = top ? addToScene(ctx, std::move(top))->handle() : 0;
+    ws->hoseTop = addToScene(ctx, std::move(top));
     const gfx::Vec3 cableEnd = cablePoint ? cablePoint->worldOrigin() : welder->worldOrigin();
     ws->cableRestLength = std::max(gfx::length(cableEnd - gfx::Vec3{hoseAt.x, 2, hoseAt.z}), 0.001f);
-    ws->cable = addToScene(ctx, redCylinder(ws->cableRestLength, 0.0047f))->handle();
+    ws->cable = addToScene(ctx, redCylinder(ws->cableRestLength, 0.0047f));
 
     // The wire sticking out of the nozzle, stretched to the work while a bead is laid.
     gfx::Modeller wire;
@@ -184,7 +186,7 @@ int BuildWeldFlameAndStand(SimContext& ctx)
     wire.cylinder(0.003f, 0.0006f, 0.0006f, 8);
     gfx::ClumpPtr stickOut = wire.endClump();
     if (stickOut) stickOut->setStateAll(gfx::kClumpOff);
-    ws->stickOut = stickOut ? addToScene(ctx, std::move(stickOut))->handle() : 0;
+    ws->stickOut = addToScene(ctx, std::move(stickOut));
 
     // The gripper gets an adapter for the gun's handle and the point the handle is held at.
     Gripper* g = WeldingGripper(ctx);
