@@ -20,6 +20,7 @@
 #include "sim3d/engine/World.h"
 #include "sim3d/engine/WyObjectData.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sim3d {
@@ -184,6 +185,18 @@ bool IsWeldedPart(const gfx::Clump& part)
 gfx::Clump* PartToTake(SimContext& ctx, gfx::Clump& part)
 {
     return IsWeldedPart(part) ? FindWeldAssemblyRoot(ctx, &part) : &part;
+}
+
+float WeldedAssemblyBottom(gfx::Clump& assembly, float own)
+{
+    float lowest = own;
+    assembly.forEach([&lowest](gfx::Clump& c) {
+        if (!recordOf(&c)) return;
+        gfx::Vec3 lo, hi;
+        ClumpWorldExtent(c, 0, &lo, &hi);
+        lowest = std::min(lowest, lo.y);
+    });
+    return lowest;
 }
 
 void AfterRobotMotion(SimContext& ctx, RobotTaskEntry& e)

@@ -30,6 +30,9 @@ int OpenGripperOnWeldGun(SimContext& ctx, int set, RobotTaskEntry& entry, Grippe
 gfx::Clump* PartToTake(SimContext& ctx, gfx::Clump& part);
 // A part welded to others (its assembly link is set): the gripper takes it as it lies.
 bool IsWeldedPart(const gfx::Clump& part);
+// The lowest world height of the welded assembly's parts (the assembly falls until that one lands), at most
+// `own`.
+float WeldedAssemblyBottom(gfx::Clump& assembly, float own);
 // After a robot motion: the hose follows a held gun, and an active welding process takes its step.
 void AfterRobotMotion(SimContext& ctx, RobotTaskEntry& entry);
 

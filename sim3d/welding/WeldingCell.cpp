@@ -101,14 +101,18 @@ gfx::Vec3 gripPointOf(const Gripper& g, const WyObjectData* robot)
     return {-0.006f, 0.0274f, 0};
 }
 
-// The small adapter the gun's handle rests in: three blocks on the gripper body around the grip point.
-void buildGunAdapter(gfx::Clump& body, gfx::Vec3 grip)
+// The small adapter the gun is held by: three blocks on top of the gripper body, clear of the space between
+// the fingers (where a gripped part hangs and the probes of a falling part look down).
+void buildGunAdapter(gfx::Clump& body)
 {
+    const gfx::Box b = body.bounds();
+    const float top = b.empty() ? 0.015f : b.max.y;
+    const float x = b.empty() ? 0 : (b.min.x + b.max.x) / 2;
     gfx::Modeller m;
     m.beginClump();
     m.setSurface(0.3f, 0.5f, 0.3f);
     m.setColor(0.35f, 0.35f, 0.38f);
-    m.translate({grip.x, grip.y - 0.006f, grip.z});
+    m.translate({x, top + 0.002f, 0});
     m.block({0.012f, 0.004f, 0.03f});
     m.translate({0, 0.004f, 0.013f});
     m.block({0.012f, 0.006f, 0.004f});
@@ -193,7 +197,7 @@ int BuildWeldFlameAndStand(SimContext& ctx)
     gfx::Clump* body = g ? clumpAt(g->body) : nullptr;
     if (body) {
         const gfx::Vec3 grip = gripPointOf(*g, recordOf(robot->objectClump()));
-        buildGunAdapter(*body, grip);
+        buildGunAdapter(*body);
         ws->gripPointVertex = body->addVertex(grip);
     }
     UpdateWeldGunHose(ctx);

@@ -340,7 +340,7 @@ TEST_F(WeldingCell, ClickTargetsOfModeSevenAreTheGunsWeldPointAndTheSeamsEnds)
 namespace {
 
 // Two weld boxes welded together, the first between the open fingers of the robot of set 1, the second (the
-// assembly's root, holding the first) 5 cm beside it; the first's link to the root as given.
+// assembly's root, holding the first) 5 cm above it; the first's link to the root as given.
 std::pair<gfx::Clump*, gfx::Clump*> weldedBoxes(SimContext& ctx, float link)
 {
     Gripper& g = *WeldingGripper(ctx);
@@ -358,9 +358,9 @@ std::pair<gfx::Clump*, gfx::Clump*> weldedBoxes(SimContext& ctx, float link)
         return c;
     };
     gfx::ClumpPtr root = box(31, -1);
-    root->setJoint(gfx::Matrix::translation(between + gfx::Vec3{0, -0.05f, 0}));
+    root->setJoint(gfx::Matrix::translation(between + gfx::Vec3{0, 0.05f, 0}));
     gfx::ClumpPtr first = box(30, link);
-    first->setJoint(gfx::Matrix::translation({0, 0.05f, 0}));
+    first->setJoint(gfx::Matrix::translation({0, -0.05f, 0}));
     gfx::Clump* held = root->addChild(std::move(first));
     return {held, ctx.scene->add(std::move(root))};
 }
@@ -377,6 +377,16 @@ TEST_F(WeldingCell, TheGripperTakesAWeldedAssemblyWhole)
     Gripper& g = *WeldingGripper(ctx());
     EXPECT_EQ(g.held, root->handle());
     EXPECT_EQ(root->parent(), gfx::Clump::fromHandle(g.body));
+    EXPECT_EQ(first->parent(), root);
+    // Let go, it falls as it lies until its lowest box stands on the bench.
+    const float yaw = GetClumpWorldAngle(*root);
+    EXPECT_EQ(send("GRIPPER 1 0"), V{"SETGRIPPER 1 69.999000 0 "});
+    for (int t = 0; t < 40; ++t) {
+        clock.advance(std::chrono::milliseconds(55));
+        window->timer(kSimTimerId);
+    }
+    EXPECT_NEAR(first->worldBounds().min.y, 0.8f, 1e-4);
+    EXPECT_NEAR(GetClumpWorldAngle(*root), yaw, 1e-3);
     EXPECT_EQ(first->parent(), root);
 
     // A broken link: nothing is taken.
