@@ -104,6 +104,11 @@ TEST_F(WeldCellTranscript, TakeTheGunWeldTheSeamRunOutOfWireAndHangTheGunBack)
     for (int k = 0; k < 10; ++k) tick();
     EXPECT_EQ(replies(), std::vector<std::string>{"LINEMSG ErrorWeldingDistance"});
     EXPECT_FALSE(welding().active);
+    // The wire drum turned 10 degrees a step: 41 steps since the start, 410 degrees.
+    const gfx::Vec3 spoke = gfx::Clump::fromHandle(welding().wireDrum)->joint().transformPoint({1, 0, 0}) -
+                            gfx::Clump::fromHandle(welding().wireDrum)->joint().origin();
+    EXPECT_NEAR(spoke.x, std::cos(50 * 3.14159265 / 180), 1e-3);
+    EXPECT_NEAR(spoke.z, 0, 1e-5) << "about the drum's own z";
     ++i;
 
     for (; i < transcript.size(); ++i) EXPECT_EQ(run(transcript[i]), transcript[i].replies) << i << ": " << transcript[i].line;
