@@ -12,8 +12,9 @@
 # every layout's windows against what the guide names). Then each mill sample as a new user verifies it and runs
 # it in the 3D cell (sample-*-verify.png, sample-*-3d.png), and the guide's pages for newcomers in the help window
 # (help-*.png). Then the 3D control on its own: its host with the Zormill's cell and the control's property page.
-# Then Send Tool to Corner in Zormill's 3D window (send-tool-to-corner.png). Last, the robot-tended Zormill and
-# Zorlathe cells in the host (simhost-tended-*.png).
+# The welding cell in the host while its robot welds (simhost-welding-*.png). Then Send Tool to Corner in
+# Zormill's 3D window (send-tool-to-corner.png). Last, the robot-tended Zormill and Zorlathe cells in the host
+# (simhost-tended-*.png).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build}")
@@ -21,7 +22,7 @@ build=$(realpath -m "${1:-$root/build}")
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target programs_tests dialogslook_tests cellsetuplook_tests cellwindow_tests fit_tests \
   turnverifylook_tests wkav_install_tree zormill samples_tests help_tests simhost_tests sim3dqt_tests cimhost_tests \
-  robotswindow_tests robothost_tests
+  robotswindow_tests robothost_tests weldhost_tests
 out="$root/docs/screenshots"
 mkdir -p "$out"
 cd "$build/tests/programs"
@@ -50,6 +51,8 @@ cd "$build/tests/sim3dqt"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./sim3dqt_tests --gtest_filter='ControlWidget.ThePropertyPage*'
 cd "$build/tests/cimhost"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./cimhost_tests --gtest_filter='CimHost.*Pictures'
+cd "$build/tests/weldhost"
+WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./weldhost_tests --gtest_filter='WeldHost.Pictures*'
 cd "$build/tests/robots/window"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./robotswindow_tests
 cd "$build/tests/robothost"

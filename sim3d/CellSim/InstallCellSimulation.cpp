@@ -11,6 +11,8 @@
 
 #include "sim3d/robots/RobotCommands.h"
 
+#include "sim3d/welding/WeldingCell.h"
+
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/HostReplies.h"
 #include "sim3d/engine/ObjectTypeTable.h"
@@ -70,6 +72,7 @@ void InstallCellSimulation()
     setTypeBuilder("ZORLATHE", BuildZorlatheModel);
     setTypeBuilder("KAVLATHE", BuildKavlatheModel);
     InstallRobotCommands();
+    InstallWeldingCommands();
     InstallCimCell();
 }
 

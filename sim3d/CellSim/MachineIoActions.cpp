@@ -6,6 +6,7 @@
 
 #include "sim3d/robots/CellOutputs.h"
 #include "sim3d/robots/MachineTending.h"
+#include "sim3d/welding/WeldingCell.h"
 
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/IWindowSystem.h"
@@ -79,6 +80,10 @@ bool MachineOutputAction(std::string_view type, int action, DigitalAction& out)
             break;
         }
         if (!out) out = RobotCellMachineOutput(*model, action);
+        return true;
+    }
+    if (type == "WELDING") {
+        out = StartStopWelding;
         return true;
     }
     return CellObjectOutputAction(type, action, out);

@@ -7,6 +7,9 @@
 #include "sim3d/robots/RobotJoints.h"
 #include "sim3d/robots/RobotTarget.h"
 
+#include "sim3d/welding/WeldJigs.h"
+#include "sim3d/welding/WeldingCell.h"
+
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/SimContext.h"
 #include "sim3d/engine/WyObjectData.h"
@@ -29,6 +32,7 @@ void SimulatedCell::resetWorld(SimContext& ctx)
     state.peripherals = {};
     state.grippers = {};
     state.commandValues = {};
+    ResetWeldingState(state.welding);
 }
 
 void SimulatedCell::removeRobotPathPoints(SimContext& ctx)
@@ -57,7 +61,9 @@ void SimulatedCell::loadCellSections(SimContext& ctx, const std::string&)
     ClearRobotPathPoints(ctx);
     ReadAxesFromINI(ctx);
     ReadDigitalIo(ctx);
+    FitLoosePlatesOnJigs(ctx);
     SendReinitToHost(ctx);
+    BuildWeldFlameAndStand(ctx);
 }
 
 gfx::Clump* SimulatedCell::axesSetObject(SimContext&, int set)
@@ -85,6 +91,26 @@ int SimulatedCell::sendRobot(SimContext& ctx, ViewRecord& view, int mode, int x,
 int SimulatedCell::sendTool(SimContext& ctx, ViewRecord& view, int mode, int x, int y)
 {
     return SendToolToPickedPoint(ctx, view, mode, x, y, 1);
+}
+
+void SimulatedCell::weldingStep(SimContext& ctx)
+{
+    StepWeldingAnimation(ctx);
+}
+
+void SimulatedCell::selectWeld(SimContext& ctx, gfx::Clump& bead)
+{
+    SelectWeldBead(ctx, bead);
+}
+
+int SimulatedCell::weldSetting(SimContext& ctx, std::int16_t* values[5], int get)
+{
+    return ExchangeWeldSettings(ctx, values, get);
+}
+
+int SimulatedCell::weldCharacteristic(SimContext& ctx, void* record, int get)
+{
+    return ExchangeWeldCharacteristic(ctx, record, get);
 }
 
 }  // namespace sim3d

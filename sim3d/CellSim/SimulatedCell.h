@@ -11,6 +11,8 @@
 #include "sim3d/robots/PeripheralAxes.h"
 #include "sim3d/robots/TimedActions.h"
 
+#include "sim3d/welding/WeldingState.h"
+
 #include "sim3d/engine/CellSimulation.h"
 
 #include <array>
@@ -30,6 +32,7 @@ struct CellState {
     std::array<AxisBindingRow, kAxesSets> peripherals{};
     // The robots' grippers, by task entry.
     std::array<Gripper, kRobotTaskEntries> grippers{};
+    WeldingState welding;
 };
 
 class SimulatedCell : public CellSimulation {
@@ -47,6 +50,11 @@ public:
     void registerIoLight(SimContext& ctx, int controller, bool output, int channel, gfx::Clump& light) override;
     int sendTool(SimContext& ctx, ViewRecord& view, int mode, int x, int y) override;
     int sendRobot(SimContext& ctx, ViewRecord& view, int mode, int x, int y) override;
+    bool weldingInProgress(const SimContext&) const override { return state.welding.active; }
+    void weldingStep(SimContext& ctx) override;
+    void selectWeld(SimContext& ctx, gfx::Clump& bead) override;
+    int weldSetting(SimContext& ctx, std::int16_t* values[5], int get) override;
+    int weldCharacteristic(SimContext& ctx, void* record, int get) override;
 };
 
 // The window's cell state; null when the window runs without this cell simulation.

@@ -4,6 +4,9 @@
 #include "sim3d/robots/ProbeCamera.h"
 #include "sim3d/robots/RobotCellGlobals.h"
 
+#include "sim3d/welding/WeldGun.h"
+#include "sim3d/welding/WeldingParts.h"
+
 #include "sim3d/CellSim/AxesSets.h"
 #include "sim3d/CellSim/DigitalIo.h"
 #include "sim3d/CellSim/RobotTaskTable.h"
@@ -230,9 +233,8 @@ void releaseHeld(SimContext& ctx, Gripper& g)
 
 bool heldKindGrippable(const gfx::Clump* c)
 {
-    const WyObjectData* r = recordOf(c);
-    if (!r && c) r = recordOf(const_cast<gfx::Clump*>(c)->root());
-    return r && IsGrippableType(r->typeName);
+    const WyObjectData* r = NearestRecord(const_cast<gfx::Clump*>(c));
+    return r && (IsGrippableType(r->typeName) || r->isType("WELDGUN"));
 }
 
 // The part a gripping line meets between the fingers, or null.
@@ -254,8 +256,10 @@ gfx::Clump* partBetweenFingers(SimContext& ctx, const Gripper& g)
         const int v = g.lineVertex + k;
         if (v > f1->vertexCount() || v > f2->vertexCount()) continue;
         const gfx::PickResult hit = ProbeTowards(ctx, f1->toWorld(f1->vertex(v)), f2->toWorld(f2->vertex(v)), 0.049f, 0.15f);
-        if (hit.hit() && hit.clump != f1 && hit.clump != f2 && heldKindGrippable(hit.clump))
-            return recordOf(hit.clump) ? hit.clump : hit.clump->root();
+        // A part built of several clumps (a weld plate's block) is taken by its own record.
+        gfx::Clump* owner = nullptr;
+        if (hit.hit() && hit.clump != f1 && hit.clump != f2 && heldKindGrippable(hit.clump) && NearestRecord(hit.clump, &owner))
+            return owner;
     }
     return nullptr;
 }
@@ -275,14 +279,18 @@ float normalized360(float a)
     return a < 0 ? a + 360 : a;
 }
 
-int closeGripper(SimContext& ctx, int set, RobotTaskEntry& e, Gripper& g)
+int closeGripper(SimContext& ctx, int set, RobotTaskEntry& e, Gripper& g, bool onNothing = false)
 {
     CellState* cell = CellStateOf(ctx);
-    gfx::Clump* part = partBetweenFingers(ctx, g);
+    gfx::Clump* part = onNothing ? nullptr : partBetweenFingers(ctx, g);
     gfx::Clump* body = gfx::Clump::fromHandle(g.body);
     std::int32_t opening = 0;
+    if (part && body)
+        if (const int gun = CloseGripperOnWeldGun(ctx, set, e, g, *part); gun >= 0) return gun ? 1 : closeGripper(ctx, set, e, g, true);
     if (part && body) {
         notifyPartTaken(ctx, *part);
+        const bool welded = IsWeldedPart(*part);
+        if (!(part = PartToTake(ctx, *part))) return 0;
         const WyObjectData* r = recordOf(part);
         const JointValueRow& v = cell->axes.jointValues[1];
         gfx::Clump* base = gfx::Clump::fromHandle(e.base);
@@ -298,6 +306,7 @@ int closeGripper(SimContext& ctx, int set, RobotTaskEntry& e, Gripper& g)
             turn = h;
             direction = 0;
         }
+        if (welded || r->isType("WPLATE1")) turn = 0, direction = h;  // taken as they lie
         const gfx::Vec3 at = part->worldOrigin();
         gfx::Matrix placed = part->localToWorld();
         placed.combine(gfx::Matrix::translation({-at.x, -at.y, -at.z}), gfx::Combine::Postcat);
@@ -344,8 +353,10 @@ int OperateRobotGripper(SimContext& ctx, int set, int value)
     if (!g || g->type == 0) return 1;
     std::int32_t& value_ = cell->axes.jointValues[std::size_t(set)][std::size_t(e->jointCount)];
     if (value == 0) {
+        const std::int32_t was = g->opening;
         value_ = g->maxOpening;
         SetGripperOpening(ctx, *e, value_);
+        if (const int gun = g->held ? OpenGripperOnWeldGun(ctx, set, *e, *g, was) : -1; gun == 0) return 1;
         if (g->held) releaseHeld(ctx, *g);
         sendGripperReply(ctx, value_, 0);
         return 1;

@@ -14,6 +14,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "sim3d/welding/WeldGun.h"
+#include "sim3d/welding/WeldJigs.h"
+
 namespace sim3d {
 
 bool IsGrippableType(const char* typeName)
@@ -61,8 +64,11 @@ gfx::Clump* DropPart(SimContext& ctx, gfx::Clump& part)
 {
     const WyObjectData* r = recordOf(&part);
     if (!r || !IsGrippableType(r->typeName)) return nullptr;
+    if (r->isType("WPLATE1") && FitWeldPlate(ctx, part) >= 0) return &part;
     gfx::Vec3 lo, hi;
     ClumpWorldExtent(part, 0, &lo, &hi);
+    const bool welded = IsWeldedPart(part);
+    if (welded) lo.y = WeldedAssemblyBottom(part, lo.y);
     const gfx::Vec3 centre{(lo.x + hi.x) / 2, lo.y, (lo.z + hi.z) / 2};
     // The probe starts just above the part's underside and must not see the part itself.
     const int state = part.state();
@@ -88,7 +94,7 @@ gfx::Clump* DropPart(SimContext& ctx, gfx::Clump& part)
     }
     int face = 0;
     float yaw = GetClumpWorldAngle(part);
-    if (std::fabs(s - h) >= 0.0005f) {
+    if (std::fabs(s - h) >= 0.0005f && !welded) {  // an assembly lands as it lies
         // What it lands on is seen from below: the face under it decides how it lies.
         const gfx::PickResult under = ProbeTowards(ctx, {centre.x, lo.y - 0.0515f, centre.z}, {centre.x, lo.y + 1, centre.z}, 0, 0.2f);
         const bool onPart = under.hit() && under.clump == &part && under.polygon > 0;

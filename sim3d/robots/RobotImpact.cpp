@@ -2,6 +2,8 @@
 
 #include "sim3d/robots/Gripper.h"
 
+#include "sim3d/welding/WeldGunImpact.h"
+
 #include "sim3d/CellSim/ImpactReply.h"
 #include "sim3d/CellSim/RobotTaskTable.h"
 #include "sim3d/CellSim/SimulatedCell.h"
@@ -57,9 +59,9 @@ int ImpactProbe(SimContext& ctx, gfx::Vec3 from, gfx::Vec3 to, RobotTaskEntry& e
     if (!robotMoved(ctx, e)) return 0;
     const WyObjectData* r = recordOf(hit.clump);
     if (!r) r = recordOf(hit.clump->root());
-    if (!r) return 0;
-    if (r->nameText() == "ROBOT1" && r->isType("WY2")) return 0;
-    SendLineMsg(&ctx, formatText(AppText("ImpactWith"), {r->nameText()}));
+    if (!r && !IsWeldGunStand(ctx, hit.clump)) return 0;
+    if (r && r->nameText() == "ROBOT1" && r->isType("WY2")) return 0;
+    SendLineMsg(&ctx, formatText(AppText("ImpactWith"), {r ? r->nameText() : std::string_view("GUNSTAND1")}));
     return 1;
 }
 
@@ -103,6 +105,7 @@ int GripperImpactTest(SimContext& ctx, RobotTaskEntry& e, bool heldPart)
 {
     Gripper* g = GripperOf(ctx, e);
     if (!g) return 0;
+    if (GripperHoldsWeldGun(ctx, *g)) return WeldGunImpactTest(ctx, e, *g);
     gfx::Clump* f1 = gfx::Clump::fromHandle(g->finger1);
     gfx::Clump* f2 = gfx::Clump::fromHandle(g->finger2);
     if (f1 && f2 && g->checkVertex > 0) {

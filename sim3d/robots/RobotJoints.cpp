@@ -4,6 +4,8 @@
 #include "sim3d/robots/RobotCellGlobals.h"
 #include "sim3d/robots/RobotImpact.h"
 
+#include "sim3d/welding/WeldGun.h"
+
 #include "sim3d/CellSim/AxesSets.h"
 #include "sim3d/CellSim/ImpactReply.h"
 
@@ -91,6 +93,7 @@ int SetRobotJoints(SimContext& ctx, int set, const JointCommandValues& values)
         b.last = value;
     }
     SetJointsByKind(*entry, values);
+    AfterRobotMotion(ctx, *entry);
     const bool refused = robotCellHooks().impactRefuses ? robotCellHooks().impactRefuses(ctx, set, *entry)
                                                         : CheckRobotImpact(ctx, *entry, set, true, kReplyImpactSetJoint) != 0;
     if (refused) {

@@ -3,6 +3,9 @@
 #include "sim3d/robots/Gripper.h"
 #include "sim3d/robots/SetJointReply.h"
 
+#include "sim3d/welding/WeldGunImpact.h"
+#include "sim3d/welding/WeldTargets.h"
+
 #include "sim3d/CellSim/AxesSets.h"
 #include "sim3d/CellSim/RobotTaskTable.h"
 #include "sim3d/CellSim/SimulatedCell.h"
@@ -109,7 +112,7 @@ int SendRobotToPickedObject(SimContext& ctx, ViewRecord& view, int mode, int px,
     const JointValueRow& first = cell->axes.jointValues[1];
     const JointValueRow& own = cell->axes.jointValues[std::size_t(set)];
     double pitch = opt[0] == 1 ? -double((first[1] + first[2] + first[3]) / 1000) : opt[2];
-    const double roll = opt[1] == 1 ? double(own[4] / 1000) : opt[3];
+    double roll = opt[1] == 1 ? double(own[4] / 1000) : opt[3];
     const double approach = (ctx.mainView.nextClick == 8 ? opt[5] : opt[4]) / 1000.0;
 
     RobotTaskEntry* entry = TaskEntryOfSet(ctx, set, AppText("CannotFindRobot"));
@@ -119,17 +122,26 @@ int SendRobotToPickedObject(SimContext& ctx, ViewRecord& view, int mode, int px,
     const int row = DeviceKindIndex(record->typeText());
     if (row < 0) return 0;
 
-    // Mode 7 aims at an object's origin; the others at the picked point.
+    // Mode 7 aims at the welding cell's targets (an object's origin elsewhere); the others at the picked point.
     gfx::Vec3 p = hit.point;
+    WeldClickTarget weld;
     if (mode == 7) {
-        gfx::Clump* root = hit.clump->root();
-        p = root->worldOrigin();
+        weld = WeldingClickTarget(ctx, *hit.clump);
+        p = weld.point;
     }
     double X = -p.x, Y = p.z, Z = -p.y;
-    if (const Gripper* g = GripperOf(ctx, *entry))
+    if (const Gripper* g = GripperOf(ctx, *entry)) {
         if (const WyObjectData* held = recordOf(gfx::Clump::fromHandle(g->held)); held && held->isType("TEMPLATE")) Z -= 0.026;
-    Z -= approach;
-    pitch = -pitch;
+        if (mode != 7 && GripperHoldsWeldGun(ctx, *g)) Z -= 0.069;
+    }
+    if (weld.ownPose) {
+        pitch = weld.pitch;
+        roll = weld.roll;
+        Z -= weld.lowerZ;
+    } else {
+        Z -= approach;
+        pitch = -pitch;
+    }
     if (gfx::Clump* base = gfx::Clump::fromHandle(entry->base)) {
         const gfx::Vec3 o = base->worldOrigin();
         X += o.x;
@@ -161,6 +173,8 @@ int SendRobotToPickedObject(SimContext& ctx, ViewRecord& view, int mode, int px,
         return 0;
     }
     for (std::size_t i = 0; i < 5; ++i) values[i] = joints[i] / 0.000017453289;
+    if (weld.joint5 == 1) values[4] = (weld.roll * kTargetRadiansPerDegree + joints[0]) / 0.000017453289;
+    if (weld.joint5 == 2) values[4] = weld.roll * kTargetRadiansPerDegree / 0.000017453289;
     SendLineMsg(&ctx, " ");
     SendSetJoint(ctx, std::span<const double>(values.data(), 8));
     return 1;

@@ -1,5 +1,7 @@
 #include "sim3d/robots/TimedActions.h"
 
+#include "sim3d/welding/WeldBead.h"
+
 #include "sim3d/CellSim/DigitalIo.h"
 #include "sim3d/CellSim/SimulatedCell.h"
 
@@ -222,6 +224,9 @@ int runAction(SimContext& ctx, TimedAction& a)
         if (part) combineJoint(ctx, *part, gfx::Matrix::rotation({1, 0, 0}, a.vector.x), gfx::Combine::Postcat);
         return 1;
     case ActionKind::FinishPart: finishPart(ctx, a); return 1;
+    case ActionKind::WeldSpot:
+        if (gfx::Clump* bead = gfx::Clump::fromHandle(a.object)) return CoolWeldSpot(*bead, a.code);
+        return 0;
     case ActionKind::TurnAboutAxis:
         if (part) combineJoint(ctx, *part, gfx::Matrix::rotation(a.vector, a.angle), gfx::Combine::Precat);
         return 1;

@@ -24,6 +24,7 @@ enum class ActionKind : std::int16_t {
     TurnAboutX = 5,     // the part turned about x by vector.x degrees
     FinishPart = 6,     // the part clamped in the machine becomes its finished shape
     TurnAboutAxis = 7,  // the part turned about the vector by the angle
+    WeldSpot = 8,       // a weld bead (object) cooled: its texture of the code
 };
 
 struct TimedAction {

@@ -71,3 +71,12 @@ bool WaitForText(const std::string& path, const std::string& text, int seconds)
     }
     return true;
 }
+
+std::vector<std::string> HostReplyLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("< ")) lines.push_back(line.substr(2));
+    return lines;
+}

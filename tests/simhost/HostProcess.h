@@ -26,5 +26,7 @@ private:
 
 // The text of a file ("" when missing).
 std::string ReadText(const std::string& path);
+// The replies in a host's log (its lines "< ..."), in order, without their mark.
+std::vector<std::string> HostReplyLines(const std::string& log);
 // Waits until the file holds the text (true) or the seconds have passed.
 bool WaitForText(const std::string& path, const std::string& text, int seconds);

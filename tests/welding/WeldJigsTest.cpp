@@ -1,0 +1,103 @@
+// Weld plates and their jig: plates the jig names are in its slots after the load, a plate standing over a slot
+// in the layout is fitted by the load's jig pass, a plate let go over a slot fits while the slot has room (the
+// third on slot 12 stacked 0.0284 along x and up), and one that does not fit is set down at 0.8 with
+// "ErrorPutPartOnJig".
+#include "tests/cellsim/MillCellTest.h"
+
+#include "sim3d/robots/PartDropping.h"
+
+#include "sim3d/engine/Geometry.h"
+
+using namespace sim3d;
+
+namespace {
+
+// Plates 9 to 12 on the floor beside the bench; plate 13 standing over the jig's slot 12.
+std::vector<celltest::KeyChange> platesBeside()
+{
+    std::vector<celltest::KeyChange> keys = {{"Objects", "Count", "13"},
+                                             {"Objects", "OB5", "JIG1,WELDJIG1,5,5,0.1961,0.8,0.1961,0.0,6.0,0.0,0.0,0,0.0,0,0,0,-1,0,0,0,0"}};
+    for (int n = 9; n <= 12; ++n)
+        keys.push_back({"Objects", "OB" + std::to_string(n),
+                        "PLATE" + std::to_string(n) + ",WPLATE1," + std::to_string(n) + "," + std::to_string(n) + "," +
+                            std::to_string(0.7 + 0.1 * n) + ",0.0,0.6,0.0,0.05,0.004,0.05,0,0.0,0,0,0,15126216,0,0,0,1"});
+    keys.push_back({"Objects", "OB13", "PLATE13,WPLATE1,13,13,0.2138,0.9,0.2138,0.0,0.05,0.004,0.05,1,0.0,0,0,0,15126216,0,0,0,1"});
+    return keys;
+}
+
+class WeldJigs : public celltest::MillCell {
+protected:
+    void SetUp() override
+    {
+        MillCell::SetUp();
+        ASSERT_TRUE(openCell(platesBeside(), "WELDCELL.3DC"));
+        jig = FindObjectByName(ctx(), "JIG1");
+        ASSERT_NE(jig, nullptr);
+        host.clear();
+    }
+    gfx::Clump* plate(int intId) { return FindObjectByIntId(ctx(), intId); }
+    gfx::Vec3 slotPoint(int slot) { return jig->toWorld(jig->vertex(slot)); }
+    // The plate held 5 cm over the point, square to the world, and let go.
+    gfx::Clump* letGoOver(gfx::Clump* p, gfx::Vec3 at)
+    {
+        p->setJoint(gfx::Matrix::translation({at.x, at.y + 0.05f, at.z}));
+        return DropPart(ctx(), *p);
+    }
+    gfx::Clump* jig = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WeldJigs, PlatesNamedByTheJigOrStandingOverItAreInItsSlotsAfterTheLoad)
+{
+    gfx::Clump* holder3 = jig->findTagged(3);
+    gfx::Clump* holder2 = jig->findTagged(2);
+    EXPECT_EQ(plate(6)->parent(), holder3);
+    celltest::expectNear(plate(6)->worldOrigin(), slotPoint(13), 1e-5f);
+    EXPECT_NEAR(GetClumpWorldAngle(*plate(6)), -45, 1e-3);
+    // Plate 7 is not named by this jig: it stays on the floor.
+    EXPECT_EQ(plate(7)->parent(), nullptr);
+    EXPECT_EQ(plate(13)->parent(), holder2);
+    celltest::expectNear(plate(13)->worldOrigin(), slotPoint(12), 1e-5f);
+    EXPECT_NEAR(GetClumpWorldAngle(*plate(13)), 45, 1e-3);
+}
+
+TEST_F(WeldJigs, SlotTwelveTakesThreePlatesTheThirdStacked)
+{
+    gfx::Clump* holder2 = jig->findTagged(2);
+    const gfx::Vec3 over = slotPoint(12);
+    ASSERT_EQ(holder2->childCount(), 1);  // plate 13 from the load
+    letGoOver(plate(9), over);
+    EXPECT_EQ(plate(9)->parent(), holder2);
+    celltest::expectNear(plate(9)->worldOrigin(), over, 1e-5f);
+    letGoOver(plate(10), over);
+    EXPECT_EQ(plate(10)->parent(), holder2);
+    celltest::expectNear(plate(10)->worldOrigin(), over + gfx::Vec3{0.0284f, 0.0284f, 0}, 1e-5f);
+    EXPECT_TRUE(replies().empty());
+    // A fourth finds no room: set down at the bench's height where it was let go.
+    letGoOver(plate(11), over);
+    EXPECT_EQ(plate(11)->parent(), nullptr);
+    celltest::expectNear(plate(11)->worldOrigin(), {over.x, 0.8f, over.z}, 1e-5f);
+    EXPECT_EQ(replies(), std::vector<std::string>{"LINEMSG ErrorPutPartOnJig"});
+}
+
+TEST_F(WeldJigs, SlotThirteenTakesTwoPlates)
+{
+    gfx::Clump* holder3 = jig->findTagged(3);
+    letGoOver(plate(9), slotPoint(13));
+    EXPECT_EQ(plate(9)->parent(), holder3);
+    EXPECT_NEAR(GetClumpWorldAngle(*plate(9)), -45, 1e-3);
+    letGoOver(plate(10), slotPoint(13));
+    EXPECT_EQ(plate(10)->parent(), nullptr);
+    EXPECT_EQ(replies(), std::vector<std::string>{"LINEMSG ErrorPutPartOnJig"});
+}
+
+TEST_F(WeldJigs, APlateLetGoAwayFromAnyJigFallsAsAnyPart)
+{
+    gfx::Clump* p = plate(12);
+    const gfx::Vec3 beside{-0.3f, 0.9f, -0.3f};
+    letGoOver(p, beside);
+    EXPECT_EQ(p->parent(), nullptr);
+    EXPECT_TRUE(replies().empty());
+    EXPECT_FALSE(cell().actions.empty()) << "its fall is queued";
+}
