@@ -89,6 +89,10 @@ class HeightField {
   bool CutTile(int ti, int tj, const CellRect& rect, const RowSpan& rowSpan, const BottomAt& bottomAt,
                double lowest, CellRect& changed);
 
+  // Takes over the heights of the tiles holding the cells from a field of the
+  // same cells (a copy kept for drawing while cuts go on).
+  void CopyTilesFrom(const HeightField& from, const CellRect& cells);
+
   // Volume between the uncut top and the cells (cell area times depth).
   double RemovedVolume() const;
   // Cells lowered or visited by cuts since the stock was made.

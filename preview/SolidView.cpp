@@ -223,22 +223,24 @@ std::uint32_t SolidView::Cast(const HeightField& f, const SolidColours& colours,
   }
 }
 
-void SolidView::Render(const HeightField& field, const SolidColours& colours,
-                       const std::function<void()>& betweenTiles) {
-  if (width_ == 0 || height_ == 0) return;
+std::vector<std::uint8_t> SolidView::TakeMarks() {
+  std::vector<std::uint8_t> marks(marked_.size(), 0);
+  marks.swap(marked_);
+  return marks;
+}
+
+void SolidView::Render(const HeightField& field, const SolidColours& colours, const std::vector<std::uint8_t>& marks) {
+  if (width_ == 0 || height_ == 0 || marks.size() != static_cast<std::size_t>(tilesX_) * tilesY_) return;
   const bool hasField = field.Nx() > 0 && field.Ny() > 0;
   for (int ty = 0; ty < tilesY_; ++ty) {
     for (int tx = 0; tx < tilesX_; ++tx) {
-      std::uint8_t& mark = marked_[static_cast<std::size_t>(ty) * tilesX_ + tx];
-      if (!mark) continue;
-      mark = 0;
+      if (!marks[static_cast<std::size_t>(ty) * tilesX_ + tx]) continue;
       const int y1 = std::min(height_, (ty + 1) * kTile), x1 = std::min(width_, (tx + 1) * kTile);
       for (int y = ty * kTile; y < y1; ++y) {
         std::uint32_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
         for (int x = tx * kTile; x < x1; ++x)
           row[x] = hasField ? Cast(field, colours, x + 0.5, y + 0.5) : colours.background;
       }
-      if (betweenTiles) betweenTiles();
     }
   }
 }
