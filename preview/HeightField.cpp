@@ -47,6 +47,17 @@ void HeightField::UpdateTileMax(int ti, int tj) {
   blockMax = b;
 }
 
+void HeightField::CopyTilesFrom(const HeightField& from, const CellRect& cells) {
+  if (cells.Empty() || from.h_.size() != h_.size() || from.tx_ != tx_) return;
+  const int ti0 = std::max(0, cells.i0 / kTile), ti1 = std::min(tx_ - 1, cells.i1 / kTile);
+  const int tj0 = std::max(0, cells.j0 / kTile), tj1 = std::min(ty_ - 1, cells.j1 / kTile);
+  // A row of tiles lies together: one copy a row.
+  for (int tj = tj0; tj <= tj1 && ti0 <= ti1; ++tj)
+    std::copy(from.h_.begin() + static_cast<std::ptrdiff_t>(TileStart(ti0, tj, tx_)),
+              from.h_.begin() + static_cast<std::ptrdiff_t>(TileStart(ti1 + 1, tj, tx_)),
+              h_.begin() + static_cast<std::ptrdiff_t>(TileStart(ti0, tj, tx_)));
+}
+
 float HeightField::HighestOver(const CellRect& cells) const {
   if (cells.Empty()) return -INFINITY;
   constexpr int B = kTile * kBlock;

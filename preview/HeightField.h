@@ -78,13 +78,20 @@ class HeightField {
   // for their centres (held at the stock's bottom), where it is lower by more
   // than the tolerance. rowSpan(y, highest, from, to) narrows a row's cells
   // from..to to those the tool may reach, given the highest of them (false:
-  // none). bottomAt(x, y) returns a height,
+  // none). bottomAt(x, y, above) returns a height,
   // or +infinity where the tool does not reach, never below lowest (a cell
-  // no higher than that is passed by unasked). Returns whether a cell
-  // changed; changed cells join changed.
+  // no higher than that is passed by unasked); it may also return +infinity
+  // where the tool stays at or above `above` (the height a cell must be
+  // lowered below to change), which spares it working out heights that
+  // change nothing. Returns whether a cell changed; changed cells join
+  // changed.
   template <class RowSpan, class BottomAt>
   bool CutTile(int ti, int tj, const CellRect& rect, const RowSpan& rowSpan, const BottomAt& bottomAt,
                double lowest, CellRect& changed);
+
+  // Takes over the heights of the tiles holding the cells from a field of the
+  // same cells (a copy kept for drawing while cuts go on).
+  void CopyTilesFrom(const HeightField& from, const CellRect& cells);
 
   // Volume between the uncut top and the cells (cell area times depth).
   double RemovedVolume() const;
@@ -147,8 +154,9 @@ bool HeightField::CutTile(int ti, int tj, const CellRect& rect, const RowSpan& r
     for (int i = from; i <= to; ++i) {
       float& cell = row[i - left];
       if (!(static_cast<double>(cell) > reachable)) continue;
-      const double v = bottomAt(CentreX(i), y);
-      if (!(v < static_cast<double>(cell) - tolerance_)) continue;
+      const double above = static_cast<double>(cell) - tolerance_;
+      const double v = bottomAt(CentreX(i), y, above);
+      if (!(v < above)) continue;
       const float nv = v > bottom_ ? static_cast<float>(v) : floor;
       if (!(static_cast<double>(nv) < static_cast<double>(cell) - tolerance_)) continue;
       maxLowered = maxLowered || cell >= tileMax;

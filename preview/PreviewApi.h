@@ -14,9 +14,11 @@
  *     PreviewClose();
  *   }
  *
- * Every call may come from any thread; the engine serialises them. While it
- * holds its lock it calls the window back (invalidate from the cutting thread,
- * paint from the refreshing one): a callback must not call the engine.
+ * Every call may come from any thread; the engine serialises them, but for a
+ * refresh's drawing, during which cuts go on (it draws from a copy of what
+ * changed). It calls the window back from inside its calls (invalidate from
+ * the cutting thread, paint from the refreshing one, which may overlap): a
+ * callback must not call the engine.
  *
  * Record lines:
  *   7000 x y z                     places the tool without cutting

@@ -1,7 +1,5 @@
 // The engine's five entry points over one process-wide solid view.
-#include <atomic>
 #include <exception>
-#include <thread>
 #include <memory>
 #include <mutex>
 
@@ -12,9 +10,7 @@
 namespace {
 
 std::mutex g_lock;
-// Lines waiting for the lock: a refresh drawing tile after tile lets them in first.
-std::atomic<int> g_linesWaiting{0};
-// Shared: a refresh that gives the lock back between tiles keeps its session.
+// Shared: a refresh that gives the lock back while it draws keeps its session.
 std::shared_ptr<preview::PreviewSession> g_session;
 float g_azimuth = -150, g_elevation = 60;
 
@@ -40,6 +36,7 @@ extern "C" {
 
 PREVIEW_API int PreviewOpen(const char* projectFile, const PreviewWindow* window, int width, int height) {
   std::lock_guard<std::mutex> g(g_lock);
+  if (g_session) g_session->WaitForDrawing();
   g_session.reset();
   if (!projectFile) return 1;
   try {
@@ -55,6 +52,7 @@ PREVIEW_API int PreviewOpen(const char* projectFile, const PreviewWindow* window
 
 PREVIEW_API void PreviewClose(void) {
   std::lock_guard<std::mutex> g(g_lock);
+  if (g_session) g_session->WaitForDrawing();
   g_session.reset();
 }
 
@@ -63,13 +61,8 @@ PREVIEW_API void PreviewRefresh(void) {
   const std::shared_ptr<preview::PreviewSession> session = g_session;
   if (!session) return;
   try {
-    // Cuts from the playback go on between the tiles drawn, ahead of the drawing.
-    session->Refresh([&g] {
-      if (g_linesWaiting.load() == 0) return;
-      g.unlock();
-      for (int k = 0; k < 64 && g_linesWaiting.load() > 0; ++k) std::this_thread::yield();
-      g.lock();
-    });
+    // Cuts from the playback go on while the changes are drawn.
+    session->Refresh([&g] { g.unlock(); });
   } catch (const std::exception&) {
   }
 }
@@ -81,9 +74,7 @@ PREVIEW_API void PreviewSetViewAngles(float azimuth, float elevation) {
 }
 
 PREVIEW_API int PreviewExecuteLine(const char* line) {
-  g_linesWaiting.fetch_add(1);
-  std::unique_lock<std::mutex> g(g_lock);
-  g_linesWaiting.fetch_sub(1);
+  std::lock_guard<std::mutex> g(g_lock);
   if (!g_session || !line) return 1;
   try {
     return g_session->Execute(line);

@@ -71,8 +71,11 @@ bool PreviewSession::Open(const std::filesystem::path& projectFile) {
 }
 
 void PreviewSession::SetAngles(double azimuth, double elevation) {
-  view_.SetAngles(azimuth, elevation);
-  if (hasStock_) view_.Fit(field_);
+  {
+    std::lock_guard<std::mutex> g(drawing_);
+    view_.SetAngles(azimuth, elevation);
+    if (hasStock_) view_.Fit(field_);
+  }
   InvalidateAll();
 }
 
@@ -82,17 +85,27 @@ void PreviewSession::InvalidateAll() {
 
 void PreviewSession::Changed(const CellRect& cells) {
   if (cells.Empty()) return;
+  sincePicture_.Add(cells);
   const ScreenRect r = view_.MarkCells(field_, cells);
   if (!r.Empty() && window_.invalidate) window_.invalidate(window_.host, r.x, r.y, r.width, r.height);
 }
 
-void PreviewSession::Refresh(const std::function<void()>& betweenTiles) {
-  if (view_.AnyMarked()) {
-    if (hasStock_)
-      view_.Render(field_, project_.colours, betweenTiles);
-    else
-      view_.Render(HeightField(), project_.colours, betweenTiles);
+void PreviewSession::Refresh(const std::function<void()>& release) {
+  std::lock_guard<std::mutex> drawing(drawing_);
+  const bool any = view_.AnyMarked(), stock = hasStock_;
+  std::vector<std::uint8_t> marks;
+  if (any) {
+    marks = view_.TakeMarks();
+    // Only the tiles cut since the last refresh are copied: a refresh of a
+    // fast replay holds the cuts up for a moment, not for the drawing.
+    if (stock && pictureWhole_)
+      picture_ = field_, pictureWhole_ = false;
+    else if (stock)
+      picture_.CopyTilesFrom(field_, sincePicture_);
+    sincePicture_ = CellRect();
   }
+  if (release) release();
+  if (any) view_.Render(stock ? picture_ : HeightField(), project_.colours, marks);
   if (window_.paint && view_.Width() > 0 && view_.Height() > 0)
     window_.paint(window_.host, view_.Pixels(), view_.Width(), view_.Height(), view_.Stride());
 }
@@ -129,8 +142,11 @@ int PreviewSession::Execute(std::string_view line) {
     tool_ = ToolShape::FromRecord(static_cast<int>(v[0]), v[1], v[2], v[5]);
   } else if (code == 24000) {
     if (!fields.Numbers(v, 6)) return 1;
+    std::lock_guard<std::mutex> g(drawing_);
     if (!field_.Reset(v[0], v[1], v[2], v[3], v[4], v[5], project_.cells)) return 1;
     hasStock_ = true;
+    pictureWhole_ = true;
+    sincePicture_ = CellRect();
     view_.Fit(field_);
     InvalidateAll();
   } else if (code < 24000 || code >= 25000) {

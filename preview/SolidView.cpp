@@ -1,6 +1,9 @@
 #include "preview/SolidView.h"
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -10,6 +13,11 @@ namespace preview {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// A refresh drawing at least this many tiles shares them with helper threads,
+// at most so many, in bands of rows of tiles.
+constexpr std::size_t kTilesForHelpers = 256;
+constexpr int kMostHelpers = 3;
+constexpr int kBandRows = 2;
 
 std::uint32_t Shade(std::uint32_t colour, double intensity) {
   auto channel = [&](int shift) {
@@ -223,24 +231,51 @@ std::uint32_t SolidView::Cast(const HeightField& f, const SolidColours& colours,
   }
 }
 
-void SolidView::Render(const HeightField& field, const SolidColours& colours,
-                       const std::function<void()>& betweenTiles) {
-  if (width_ == 0 || height_ == 0) return;
+std::vector<std::uint8_t> SolidView::TakeMarks() {
+  std::vector<std::uint8_t> marks(marked_.size(), 0);
+  marks.swap(marked_);
+  return marks;
+}
+
+void SolidView::Render(const HeightField& field, const SolidColours& colours, const std::vector<std::uint8_t>& marks) {
+  if (width_ == 0 || height_ == 0 || marks.size() != static_cast<std::size_t>(tilesX_) * tilesY_) return;
   const bool hasField = field.Nx() > 0 && field.Ny() > 0;
-  for (int ty = 0; ty < tilesY_; ++ty) {
-    for (int tx = 0; tx < tilesX_; ++tx) {
-      std::uint8_t& mark = marked_[static_cast<std::size_t>(ty) * tilesX_ + tx];
-      if (!mark) continue;
-      mark = 0;
-      const int y1 = std::min(height_, (ty + 1) * kTile), x1 = std::min(width_, (tx + 1) * kTile);
-      for (int y = ty * kTile; y < y1; ++y) {
-        std::uint32_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
-        for (int x = tx * kTile; x < x1; ++x)
-          row[x] = hasField ? Cast(field, colours, x + 0.5, y + 0.5) : colours.background;
+  // Rows of tiles [from, to): each pixel is worked out alone, so rows go to
+  // several threads when much is to be drawn (a new stock, a turned view).
+  auto rows = [&](int from, int to) {
+    for (int ty = from; ty < to; ++ty) {
+      for (int tx = 0; tx < tilesX_; ++tx) {
+        if (!marks[static_cast<std::size_t>(ty) * tilesX_ + tx]) continue;
+        const int y1 = std::min(height_, (ty + 1) * kTile), x1 = std::min(width_, (tx + 1) * kTile);
+        for (int y = ty * kTile; y < y1; ++y) {
+          std::uint32_t* row = &pixels_[static_cast<std::size_t>(y) * width_];
+          for (int x = tx * kTile; x < x1; ++x)
+            row[x] = hasField ? Cast(field, colours, x + 0.5, y + 0.5) : colours.background;
+        }
       }
-      if (betweenTiles) betweenTiles();
     }
+  };
+  const auto marked = static_cast<std::size_t>(std::count(marks.begin(), marks.end(), std::uint8_t{1}));
+  const int helpers = marked < kTilesForHelpers ? 0 : std::min(kMostHelpers, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+  if (helpers <= 0) {
+    rows(0, tilesY_);
+    return;
   }
+  // Interleaved bands of rows, so that a change in one part of the picture is shared too.
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int band; (band = next.fetch_add(1)) * kBandRows < tilesY_;)
+      rows(band * kBandRows, std::min(tilesY_, (band + 1) * kBandRows));
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(helpers));
+  try {
+    for (int k = 0; k < helpers; ++k) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Without more threads this one draws it all.
+  }
+  work();
+  for (std::thread& t : threads) t.join();
 }
 
 }  // namespace preview

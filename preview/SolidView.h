@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "preview/HeightField.h"
@@ -45,10 +44,13 @@ class SolidView {
   ScreenRect MarkCells(const HeightField& field, const CellRect& cells);
   void MarkAll();
   bool AnyMarked() const;
-  // Draws the marked pixels again and clears the marks, tile by tile;
-  // betweenTiles (when given) runs after each tile drawn (the engine lets
-  // cuts in there).
-  void Render(const HeightField& field, const SolidColours& colours, const std::function<void()>& betweenTiles = {});
+  // Hands over the marks and clears them, so that the tiles they name can be
+  // drawn while new cuts mark others.
+  std::vector<std::uint8_t> TakeMarks();
+  // Draws the tiles that marks (from TakeMarks) names again.
+  void Render(const HeightField& field, const SolidColours& colours, const std::vector<std::uint8_t>& marks);
+  // Draws the marked pixels again and clears the marks.
+  void Render(const HeightField& field, const SolidColours& colours) { Render(field, colours, TakeMarks()); }
 
   int Width() const { return width_; }
   int Height() const { return height_; }

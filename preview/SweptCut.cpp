@@ -74,7 +74,7 @@ class LineMove {
     return ex * ex + ey * ey <= margin * margin;
   }
 
-  double BottomAt(double x, double y) const {
+  double BottomAt(double x, double y, double above) const {
     const double R = tool_.Radius();
     const double px = x - a_[0], py = y - a_[1];
     if (length_ <= 1e-12) {
@@ -88,7 +88,9 @@ class LineMove {
     if (level_) {
       const double w = s < 0 ? s : (s > length_ ? s - length_ : 0);
       const double r2 = d2 + w * w;
-      return r2 > R * R ? kInf : a_[2] + tool_.ProfileOfSquare(r2);
+      // Most cells a pass looks at again lie where the tool cannot lower them.
+      if (r2 > R * R || !tool_.MayDipBelow(r2, above - a_[2])) return kInf;
+      return a_[2] + tool_.ProfileOfSquare(r2);
     }
     const double d = std::fabs(across);
     // Along the track u (0..length) the tip is at a.z + slope u; w = u - s.
@@ -136,7 +138,7 @@ class FlatArcMove {
 
   bool Within(double x, double y, double margin) const { return Distance(x, y) <= margin; }
 
-  double BottomAt(double x, double y) const {
+  double BottomAt(double x, double y, double) const {
     const double d = Distance(x, y);
     return d > tool_.Radius() ? kInf : z_ + tool_.Profile(d);
   }
@@ -220,7 +222,7 @@ CellRect SweptCut::Cut(const Move& move) {
             from = std::max(from, f.CellAtOrAboveX(x0)), to = std::min(to, f.CellAtOrAboveX(x1));
             return from <= to;
           },
-          [&move](double x, double y) { return move.BottomAt(x, y); }, move.Floor(), changed);
+          [&move](double x, double y, double above) { return move.BottomAt(x, y, above); }, move.Floor(), changed);
     }
   }
   return changed;

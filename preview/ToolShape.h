@@ -41,6 +41,13 @@ class ToolShape {
         return Profile(std::sqrt(r2));
     }
   }
+  // False where the underside at squared distance r2 (within the radius)
+  // surely stays at or above h over the tip; the ball tells without a square
+  // root, the other shapes leave it to their profile.
+  bool MayDipBelow(double r2, double h) const {
+    if (kind_ != Kind::Ball) return true;
+    return h > 0 && (h >= radius_ || r2 < h * (2 * radius_ - h));
+  }
   // The farthest from the axis the underside stays within a height h above
   // the tip (the profile's inverse; the radius from where it rises no more
   // than h; negative for h below 0).

@@ -71,9 +71,13 @@ int CFileRecorderTS::Reset() {
 }
 
 bool CFileRecorderTS::FlushLocked() {
+  std::lock_guard<std::mutex> f(fileLock_);
+  return FlushHeld();
+}
+
+bool CFileRecorderTS::FlushHeld() {
   bool ok = true;
   if (file_ && used_ > 0) {
-    std::lock_guard<std::mutex> f(fileLock_);
     ok = AppendToFile(buffer_.get(), used_);
     // The bytes count as flushed only once they left the stdio buffer, so a
     // full disk shows here and not later.
@@ -99,21 +103,29 @@ int CFileRecorderTS::Write(const void* bytes, std::uint16_t count) {
   return 1;
 }
 
-int CFileRecorderTS::Read(long& position, void* buffer, std::uint16_t count) {
-  {
-    std::lock_guard<std::mutex> b(bufferLock_);
-    bool flush = !room_;
-    if (!flush && used_ > 0) {
-      std::lock_guard<std::mutex> f(fileLock_);
-      flush = position + static_cast<long>(count) > FileLength();
-    }
-    if (flush && !FlushLocked()) {
-      position += count;
-      return 0;
-    }
+int CFileRecorderTS::ReadHeld(long& position, void* buffer, std::uint16_t count) {
+  const bool flush = !room_ || (used_ > 0 && position + static_cast<long>(count) > FileLength());
+  if (flush && !FlushHeld()) {
+    position += count;
+    return 0;
   }
-  std::lock_guard<std::mutex> f(fileLock_);
   return CFileRecorder::Read(position, buffer, count);
+}
+
+int CFileRecorderTS::Read(long& position, void* buffer, std::uint16_t count) {
+  std::lock_guard<std::mutex> b(bufferLock_);
+  std::lock_guard<std::mutex> f(fileLock_);
+  return ReadHeld(position, buffer, count);
+}
+
+int CFileRecorderTS::ReadRecordHead(long& position, std::uint8_t* head) {
+  std::lock_guard<std::mutex> b(bufferLock_);
+  std::lock_guard<std::mutex> f(fileLock_);
+  if (position >= FileLength() + used_) return -1;
+  if (!ReadHeld(position, head, 1)) return 0;
+  const int size = FixedBodySize(head[0]);
+  if (size < 0) return 0;
+  return ReadHeld(position, head + 1, static_cast<std::uint16_t>(size)) ? 1 : 0;
 }
 
 long CFileRecorderTS::GetLength() {

@@ -33,8 +33,17 @@ class CFileRecorderTS : public CFileRecorder {
   static void RequestStopAll();
   bool WriteFailed() const;
 
+ protected:
+  // Under one hold of both locks: a fast replay read a record in three holds
+  // of two or three locks each.
+  int ReadRecordHead(long& position, std::uint8_t* head) override;
+
  private:
   bool FlushLocked();  // buffer lock held
+  bool FlushHeld();    // both locks held
+  // Flushes first when the bytes are not in the file yet or the writer waits
+  // for room; both locks held.
+  int ReadHeld(long& position, void* buffer, std::uint16_t count);
 
   mutable std::mutex bufferLock_;
   std::mutex fileLock_;

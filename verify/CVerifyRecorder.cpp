@@ -113,6 +113,31 @@ int CVerifyRecorder::RecordTool(int tool, int secondTool, int shape, double diam
   return WriteRecord(rec, sizeof rec);
 }
 
+int CVerifyRecorder::FixedBodySize(std::uint8_t header) {
+  const int n = header >> 4;
+  switch (header & 0x0F) {
+    case kFeedMove:
+    case kRapidMove:
+      return n > 3 ? -1 : 4 * n + 1;
+    case kArc:
+      return n > 5 ? -1 : 4 * n + 3;
+    case kTool:
+      return static_cast<int>(kToolBodySize);
+    case kDataBlock:
+      return 3;
+    default:
+      return -1;
+  }
+}
+
+int CVerifyRecorder::ReadRecordHead(long& position, std::uint8_t* head) {
+  if (position >= GetLength()) return -1;
+  if (!Read(position, head, 1)) return 0;
+  const int size = FixedBodySize(head[0]);
+  if (size < 0) return 0;
+  return Read(position, head + 1, static_cast<std::uint16_t>(size)) ? 1 : 0;
+}
+
 int CVerifyRecorder::ReadVerifyRecord(long& position, double point[3], CVerifyPlayer* player) {
   if (!player) player = player_;
   if (!player || !recording_) {
@@ -120,20 +145,19 @@ int CVerifyRecorder::ReadVerifyRecord(long& position, double point[3], CVerifyPl
     return 1;
   }
   if (!player->IsReady()) return 1;
-  if (position >= GetLength()) {
+  std::uint8_t head[kMaxRecordHead];
+  const int read = ReadRecordHead(position, head);
+  if (read < 0) {
     position = 0;
     return 1;
   }
-  std::uint8_t header;
-  if (!Read(position, &header, 1)) return 0;
-  const int kind = header & 0x0F;
-  const int n = header >> 4;
-  std::uint8_t body[4 * 5 + 3];
+  if (read == 0) return 0;
+  const int kind = head[0] & 0x0F;
+  const int n = head[0] >> 4;
+  const std::uint8_t* body = head + 1;
   switch (kind) {
     case kFeedMove:
     case kRapidMove: {
-      if (n > 3) return 0;
-      if (!Read(position, body, static_cast<std::uint16_t>(4 * n + 1))) return 0;
       const int mask = body[0];
       if (AxisCount(mask) != n) return 0;
       const std::uint8_t* p = body + 1;
@@ -145,8 +169,6 @@ int CVerifyRecorder::ReadVerifyRecord(long& position, double point[3], CVerifyPl
       return kind == kFeedMove ? player->FeedMove(point, mask) : player->RapidMove(point, mask);
     }
     case kArc: {
-      if (n > 5) return 0;
-      if (!Read(position, body, static_cast<std::uint16_t>(4 * n + 3))) return 0;
       const int mask = body[0], plane = body[1], direction = body[2];
       if (plane > kPlaneYZ || AxisCount(mask) + 2 != n) return 0;
       const std::uint8_t* p = body + 3;
@@ -165,13 +187,11 @@ int CVerifyRecorder::ReadVerifyRecord(long& position, double point[3], CVerifyPl
       return player->Arc(point, centre, mask, plane, direction);
     }
     case kTool: {
-      if (!Read(position, body, kToolBodySize)) return 0;
       double v[4];
       for (int i = 0; i < 4; ++i) v[i] = DecodeCoordinate(GetI32(body + 5 + 4 * i));
       return player->ToolRecord(GetI16(body), GetI16(body + 2), body[4], v[0], v[1], v[2], v[3]);
     }
     case kDataBlock: {
-      if (!Read(position, body, 3)) return 0;
       const unsigned length = body[0] | (body[1] << 8);
       std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[length ? length : 1]);
       if (!data) return 0;

@@ -54,6 +54,19 @@ class CVerifyRecorder {
   virtual int Write(const void* bytes, std::uint16_t count) = 0;
   virtual int Read(long& position, void* buffer, std::uint16_t count) = 0;
 
+ protected:
+  // A record's header byte and the fixed part of its body: the whole record
+  // but a data block's data.
+  static constexpr int kMaxRecordHead = 1 + 4 * 5 + 3;
+  // The bytes of the fixed part after the header; -1 for a header no record
+  // has.
+  static int FixedBodySize(std::uint8_t header);
+  // Reads the header and the fixed part of the record at position into head,
+  // advancing position: 1, 0 for a damaged stream or a failed read, -1 at the
+  // end of the recording. A recorder shared between threads overrides it to
+  // take its locks once a record.
+  virtual int ReadRecordHead(long& position, std::uint8_t* head);
+
  private:
   int RecordMove(int kind, const double point[3], int mask);
   int WriteRecord(const std::uint8_t* record, std::size_t size);

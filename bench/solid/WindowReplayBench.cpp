@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -39,12 +40,16 @@ QApplication& Application() {
   return *app;
 }
 
+// Waits as the program's event loop waits, sleeping until an event comes; a 2 ms tick looks at done. A loop
+// that spun on processEvents would take a core and the events' lock from the playback it measures.
 bool Pump(const std::function<bool()>& done) {
   QElapsedTimer timer;
   timer.start();
+  QTimer tick;
+  tick.start(2);
   while (!done()) {
     if (timer.elapsed() > 600000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }

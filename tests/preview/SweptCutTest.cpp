@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -240,6 +242,45 @@ TEST(PreviewSweptCut, EveryShapeOnEveryMoveCutsItsLowestReach) {
             << "shape " << static_cast<int>(tool.kind()) << " corner " << tool.Corner() << " cell " << i << "," << j;
       }
     }
+  }
+}
+
+// A path of many short level moves, as a controller's arcs arrive, passed twice side by side: each move
+// finds the cells the ones before it left between their heights, which the cut must neither skip nor lower
+// too far. Every cell against the lowest reach of all the moves.
+TEST(PreviewSweptCut, ShortMovesSideBySideCutTheirLowestReach) {
+  for (const ToolShape& tool : {Ball(0.4), BullNose(0.4, 0.15), Flat(0.4)}) {
+    Stock s(200);
+    SweptCut cut(s.field, tool);
+    std::vector<std::array<Point3, 2>> moves;
+    for (const double radius : {0.6, 0.75}) {
+      Point3 at{2 + radius, 1, -0.12};
+      for (int k = 1; k <= 60; ++k) {
+        const double a = kPi * k / 60;
+        const Point3 to{2 + radius * std::cos(a), 1 + radius * std::sin(a) * 0.8, -0.12};
+        cut.Line(at, to);
+        moves.push_back({at, to});
+        at = to;
+      }
+    }
+    for (int j = 0; j < s.field.Ny(); ++j)
+      for (int i = 0; i < s.field.Nx(); ++i) {
+        double want = 0;
+        for (const auto& move : moves) {
+          // A level move reaches lowest where it passes closest.
+          const Point3 &a = move[0], &b = move[1];
+          const double x = s.field.CentreX(i) - a[0], y = s.field.CentreY(j) - a[1];
+          const double dx = b[0] - a[0], dy = b[1] - a[1];
+          const double t = std::clamp((x * dx + y * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+          const double r = std::hypot(x - t * dx, y - t * dy);
+          if (r <= tool.Radius()) want = std::min(want, a[2] + tool.Profile(r));
+        }
+        want = std::max(-1.0, want);
+        ASSERT_GE(s.field.At(i, j), want - 1e-4) << "shape " << static_cast<int>(tool.kind()) << " cell " << i
+                                                 << "," << j;
+        ASSERT_LE(s.field.At(i, j), want + s.field.Tolerance() + 1e-4)
+            << "shape " << static_cast<int>(tool.kind()) << " cell " << i << "," << j;
+      }
   }
 }
 

@@ -26,6 +26,8 @@ std::atomic<bool> g_engineMessageShown{false};
 
 constexpr int kFrameMs = 16;     // repaints gathered into one a frame
 constexpr int kStripHeight = 2;  // the progress strip along the top
+// Records played under one hold of the window's lock; a run shown on the machine pauses after each batch.
+constexpr int kBatchRecords = 32;
 
 void ShowBox(const QString& text, MsgIcon icon = MsgIcon::Error) {
   MessageBoxRequest box;
@@ -434,7 +436,7 @@ int CVerifyView::ToolIdAt(const QPoint&) const { return 32860; }
 
 void CVerifyView::PlaybackLoop() {
   const std::shared_ptr<plat::Event> exit = plat::appExitEvent();
-  int passes = 0;
+  int played = 0;  // records since the last pause
   for (;;) {
     const int woken = plat::Event::waitAny({exit.get(), &stopPlayback_, &DataReadyEvent()});
     if (woken == 0) {
@@ -446,23 +448,35 @@ void CVerifyView::PlaybackLoop() {
     if (woken != 2) continue;
     bool lost = false;
     {
+      // A batch of records a pass: taking the locks and waking for every record cost a fast replay more than
+      // the cuts. A restart asked meanwhile raises the pause flag, which ends the batch at once (the flag may
+      // be up already: a set-up sheet left with Cancel lets the playback go on without clearing it).
       std::lock_guard<std::mutex> g(Lock());
       if (!recorder_ || !IsVerifyDataPending()) continue;
-      const long before = playbackPosition_;
-      if (!recorder_->ReadVerifyRecord(playbackPosition_, playbackPoint_)) {
-        SetPauseFlag(false);
-        ResetDataReady();
-        lost = recorder_->WriteFailed();
-      } else {
-        const int w = width_.load();
-        int mark = progressMark_.load();
-        if (playbackPosition_ == 0) {
+      const bool pausedBefore = PauseFlag();
+      bool finished = false, failed = false;
+      int k = 0;
+      for (; k < kBatchRecords && !finished && !failed && (pausedBefore || !PauseFlag()); ++k) {
+        const long before = playbackPosition_;
+        if (!recorder_->ReadVerifyRecord(playbackPosition_, playbackPoint_)) {
+          SetPauseFlag(false);
+          ResetDataReady();
+          lost = recorder_->WriteFailed();
+          failed = true;
+        } else if (playbackPosition_ == 0) {
           playbackPosition_ = before;
           SetPauseFlag(false);
           ResetDataReady();
-          mark = -1;
-        } else if (passes % 32 == 0 || mark < 0) {
-          // The strip moves by whole pixels: it is worked out now and then, not for every record.
+          finished = true;
+        }
+      }
+      played += k;
+      // The strip moves by whole pixels: it is worked out once a batch, not for every record; at the end it
+      // goes back to background, and a record that could not be read leaves it where it was.
+      if (!failed) {
+        const int w = width_.load();
+        int mark = -1;
+        if (!finished) {
           const long length = recorder_->GetLength();
           mark = length > 0 ? static_cast<int>(static_cast<double>(playbackPosition_) / length * (w - 2) + 1) : -1;
         }
@@ -481,11 +495,9 @@ void CVerifyView::PlaybackLoop() {
                     MsgIcon::Warning);
           },
           Qt::QueuedConnection);
-    if (passes >= 32) {
-      passes = 0;
+    if (played >= kBatchRecords) {
+      played = 0;
       if (const int ms = pausePerBatch_.load(); ms > 0) Clock().sleepFor(std::chrono::milliseconds(ms));
-    } else {
-      ++passes;
     }
   }
 }

@@ -154,6 +154,27 @@ TEST_F(VerifyView, AResetWhileHiddenWaitsForTheWindowToShow) {
   EXPECT_EQ(v.Recorder()->GetLength(), 0);
 }
 
+// The playback works through many records a pass: every record of a long recording is still played and the
+// strip goes back to background at the end, also when the playback is woken with the pause flag up (a set-up
+// sheet left with Cancel does that), where it must play on rather than spin on the same record.
+TEST_F(VerifyView, EveryRecordIsPlayedWhateverThePauseFlag) {
+  Ini("PlayerType", "2");
+  CVerifyView& v = Make();
+  for (const bool paused : {true, false}) {
+    SCOPED_TRACE(paused ? "pause flag up" : "pause flag down");
+    v.SetPauseFlag(paused);
+    // Some batches' worth, within the recorder's buffer (a writer meeting a full buffer waits for the playback).
+    for (int k = 0; k < 250; ++k) {
+      const double p[3] = {k % 7 * 0.1, k % 5 * 0.1, 0};
+      ASSERT_EQ(v.Recorder()->RecordFeedMove(p, 7), 1);
+    }
+    v.SignalDataReady();
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(v.PlaybackPosition(), v.Recorder()->GetLength());
+    EXPECT_EQ(v.ProgressMark(), -1);
+  }
+}
+
 TEST_F(VerifyView, AnyTypeButOneIsTheCentreLine) {
   Ini("PlayerType", "3");
   CVerifyView& v = Make();
