@@ -29,6 +29,7 @@ void SimulatedCell::resetWorld(SimContext& ctx)
     state.peripherals = {};
     state.grippers = {};
     state.commandValues = {};
+    state.refill = {};
 }
 
 void SimulatedCell::removeRobotPathPoints(SimContext& ctx)

@@ -7,6 +7,7 @@
 #include "sim3d/CellSim/DigitalIoTable.h"
 #include "sim3d/CellSim/RobotTaskTable.h"
 
+#include "sim3d/robots/Feeders.h"
 #include "sim3d/robots/Gripper.h"
 #include "sim3d/robots/PeripheralAxes.h"
 #include "sim3d/robots/TimedActions.h"
@@ -30,6 +31,8 @@ struct CellState {
     std::array<AxisBindingRow, kAxesSets> peripherals{};
     // The robots' grippers, by task entry.
     std::array<Gripper, kRobotTaskEntries> grippers{};
+    // A gravity feeder's next part waiting to be lowered into place.
+    RefillPart refill;
 };
 
 class SimulatedCell : public CellSimulation {

@@ -162,6 +162,8 @@ int SendRobotToPickedObject(SimContext& ctx, ViewRecord& view, int mode, int px,
     }
     for (std::size_t i = 0; i < 5; ++i) values[i] = joints[i] / 0.000017453289;
     SendLineMsg(&ctx, " ");
+    // A feeder's next part stays parked until the robot's motion to the clicked object has been checked.
+    if (CellState* cell = CellStateOf(ctx)) cell->refill.robotSent = true;
     SendSetJoint(ctx, std::span<const double>(values.data(), 8));
     return 1;
 }

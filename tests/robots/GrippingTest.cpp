@@ -23,9 +23,9 @@ protected:
     void SetUp() override
     {
         MillCell::SetUp();
-        ASSERT_TRUE(openCell(robottest::catalogueGripperKeys("WY5R")));
+        ASSERT_TRUE(openCell(robottest::catalogueGripperKeys("WY9R")));
         // A five-joint arm out over the floor, beside the bench, bound to set 2.
-        robot = robottest::addStandInArm(ctx(), "WY5", "WY5R", {1.2f, 0.5f, 0.8f}, 2);
+        robot = robottest::addStandInArm(ctx(), "WY9", "WY9R", {1.2f, 0.5f, 0.8f}, 2);
         entry = FindRobotTask(cell().tasks, robot);
         ReadGripperDefinition(ctx(), 2, *entry);
         gripper = GripperOf(ctx(), *entry);
@@ -108,16 +108,26 @@ TEST_F(Gripping, ClosingTakesTheBoxAndOpeningLetsItFallToRest)
     EXPECT_EQ(box->parent(), nullptr);
 }
 
+// With no gripping line switched on nothing is found: over empty air the fingers close; over a box they
+// would run into it, which is refused with "IMPACT" and the fingers stay open.
 TEST_F(Gripping, AClosedPatternFindsNothing)
 {
     gripper->check = {'0', '0', '0', '0', '0', '\0'};
+    exec("GRIPPER 2 0");
+    host.clear();
+    exec("GRIPPER 2 1");
+    EXPECT_EQ(replies(), std::vector<std::string>{"SETGRIPPER 1 0.000000 0 "});
+
     exec("GRIPPER 2 0");
     gfx::Clump* box = boxBetweenFingers();
     host.clear();
     exec("GRIPPER 2 1");
     EXPECT_EQ(gripper->held, 0u);
     EXPECT_EQ(box->parent(), nullptr);
-    EXPECT_EQ(replies(), std::vector<std::string>{"SETGRIPPER 1 0.000000 0 "});
+    EXPECT_EQ(replies(), (std::vector<std::string>{"LINEMSG ImpactWith", "IMPACT 2 0 0 0 0 0 0 0 0 0 0 0 0",
+                                                   "SETGRIPPER 1 69.999000 0 "}));
+    EXPECT_EQ(gripper->opening, 69999);
+    EXPECT_EQ(cell().axes.jointValues[2][5], 69999);
 }
 
 TEST(RestingFace, TheFirstCornersOfThePolygonBelowDecide)
@@ -169,17 +179,19 @@ TEST_F(Gripping, GripperDefinitionsByType)
         int built;
         std::vector<std::string> texts;
     } cases[] = {
-        {"0", "00100", 0, {"LINEMSG Not a valid gripper type at section WY5R_Gripper."}},
-        {"5", "00100", 0, {"LINEMSG Not a valid gripper type at section WY5R_Gripper."}},
-        {"1", "00100", 0, {"LINEMSG IDS_CannotFindGripperAtRESOURCEDir"}},  // its shape is not installed
+        {"0", "00100", 0, {"LINEMSG Not a valid gripper type at section WY9R_Gripper."}},
+        {"5", "00100", 0, {"LINEMSG Not a valid gripper type at section WY9R_Gripper."}},
+        {"1", "00100", 1, {}},  // the hinged gripper's shape
+        {"3", "01110", 3, {}},  // the small hinged gripper's shape
+        {"4", "00100", 0, {}},  // the stand-in arm has no fingers of its own
         {"2", "0010", 2, {"LINEMSG IDS_CheckStrLengthIsSetDefault"}},
         {"2", "11111", 2, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.check);
         plat::ProfileBatch b;
-        b.WriteString("WY5R_Gripper", "Type", c.type);
-        b.WriteString("WY5R_Gripper", "Check", c.check);
+        b.WriteString("WY9R_Gripper", "Type", c.type);
+        b.WriteString("WY9R_Gripper", "Check", c.check);
         plat::Profile(ctx().layoutPath).Apply(b);
         host.clear();
         ReadGripperDefinition(ctx(), 2, *entry);
@@ -188,6 +200,10 @@ TEST_F(Gripping, GripperDefinitionsByType)
         EXPECT_EQ(replies(), c.texts);
         if (c.built) {
             EXPECT_EQ(std::string(gripper->check.data()), std::string(c.check).size() == 5 ? c.check : "00100");
+            // The built gripper's body is the arm's last joint part, its fingers carry the gripping lines.
+            EXPECT_EQ(entry->joint(5)->handle(), gripper->body);
+            EXPECT_GT(gripper->lineVertex, 0);
+            EXPECT_GT(gripper->checkVertex, 0);
         }
     }
     EXPECT_EQ(MaxOpeningOfType(3), 59999);

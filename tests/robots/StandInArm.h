@@ -51,11 +51,11 @@ inline gfx::Clump* addStandInArm(sim3d::SimContext& ctx, const std::string& type
     return arm;
 }
 
-// The layout keys of a catalogue gripper 613 (40 x 30 x 20 mm body, 10 x 20 x 30 mm fingers) for the robot.
+// The layout keys of a catalogue gripper 613 (40 x 30 x 20 mm body, 10 x 16 x 30 mm fingers) for the robot.
 inline std::vector<std::tuple<std::string, std::string, std::string>> catalogueGripperKeys(const std::string& robot)
 {
     const std::string section = robot + "_Gripper";
-    return {{section, "Type", "2"}, {section, "GripperCatNum", "613"}, {section, "Dim613", "40 30 20 10 20 30 0"}};
+    return {{section, "Type", "2"}, {section, "GripperCatNum", "613"}, {section, "Dim613", "40 30 20 10 16 30 0"}};
 }
 
 }  // namespace robottest
