@@ -72,6 +72,8 @@ gfx::Clump* RefillFeeder(SimContext& ctx, gfx::Clump& feeder, gfx::Clump& taken)
     SetDigitalInput(ctx, 1, f->uniformScale, 1);
     WyObjectData copy = *t;
     copy.intId = f->extId * 100 + f->link;
+    // The taken part keeps its external id; a second object with it could not be made.
+    copy.extId = 0;
     const gfx::Matrix placed = taken.localToWorld();
     const gfx::Vec3 at = placed.origin();
     if (!CreateObjectAtLocation(ctx, copy, at.x, at.y, at.z, 0)) return nullptr;

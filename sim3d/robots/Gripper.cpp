@@ -231,8 +231,8 @@ std::optional<Gap> measurePartBetweenFingers(SimContext& ctx, const Gripper& g)
         if (g.check[std::size_t(k)] != '1' || !lineEnds(g, *f1, *f2, k, a, b)) continue;
         const float span = gfx::length(b - a);
         if (span <= 0) continue;
-        const gfx::PickResult from1 = ProbeTowards(ctx, a, b, 0.049f, span);
-        const gfx::PickResult from2 = ProbeTowards(ctx, b, a, 0.049f, span);
+        const gfx::PickResult from1 = ProbeTowards(ctx, a, b, 0.049f, 0.049f + span);
+        const gfx::PickResult from2 = ProbeTowards(ctx, b, a, 0.049f, 0.049f + span);
         if (!from1.hit() || !from2.hit()) continue;
         const float e1 = gfx::length(from1.point - a), e2 = gfx::length(from2.point - b);
         if (!d1 || e1 < *d1) d1 = e1;
