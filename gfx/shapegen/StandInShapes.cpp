@@ -5,6 +5,7 @@
 #include "gfx/BmpWriter.h"
 #include "gfx/Modeller.h"
 #include "gfx/ShapeFile.h"
+#include "gfx/shapegen/MillVariantShapes.h"
 #include "gfx/shapegen/RobotShapes.h"
 
 #include <array>
@@ -526,6 +527,10 @@ int main(int argc, char** argv)
         {"WY2GRIP.RWX", [] { return robotshapes::hingedGripper({0.011f, 0.008f, 0.01f, 26.3f}); }},
         {"PNEUGRIP.RWX", robotshapes::pneumaticGripper},
         {"FEEDER.RWX", robotshapes::partsFeeder},
+        {"QUILLMILL.RWX", millshapes::quillmill},
+        {"DOVEMILL.RWX", millshapes::dovemill},
+        {"DovemillSpindle.rwx", millshapes::dovemillSpindle},
+        {"DovemillAtc.rwx", millshapes::dovemillAtc},
     };
     int failed = 0;
     for (const auto& s : shapes) {
