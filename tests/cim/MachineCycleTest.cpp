@@ -27,8 +27,9 @@ TEST_F(CimCell, AMachineStationShowsItsStatusPicture)
 
 TEST_F(CimCell, DoorFlagsAreSharedByMachineType)
 {
-    // A mill with a door 4, a table 2 and a vise 3.
-    writeShape("DOVEMILL.RWX", simtest::group(0, {2, 3, 4}));
+    // The mill's stand-in with what its builder hangs on it; its part 4 serves as the door.
+    for (const char* shape : {"DOVEMILL.RWX", "DovemillSpindle.rwx", "DovemillAtc.rwx", "PneuVise.rwx", "ENDMILL.RWX"})
+        fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/shapes" / shape, resources / shape, fs::copy_options::overwrite_existing);
     ASSERT_TRUE(openCim({{"Objects", "Count", "6"},
                          {"Objects", "OB5", "DM1,DOVEMILL,5,5,1.2,0.8,-0.8,0.0,1.0,1.0,1.0,0,0.6,0,0,0,-1,0,0,0,1"},
                          {"Objects", "OB6", "DM2,DOVEMILL,6,6,-1.2,0.8,-0.8,0.0,1.0,1.0,1.0,0,0.6,0,0,0,-1,0,0,0,1"}}));
