@@ -94,17 +94,24 @@ int ImpactProbe(SimContext& ctx, gfx::Vec3 from, gfx::Vec3 to, RobotTaskEntry& e
 namespace {
 
 // The four diagonal probes of a box of the part's own frame, each way.
-int diagonals(SimContext& ctx, const gfx::Clump& part, RobotTaskEntry& e, bool vertical)
+// What of a held part's bounding box (its own frame) is probed: the four diagonal probes (the two space
+// diagonals each way), the other two diagonals too (templates), the vertical axis.
+enum HeldProbes : unsigned { kDiagonals = 1, kOtherDiagonals = 2, kVertical = 4 };
+
+int probeHeldBox(SimContext& ctx, const gfx::Clump& part, RobotTaskEntry& e, unsigned probes)
 {
     const gfx::Box b = part.bounds();
     if (b.empty()) return 0;
     const gfx::Matrix m = part.localToWorld();
     auto w = [&](float x, float y, float z) { return m.transformPoint({x, y, z}); };
-    const gfx::Vec3 a0 = w(b.min.x, b.min.y, b.min.z), a1 = w(b.max.x, b.max.y, b.max.z);
-    const gfx::Vec3 c0 = w(b.min.x, b.max.y, b.min.z), c1 = w(b.max.x, b.min.y, b.max.z);
-    if (ImpactProbe(ctx, a0, a1, e) || ImpactProbe(ctx, a1, a0, e) || ImpactProbe(ctx, c0, c1, e) || ImpactProbe(ctx, c1, c0, e))
+    auto both = [&](gfx::Vec3 p, gfx::Vec3 q) { return ImpactProbe(ctx, p, q, e) || ImpactProbe(ctx, q, p, e); };
+    if ((probes & kDiagonals) && (both(w(b.min.x, b.min.y, b.min.z), w(b.max.x, b.max.y, b.max.z)) ||
+                                  both(w(b.min.x, b.max.y, b.min.z), w(b.max.x, b.min.y, b.max.z))))
         return 1;
-    return vertical && ImpactProbe(ctx, w(0, b.max.y, 0), w(0, b.min.y, 0), e);
+    if ((probes & kOtherDiagonals) && (both(w(b.min.x, b.min.y, b.max.z), w(b.max.x, b.max.y, b.min.z)) ||
+                                       both(w(b.min.x, b.max.y, b.max.z), w(b.max.x, b.min.y, b.min.z))))
+        return 1;
+    return (probes & kVertical) && ImpactProbe(ctx, w(0, b.max.y, 0), w(0, b.min.y, 0), e);
 }
 
 // The user parts 1 to 3, as "UserPartsDefinition" says: 1 as one box, 2 part by part (tags 2001 on).
@@ -116,12 +123,12 @@ int userPartImpact(SimContext& ctx, gfx::Clump& held, const WyObjectData& r, Rob
         if (type == format("PART%d_0", k)) n = k;
     if (n == 0) return 0;
     const int how = plat::Profile(ctx.layoutPath).GetInt("UserPartsDefinition", format("ImpactDetectionForUserPart%d", n), 0);
-    if (how == 1) return diagonals(ctx, held, e, false);
+    if (how == 1) return probeHeldBox(ctx, held, e, kDiagonals);
     if (how != 2) return 0;
     for (int tag = 2001;; ++tag) {
         gfx::Clump* piece = held.findTagged(tag);
         if (!piece) return 0;
-        if (diagonals(ctx, *piece, e, false)) return 1;
+        if (probeHeldBox(ctx, *piece, e, kDiagonals)) return 1;
     }
 }
 
@@ -155,9 +162,10 @@ int GripperImpactTest(SimContext& ctx, RobotTaskEntry& e, bool heldPart)
     if (!heldPart || !held) return 0;
     const WyObjectData* r = recordOf(held);
     if (!r) return 1;
-    if (r->isType("BOX") || r->isType("CYLINDER") || r->isType("HCYLINDER")) return diagonals(ctx, *held, e, true);
-    if (r->isType("DEMO_PART") || r->isType("WELDBOX") || r->isType("WPLATE1") || r->isType("TEMPLATE"))
-        return diagonals(ctx, *held, e, false);
+    if (r->isType("BOX") || r->isType("CYLINDER") || r->isType("HCYLINDER")) return probeHeldBox(ctx, *held, e, kDiagonals | kVertical);
+    if (r->isType("DEMO_PART") || r->isType("WELDBOX") || r->isType("WPLATE1")) return probeHeldBox(ctx, *held, e, kDiagonals);
+    if (r->isType("TEMPLATE")) return probeHeldBox(ctx, *held, e, kDiagonals | kOtherDiagonals);
+    if (r->isType("BALL")) return probeHeldBox(ctx, *held, e, kVertical);
     return userPartImpact(ctx, *held, *r, e);
 }
 

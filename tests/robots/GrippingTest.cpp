@@ -256,3 +256,50 @@ TEST_F(Gripping, HeldUserPartsAreProbedAsTheLayoutSays)
         EXPECT_EQ(!replies().empty() && replies().front() == "LINEMSG ImpactWith", c.impact) << ::testing::PrintToString(replies());
     }
 }
+
+// A held part is probed by its type: boxes and cylinders along the two space diagonals of their bounding box
+// and their vertical axis, templates along all four diagonals, balls along the vertical axis only, demo parts
+// along the two diagonals. Each obstacle below stands on one of those lines only.
+TEST_F(Gripping, HeldPartsAreProbedByTheirType)
+{
+    cell().axes.objects[1] = robot->handle();
+    gfx::Clump* body = gfx::Clump::fromHandle(gripper->body);
+    const struct {
+        const char* type;
+        bool onAxis, onOtherDiagonal;
+    } cases[] = {{"BOX", true, false}, {"TEMPLATE", false, true}, {"BALL", true, false}, {"DEMO_PART", false, false}};
+    int value = 0;
+    for (const auto& c : cases) {
+        for (const bool axisObstacle : {true, false}) {
+            SCOPED_TRACE(std::string(c.type) + (axisObstacle ? " axis" : " other diagonal"));
+            // A part 0.1 x 0.02 x 0.1 whose bounding box starts at its origin, held by the gripper.
+            gfx::Modeller m;
+            m.beginClump();
+            m.translate({0.05f, 0.01f, 0.05f});
+            m.block({0.1f, 0.02f, 0.1f});
+            gfx::ClumpPtr made = m.endClump();
+            WyObjectData r = WyObjectData::zeroed();
+            r.setName("HELD1");
+            r.setType(c.type);
+            attachRecord(*made, r);
+            made->setJoint(gfx::Matrix::translation({-0.3f, 0, 0}));
+            gfx::Clump* held = body->addChild(std::move(made));
+            gripper->held = held->handle();
+            const gfx::Vec3 at = held->localToWorld().transformPoint(axisObstacle ? gfx::Vec3{0, 0.015f, 0} : gfx::Vec3{0.02f, 0.004f, 0.08f});
+            gfx::ClumpPtr post = simtest::part(0, 0.005f);
+            post->setJoint(gfx::Matrix::translation(at));
+            WyObjectData p = WyObjectData::zeroed();
+            p.setName("POST1");
+            p.setType("TABLE");
+            attachRecord(*post, p);
+            gfx::Clump* obstacle = ctx().scene->add(std::move(post));
+            host.clear();
+            exec("JOINT 1 " + std::to_string(++value));
+            const bool expected = axisObstacle ? c.onAxis : c.onOtherDiagonal;
+            EXPECT_EQ(!replies().empty() && replies().front() == "LINEMSG ImpactWith", expected) << ::testing::PrintToString(replies());
+            gfx::Clump::destroy(obstacle);
+            gripper->held = 0;
+            gfx::Clump::destroy(held);
+        }
+    }
+}
