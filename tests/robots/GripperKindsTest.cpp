@@ -94,13 +94,8 @@ TEST_F(GripperKinds, HingedFingersSwingShutAndOpenAndTakeABox)
         const float across1 = gfx::distance(f1->toWorld(f1->vertex(g->lineVertex)), f2->toWorld(f2->vertex(g->lineVertex)));
         EXPECT_NEAR(across1, gap(*g), 0.0005);
 
-        gfx::ClumpPtr made = simtest::part(0, 0.02f);
-        made->setJoint(gfx::Matrix::translation((f1->toWorld(f1->vertex(g->lineVertex + 2)) + f2->toWorld(f2->vertex(g->lineVertex + 2))) * 0.5f));
-        WyObjectData r = WyObjectData::zeroed();
-        r.setName("BOX1");
-        r.setType("BOX");
-        attachRecord(*made, r);
-        gfx::Clump* box = ctx().scene->add(std::move(made));
+        gfx::Clump* box = robottest::placeObject(
+            ctx(), "BOX1", "BOX", 0.02f, (f1->toWorld(f1->vertex(g->lineVertex + 2)) + f2->toWorld(f2->vertex(g->lineVertex + 2))) * 0.5f);
         host.clear();
         exec("GRIPPER 1 1");
         EXPECT_EQ(g->held, box->handle());
@@ -174,13 +169,7 @@ TEST_F(GripperKinds, TheWristLineOfTheFiveJointArms)
         const gfx::Vec3 b = wrist->toWorld(wrist->vertex(g->wristVertex + 1));
         EXPECT_NEAR(gfx::distance(a, b), std::hypot(0.155f + 0.117f, 0.01f), 1e-4);
         // A thin post across the line, beyond the wrist's own block.
-        gfx::ClumpPtr made = simtest::part(0, 0.004f);
-        made->setJoint(gfx::Matrix::translation(a * 0.9f + b * 0.1f));
-        WyObjectData r = WyObjectData::zeroed();
-        r.setName("POST1");
-        r.setType("TABLE");
-        attachRecord(*made, r);
-        gfx::Clump* post = ctx().scene->add(std::move(made));
+        gfx::Clump* post = robottest::placeObject(ctx(), "POST1", "TABLE", 0.004f, a * 0.9f + b * 0.1f);
         host.clear();
         exec("JOINT 1 1");
         const bool checked = std::string(type) == "WY5";

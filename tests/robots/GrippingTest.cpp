@@ -286,13 +286,7 @@ TEST_F(Gripping, HeldPartsAreProbedByTheirType)
             gfx::Clump* held = body->addChild(std::move(made));
             gripper->held = held->handle();
             const gfx::Vec3 at = held->localToWorld().transformPoint(axisObstacle ? gfx::Vec3{0, 0.015f, 0} : gfx::Vec3{0.02f, 0.004f, 0.08f});
-            gfx::ClumpPtr post = simtest::part(0, 0.005f);
-            post->setJoint(gfx::Matrix::translation(at));
-            WyObjectData p = WyObjectData::zeroed();
-            p.setName("POST1");
-            p.setType("TABLE");
-            attachRecord(*post, p);
-            gfx::Clump* obstacle = ctx().scene->add(std::move(post));
+            gfx::Clump* obstacle = robottest::placeObject(ctx(), "POST1", "TABLE", 0.005f, at);
             host.clear();
             exec("JOINT 1 " + std::to_string(++value));
             const bool expected = axisObstacle ? c.onAxis : c.onOtherDiagonal;
