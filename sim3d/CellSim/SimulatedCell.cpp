@@ -61,6 +61,7 @@ void SimulatedCell::loadCellSections(SimContext& ctx, const std::string&)
     ClearRobotPathPoints(ctx);
     ReadAxesFromINI(ctx);
     ReadDigitalIo(ctx);
+    SeatPartsInGravityFeeders(ctx);
     SendReinitToHost(ctx);
 }
 

@@ -166,3 +166,28 @@ TEST_F(Feeders, APartOnAnExperimentTablePlaceSwitchesItsInput)
     NotifyPartTaken(ctx(), box->worldOrigin(), *box);
     EXPECT_EQ(replies(), std::vector<std::string>{"INPUT_DIGITAL 1 0 0 0 0 0 0 0 0 "});
 }
+
+// A layout's part standing over a gravity feeder's slot is seated there at load, under the feeder, and the
+// slot steps back along the chute; the feeder's input goes on.
+TEST_F(Feeders, APartOverAGravityFeederSlotIsSeatedAtLoad)
+{
+    const std::string feeder = "OB1=GRV1,GRVFDR,1,1,1.0,0.0,1.0,0.0,0,0,0,0,0.0,3,0,0,-1,0,0,0,1\n";
+    const std::string io = "[DigitalI/O1]\nNumDChannels=3\nIN3=GRV1 1\n";
+    writeFile(folder / "GRV.3DC", "[Objects]\nCount=1\n" + feeder + io);
+    ASSERT_TRUE(open(kModeCellSimulation, "GRV.3DC"));
+    const gfx::Box slot = FindObjectByName(ctx(), "GRV1")->findTagged(10)->worldBounds();
+    const gfx::Vec3 at = (slot.min + slot.max) * 0.5f;
+
+    char box[160];
+    std::snprintf(box, sizeof box, "OB2=BOX1,BOX,2,2,%.4f,%.4f,%.4f,0.0,0.02,0.02,0.02,0,0.0,0,0,0,255,0,0,0,1\n", at.x, at.y + 0.05f, at.z);
+    writeFile(folder / "GRV.3DC", "[Objects]\nCount=2\n" + feeder + box + io);
+    ASSERT_TRUE(open(kModeCellSimulation, "GRV.3DC"));
+    gfx::Clump* grv = FindObjectByName(ctx(), "GRV1");
+    gfx::Clump* part = FindObjectByName(ctx(), "BOX1");
+    ASSERT_TRUE(grv && part);
+    EXPECT_EQ(part->parent(), grv);
+    celltest::expectNear(part->worldOrigin(), at, 1e-4f);
+    const gfx::Box moved = grv->findTagged(10)->worldBounds();
+    EXPECT_NEAR((moved.min.x + moved.max.x) / 2, at.x - 0.04f, 1e-4);
+    EXPECT_EQ(cell().io.inputs[1][2].state, kChannelOn);
+}
