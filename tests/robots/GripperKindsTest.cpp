@@ -180,3 +180,16 @@ TEST_F(GripperKinds, TheWristLineOfTheFiveJointArms)
         command("JOINT 1 0");
     }
 }
+
+// Without its shape in the resource folder a hinged gripper is not built, and the robot keeps its own.
+TEST_F(GripperKinds, AMissingHingedShapeLeavesTheRobotAsItWas)
+{
+    fs::remove(resources / "WY3GRIP.RWX");
+    RobotTaskEntry& e = arm("WY5", "HINGEARM");
+    gfx::Clump* own = e.joint(5);
+    ASSERT_NE(own, nullptr);
+    Gripper* g = define(e, {{"Type", "1"}});
+    EXPECT_EQ(g->type, 0);
+    EXPECT_EQ(replies(), std::vector<std::string>{"LINEMSG IDS_CannotFindGripperAtRESOURCEDir"});
+    EXPECT_EQ(e.joint(5), own);
+}
