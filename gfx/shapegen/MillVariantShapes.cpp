@@ -161,10 +161,13 @@ ClumpPtr dovemill()
         });
     });
     // A pendant arm the program tilts into place, and the door with its linkage of eight bars.
+    // The pendant's boom reaches back from the pendant to the column's face once the program tilts it 40
+    // degrees forward at its place before the column.
     piece(m, 31, {}, [](Modeller& p) {
+        tint(p, 0.2f, 0.2f, 0.22f);
+        slab(p, {0.025f, 0.025f, 0.12f}, {0, 0, -0.06f});
         tint(p, 0.85f, 0.85f, 0.8f);
-        slab(p, {0.03f, 0.2f, 0.03f}, {0, 0.1f, 0});
-        slab(p, {0.12f, 0.09f, 0.03f}, {0, 0.2f, 0.02f});
+        slab(p, {0.12f, 0.09f, 0.03f}, {0, 0, 0.015f});
     });
     piece(m, 0, {-0.22f, 0.55f, 0.26f}, [](Modeller& c) {
         piece(c, 32, {}, [](Modeller& d) {
