@@ -184,7 +184,7 @@ TEST_F(GripperKinds, TheWristLineOfTheFiveJointArms)
 // Without its shape in the resource folder a hinged gripper is not built, and the robot keeps its own.
 TEST_F(GripperKinds, AMissingHingedShapeLeavesTheRobotAsItWas)
 {
-    fs::remove(resources / "WY3GRIP.RWX");
+    std::filesystem::remove(resources / "WY3GRIP.RWX");
     RobotTaskEntry& e = arm("WY5", "HINGEARM");
     gfx::Clump* own = e.joint(5);
     ASSERT_NE(own, nullptr);

@@ -10,6 +10,7 @@
 #include "sim3d/robots/ProbeCamera.h"
 
 #include "sim3d/engine/DeviceKindTable.h"
+#include "sim3d/engine/Geometry.h"
 
 #include <chrono>
 
@@ -295,5 +296,48 @@ TEST_F(Gripping, HeldPartsAreProbedByTheirType)
             gripper->held = 0;
             gfx::Clump::destroy(held);
         }
+    }
+}
+
+// A box met at an angle to the gripper is turned square to it when nearly square already (within 35
+// degrees) and gripped across the width that then faces the fingers; otherwise it is gripped as it lies,
+// across the width nearer the fingers' direction. A box wider than the fingers open is held at their widest.
+TEST_F(Gripping, ABoxIsTurnedSquareWhenNearlySquare)
+{
+    const struct {
+        float relative;  // the gripper's heading less the box's, degrees
+        float width;     // the box's width along its own x (its z width is 0.02)
+        bool turned;
+        const char* reply;
+    } cases[] = {
+        {100, 0.03f, true, "SETGRIPPER 1 20.000000 0 "}, {30, 0.03f, true, "SETGRIPPER 1 30.000000 0 "},
+        {50, 0.03f, false, "SETGRIPPER 1 20.000000 0 "}, {40, 0.03f, false, "SETGRIPPER 1 30.000000 0 "},
+        {0, 0.1f, false, "SETGRIPPER 1 69.999000 0 "},
+    };
+    const float heading = 90;  // the stand-in arm's base and joints all at 0
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relative);
+        exec("GRIPPER 2 0");
+        const gfx::Vec3 a = finger(1)->toWorld(finger(1)->vertex(gripper->lineVertex + 2));
+        const gfx::Vec3 b = finger(2)->toWorld(finger(2)->vertex(gripper->lineVertex + 2));
+        gfx::Modeller m;
+        m.beginClump();
+        m.block({c.width, 0.01f, 0.02f});
+        gfx::ClumpPtr made = m.endClump();
+        made->setJoint(gfx::Matrix::rotation({0, 1, 0}, heading - c.relative) * gfx::Matrix::translation((a + b) * 0.5f));
+        WyObjectData r = WyObjectData::zeroed();
+        r.setName("BOX2");
+        r.setType("BOX");
+        attachRecord(*made, r);
+        gfx::Clump* box = ctx().scene->add(std::move(made));
+        ASSERT_NEAR(GetClumpWorldAngle(*box), heading - c.relative, 1e-3);
+        host.clear();
+        exec("GRIPPER 2 1");
+        ASSERT_EQ(gripper->held, box->handle());
+        EXPECT_EQ(replies(), std::vector<std::string>{c.reply});
+        const float now = GetClumpWorldAngle(*box);
+        EXPECT_EQ(std::fabs(now - (heading - c.relative)) > 0.5f, c.turned) << now;
+        gripper->held = 0;
+        gfx::Clump::destroy(box);
     }
 }
