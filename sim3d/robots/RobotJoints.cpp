@@ -96,6 +96,7 @@ int SetRobotJoints(SimContext& ctx, int set, const JointCommandValues& values)
                                                         : CheckRobotImpact(ctx, *entry, set, true, kReplyImpactSetJoint) != 0;
     if (refused) {
         UpdateRobotDisplay(ctx);
+        RunSensorTests(ctx);
         return 1;
     }
     JointValueRow& stored = cell->axes.jointValues[std::size_t(set)];
