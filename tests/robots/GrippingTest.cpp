@@ -341,3 +341,21 @@ TEST_F(Gripping, ABoxIsTurnedSquareWhenNearlySquare)
         gfx::Clump::destroy(box);
     }
 }
+
+// Fingers that would open into something stay where they were: "IMPACT" with the set's values as they
+// stood during the try, and no "SETGRIPPER".
+TEST_F(Gripping, OpeningIntoSomethingIsRefused)
+{
+    exec("GRIPPER 2 0");
+    exec("GRIPPER 2 1");
+    ASSERT_EQ(gripper->opening, 0);
+    exec("JOINT 2 1000 0 0 0 0 0");
+    const gfx::Vec3 outwards = gfx::normalized(gfx::Clump::fromHandle(gripper->body)->localToWorld().transformVector({0, 0, -1}));
+    const gfx::Vec3 at = finger(1)->toWorld(finger(1)->vertex(gripper->checkVertex)) + outwards * 0.03f;
+    robottest::placeObject(ctx(), "VISE1", "BOX", 0.01f, at);
+    host.clear();
+    exec("GRIPPER 2 0");
+    EXPECT_EQ(replies(), (std::vector<std::string>{"LINEMSG ImpactWith", "IMPACT 2 1000 0 0 0 0 69999 0 0 0 0 0 0"}));
+    EXPECT_EQ(gripper->opening, 0);
+    EXPECT_EQ(cell().axes.jointValues[2][5], 0);
+}
