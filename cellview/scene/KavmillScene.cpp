@@ -225,10 +225,10 @@ void KavmillScene::BuildClampKitScene(gfx::Clump& table)
         in.clampSize = settings.GetInt("Graphic", SetKey("Clamp", n), 0);
         in.blockSize = settings.GetInt("Graphic", SetKey("Block", n), 1);
         in.closed = settings.GetInt("Graphic", SetKey("IsClosed", n), 1) != 0;
-        in.shift = settings.GetDouble("Graphic", SetKey("Shift", n), 0);
+        in.shift = sceneparts::SettingReal(settings, "Graphic", SetKey("Shift", n), 0);
         in.stockTop = stockTop;
-        const float angle = float(settings.GetDouble("Graphic", SetKey("Angle", n), 0));
-        const float pos = float(settings.GetDouble("Graphic", SetKey("Pos", n), 0));
+        const float angle = float(sceneparts::SettingReal(settings, "Graphic", SetKey("Angle", n), 0));
+        const float pos = float(sceneparts::SettingReal(settings, "Graphic", SetKey("Pos", n), 0));
         const std::optional<StepClampPose> pose = PoseStepClamp(in, kKavmillCellPose);
         if (!pose) {
             plat::trace("step clamp set " + std::to_string(n) + " has a clamp or block size the kit has not: left out");
@@ -314,8 +314,8 @@ void KavmillScene::BuildAtcScene()
         return;
     }
     const plat::Profile settings(scene_.ProgramIni());
-    const float atcX = float(settings.GetDouble("Graphic", "AtcX", kCarouselHomeX) * 0.001);
-    const float atcY = float(settings.GetDouble("Graphic", "AtcY", 0) * 0.001);
+    const float atcX = float(sceneparts::SettingReal(settings, "Graphic", "AtcX", kCarouselHomeX) * 0.001);
+    const float atcY = float(sceneparts::SettingReal(settings, "Graphic", "AtcY", 0) * 0.001);
     carouselModel->setTag(kavtag::kCarousel);
     gfx::Clump* carousel = table->addChild(std::move(carouselModel));
     carousel->setJoint(gfx::Matrix::translation({atcX - 0.025875f, kTableTop, kTableZ0 - atcY}));

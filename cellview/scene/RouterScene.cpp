@@ -124,7 +124,7 @@ void RouterScene::BuildRouterClampScene(gfx::Clump& table, int kind)
     const char* section = kind == 0 ? "StepClamps" : "GripClamps";
     for (int i = 1; i <= routertag::kPlaces; ++i) {
         if (settings.GetInt(section, PlaceKey(i, "Show"), 0) == 0) continue;
-        const float angle = float(settings.GetDouble(section, PlaceKey(i, "Angle"), 0));
+        const float angle = float(sceneparts::SettingReal(settings, section, PlaceKey(i, "Angle"), 0));
         const bool closed = settings.GetInt(section, PlaceKey(i, "IsClosed"), 1) != 0;
         ProfileVector at{};
         GetProfileVector(settings, section, PlaceKey(i, "Pos"), at, nullptr);
@@ -134,7 +134,7 @@ void RouterScene::BuildRouterClampScene(gfx::Clump& table, int kind)
             StepClampInput in;
             in.clampSize = settings.GetInt(section, PlaceKey(i, "Clamp"), 0);
             in.blockSize = settings.GetInt(section, PlaceKey(i, "Block"), 0);
-            in.shift = settings.GetDouble(section, PlaceKey(i, "Shift"), 0);
+            in.shift = sceneparts::SettingReal(settings, section, PlaceKey(i, "Shift"), 0);
             in.closed = closed;
             in.stockTop = stockTop;
             const std::optional<StepClampPose> pose = PoseStepClamp(in, kRouterCellPose);
@@ -187,7 +187,7 @@ void RouterScene::SetupRouterStockScene(int reset)
     ProfileVector stock, spacer;
     const int color = ReadStockSettings(settings, stock, spacer, true);
     const int type = settings.GetInt("Graphic", "ViseType", 0);
-    const float partOffset = float(settings.GetDouble("Graphic", "PartOffset", 0) / 1000);
+    const float partOffset = float(sceneparts::SettingReal(settings, "Graphic", "PartOffset", 0) / 1000);
     // The router's table runs across the scene: the stock's length lies along z.
     const float x = float(stock[1]), y = float(stock[0]), h = float(stock[2]), sh = float(spacer[2]);
     if (gfx::Clump* oldSpacer = scene_.Part(401)) gfx::Clump::destroy(oldSpacer);

@@ -4,6 +4,9 @@
 
 #include "gfx/Modeller.h"
 #include "gfx/ShapeFile.h"
+#include "platform/Profile.h"
+
+#include <cmath>
 
 namespace sceneparts {
 
@@ -42,14 +45,20 @@ void DestroyAllTagged(gfx::Clump* under, int tag)
     }
 }
 
+double SettingReal(const plat::Profile& settings, std::string_view section, std::string_view key, double fallback)
+{
+    const double value = settings.GetDouble(section, key, fallback);
+    return std::isfinite(value) ? value : fallback;
+}
+
 FixturePlace ReadFixturePlace(const std::filesystem::path& programIni)
 {
     const plat::Profile settings(programIni);
     FixturePlace f;
     f.type = settings.GetInt("Graphic", "ViseType", 0);
-    f.x = float(settings.GetDouble("Graphic", "ViseX", 0) * 0.001);
-    f.y = float(settings.GetDouble("Graphic", "ViseY", 0) * 0.001);
-    f.angle = float(settings.GetDouble("Graphic", "ViseAngle", 0));
+    f.x = float(SettingReal(settings, "Graphic", "ViseX", 0) * 0.001);
+    f.y = float(SettingReal(settings, "Graphic", "ViseY", 0) * 0.001);
+    f.angle = float(SettingReal(settings, "Graphic", "ViseAngle", 0));
     ReadStockSettings(settings, f.stock, f.spacer, true);
     return f;
 }

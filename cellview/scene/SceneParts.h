@@ -6,6 +6,11 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+namespace plat {
+class Profile;
+}
 
 namespace sceneparts {
 
@@ -20,6 +25,11 @@ gfx::ClumpPtr Anchor();
 gfx::Matrix TurnThenMove(gfx::Vec3 axis, float degrees, gfx::Vec3 at);
 // Every part with the tag below `under` destroyed (never `under` itself).
 void DestroyAllTagged(gfx::Clump* under, int tag);
+
+// A real of the program INI as the cells and their set-up dialogs take it: the fallback where the key is missing or
+// its text is no finite number ("nan" or "inf" in a hand-edited file, which would turn every pose and limit drawn
+// from it to nonsense, shown and written back as such); 0 for another text that is no number.
+double SettingReal(const plat::Profile& settings, std::string_view section, std::string_view key, double fallback);
 
 // Where the program INI puts the fixture: "Graphic"/"ViseType", "ViseX" and "ViseY" (mm, here metres),
 // "ViseAngle" (degrees) and the stock and spacer in metres.

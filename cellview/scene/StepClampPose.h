@@ -53,5 +53,9 @@ struct StepClampPose {
 // None for a clamp or block size outside 0..2, whose set cannot be posed (the caller skips it).
 std::optional<StepClampPose> PoseStepClamp(const StepClampInput& input, const PoseOptions& options);
 
+// A stored step clamp or step block size (0 small, 1 medium, 2 large), or the fallback for a size the kit has not:
+// the clamp dialogs show and build what they read, so a hand-edited size cannot leave a place in use with no clamp.
+inline int KitSizeOr(int size, int fallback) { return size >= 0 && size <= 2 ? size : fallback; }
+
 // The kit's stud lengths (2, 3.5, 4, 5, 6, 7 and 8 inches) in metres, shortest first.
 inline constexpr double kStudLengths[] = {0.0508, 0.0889, 0.1016, 0.127, 0.1524, 0.1778, 0.2032};

@@ -1,5 +1,7 @@
 #include "cellview/setup/CDlgSetupATC.h"
 
+#include "cellview/scene/SceneParts.h"
+
 #include "cellview/setup/FixtureDialogParts.h"
 
 #include "core/base/IOperator.h"
@@ -56,8 +58,8 @@ CDlgSetupATC::CDlgSetupATC(Environment environment, QWidget* parent) : CDlgBase(
     holder_ = settings.GetInt("Graphic", "ToolHolder", 0);
     const double scale = env_.metric ? 1 : 1 / 25.4;
     // A new machine's carousel stands at X offset 0 (the cell places it there too).
-    x_ = (kCarouselEnd - settings.GetDouble("Graphic", "AtcX", kCarouselEnd)) * scale;
-    y_ = settings.GetDouble("Graphic", "AtcY", 0) * scale;
+    x_ = (kCarouselEnd - sceneparts::SettingReal(settings, "Graphic", "AtcX", kCarouselEnd)) * scale;
+    y_ = sceneparts::SettingReal(settings, "Graphic", "AtcY", 0) * scale;
     const QString unit = env_.metric ? "mm" : "inch";
 
     enable_ = new QCheckBox("Enable &Automatic Tool Changer (ATC)", this);
@@ -175,11 +177,6 @@ void CDlgSetupATC::UpdateAtcControls()
     for (QWidget* w : holderWidgets_) w->setEnabled(!enabled_);
 }
 
-bool CDlgSetupATC::Write(const std::string& section, const std::string& key, const std::string& value)
-{
-    return plat::Profile(env_.programIni).WriteString(section, key, value);
-}
-
 void CDlgSetupATC::OnOk()
 {
     if (!UpdateData(true)) return;
@@ -188,38 +185,38 @@ void CDlgSetupATC::OnOk()
     auto refuse = [](const char* text) { Operator().MessageBox({text, {}, MsgButtons::Ok, MsgIcon::Warning, 0}); };
     if (x < 0 || x > 25.4) return refuse("The X offset is out of range.");
     if (y < -12.7 || y > 12.7) return refuse("The Y offset is out of range.");
-    plat::ProfileBatch graphic;
-    graphic.WriteString("Graphic", "AtcX", TwoDecimals(kCarouselEnd - x));
-    graphic.WriteString("Graphic", "AtcY", TwoDecimals(y));
-    graphic.WriteString("Graphic", "ToolHolder", std::to_string(holder_));
-    if (!plat::Profile(env_.programIni).Apply(graphic)) {
-        Operator().MessageBox({SettingsNotWritten(env_.programIni), {}, MsgButtons::Ok, MsgIcon::Error, 0});
-        return;
-    }
-    if (enabled_ == enabledAtStart_ && port_ == portAtStart_) {
-        QDialog::accept();
-        return;
-    }
-    const MessageBoxRequest ask{"Warning: If you change the ATC setting, the application\nwill be restarted for the changes "
-                                "to take effect.\nAre you sure you want to change the ATC setting?",
-                                {}, MsgButtons::YesNo, MsgIcon::Question, 1};
-    if (Operator().MessageBox(ask) != AnswerYes) return;
-    if (enabled_ && !env_.installer.empty()) {
-        const int result = RunAndWait(env_.installer, env_.programFolder, env_.installerTimeout);
-        if (result != 0) {
-            char text[80];
-            std::snprintf(text, sizeof text, "Error installing ATC Driver (%d).", result);
-            Operator().MessageBox({text, {}, MsgButtons::Ok, MsgIcon::Error, 0});
-            return;
-        }
-    }
-    // Only now, with the change accepted and its driver in place, does the next start use it.
+    // Nothing is written until the dialog closes with OK: a "No" to the restart or a failed installer leaves the
+    // settings as they were, also the offsets and the holder when the user then cancels.
     plat::ProfileBatch settings;
-    settings.WriteString("Settings", "EnableATC", enabled_ ? "1" : "0");
-    settings.WriteString("Settings", "ATCPort", std::to_string(port_ - 1));
-    if (enabled_) settings.WriteString("Settings", "ShowATC", "1");
+    settings.WriteString("Graphic", "AtcX", TwoDecimals(kCarouselEnd - x));
+    settings.WriteString("Graphic", "AtcY", TwoDecimals(y));
+    settings.WriteString("Graphic", "ToolHolder", std::to_string(holder_));
+    const bool changerChanged = enabled_ != enabledAtStart_ || port_ != portAtStart_;
+    if (changerChanged) {
+        const MessageBoxRequest ask{"Warning: If you change the ATC setting, the application\nwill be restarted for the "
+                                    "changes to take effect.\nAre you sure you want to change the ATC setting?",
+                                    {}, MsgButtons::YesNo, MsgIcon::Question, 1};
+        if (Operator().MessageBox(ask) != AnswerYes) return;
+        if (enabled_ && !env_.installer.empty()) {
+            const int result = RunAndWait(env_.installer, env_.programFolder, env_.installerTimeout);
+            if (result != 0) {
+                char text[80];
+                std::snprintf(text, sizeof text, "Error installing ATC Driver (%d).", result);
+                Operator().MessageBox({text, {}, MsgButtons::Ok, MsgIcon::Error, 0});
+                return;
+            }
+        }
+        // Only now, with the change accepted and its driver in place, does the next start use it.
+        settings.WriteString("Settings", "EnableATC", enabled_ ? "1" : "0");
+        settings.WriteString("Settings", "ATCPort", std::to_string(port_ - 1));
+        if (enabled_) settings.WriteString("Settings", "ShowATC", "1");
+    }
     if (!plat::Profile(env_.programIni).Apply(settings)) {
         Operator().MessageBox({SettingsNotWritten(env_.programIni), {}, MsgButtons::Ok, MsgIcon::Error, 0});
+        return;
+    }
+    if (!changerChanged) {
+        QDialog::accept();
         return;
     }
     changed_ = true;

@@ -58,7 +58,6 @@ protected:
 private:
     void UpdateAtcControls();
     void OnOk();
-    bool Write(const std::string& section, const std::string& key, const std::string& value);
 
     Environment env_;
     bool enabled_ = false, enabledAtStart_ = false, changed_ = false;

@@ -294,13 +294,7 @@ void CDlgSetupClamps::ShowPart()
 
 void CDlgSetupClamps::ShowRangeNote()
 {
-    const clampsetup::PartRange r = scene_.Range();
-    const QString unit = Metric() ? "mm" : "inch";
-    if (r.XEmpty() || r.YEmpty())
-        rangeNote_->setText("The stock does not fit on the table at this angle: make it smaller or turn it.");
-    else
-        rangeNote_->setText(QString("X from %1 to %2 %5, Y from %3 to %4 %5")
-                                .arg(Length(r.xMin), Length(r.xMax), Length(r.yMin), Length(r.yMax), unit));
+    rangeNote_->setText(PartRangeNote(scene_.Range(), [this](double mm) { return Length(mm); }, Metric() ? "mm" : "inch"));
 }
 
 void CDlgSetupClamps::OnPartChanged()

@@ -1,5 +1,6 @@
 #include "cellview/setup/CDlgSetupRouterClamps.h"
 
+#include "cellview/setup/C3DWnd.h"
 #include "cellview/setup/FixtureDialogParts.h"
 #include "cellview/setup/RouterClampSettings.h"
 #include "cellview/setup/StockSetupSettings.h"
@@ -7,8 +8,8 @@
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
 #include "platform/Profile.h"
-#include "sim3d/engine/EngineGlobals.h"
-#include "sim3d/engine/ISimHost.h"
+#include "shell/base/ShellPictures.h"
+#include "shell/widgets/CToolTipButton.h"
 #include "sim3d/qt/QtWindowSystem.h"
 #include "sim3d/engine/ViewNavigation.h"
 #include "sim3d/qt/Wy3DSimWidget.h"
@@ -20,63 +21,15 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
-
-// Takes the preview control's notices: a pick in the preview goes to the dialog. The engine has one host for
-// every control of the program; while the dialog is open this one stands in front of it and hands everything
-// that is not the preview's pick on to it.
-class RouterPreviewHost : public sim3d::ISimHost {
-public:
-    explicit RouterPreviewHost(CDlgSetupRouterClamps* dialog) : dialog_(dialog), next_(sim3d::globals().host)
-    {
-        sim3d::globals().host = this;
-    }
-    ~RouterPreviewHost() override
-    {
-        if (sim3d::globals().host == this) sim3d::globals().host = next_;
-    }
-    void Watch(QWidget* a, QWidget* b)
-    {
-        windows_[0] = sim3d::qtWindowSystem().idOf(a);
-        windows_[1] = sim3d::qtWindowSystem().idOf(b);
-    }
-    void copyData(sim3d::WindowId to, int tag, std::string_view text) override
-    {
-        if (next_) next_->copyData(to, tag, text);
-    }
-    void sendObjectDeleted(sim3d::WindowId to, std::string_view name, int intId) override
-    {
-        if (next_) next_->sendObjectDeleted(to, name, intId);
-    }
-    void post(sim3d::WindowId to, std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam) override
-    {
-        const bool ours = to == windows_[0] || to == windows_[1];
-        if (!ours) {
-            if (next_) next_->post(to, message, wParam, lParam);
-            return;
-        }
-        if (message != sim3d::kWmSimObjectPicked || !dialog_) return;
-        QPointer<CDlgSetupRouterClamps> dialog = dialog_;
-        const int tag = int(wParam);
-        QMetaObject::invokeMethod(dialog_, [dialog, tag] {
-            if (dialog) dialog->OnPicked(tag, nullptr);
-        }, Qt::QueuedConnection);
-    }
-
-private:
-    QPointer<CDlgSetupRouterClamps> dialog_;
-    sim3d::ISimHost* next_ = nullptr;
-    sim3d::WindowId windows_[2] = {sim3d::kNoWindow, sim3d::kNoWindow};
-};
 
 QLineEdit* RouterEdit(QWidget* parent, int id)
 {
@@ -125,19 +78,24 @@ CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, 
         positionGrid->addWidget(positionEdits_[i], i, 1);
         positionGrid->addWidget(new QLabel(i < 2 ? unit : "deg", position), i, 2);
     }
+    rangeNote_ = new QLabel(position);
+    rangeNote_->setWordWrap(true);
+    positionGrid->addWidget(rangeNote_, 3, 0, 1, 3);
     left->addWidget(position);
     left->addStretch(1);
 
     auto* right = new QVBoxLayout;
     auto* buttons = new QHBoxLayout;
+    // Picture buttons whose tips name them; the three view modes stay pressed while they hold.
     const int buttonIds[] = {kSetupClamps, kRedirect, kDrag, kDefaultCamera};
+    const int icons[] = {405, 404, 406, 407};
     const char* tips[] = {"Setup Clamps", "Redirect Camera", "Drag Image", "Default Camera"};
-    const char* texts[] = {"Clamps", "Camera", "Drag", "Default"};
     for (int i = 0; i < 4; ++i) {
-        modeButtons_[i] = new QToolButton(this);
+        modeButtons_[i] = new CToolTipButton(this);
         modeButtons_[i]->setObjectName(QString::number(buttonIds[i]));
-        modeButtons_[i]->setText(texts[i]);
-        modeButtons_[i]->setToolTip(tips[i]);
+        modeButtons_[i]->setIcon(QIcon(ShellPicture(icons[i], {48, 48})));
+        modeButtons_[i]->setIconSize({24, 24});
+        modeButtons_[i]->SetToolTipText(tips[i]);
         modeButtons_[i]->setCheckable(i < 3);
         buttons->addWidget(modeButtons_[i]);
     }
@@ -195,6 +153,9 @@ CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, 
     gripNote_->setObjectName("1521");
     gripNote_->setWordWrap(true);
     clampGrid->addWidget(gripNote_, 3, 0, 1, 3);
+    placeNote_ = new QLabel(clampBox);
+    placeNote_->setWordWrap(true);
+    clampGrid->addWidget(placeNote_, 4, 0, 1, 3);
     right->addWidget(clampBox);
 
     TwoColumnsOverOkCancel(this, left, right, [this] { OnOk(); });
@@ -206,9 +167,7 @@ CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, 
         connect(stockEdits_[i], &QLineEdit::editingFinished, this, [this] { OnStockChanged(); });
     }
     scene_.LimitStock();
-    AddField(kPartX, positionEdits_[0], kLength, scene_.x);
-    AddField(kPartY, positionEdits_[1], kLength, scene_.y);
-    AddField(kPartAngle, positionEdits_[2], 0, scene_.angle);
+    ShowStockPosition();
     AddField(kAngle, angle_, 0, 0);
     AddField(kShift, shift_, kLength, 0);
     AddField(kStud, stud_, kLength, 0);
@@ -222,10 +181,10 @@ CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, 
     connect(blockSize_, &QComboBox::activated, this, [this](int v) { OnSize(true, v); });
     connect(places_, &QComboBox::activated, this, [this](int index) { Select(index - 1); });
     connect(type_, &QComboBox::activated, this, [this](int index) { OnKind(index); });
-    connect(modeButtons_[0], &QToolButton::clicked, this, [this] { SetViewMode(0); });
-    connect(modeButtons_[1], &QToolButton::clicked, this, [this] { SetViewMode(4); });
-    connect(modeButtons_[2], &QToolButton::clicked, this, [this] { SetViewMode(10); });
-    connect(modeButtons_[3], &QToolButton::clicked, this, [this] {
+    connect(modeButtons_[0], &QAbstractButton::clicked, this, [this] { SetViewMode(0); });
+    connect(modeButtons_[1], &QAbstractButton::clicked, this, [this] { SetViewMode(4); });
+    connect(modeButtons_[2], &QAbstractButton::clicked, this, [this] { SetViewMode(10); });
+    connect(modeButtons_[3], &QAbstractButton::clicked, this, [this] {
         if (preview_) {
             sim3d::CameraRecord camera;
             camera.elevation = 90;
@@ -256,18 +215,12 @@ bool CDlgSetupRouterClamps::Metric() const
 
 void CDlgSetupRouterClamps::Create3DPreview()
 {
-    auto host = std::make_unique<RouterPreviewHost>(this);
-    RouterPreviewHost* front = host.get();
-    host_ = std::move(host);
-    preview_ = sim3d::CreateWy3DSim(previewFrame_, host_.get());
+    window3D_ = new C3DWnd(this, previewFrame_);
+    preview_ = window3D_->CreateControl();
     if (!preview_) {
         Operator().MessageBox({"Fail to create 3D", "", MsgButtons::Ok, MsgIcon::Error, 0});
         return;
     }
-    preview_->setObjectName(QString::number(kPreviewControl));
-    preview_->setWindowTitle("3D");
-    previewFrame_->layout()->addWidget(preview_);
-    front->Watch(preview_, previewFrame_);
     const std::filesystem::path cell = env_.dataFolder / "PELROUTERTABLE.3DC";
     if (!std::filesystem::exists(cell)) return;
     if (preview_->Open3D(sim3d::kModeCellSimulation, cell.string(), 0) == sim3d::kNoWindow) {
@@ -277,6 +230,21 @@ void CDlgSetupRouterClamps::Create3DPreview()
     sim3d::WyObjectData record{};
     if (preview_->GetObjectDataName("PELROUTERTABLE", &record))
         scene_.SetTable(gfx::Clump::fromHandle(std::uint32_t(record.reserved[3])));
+}
+
+bool CDlgSetupRouterClamps::event(QEvent* event)
+{
+    // What the preview's window passes on: its exposures to render again and the control's picks.
+    if (event->type() == WindowCommandEvent::kType) {
+        if (static_cast<WindowCommandEvent*>(event)->id == C3DWnd::kRedrawCommand) Render();
+        return true;
+    }
+    if (event->type() == SimNoticeEvent::kType) {
+        const auto* notice = static_cast<SimNoticeEvent*>(event);
+        if (notice->message == sim3d::kWmSimObjectPicked) OnPicked(int(notice->wParam), nullptr);
+        return true;
+    }
+    return CDlgBase::event(event);
 }
 
 void CDlgSetupRouterClamps::Render()
@@ -380,6 +348,17 @@ void CDlgSetupRouterClamps::UpdateSelectedControls()
         AddField(kShift, shift_, kLength, p.shift);
         AddField(kStud, stud_, kLength, p.stud);
     }
+    // What to do next; for a step clamp in use how far its stud may shift, since the field holds what is typed to
+    // the slot without a word.
+    if (!has)
+        placeNote_->setText("Double-click a blue mark in the picture to choose a place.");
+    else if (!used)
+        placeNote_->setText("Check \"In Use\" to mount a clamp on this place.");
+    else if (scene_.kind == 0)
+        placeNote_->setText(QString("The stud may shift from 0 to %1 %2 along the clamp's slot.")
+                                .arg(Shown(GetMaxValue(kShift)), Metric() ? "mm" : "inch"));
+    else
+        placeNote_->clear();
     AddField(kAngle, angle_, 0, has ? (scene_.kind == 0 ? scene_.steps[b].angle : scene_.grips[b].angle) : 0);
     ready_ = true;
 }
@@ -453,8 +432,14 @@ void CDlgSetupRouterClamps::OnShift()
     Render();
 }
 
+QString CDlgSetupRouterClamps::Shown(double inches) const
+{
+    return QString::asprintf("%.2f", Metric() ? inches * 25.4 : inches);
+}
+
 void CDlgSetupRouterClamps::ShowStockPosition()
 {
+    rangeNote_->setText(PartRangeNote(scene_.Range(), [this](double inches) { return Shown(inches); }, Metric() ? "mm" : "inch"));
     AddField(kPartX, positionEdits_[0], kLength, scene_.x);
     AddField(kPartY, positionEdits_[1], kLength, scene_.y);
     AddField(kPartAngle, positionEdits_[2], 0, scene_.angle);

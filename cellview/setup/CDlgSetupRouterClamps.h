@@ -13,11 +13,11 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QToolButton;
+class C3DWnd;
+class CToolTipButton;
 class QWidget;
 
 namespace sim3d {
-class ISimHost;
 class Wy3DSimWidget;
 }
 
@@ -31,7 +31,6 @@ public:
         kDefaultCamera = 1506, kDrag = 1508, kSetupClamps = 1510, kPlaceList = 1513, kPositionTitle = 1523,
     };
     static constexpr int kChangeType = 8;
-    static constexpr int kPreviewControl = 2000;
 
     CDlgSetupRouterClamps(StockSetupEnvironment environment, int kind, QWidget* parent = nullptr);
     ~CDlgSetupRouterClamps() override;
@@ -51,6 +50,7 @@ public:
 
 protected:
     bool DoDataExchange(bool save) override;
+    bool event(QEvent* event) override;
     void OnInitDialog() override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -61,7 +61,9 @@ private:
     void SetViewMode(int mode);
     void Select(int place);
     void UpdateSelectedControls();
+    // The stock's corner fields and the note of what they take.
     void ShowStockPosition();
+    QString Shown(double inches) const;  // a length as the fields show it
     void OnKind(int index);
     void OnInUse(bool checked);
     void OnSize(bool block, int index);
@@ -79,7 +81,7 @@ private:
     int viewMode_ = 0;
     bool ready_ = false;
     int updating_ = 0;
-    std::unique_ptr<sim3d::ISimHost> host_;
+    C3DWnd* window3D_ = nullptr;
     sim3d::Wy3DSimWidget* preview_ = nullptr;
     QWidget* previewFrame_ = nullptr;
     QComboBox* type_ = nullptr;
@@ -94,5 +96,7 @@ private:
     QLineEdit* stud_ = nullptr;
     QWidget* stepControls_ = nullptr;
     QLabel* gripNote_ = nullptr;
-    QToolButton* modeButtons_[4] = {};
+    QLabel* rangeNote_ = nullptr;
+    QLabel* placeNote_ = nullptr;  // what to do with the selected place
+    CToolTipButton* modeButtons_[4] = {};
 };

@@ -15,7 +15,7 @@ QComboBox* FixtureTypeList(QWidget* parent, QBoxLayout* layout)
     auto* list = new QComboBox(parent);
     list->setObjectName("1009");
     list->addItems({"Clamps", "Manual", "Dual axis", "Single axis"});
-    auto* label = new QLabel("&Type:", parent);
+    auto* label = new QLabel("Select &Vise:", parent);
     label->setBuddy(list);
     row->addWidget(label);
     row->addWidget(list, 1);
@@ -70,6 +70,14 @@ QHBoxLayout* OkCancelRow(QWidget* dialog, std::function<void()> onOk)
 std::string SettingsNotWritten(const std::filesystem::path& file)
 {
     return "The settings could not be written to " + file.string() + ".";
+}
+
+QString PartRangeNote(const clampsetup::PartRange& range, const std::function<QString(double)>& shown, const QString& unit)
+{
+    if (range.XEmpty() || range.YEmpty())
+        return "The stock does not fit on the table at this angle: make it smaller or turn it.";
+    return QString("X from %1 to %2 %5, Y from %3 to %4 %5")
+        .arg(shown(range.xMin), shown(range.xMax), shown(range.yMin), shown(range.yMax), unit);
 }
 
 std::optional<double> StockGroupMax(int id, const ProfileVector& stockMax, const ProfileVector& spacerMax)

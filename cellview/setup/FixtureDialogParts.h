@@ -1,6 +1,7 @@
 #pragma once
 // The parts the stock-and-clamps and the stock-and-vise dialogs share: the fixture type list, the stock group
-// with its four length fields, the OK and Cancel row, and the note when the settings cannot be written.
+// with its four length fields, the OK and Cancel row, the note of where the stock may stand and the note when the
+// settings cannot be written.
 #include <QString>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "cellview/setup/ClampSetupScene.h"
 #include "core/base/ProfileRoutines.h"
 
 class QBoxLayout;
@@ -31,3 +33,6 @@ QHBoxLayout* OkCancelRow(QWidget* dialog, std::function<void()> onOk);
 // the right, and the OK/Cancel row under both.
 void TwoColumnsOverOkCancel(QWidget* dialog, QLayout* left, QLayout* right, std::function<void()> onOk);
 std::string SettingsNotWritten(const std::filesystem::path& file);
+// What the stock's corner fields take for the stock as it stands ("X from .. to .., Y from .. to .."), each end
+// shown by `shown` in `unit`; when either range is empty, that the stock does not fit at its angle.
+QString PartRangeNote(const clampsetup::PartRange& range, const std::function<QString(double)>& shown, const QString& unit);

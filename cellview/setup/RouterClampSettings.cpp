@@ -1,5 +1,7 @@
 #include "cellview/setup/RouterClampSettings.h"
 
+#include "cellview/scene/SceneParts.h"
+#include "cellview/scene/StepClampPose.h"
 #include "verify/StockSettings.h"
 
 #include "platform/NumberText.h"
@@ -32,19 +34,19 @@ void ReadRouterClamps(const std::filesystem::path& programIni, routerclamps::Rou
 {
     const plat::Profile settings(programIni);
     scene.stockColor = ReadStockSettings(settings, scene.stock, scene.spacer, false);
-    scene.x = settings.GetDouble("Graphic", "ViseX", 0) / 25.4;
-    scene.y = settings.GetDouble("Graphic", "ViseY", 0) / 25.4;
-    scene.angle = settings.GetDouble("Graphic", "ViseAngle", 0);
+    scene.x = sceneparts::SettingReal(settings, "Graphic", "ViseX", 0) / 25.4;
+    scene.y = sceneparts::SettingReal(settings, "Graphic", "ViseY", 0) / 25.4;
+    scene.angle = sceneparts::SettingReal(settings, "Graphic", "ViseAngle", 0);
     for (int b = 0; b < routerclamps::kPlaces; ++b) {
         routerclamps::StepPlace& p = scene.steps[std::size_t(b)];
         p.inUse = settings.GetInt("StepClamps", RouterKey(b, "Show"), 0) != 0;
-        p.angle = settings.GetDouble("StepClamps", RouterKey(b, "Angle"), 0);
-        p.clampSize = settings.GetInt("StepClamps", RouterKey(b, "Clamp"), 0);
-        p.blockSize = settings.GetInt("StepClamps", RouterKey(b, "Block"), 0);
-        p.shift = settings.GetDouble("StepClamps", RouterKey(b, "Shift"), 0);
+        p.angle = sceneparts::SettingReal(settings, "StepClamps", RouterKey(b, "Angle"), 0);
+        p.clampSize = KitSizeOr(settings.GetInt("StepClamps", RouterKey(b, "Clamp"), 0), 0);
+        p.blockSize = KitSizeOr(settings.GetInt("StepClamps", RouterKey(b, "Block"), 0), 0);
+        p.shift = sceneparts::SettingReal(settings, "StepClamps", RouterKey(b, "Shift"), 0);
         routerclamps::GripPlace& g = scene.grips[std::size_t(b)];
         g.inUse = settings.GetInt("GripClamps", RouterKey(b, "Show"), 0) != 0;
-        g.angle = settings.GetDouble("GripClamps", RouterKey(b, "Angle"), 0);
+        g.angle = sceneparts::SettingReal(settings, "GripClamps", RouterKey(b, "Angle"), 0);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "cellview/setup/StepClampKitSettings.h"
 
+#include "cellview/scene/SceneParts.h"
+#include "cellview/scene/StepClampPose.h"
 #include "verify/StockSettings.h"
 
 #include "platform/NumberText.h"
@@ -24,18 +26,18 @@ void ReadStepClampKit(const std::filesystem::path& programIni, clampkit::StepCla
 {
     const plat::Profile settings(programIni);
     scene.stockColor = ReadStockSettings(settings, scene.stock, scene.spacer, false);
-    scene.partX = settings.GetDouble("Graphic", "ViseX", 0);
-    scene.partY = settings.GetDouble("Graphic", "ViseY", 0);
-    scene.partAngle = settings.GetDouble("Graphic", "ViseAngle", 0);
+    scene.partX = sceneparts::SettingReal(settings, "Graphic", "ViseX", 0);
+    scene.partY = sceneparts::SettingReal(settings, "Graphic", "ViseY", 0);
+    scene.partAngle = sceneparts::SettingReal(settings, "Graphic", "ViseAngle", 0);
     for (int i = 0; i < clampkit::kPlaces; ++i) {
         clampkit::StepClampSet& s = scene.sets[std::size_t(i)];
         s.inUse = settings.GetInt("Graphic", KitKey(i, "Show"), 0) != 0;
-        s.angle = settings.GetDouble("Graphic", KitKey(i, "Angle"), 0);
-        s.shift = settings.GetDouble("Graphic", KitKey(i, "Shift"), 0);
+        s.angle = sceneparts::SettingReal(settings, "Graphic", KitKey(i, "Angle"), 0);
+        s.shift = sceneparts::SettingReal(settings, "Graphic", KitKey(i, "Shift"), 0);
         s.position = s.lastPosition =
-            settings.GetDouble("Graphic", KitKey(i, "Pos"), i % 2 == 0 ? 0 : clampkit::kTableLength);
-        s.clampSize = settings.GetInt("Graphic", KitKey(i, "Clamp"), 0);
-        s.blockSize = settings.GetInt("Graphic", KitKey(i, "Block"), 1);
+            sceneparts::SettingReal(settings, "Graphic", KitKey(i, "Pos"), i % 2 == 0 ? 0 : clampkit::kTableLength);
+        s.clampSize = KitSizeOr(settings.GetInt("Graphic", KitKey(i, "Clamp"), 0), 0);
+        s.blockSize = KitSizeOr(settings.GetInt("Graphic", KitKey(i, "Block"), 1), 1);
         s.closed = false;
     }
 }

@@ -1,6 +1,7 @@
 #include "cellview/setup/StockSetupSettings.h"
 
 #include "cellview/scene/CellDefaults.h"
+#include "cellview/scene/SceneParts.h"
 #include "verify/StockSettings.h"
 
 #include "core/base/ProfileRoutines.h"
@@ -78,10 +79,10 @@ ViseSettings ReadViseSetup(const std::filesystem::path& programIni, int type)
     visesetup::ViseSetup& s = v.setup;
     s.type = type;
     ReadStockSettings(settings, s.stock, s.spacer, false);
-    s.x = settings.GetDouble("Graphic", "ViseX", 0) / kMmPerInch;
-    s.y = settings.GetDouble("Graphic", "ViseY", 0) / kMmPerInch;
-    s.partOffset = settings.GetDouble("Graphic", "PartOffset", 0) / kMmPerInch;
-    const double angle = settings.GetDouble("Graphic", "ViseAngle", 0);
+    s.x = sceneparts::SettingReal(settings, "Graphic", "ViseX", 0) / kMmPerInch;
+    s.y = sceneparts::SettingReal(settings, "Graphic", "ViseY", 0) / kMmPerInch;
+    s.partOffset = sceneparts::SettingReal(settings, "Graphic", "PartOffset", 0) / kMmPerInch;
+    const double angle = sceneparts::SettingReal(settings, "Graphic", "ViseAngle", 0);
     s.angle = angle == 90 || angle == 180 || angle == 270 ? int(angle) : 0;
     s.clamp1 = settings.GetInt("Graphic", "Clamp1", 0) != 0;
     s.clamp2 = settings.GetInt("Graphic", "Clamp2", 0) != 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -57,7 +58,9 @@ int GetProfileVector(const plat::Profile& file, std::string_view section, std::s
     if (count > 0 && !Expect(rest, ',')) break;
     std::size_t used = 0;
     const auto value = plat::ScanDouble(rest, &used);
-    if (!value) break;
+    // "nan" or "inf" in a hand-edited file is no size or place: sizes, limits and poses drawn from it would be
+    // nonsense, shown and written back as such.
+    if (!value || !std::isfinite(*value)) break;
     read[static_cast<std::size_t>(count)] = *value;
     rest.remove_prefix(used);
   }

@@ -32,8 +32,9 @@ bool WriteProfileDouble(plat::Profile& file, std::string_view section, std::stri
 double GetProfileDouble(const plat::Profile& file, std::string_view section, std::string_view key, double fallback);
 
 bool WriteProfileVector(plat::Profile& file, std::string_view section, std::string_view key, const ProfileVector& value);
-// Reads "%lf,%lf,%lf": 1 when all three numbers were read (anything after them
-// is ignored); otherwise out gets the fallback (zeros without one) and 0.
+// Reads "%lf,%lf,%lf": 1 when all three numbers were read and are finite
+// (anything after them is ignored); otherwise out gets the fallback (zeros
+// without one) and 0.
 int GetProfileVector(const plat::Profile& file, std::string_view section, std::string_view key, ProfileVector& out,
                      const ProfileVector* fallback);
 

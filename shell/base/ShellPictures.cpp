@@ -19,6 +19,8 @@ constexpr StoredPicture kStoredPictures[] = {
     {133, "fixture-clamps", 200, 150},  {134, "fixture-manual-vise", 200, 150}, {135, "fixture-dual-vise", 200, 150},
     {136, "fixture-single-vise", 200, 150},
     {137, "fixture-car-jig", 200, 150}, {339, "atc-carousel", 200, 150},
+    {404, "camera-redirect", 24, 24},   {405, "clamps-setup", 24, 24},      {406, "view-drag", 24, 24},
+    {407, "camera-default", 24, 24},
 };
 
 const StoredPicture* Find(int id)

@@ -47,28 +47,27 @@ void coversAtZero(gfx::Clump& model, float a, float b, float c, float d)
     PoseTaggedPart(model, 64, gfx::Matrix::scaling({1, l64, 1}) * gfx::Matrix::translation({0, l64 / 2000, 0}));
 }
 
-// The DOVEMILL's tooling: its pendant arm, linkage at rest, spindle holder and tool, pneumatic vise and carousel.
-bool dovemillTooling(gfx::Clump& model, SimContext& ctx)
+// The DOVEMILL's tooling: its pendant arm (required), linkage at rest, and what hangs on it where the model and
+// the resource folder have it: the spindle holder and tool, the pneumatic vise and the carousel on the table.
+bool dovemillTooling(gfx::Clump& model)
 {
     if (!PoseTaggedPart(model, 31, gfx::Matrix::rotation({1, 0, 0}, -40) * gfx::Matrix::translation({0, 0.345f, -0.12f})))
         return false;
     for (int tag = 71; tag <= 78; ++tag) PoseTaggedPart(model, tag, gfx::Matrix());
-    gfx::Clump* spindle = model.findTagged(100);
+    if (gfx::Clump* spindle = model.findTagged(100)) holderWithTool(*spindle, 101, {0, -0.045f, 0});
     gfx::Clump* table = model.findTagged(2);
-    if (!spindle || !table || !holderWithTool(*spindle, 101, {0, -0.045f, 0})) return false;
-    gfx::Clump* vise = hangShape(*table, "PneuVise.rwx", 200, {0.05f, 0.01f, 0});
-    if (!vise || !PoseTaggedPart(*vise, 201, gfx::Matrix::translation({-0.125f, 0, 0})) ||
-        !PoseTaggedPart(*vise, 202, gfx::Matrix::translation({0, 0, 0.08f})))
-        return false;
+    if (!table) return true;
+    if (gfx::Clump* vise = hangShape(*table, "PneuVise.rwx", 200, {0.05f, 0.01f, 0})) {
+        PoseTaggedPart(*vise, 201, gfx::Matrix::translation({-0.125f, 0, 0}));
+        PoseTaggedPart(*vise, 202, gfx::Matrix::translation({0, 0, 0.08f}));
+    }
     gfx::Clump* atc = hangShape(*table, "DovemillAtc.rwx", 300, {0.15f, 0.01f, 0});
-    if (!atc) return false;
-    for (int station = 311; station <= 314; ++station) {
+    for (int station = 311; atc && station <= 314; ++station) {
         gfx::Clump* marker = atc->findTagged(station);
         if (!marker) continue;
         marker->setState(gfx::kClumpOff);
-        if (station <= 313 && !holderWithTool(*marker, 0, {0, 0, 0})) return false;
+        if (station <= 313) holderWithTool(*marker, 0, {0, 0, 0});
     }
-    (void)ctx;
     return true;
 }
 
@@ -116,11 +115,11 @@ gfx::ClumpPtr BuildDovemillModel(SimContext& ctx, gfx::Vec3 position, float angl
     const int mode = globals().mode;
     if (cellModeOf(mode) && !RobotCellCheck(ctx.layoutPath)) ReadAxes1ClampSettings(ctx.layoutPath);
     const bool cim = cimModeOf(mode);
-    if (cim && !dovemillTooling(*model, ctx)) return nullptr;
+    if (cim && !dovemillTooling(*model)) return nullptr;
     if (cim) coversAtZero(*model, 0, 180, 5.4f, 254);
     if (cellGlobals().robotCellFlag == 1) {
         // Tooled once more for the robot cell (when the CIM pass above has not), and without way covers.
-        if (!cim && !dovemillTooling(*model, ctx)) return nullptr;
+        if (!cim && !dovemillTooling(*model)) return nullptr;
         for (int tag : {61, 62, 63, 64}) RemoveTaggedPart(*model, tag);
         // The robot loads the pneumatic vise on the table.
         cellGlobals().clampType = 2;

@@ -6,6 +6,7 @@
 #include "sim3d/CellSim/cim/Conveyors.h"
 #include "sim3d/CellSim/cim/Palettes.h"
 
+#include "sim3d/engine/FileLoader.h"
 #include "sim3d/engine/WyObjectData.h"
 
 #include "sim3d/engine/TextFormat.h"
@@ -89,6 +90,35 @@ TEST_F(CimCell, IncompleteOrSurplusConveyorsAreRefusedNotGuessed)
     EXPECT_FALSE(cim().conveyors.slots[0].used);
     ASSERT_TRUE(openCim({{"Conveyer0", "Basic", "CONVEYER1,CNV,10"}}));
     EXPECT_FALSE(cim().conveyors.slots[0].used);
+}
+
+TEST_F(CimCell, AConveyorIsDeletedWithItsSlotOrWithTheNoteThatItHasNone)
+{
+    ASSERT_TRUE(openCim());
+    send("DELETE 10");
+    EXPECT_EQ(object(10), nullptr);
+    EXPECT_FALSE(cim().conveyors.slots[0].used);
+    EXPECT_EQ(cim().conveyors.lastUsed, 0);  // the hole stays: creation does not reuse it
+    EXPECT_TRUE(ui.boxes.empty());
+    // A conveyor the table does not hold goes all the same, with the note.
+    ASSERT_TRUE(openCim());
+    cim().conveyors.slots[0] = sim3d::ConveyorSlot();
+    send("DELETE 10");
+    EXPECT_EQ(object(10), nullptr);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Internal Error:\nCannot find conveyer on list.");
+    // Loading a layout again in the same window takes the conveyors away through their table first.
+    ui.boxes.clear();
+    ASSERT_TRUE(openCim());
+    ASSERT_TRUE(sim3d::LoadByFileType("CIMCELL.K5Q"));
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    EXPECT_TRUE(cim().conveyors.slots[0].used);
+    int tracks = 0;
+    ctx().scene->forEachClump([&](gfx::Clump& c) {
+        const sim3d::WyObjectData* r = sim3d::recordOf(&c);
+        tracks += r && r->isType("CNV") ? 1 : 0;
+    });
+    EXPECT_EQ(tracks, 1);
 }
 
 class Palettes : public CimCell {
@@ -208,6 +238,42 @@ TEST_F(Palettes, SetSpeedDividesTheStepInterval)
     EXPECT_EQ(cim().robots[0].stepTime, 1000);
     send("SETSPEED 0 0");  // changes nothing
     EXPECT_EQ(cim().robots[0].stepTime, 1000);
+}
+
+TEST_F(CimCell, AnInverseConveyorRunsItsPalettesAndItsStationPicturesTheOtherWay)
+{
+    struct Case {
+        const char* inverse;
+        std::vector<gfx::Uv> corners;  // of every pictured face of the track
+        float run;                     // sign of a released palette's first step along x at station 1
+    };
+    const Case cases[] = {{"0", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, +1}, {"1", {{1, 0}, {1, 1}, {0, 1}, {0, 0}}, -1}};
+    std::vector<std::vector<std::vector<gfx::Uv>>> plain;  // per case, the corners of the faces without a picture
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inverse);
+        ASSERT_TRUE(openCim({{"Conveyers", "Inverse", c.inverse}}));
+        gfx::Clump* track = gfx::Clump::fromHandle(cim().conveyors.slots[0].track);
+        ASSERT_NE(track, nullptr);
+        int pictured = 0;
+        plain.emplace_back();
+        for (int i = 1; i <= track->polygonCount(); ++i) {
+            const gfx::Polygon& p = track->polygon(i);
+            if (!p.texture) {
+                plain.back().push_back(p.uvs);
+                continue;
+            }
+            ++pictured;
+            EXPECT_TRUE(p.uvs == c.corners) << i;
+        }
+        EXPECT_EQ(pictured, 3);  // the markers of stations 1 to 3
+        send("STOP 0 10 1");
+        gfx::Clump* palette = gfx::Clump::fromHandle(cim().conveyors.slots[0].palettes[0]);
+        ASSERT_NE(palette, nullptr);
+        const float x0 = palette->worldOrigin().x;
+        send("RELEASE 0 10 1");
+        EXPECT_GT((palette->worldOrigin().x - x0) * c.run, 0.04f);
+    }
+    EXPECT_TRUE(plain[0] == plain[1]);  // faces without a picture are left alone
 }
 
 }  // namespace

@@ -59,6 +59,37 @@ TEST_F(DeviceKinds, TheStorageSystemMovesInOneStepWithEight)
     EXPECT_LE(entry(7).nodes.size(), 2u);
 }
 
+TEST_F(DeviceKinds, TheStorageSystemTakesATemplateWhereItLiesAndPutsItWhereItBelongs)
+{
+    openWithDevices();
+    send("CREATE 60 0 7 5");  // in front
+    send("CREATE 61 0 7 40");  // behind, to find place 40
+    gfx::Clump* held = object(60);
+    ASSERT_TRUE(held && object(61));
+    const gfx::Vec3 from = held->worldOrigin(), to = object(61)->worldOrigin();
+    send("DELETE 61");
+    clearLines();
+    // Taken: the fork reaches the template where it lies.
+    send("MOVE 7 60 7 5");
+    gfx::Clump* holder = gfx::Clump::fromHandle(entry(7).joints[4]);
+    for (int i = 0; i < 200 && held->parent() != holder; ++i) tick();
+    ASSERT_EQ(held->parent(), holder);
+    EXPECT_NEAR(gfx::distance(held->worldOrigin(), from), 0, 1e-3);
+    settle();
+    // Put: right before it is let go, it stands over its new place (lowered in the tick that lets it go).
+    send("CLOSE 7 60 7 40");
+    gfx::Vec3 over;
+    for (int i = 0; i < 200 && held->parent() == holder; ++i) {
+        over = held->worldOrigin();
+        tick();
+    }
+    EXPECT_NEAR(over.x, to.x, 1e-3);
+    EXPECT_NEAR(over.z, to.z, 1e-3);
+    EXPECT_NEAR(over.y, to.y + 0.04f, 1e-3);
+    EXPECT_NEAR(gfx::distance(held->worldOrigin(), to), 0, 1e-5);
+    for (const std::string& l : lines()) EXPECT_FALSE(l.starts_with("Cannot")) << l;
+}
+
 TEST_F(DeviceKinds, AStorageAndRetrievalSystemRefusesACellAtHalfAMetre)
 {
     openWithDevices();

@@ -5,6 +5,8 @@
 
 #include "gfx/Texture.h"
 
+#include <cmath>
+
 namespace cimtest {
 namespace {
 
@@ -25,11 +27,18 @@ TEST_F(CimCell, AMachineStationShowsItsStatusPicture)
     EXPECT_TRUE(saw("SetMachineStatus Error: Cannot read MILL_S1.BMP"));
 }
 
+// A mill with a door 4, a table 2, a carriage 3, the lid 31, the pistons 61 to 64, the levers 71 to 78 and
+// the vise 200 with its jaws 201 and 202.
+gfx::ClumpPtr doveMillShape()
+{
+    gfx::ClumpPtr mill = simtest::group(0, {2, 3, 4, 31, 61, 62, 63, 64, 71, 72, 73, 74, 75, 76, 77, 78});
+    mill->addChild(simtest::group(200, {201, 202}));
+    return mill;
+}
+
 TEST_F(CimCell, DoorFlagsAreSharedByMachineType)
 {
-    // The mill's stand-in with what its builder hangs on it; its part 4 serves as the door.
-    for (const char* shape : {"DOVEMILL.RWX", "DovemillSpindle.rwx", "DovemillAtc.rwx", "PneuVise.rwx", "ENDMILL.RWX"})
-        fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/shapes" / shape, resources / shape, fs::copy_options::overwrite_existing);
+    writeShape("DOVEMILL.RWX", doveMillShape());
     ASSERT_TRUE(openCim({{"Objects", "Count", "6"},
                          {"Objects", "OB5", "DM1,DOVEMILL,5,5,1.2,0.8,-0.8,0.0,1.0,1.0,1.0,0,0.6,0,0,0,-1,0,0,0,1"},
                          {"Objects", "OB6", "DM2,DOVEMILL,6,6,-1.2,0.8,-0.8,0.0,1.0,1.0,1.0,0,0.6,0,0,0,-1,0,0,0,1"}}));
@@ -49,6 +58,42 @@ TEST_F(CimCell, DoorFlagsAreSharedByMachineType)
     EXPECT_NEAR(doorOf(6).y, 0, 1e-6);
     send("END 5");
     EXPECT_NEAR(doorOf(5).y, -0.16f, 1e-6);
+}
+
+TEST_F(CimCell, AMillClampsAndStretchesItsPistonsWhateverItsDoorDoes)
+{
+    writeShape("DOVEMILL.RWX", doveMillShape());
+    ASSERT_TRUE(openCim({{"Objects", "Count", "6"},
+                         {"Objects", "OB5", "DM1,DOVEMILL,5,5,1.2,0.8,-0.8,0.0,1.0,1.0,1.0,0,0.6,0,0,0,-1,0,0,0,1"},
+                         {"Objects", "OB6", "DM2,DOVEMILL,6,6,-1.2,0.8,-0.8,0.0,1.0,1.0,1.0,0,0.6,0,0,0,-1,0,0,0,1"}}));
+    auto joint = [&](int id, int tag) { return object(id)->findTagged(tag)->joint(); };
+    auto jaw = [&](int id) { return object(id)->findTagged(200)->findTagged(201)->joint().origin(); };
+    send("START 5");
+    send("START 6");  // its door stays open (the flag is the first's), its clamping works all the same
+    for (int id : {5, 6}) {
+        SCOPED_TRACE(id);
+        EXPECT_NEAR(jaw(id).x, -0.047f, 1e-6);
+        EXPECT_NEAR(joint(id, 31).origin().y, 0, 1e-6);
+        const gfx::Vec3 far = joint(id, 61).transformPoint({0, 0, 0.001f});  // 80 times stretched along z
+        EXPECT_NEAR(far.z, -0.04f + 0.08f, 1e-5);
+        EXPECT_NEAR(joint(id, 63).transformPoint({0, 0.001f, 0}).y, -0.0827f + 0.1654f, 1e-5);
+        EXPECT_NEAR(joint(id, 73).transformPoint({0, 1, 0}).z, std::sin(-73.4 * M_PI / 180), 1e-5);
+    }
+    send("END 6");
+    const gfx::Vec3 lid = joint(6, 31).transformPoint({0, 0, 1});  // at (0, 0.345, -0.12), turned -40 about x
+    EXPECT_NEAR(lid.y, 0.345 + std::sin(40 * M_PI / 180), 1e-5);
+    EXPECT_NEAR(lid.z, -0.12 + std::cos(40 * M_PI / 180), 1e-5);
+    EXPECT_NEAR(jaw(6).x, -0.125f, 1e-6);
+    EXPECT_NEAR(joint(6, 62).transformPoint({0, 0, 0.001f}).z, 0.09f + 0.18f, 1e-5);
+    EXPECT_NEAR(joint(6, 73).transformPoint({0, 1, 0}).y, 1, 1e-6);
+    // A mill that lacks a part it names does not cycle (result 0): its door stays where it was.
+    // (The builder needs the levers and the lid; the pistons are what this one lacks.)
+    writeShape("DOVEMILL.RWX", simtest::group(0, {2, 3, 4, 31, 71, 72, 73, 74, 75, 76, 77, 78}));
+    ASSERT_TRUE(openCim({{"Objects", "Count", "5"},
+                         {"Objects", "OB5", "DM1,DOVEMILL,5,5,1.2,0.8,-0.8,0.0,1.0,1.0,1.0,0,0.6,0,0,0,-1,0,0,0,1"}}));
+    sim3d::cimShared().doors = {};
+    send("START 5");
+    EXPECT_NEAR(object(5)->findTagged(4)->joint().origin().y, 0, 1e-6);
 }
 
 }  // namespace

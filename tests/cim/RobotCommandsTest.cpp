@@ -73,6 +73,32 @@ TEST_F(Robot, TheFirstJointTakesTheShortWayRound)
     EXPECT_NEAR(arm().j[0], 190, 1e-3);
 }
 
+TEST_F(Robot, ATurnedScaraPlansItsFirstJointFromItsOwnDirection)
+{
+    // Two SCARA arms, one turned by 90 degrees, sent to the same place as each sees it.
+    writeShape("WY14.RWX", simtest::chain({4, 8, 6, 5, 3, 1, 2}));
+    ASSERT_TRUE(openCim({{"Objects", "Count", "6"},
+                         {"Objects", "OB5", "SC1,WY14,5,5,1.5,0.8,-1.0,0.0,1.0,1.0,1.0,0,0.0,0,0,0,-1,0,0,0,1"},
+                         {"Objects", "OB6", "SC2,WY14,6,6,-1.5,0.8,-1.0,90.0,1.0,1.0,1.0,0,0.0,0,0,0,-1,0,0,0,1"}}));
+    std::array<float, 3> total[2] = {};
+    const gfx::Vec3 ahead[2] = {{0.3f, 0.1f, 0.2f}, {0.2f, 0.1f, -0.3f}};  // the second turned by 90 degrees
+    for (int k = 0; k < 2; ++k) {
+        sim3d::CimRobotEntry* e = sim3d::FindCimRobot(cim(), object(5 + k));
+        ASSERT_NE(e, nullptr);
+        clearLines();
+        sim3d::PlanCimRobotMove(ctx(), cim(), *e, e->basePos + ahead[k], 90, sim3d::tickCountMs());
+        EXPECT_TRUE(lines().empty()) << lines().front();
+        ASSERT_FALSE(e->nodes.empty());
+        for (const sim3d::MovementNode& n : e->nodes) {
+            for (std::size_t j = 0; j < 3; ++j) total[k][j] += n.inc[j];
+            EXPECT_EQ(n.extra, 0);  // no slide
+        }
+    }
+    EXPECT_NEAR(std::remainder(total[0][0] - total[1][0], 360.0), 0, 1e-3);
+    EXPECT_NEAR(total[0][1], total[1][1], 1e-3);
+    EXPECT_NEAR(total[0][2], total[1][2], 1e-5);
+}
+
 TEST_F(Robot, RotateThenMoveLandsWhereAMoveAloneLands)
 {
     ASSERT_TRUE(openCim());
@@ -182,6 +208,25 @@ TEST_F(Robot, PartCommandsCreateRenameDeleteAndReset)
     send("CIMRESET");
     EXPECT_EQ(ctx().scene->clumpCount(), clumps);
     EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(Robot, AResetOpensTheGripperThatHeldAPartItTookAway)
+{
+    ASSERT_TRUE(openCim());
+    send("CREATE 100 1 4 1");
+    send("MOVE 1 100 4 1");
+    settle();
+    ASSERT_EQ(arm().gripperFree, 0);
+    send("CIMRESET");
+    EXPECT_EQ(object(100), nullptr);
+    EXPECT_EQ(arm().gripperFree, 1);
+    // The robot goes on with the next part.
+    clearLines();
+    send("CREATE 101 1 4 2");
+    send("MOVE 1 101 4 2");
+    settle();
+    EXPECT_EQ(object(101)->parent()->handle(), arm().joints[4]);
+    for (const std::string& l : lines()) EXPECT_FALSE(l.starts_with("Cannot")) << l;
 }
 
 TEST_F(Robot, ReplacingKeepsTheOldPartWhenTheNewPlaceIsRefused)

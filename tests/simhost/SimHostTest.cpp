@@ -79,6 +79,10 @@ TEST(HostOptions, ReadsTheLayoutItsModeAndHowToRun)
         {{"A.3DC", "B.3DC"}, 0},
         {{"--logo3d", "LINE.K5Q", "CELL.3DC"}, 0},
         {{"--colour", "CELL.3DC"}, 0},
+        {{"--grab-after", "12.5", "LINE.K5Q"}, 3},
+        {{"--grab-after", "soon", "LINE.K5Q"}, 0},
+        {{"--grab-after", "-1", "LINE.K5Q"}, 0},
+        {{"--grab-after"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -99,6 +103,7 @@ TEST(HostOptions, ReadsTheLayoutItsModeAndHowToRun)
     EXPECT_EQ(all.options->grabFile, "h.png");
     EXPECT_EQ(all.options->layout, "CELL.3DC");
     EXPECT_EQ(ParseHostOptions({"--logo3d", "LINE.K5Q"}).options->logo3D, "LINE.K5Q");
+    EXPECT_EQ(ParseHostOptions({"--grab-after", "12.5"}).options->grabAfter, 12.5);
 }
 
 TEST_F(SimHost, TheZormillsCellAnswersLinesFromASerialLineIntoTheLogOnly)

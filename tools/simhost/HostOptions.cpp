@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
 const char* const kHostUsage =
@@ -18,7 +19,9 @@ const char* const kHostUsage =
     "  --logo3d LAYOUT   set the control's Logo3D property: it opens LAYOUT as a CIM simulation\n"
     "  --virtual-clock   run the simulation on a virtual clock, 55 ms a tick, as fast as it goes\n"
     "  --quit-at-end     leave when the input has ended and no demo script runs\n"
-    "  --grab FILE       write a picture of the window to FILE (PNG) once the layout is drawn\n";
+    "  --grab FILE       write a picture of the window to FILE (PNG) once the layout is drawn\n"
+    "  --grab-after S    take that picture only after S seconds of the simulation's clock, so that\n"
+    "                    the lines sent have run and the robots have moved\n";
 
 namespace {
 
@@ -74,6 +77,11 @@ ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments)
             o.quitAtEnd = true;
         } else if (a == "--grab") {
             if (!value(o.grabFile)) return fail("--grab takes a file");
+        } else if (a == "--grab-after") {
+            char* end = nullptr;
+            if (value(text)) o.grabAfter = std::strtod(text.c_str(), &end);
+            if (text.empty() || !end || *end || !(o.grabAfter >= 0 && o.grabAfter <= 3600))
+                return fail("--grab-after takes seconds from 0 to 3600");
         } else if (a == "--help" || a == "-h") {
             return {std::nullopt, kHostUsage};
         } else if (a.starts_with("-")) {

@@ -2,7 +2,7 @@
 // The host's command line: a layout to open, the mode to open it in, and how the host runs.
 //
 //   simhost [--mode N] [--serial] [--show-joints] [--log FILE] [--logo3d LAYOUT] [--virtual-clock]
-//           [--quit-at-end] [--grab FILE] [LAYOUT]
+//           [--quit-at-end] [--grab FILE] [--grab-after SECONDS] [LAYOUT]
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@ struct HostOptions {
     bool virtualClock = false;      // a virtual clock, moved 55 ms per tick as fast as the host can
     bool quitAtEnd = false;         // leave once the input has ended and no demo script runs
     std::string grabFile;           // the window is written there as a PNG once the layout is drawn
+    double grabAfter = 0;           // ... and this many seconds of the simulation's clock have passed
 };
 
 // The options, or the problem with them (usage text included).

@@ -278,7 +278,7 @@ void SimHostWindow::Tick()
         std::snprintf(text, sizeof text, "demo script ended after %.2f s", ElapsedSeconds());
         log_.note(text);
     }
-    if (grabPending_ && isVisible() && realTime_.elapsed() > 300) Grab();
+    if (grabPending_ && isVisible() && realTime_.elapsed() > 300 && ElapsedSeconds() >= options_.grabAfter) Grab();
     if (options_.quitAtEnd && inputEnded_ && !scriptRunning_ && !grabPending_) {
         quitting_ = true;
         log_.note("input ended: leaving");

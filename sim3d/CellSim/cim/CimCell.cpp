@@ -43,6 +43,10 @@ void CimCell::resetWorld(SimContext& ctx)
 {
     SimulatedCell::resetWorld(ctx);
     connections = ConnectionDisplay();
+    // The conveyors leave the scene through their table before it is cleared: the scene's objects go
+    // after this, and a conveyor the table no longer holds would be reported as lost.
+    for (ConveyorSlot& slot : cim.conveyors.slots)
+        if (gfx::Clump* track = slot.used ? gfx::Clump::fromHandle(slot.track) : nullptr) DestroyConveyor(ctx, cim, *track);
     // The settings stay: the CIM loader reads them before the objects that use them.
     CimSettings keep = std::move(cim.settings);
     cim = CimState();

@@ -331,6 +331,13 @@ int cimReset(SimContext& ctx, CimState& cim)
         }
     }
     destroyMatching(ctx, [](const WyObjectData& r) { return r.isType("PART") || r.isType("TEMPLATE"); });
+    // No part or template is left for a gripper to hold: a gripper that held one is open again, or its
+    // robot could neither take a new part (its gripper closed) nor put the old one down (gone). A robot
+    // whose record still links a device runs a process, which keeps its gripper as it is.
+    for (CimRobotEntry& e : cim.robots) {
+        const WyObjectData* rr = recordOf(gfx::Clump::fromHandle(e.robot));
+        if (!e.gripperFree && rr && rr->linkedObject == 0) e.gripperFree = 1;
+    }
     return 1;
 }
 

@@ -145,24 +145,24 @@ int planArm(SimContext& ctx, CimState& cim, CimRobotEntry& e, gfx::Clump& robot,
     const int R = RenderStepCount(cim);
     const std::int64_t d = stepInterval(e, R);
     std::array<float, 5> inc{};
+    // The first joint counts from the robot's own direction, and turns the short way round.
+    double A = JointYAngle(robot);
+    if (A < 0) A += 360;
+    double D = target[0] - e.j[0] - A;
+    if (D < 0 && std::fabs(D) > 180) D += 360;
+    inc[0] = float(D) / float(R);
     if (code == 14) {
-        inc[0] = float(target[0] - e.j[0]) / float(R);
+        // A vertical lift for the third joint; the other joints and the slide stay.
         inc[1] = float(target[1] - e.j[1]) / float(R);
         inc[2] = float((kind->toolOffset + T.y) - e.j[2]) / float(R);
+        slideChange = 0;
     } else {
-        double A = JointYAngle(robot);
-        if (A < 0) A += 360;
-        double D = target[0] - e.j[0] - A;
-        if (D < 0 && std::fabs(D) > 180) D += 360;
-        inc[0] = float(D) / float(R);
         for (int k = 1; k < 5; ++k) inc[std::size_t(k)] = float(target[k] - e.j[std::size_t(k)]) / float(R);
     }
     const float slideInc = slideChange / float(R);
     bool any = std::fabs(slideInc) >= kTiny;
     for (float v : inc) any |= std::fabs(v) >= kTiny;
     if (!any) return 1;
-    double A = JointYAngle(robot);
-    if (A < 0) A += 360;
     const double sa = std::sin(-A * kPlanDegToRad), ca = std::cos(-A * kPlanDegToRad);
     for (int i = 0; i < R; ++i) {
         for (std::size_t k = 0; k < 5; ++k) e.j[k] += inc[k];

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -140,71 +141,108 @@ ClumpPtr rackShape()
 
 ClumpPtr tagBlock(int tag, ShapeRgb c, Vec3 size, Vec3 centre = {});
 
-// A storage system of 72 places: a frame with shelves 0.3 apart along x and 0.18 apart in height,
-// places 101 to 136 in front (+z), 137 to 172 behind. The base 1 carries the carriage 2 (along x), the
-// lift 3 (up), the fork 4 (along z) and the turntable 5, whose holder 6 takes the parts.
+// A storage system of 72 places along its rail (x): six columns 0.3 apart and six shelves 0.17 apart,
+// places 101 to 136 in front (z 0.305), 137 to 172 behind (z -0.255). The base 1 carries the carriage 2
+// (along x, its mast 0.385 along the rail), the lift 3 (up, at the top when at 0), the fork 4 (out to
+// the sides, along z), the turntable 5 (about y, its pivot 0.145 along the rail and 0.025 out from the
+// fork) and the holder 6, whose tines reach 0.2 from the pivot: where a storage system's pick puts a
+// template (0.055 below the holder's origin, 0.055 back and 0.025 out), so that a template is taken
+// from its place and handed over straight ahead (z 0.025) where it stands.
 ClumpPtr sqrasShape()
 {
     ClumpPtr root = shapePart(0, [](Modeller& m) {
         paintSurface(m, kGrey);
-        boxAt(m, {2.2f, 0.02f, 0.9f}, {-0.25f, 0.01f, 0});
+        boxAt(m, {2.2f, 0.02f, 0.9f}, {-0.25f, 0.01f, 0.02f});
         paintSurface(m, kBlue);
         for (float x : {-1.3f, 0.8f})
-            for (float z : {-0.35f, 0.35f}) boxAt(m, {0.03f, 1.7f, 0.03f}, {x, 0.85f, z});
+            for (float z : {-0.4f, 0.45f}) boxAt(m, {0.03f, 1.7f, 0.03f}, {x, 0.85f, z});
     });
     for (int p = 1; p <= 72; ++p) {
         const int i = (p - 1) % 36, c = i % 6, r = i / 6;
-        const float z = p <= 36 ? 0.3f : -0.3f;
+        const float z = p <= 36 ? 0.305f : -0.255f;
         hangPart(*root, shapePart(100 + p, [](Modeller& m) {
                      paintSurface(m, kLight);
-                     boxAt(m, {0.12f, 0.01f, 0.1f}, {0, -0.005f, 0});
+                     boxAt(m, {0.14f, 0.01f, 0.12f}, {0, -0.005f, 0});
                  }),
-                 {-1.0f + 0.3f * float(c), 0.7f + 0.18f * float(r), z});
+                 {-1.0f + 0.3f * float(c), 0.65f + 0.17f * float(r), z});
     }
     Clump* base = hangPart(*root, tagBlock(1, kCimDark, {2.1f, 0.03f, 0.06f}, {-0.25f, 0.015f, 0}), {0, 0, 0});
-    Clump* carriage = hangPart(*base, tagBlock(2, kOrange, {0.12f, 1.7f, 0.08f}, {0, 0.85f, 0}), {0, 0, 0});
-    Clump* lift = hangPart(*carriage, tagBlock(3, kGrey, {0.16f, 0.04f, 0.14f}), {0, 0.9f, 0});
-    Clump* fork = hangPart(*lift, tagBlock(4, kLight, {0.1f, 0.01f, 0.12f}), {0, 0.03f, 0});
-    Clump* turn = hangPart(*fork, tagBlock(5, kOrange, {0.06f, 0.01f, 0.06f}), {0, 0.01f, 0});
-    hangPart(*turn, tagBlock(6, kCimDark, {0.05f, 0.005f, 0.05f}), {0, 0.01f, 0});
+    Clump* carriage = hangPart(*base, tagBlock(2, kOrange, {0.1f, 1.7f, 0.08f}, {0, 0.85f, -0.06f}), {0.385f, 0, 0});
+    Clump* lift = hangPart(*carriage, tagBlock(3, kGrey, {0.36f, 0.03f, 0.08f}, {0.07f, 0.03f, -0.06f}), {0, 1.595f, 0});
+    Clump* fork = hangPart(*lift, tagBlock(4, kLight, {0.06f, 0.02f, 0.1f}, {0.145f, 0.005f, 0}), {0, 0, 0});
+    Clump* turn = hangPart(*fork, tagBlock(5, kOrange, {0.08f, 0.01f, 0.08f}, {0, -0.01f, 0}), {0.145f, 0, 0.025f});
+    hangPart(*turn, shapePart(6, [](Modeller& m) {
+                 paintSurface(m, kCimDark);
+                 // A post down from the pivot, a bar out along the tines, the plate the template sits on.
+                 boxAt(m, {0.02f, 0.056f, 0.02f}, {0.145f, -0.038f, 0.025f});
+                 boxAt(m, {0.2f, 0.006f, 0.03f}, {0.045f, -0.066f, 0.025f});
+                 boxAt(m, {0.12f, 0.008f, 0.1f}, {-0.055f, -0.059f, 0.025f});
+             }),
+             {-0.145f, 0, -0.025f});
     return root;
 }
 
 // A storage and retrieval system with 36 cells on its right (101 to 136) and, for 72, as many on its
-// left (137 to 172), 0.2 apart along its rail (z) and 0.18 apart in height. The rack comes first: the
+// left (137 to 172), 0.325 to the side of its rail (z), 0.2 apart along it and 0.18 apart in height; in
+// front of the rail's end (z 0.77 to 0.94, x 0.055) it hands templates over. The rack comes first: the
 // cells are looked up in the device's first part. The base 1 carries the carriage 2 (along z), the
-// turning head 3, the lift 4 (up) and the fork 5 (along z) with its holder 6.
+// turning head 3, the lift 4 (up), the fork 5 (along the head's z) and its holder 6. The moving parts
+// have their origins on the floor, on the carriage's axis: the head turns about that axis, and a
+// template held sits 1.002 above the holder's origin, 0.23 out along the fork and 0.055 aside (where a
+// storage system's pick puts it), so with the lift at 0 the fork's top is 1.0 above the floor.
 ClumpPtr asrsShape(int cells)
 {
     ClumpPtr root = shapePart(0, [](Modeller&) {});
-    Clump* rack = hangPart(*root, shapePart(0, [](Modeller& m) {
+    Clump* rack = hangPart(*root, shapePart(0, [cells](Modeller& m) {
                                paintSurface(m, kGrey);
-                               boxAt(m, {0.8f, 0.02f, 1.4f}, {0, 0.01f, 0.05f});
+                               boxAt(m, {0.9f, 0.02f, 1.2f}, {0, 0.01f, 0.05f});
+                               paintSurface(m, kBlue);
+                               for (float x : {0.395f, -0.395f}) {
+                                   if (x < 0 && cells <= 36) continue;
+                                   for (float z : {-0.55f, 0.65f}) boxAt(m, {0.03f, 1.55f, 0.03f}, {x, 0.775f, z});
+                                   boxAt(m, {0.03f, 0.03f, 1.23f}, {x, 1.55f, 0.05f});
+                               }
                            }),
                            {0, 0, 0});
     for (int p = 1; p <= cells; ++p) {
         const int i = (p - 1) % 36, c = i % 6, r = i / 6;
-        const float x = p <= 36 ? 0.25f : -0.25f;
+        const float x = p <= 36 ? 0.325f : -0.325f;
         hangPart(*rack, shapePart(100 + p, [](Modeller& m) {
                      paintSurface(m, kLight);
-                     boxAt(m, {0.12f, 0.01f, 0.12f}, {0, -0.005f, 0});
+                     boxAt(m, {0.13f, 0.01f, 0.14f}, {0, -0.005f, 0});
                  }),
                  {x, 0.6f + 0.18f * float(r), -0.45f + 0.2f * float(c)});
     }
-    Clump* base = hangPart(*root, tagBlock(1, kCimDark, {0.06f, 0.03f, 1.4f}, {0, 0.015f, 0.05f}), {0, 0, 0});
-    Clump* carriage = hangPart(*base, tagBlock(2, kOrange, {0.1f, 1.6f, 0.1f}, {0, 0.8f, 0}), {0, 0, 0});
-    Clump* head = hangPart(*carriage, tagBlock(3, kGrey, {0.14f, 0.03f, 0.14f}), {0, 1.0f, 0});
-    Clump* lift = hangPart(*head, tagBlock(4, kLight, {0.1f, 0.02f, 0.1f}), {0, 0.03f, 0});
-    Clump* fork = hangPart(*lift, tagBlock(5, kOrange, {0.04f, 0.01f, 0.12f}), {0, 0.015f, 0});
-    hangPart(*fork, tagBlock(6, kCimDark, {0.04f, 0.005f, 0.04f}), {0, 0.01f, 0});
+    Clump* base = hangPart(*root, tagBlock(1, kCimDark, {0.06f, 0.03f, 1.2f}, {0, 0.015f, 0.05f}), {0, 0, 0});
+    Clump* carriage = hangPart(*base, tagBlock(2, kOrange, {0.1f, 1.6f, 0.1f}, {0, 0.83f, 0}), {0, 0, 0});
+    Clump* head = hangPart(*carriage, tagBlock(3, kGrey, {0.14f, 0.03f, 0.14f}, {0, 0.045f, 0}), {0, 0, 0});
+    Clump* lift = hangPart(*head, tagBlock(4, kLight, {0.16f, 0.02f, 0.16f}, {0, 0.975f, 0}), {0, 0, 0});
+    Clump* fork = hangPart(*lift, tagBlock(5, kOrange, {0.06f, 0.008f, 0.28f}, {0.055f, 0.994f, 0.12f}), {0, 0, 0});
+    hangPart(*fork, tagBlock(6, kCimDark, {0.05f, 0.004f, 0.05f}, {0.055f, 0.9995f, 0.23f}), {0, 0, 0});
     return root;
 }
 ClumpPtr asrs36Shape() { return asrsShape(36); }
 ClumpPtr asrs72Shape() { return asrsShape(72); }
 
-// The two-arm pneumatic station on its table 1: arm A (column 101 rising and turning, slide 102 with
-// the template holder 103 and fingers 104, 105) on the left, arm B (column 201, slide 202 with the part
-// holder 203) on the right; 36 is the stop the station's set-up turns against arm B.
+// A horizontal bar of square section t from a to b (same height).
+void barBetween(Modeller& m, Vec3 a, Vec3 b, float t)
+{
+    const gfx::Matrix saved = m.modellingTransform();
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    m.translate((a + b) * 0.5f);
+    m.rotate({0, 1, 0}, float(std::atan2(dx, dz) * 180.0 / 3.14159265358979));
+    m.block({t, t, std::sqrt(dx * dx + dz * dz) + t});
+    m.transform(saved, gfx::Combine::Replace);
+}
+
+// The two-arm pneumatic station on its table 1, with the template's places 1 (a ramp in front, left)
+// and the part's place 2 (the ramp's right half), and the rear seats 3 and 4. Each arm is a column
+// (101 for arm A, the templates; 201 for arm B, the parts) that rises and turns about its own axis,
+// with a bar (102, 202) out to its holder (103 with fingers 104 and 105; 203). The control's set-up
+// raises both columns by 0.1 and turns arm B by 21 degrees about the station's vertical axis; from
+// there, lowered by its lift (0.07 for a template, 0.1 for a part), each holder takes its object at
+// place 1 or 2, and turned by the arm's turn (-180 and 90 degrees, taken back first) it stands over
+// place 4. 36 is the stop that the set-up turns against arm B.
 ClumpPtr pneuStationShape()
 {
     ClumpPtr root = shapePart(0, [](Modeller&) {});
@@ -212,19 +250,49 @@ ClumpPtr pneuStationShape()
     if (!table) return root;
     for (float x : {-0.32f, 0.32f})
         for (float z : {-0.42f, 0.42f}) hangPart(*table, tagBlock(0, kCimDark, {0.03f, 0.68f, 0.03f}, {0, 0.34f, 0}), {x, 0, z});
+    // The ramp of places 1 and 2 (tilted 17 degrees down towards the front), the rear seats 3 and 4.
+    hangPart(*table, shapePart(0, [](Modeller& m) {
+                 paintSurface(m, kCimDark);
+                 m.translate({-0.0825f, 0.8f, 0.412f});
+                 m.rotate({1, 0, 0}, -17);
+                 boxAt(m, {0.33f, 0.02f, 0.16f}, {0, 0.06f, 0});
+                 m.resetTransform();
+                 boxAt(m, {0.04f, 0.14f, 0.04f}, {-0.0825f, 0.79f, 0.412f});
+                 paintSurface(m, kLight);
+                 boxAt(m, {0.09f, 0.1385f, 0.09f}, {0.13f, 0.7893f, -0.145f});
+                 boxAt(m, {0.09f, 0.085f, 0.09f}, {0.025f, 0.7625f, -0.145f});
+             }),
+             {0, 0, 0});
     struct Arm {
-        int column, slide, holder;
-        float x;
+        int column, bar, holder;
+        Vec3 at;      // the column's axis on the table top, before the set-up's pose
+        Vec3 reach;   // the holder from the column's origin
     };
-    for (const Arm a : {Arm{101, 102, 103, -0.1725f}, Arm{201, 202, 203, 0.13f}}) {
-        Clump* column = hangPart(*table, tagBlock(a.column, kBlue, {0.04f, 0.25f, 0.04f}, {0, 0.125f, 0}), {a.x, 0.72f, 0.13f});
+    const Arm arms[] = {{101, 102, 103, {-0.07375f, 0.72f, 0.1335f}, {0.00125f, 0.165f, 0.2785f}},
+                        {201, 202, 203, {0.22419f, 0.72f, 0.23843f}, {-0.36484f, 0.235f, 0.14889f}}};
+    for (const Arm& a : arms) {
+        const Vec3 top{0, a.reach.y + 0.02f, 0}, tip{a.reach.x, a.reach.y + 0.02f, a.reach.z};
+        Clump* column = hangPart(*table, shapePart(a.column, [&](Modeller& m) {
+                                     paintSurface(m, kBlue);
+                                     boxAt(m, {0.04f, a.reach.y + 0.04f, 0.04f}, {0, (a.reach.y + 0.04f) / 2, 0});
+                                 }),
+                                 a.at);
         if (!column) continue;
-        Clump* slide = hangPart(*column, tagBlock(a.slide, kLight, {0.03f, 0.03f, 0.28f}, {0, 0, 0.1f}), {0, 0.25f, 0});
-        if (!slide) continue;
-        Clump* holder = hangPart(*slide, tagBlock(a.holder, kCimDark, {0.04f, 0.04f, 0.03f}, {0, -0.02f, 0}), {0, 0, 0.24f});
+        Clump* bar = hangPart(*column, shapePart(a.bar, [&](Modeller& m) {
+                                  paintSurface(m, kLight);
+                                  barBetween(m, top, tip, 0.025f);
+                              }),
+                              {0, 0, 0});
+        if (!bar) continue;
+        Clump* holder = hangPart(*bar, tagBlock(a.holder, kCimDark, {0.04f, 0.03f, 0.04f}, {0, 0.005f, 0}), a.reach);
         if (holder && a.holder == 103) {
-            hangPart(*holder, tagBlock(104, kLight, {0.008f, 0.04f, 0.02f}, {0, -0.02f, 0}), {-0.02f, -0.04f, 0});
-            hangPart(*holder, tagBlock(105, kLight, {0.008f, 0.04f, 0.02f}, {0, -0.02f, 0}), {0.02f, -0.04f, 0});
+            // The template hangs 0.1 to the holder's -x side; the fingers close on it there.
+            hangPart(*holder, tagBlock(104, kLight, {0.008f, 0.04f, 0.03f}, {0, -0.02f, 0}), {-0.19f, 0, 0});
+            hangPart(*holder, tagBlock(105, kLight, {0.008f, 0.04f, 0.03f}, {0, -0.02f, 0}), {-0.01f, 0, 0});
+            hangPart(*holder, tagBlock(0, kCimDark, {0.19f, 0.01f, 0.03f}, {-0.1f, 0.005f, 0}), {0, 0, 0});
+        } else if (holder) {
+            hangPart(*holder, tagBlock(0, kLight, {0.008f, 0.05f, 0.05f}, {0, -0.025f, 0}), {-0.03f, 0, 0});
+            hangPart(*holder, tagBlock(0, kLight, {0.008f, 0.05f, 0.05f}, {0, -0.025f, 0}), {0.03f, 0, 0});
         }
     }
     hangPart(*table, tagBlock(36, kRed, {0.03f, 0.03f, 0.03f}), {0.25f, 0.74f, -0.145f});

@@ -129,6 +129,15 @@ double ConveyorTrackLength(const ConveyorRecord& record)
     return length;
 }
 
+void MapTrackTexturesInverse(gfx::Clump& track)
+{
+    // Faces without a picture, or of another form, keep what they have: only a pictured quad has
+    // corners that the picture can be turned on.
+    track.forEachPolygon([](gfx::Polygon& p) {
+        if (p.vertices.size() == 4 && p.texture) p.uvs = {{1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    });
+}
+
 gfx::ClumpPtr BuildConveyorTrack(SimContext& ctx, const ConveyorRecord& record, float x, float z)
 {
     const float r = record.radius, w = record.width;

@@ -23,6 +23,11 @@ double ConveyorTrackLength(const ConveyorRecord& record);
 // the turns and the layout's "Conveyers"/"Inverse".
 gfx::ClumpPtr BuildConveyorTrack(SimContext& ctx, const ConveyorRecord& record, float x, float z);
 
+// The track of an inverse conveyor (layout "Conveyers"/"Inverse"): its pictured faces of four corners
+// (the station markers) take their picture the other way round, so that what they show runs with the
+// reversed palette path.
+void MapTrackTexturesInverse(gfx::Clump& track);
+
 // The height of the conveyor's table and its top above it.
 inline constexpr float kConveyorHeight = 0.8f;
 inline constexpr float kConveyorTop = 0.03f;

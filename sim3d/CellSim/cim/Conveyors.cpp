@@ -190,6 +190,8 @@ bool DestroyConveyor(SimContext& ctx, CimState& cim, gfx::Clump& track)
         RedrawAllViews(ctx);
         return true;
     }
+    // The caller still frees the conveyor's data and removes it from the scene.
+    ShowEngineMessage(kLevelInternalError, "Cannot find conveyer on list.");
     return false;
 }
 

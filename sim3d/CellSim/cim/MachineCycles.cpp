@@ -24,12 +24,13 @@ namespace sim3d {
 namespace {
 
 // One pose change of a machine part.
-enum class MachinePoseOp { At, TurnX, TurnY, MoveAfter, MoveBefore, On, Off, AtScaledY, AtScaledZ };
+enum class MachinePoseOp { At, TurnX, TurnY, AtTurnedX, MoveAfter, MoveBefore, On, Off, AtScaledY, AtScaledZ };
 struct MachinePose {
     int tag;
     MachinePoseOp op;
     gfx::Vec3 v{};
     float value = 0;
+    int under = 0;  // the part is looked up inside the machine's part of this tag (0: the machine)
 };
 using MachinePoses = std::initializer_list<MachinePose>;
 
@@ -38,8 +39,13 @@ constexpr gfx::Vec3 kMachineZero{};
 bool applyMachinePoses(gfx::Clump& machine, MachinePoses poses)
 {
     for (const MachinePose& p : poses) {
-        gfx::Clump* part = machine.findTagged(p.tag);
-        if (!part || part == &machine) return false;
+        gfx::Clump* within = &machine;
+        if (p.under) {
+            within = machine.findTagged(p.under);
+            if (!within || within == &machine) return false;
+        }
+        gfx::Clump* part = within->findTagged(p.tag);
+        if (!part || part == &machine || part == within) return false;
         switch (p.op) {
         case MachinePoseOp::At:
             part->setJoint(gfx::Matrix::translation(p.v));
@@ -50,6 +56,12 @@ bool applyMachinePoses(gfx::Clump& machine, MachinePoses poses)
         case MachinePoseOp::TurnY:
             part->setJoint(gfx::Matrix::rotation({0, 1, 0}, p.value));
             break;
+        case MachinePoseOp::AtTurnedX: {
+            gfx::Matrix m = gfx::Matrix::translation(p.v);
+            m.rotate({1, 0, 0}, p.value, gfx::Combine::Precat);
+            part->setJoint(m);
+            break;
+        }
         case MachinePoseOp::MoveAfter:
             part->transformJoint(gfx::Matrix::translation(p.v), gfx::Combine::Postcat);
             break;
@@ -124,6 +136,31 @@ void attachPartsToMachine(gfx::Clump& machine, std::string_view type, bool start
         owned->setJoint(m);
         top->addChild(std::move(owned));
     }
+}
+
+// The mill's clamping and its hydraulics, moved by every "START" and "END" whatever its door does: the
+// lid 31, the levers 71 to 78, the jaws 201 and 202 of the vise 200 and the pistons 61 to 64, which
+// are stretched to their working and idle lengths.
+bool doveMillWorkingParts(gfx::Clump& mill, bool start)
+{
+    using Op = MachinePoseOp;
+    if (start)
+        return applyMachinePoses(mill, {{31, Op::At, kMachineZero},
+                                        {71, Op::TurnX, kMachineZero, 94}, {72, Op::TurnX, kMachineZero, 68},
+                                        {73, Op::TurnX, kMachineZero, -73.4f}, {74, Op::TurnX, kMachineZero, -6},
+                                        {75, Op::TurnX, kMachineZero, 94}, {76, Op::TurnX, kMachineZero, 68},
+                                        {77, Op::TurnX, kMachineZero, -73.4f}, {78, Op::TurnX, kMachineZero, -6},
+                                        {201, Op::At, {-0.047f, 0, 0}, 0, 200}, {202, Op::At, {0, 0, 0.047f}, 0, 200},
+                                        {61, Op::AtScaledZ, {0, 0, -0.04f}, 80}, {62, Op::AtScaledZ, {0, 0, 0.05f}, 100},
+                                        {63, Op::AtScaledY, {0, -0.0827f, 0}, 165.4f}, {64, Op::AtScaledY, {0, 0.0443f, 0}, 88.6f}});
+    return applyMachinePoses(mill, {{31, Op::AtTurnedX, {0, 0.345f, -0.12f}, -40},
+                                    {71, Op::TurnX, kMachineZero, 0}, {72, Op::TurnX, kMachineZero, 0},
+                                    {73, Op::TurnX, kMachineZero, 0}, {74, Op::TurnX, kMachineZero, 0},
+                                    {75, Op::TurnX, kMachineZero, 0}, {76, Op::TurnX, kMachineZero, 0},
+                                    {77, Op::TurnX, kMachineZero, 0}, {78, Op::TurnX, kMachineZero, 0},
+                                    {201, Op::At, {-0.125f, 0, 0}, 0, 200}, {202, Op::At, {0, 0, 0.08f}, 0, 200},
+                                    {61, Op::AtScaledZ, kMachineZero, 0}, {62, Op::AtScaledZ, {0, 0, 0.09f}, 180},
+                                    {63, Op::AtScaledY, {0, -0.0027f, 0}, 5.4f}, {64, Op::AtScaledY, {0, 0.1243f, 0}, 248.6f}});
 }
 
 int processStationCycle(SimContext& ctx, CimState& cim, int k, bool start)
@@ -271,6 +308,7 @@ int MachineCycle(SimContext& ctx, CimState& cim, gfx::Clump& machine, bool start
     int* door = doorFlag(type);
     if (door) {
         bool ok = true;
+        if (type == "DOVEMILL" && !doveMillWorkingParts(*m, start)) return 0;
         if (start && *door == 0) {
             *door = 1;
             if (type == "KAVMILL") ok = applyMachinePoses(*m, {{7, MachinePoseOp::At, {0, -0.14f, 0}}, {14, MachinePoseOp::MoveAfter, {0.24f, 0, 0}}});

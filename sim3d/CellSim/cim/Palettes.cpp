@@ -1,5 +1,6 @@
 #include "sim3d/CellSim/cim/Palettes.h"
 
+#include "sim3d/CellSim/cim/ConveyorTrack.h"
 #include "sim3d/CellSim/cim/Conveyors.h"
 
 #include "sim3d/engine/EngineGlobals.h"
@@ -146,7 +147,10 @@ void PrepareConveyorPaths(SimContext& ctx, CimState& cim)
                 dense.push_back(mid);
             }
         }
-        if (inverse) std::reverse(dense.begin(), dense.end());
+        if (inverse) {
+            std::reverse(dense.begin(), dense.end());
+            if (gfx::Clump* track = gfx::Clump::fromHandle(slot.track)) MapTrackTexturesInverse(*track);
+        }
         pts = std::move(dense);
         const double cycle = std::atof(p.GetString(format("Conveyer%d", s), "CycleTime", "20.0").c_str());
         const double interval = cycle * 1000.0 / double(pts.size());

@@ -149,8 +149,9 @@ TEST_F(AtcDialog, TheChangerIsWrittenOnlyWhenTheQuestionAndItsInstallerSucceed)
         EXPECT_EQ(dialog.ChangerChanged(), c.changed);
         ASSERT_FALSE(Boxes().empty());
         EXPECT_EQ(Boxes().back(), c.lastBox);
-        // The offsets are written before the question; the changer's keys only after a working installer.
-        EXPECT_EQ(Key("Graphic", "AtcX"), "388.20");
+        // Nothing is written before the question is answered and the installer has worked: a cancel after a
+        // "No" leaves even the offsets as they were.
+        EXPECT_EQ(Key("Graphic", "AtcX"), c.changed ? "388.20" : "-");
         EXPECT_EQ(Key("Settings", "EnableATC"), c.changed ? "1" : "-");
         EXPECT_EQ(Key("Settings", "ATCPort"), c.changed ? "1" : "0");
         EXPECT_EQ(Key("Settings", "ShowATC"), c.changed ? "1" : "-");

@@ -2,8 +2,10 @@
 // the checks of an OK for step and grip clamps, and that OK writes only the places in use.
 #include "cellview/setup/RouterClampScene.h"
 #include "cellview/setup/RouterClampSettings.h"
+#include "cellview/setup/StepClampKitSettings.h"
 
 #include "gfx/ShapePath.h"
+#include "verify/StockSettings.h"
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +129,50 @@ TEST(RouterClampScene, OkWritesOnlyThePlacesInUseOfItsKind)
     EXPECT_EQ(p.GetInt("GripClamps", "Clamp2Show", 0), 1);  // the other kind's places stay
     EXPECT_NEAR(p.GetDouble("Graphic", "ViseX", 0), 50.8, 1e-9);
     EXPECT_EQ(p.GetInt("Graphic", "ViseType", -1), 0);
+    std::filesystem::remove_all(folder);
+}
+
+// What a hand-edited file holds that the kit cannot take (a size it has not, a number that is no finite number) is
+// read as the key's default, which the dialogs then show, build and write back; what it can take is kept. The
+// router's places and the Kavmill's sets alike.
+TEST(HandEditedClampSettings, AreReadAsTheDefaultWhereTheKitCannotTakeThem)
+{
+    char pattern[] = "/tmp/clampsizes-XXXXXX";
+    const std::filesystem::path folder = mkdtemp(pattern);
+    std::ofstream(folder / "TVR.INI") << "[Graphic]\nViseX=inf\nViseY=25.4\nViseAngle=nan\n[Verify]\nStockDim=nan,2,1\n"
+                                         "[StepClamps]\nClamp1Clamp=7\nClamp1Block=-1\nClamp1Angle=-inf\n"
+                                         "Clamp2Clamp=2\nClamp2Block=1\nClamp2Shift=0.5\n";
+    std::ofstream(folder / "KAVMILL.INI") << "[Graphic]\nViseAngle=inf\nClamp1Clamp=3\nClamp1Block=9\nClamp1Pos=nan\n"
+                                             "Clamp2Clamp=2\nClamp2Block=0\nClamp2Pos=120\n";
+    RouterRig r;
+    stocksetup::ReadRouterClamps(folder / "TVR.INI", r.scene);
+    clampkit::StepClampKitScene kit;
+    stocksetup::ReadStepClampKit(folder / "KAVMILL.INI", kit);
+    const struct {
+        const char* what;
+        double read, want;
+    } cases[] = {
+        {"router clamp size", double(r.scene.steps[0].clampSize), 0},
+        {"router block size", double(r.scene.steps[0].blockSize), 0},
+        {"router clamp angle", r.scene.steps[0].angle, 0},
+        {"router good sizes", r.scene.steps[1].clampSize * 10.0 + r.scene.steps[1].blockSize, 21},
+        {"router shift", r.scene.steps[1].shift, 0.5},
+        {"router stock X", r.scene.x, 0},
+        {"router stock Y", r.scene.y, 1},
+        {"router stock angle", r.scene.angle, 0},
+        {"kavmill clamp size", double(kit.sets[0].clampSize), 0},
+        {"kavmill block size", double(kit.sets[0].blockSize), 1},
+        {"kavmill position", kit.sets[0].position, 0},
+        {"kavmill good sizes", kit.sets[1].clampSize * 10.0 + kit.sets[1].blockSize, 20},
+        {"kavmill good position", kit.sets[1].position, 120},
+        {"kavmill stock angle", kit.partAngle, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.read, c.want) << c.what;
+    EXPECT_EQ(r.scene.stock, kNewMachineStockSize);  // the whole stock, not one size of it
+    // The place in use builds its clamp.
+    r.scene.steps[0].inUse = true;
+    r.scene.BuildPlace(0);
+    EXPECT_NE(r.scene.PlaceModel(0), nullptr);
     std::filesystem::remove_all(folder);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -117,6 +118,38 @@ TEST_F(RouterDialog, TheViewButtonsSwitchTheModeAndEscEndsIt)
     EXPECT_EQ(dialog.ViewMode(), 0);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(RouterCtl<QToolButton>(dialog, 1510)->isChecked());
+}
+
+// The fields hold what is typed within their ranges without a word: the notes beside them say what they take.
+TEST_F(RouterDialog, NotesSayWhereTheStockMayStandAndHowFarAStudShifts)
+{
+    CDlgSetupRouterClamps dialog(env, 0);
+    dialog.show();
+    auto noteWith = [&dialog](const QString& start) {
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->text().startsWith(start)) return label->text();
+        return QString();
+    };
+    // A 3 x 2 inch stock: the corner from 0 to 23.88 - 3 along X and 0 to 31.88 - 2 along Y.
+    EXPECT_EQ(noteWith("X from"), "X from 0.00 to 20.88 inch, Y from 0.00 to 29.88 inch");
+    // 20 x 20 turned by 45 degrees is wider than the table: no range, and the note says so.
+    const std::pair<int, const char*> edits[] = {{1484, "20"}, {1485, "20"}, {1453, "45"}};
+    for (const auto& e : edits) {
+        QLineEdit* edit = RouterCtl<QLineEdit>(dialog, e.first);
+        edit->setText(e.second);
+        emit edit->editingFinished();
+    }
+    EXPECT_EQ(noteWith("X from"), "");
+    EXPECT_NE(noteWith("The stock does not fit on the table at this angle"), "");
+
+    EXPECT_NE(noteWith("Double-click a blue mark"), "");
+    dialog.OnPicked(101, nullptr);
+    EXPECT_NE(noteWith("Check \"In Use\""), "");
+    dialog.OnPicked(3, dialog.Scene().PlaceModel(29));
+    const routerclamps::StepPlace& place = dialog.Scene().steps[29];
+    EXPECT_EQ(noteWith("The stud may shift"),
+              QString::asprintf("The stud may shift from 0 to %.2f inch along the clamp's slot.", place.slotEnd - place.slotStart));
+    EXPECT_GT(place.slotEnd, place.slotStart);
 }
 
 TEST_F(RouterDialog, OkWritesOnlyThePlacesInUseAndCancelNothing)

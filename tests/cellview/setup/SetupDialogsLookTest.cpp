@@ -7,12 +7,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
+#include <QToolTip>
 #include <QCursor>
 #include <filesystem>
 #include <fstream>
 
+#include "cellview/setup/C3DWnd.h"
 #include "cellview/setup/CDlgSetup3dVerifier.h"
 #include "cellview/setup/CDlgSetupATC.h"
 #include "cellview/setup/CDlgSetupClamps.h"
@@ -80,6 +84,25 @@ protected:
             QDir().mkpath(out);
             dialog.grab().save(QString("%1/dialog-%2.png").arg(QString::fromLocal8Bit(out), name));
         }
+    }
+
+    // The router's table cell in the data folder and its settings.
+    void UseRouter(const std::string& settings)
+    {
+        fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/PELROUTERTABLE.3DC", folder / "PELROUTERTABLE.3DC");
+        env.programIni = folder / "TVR.INI";
+        env.cellBase = "PELROUTER";
+        env.family = visesetup::ViseFamily::Router;
+        std::ofstream(env.programIni) << settings;
+    }
+    static constexpr const char* kRouterStock =
+        "[Graphic]\nViseX=50.8\nViseY=50.8\nStockDimMax0=20,20,4\n[Verify]\nStockDim=3,2,0.75\n";
+    // The preview's drawing surface (the control's render window) among the dialog's widgets.
+    static QWidget* RenderSurface(QWidget& dialog)
+    {
+        for (QWidget* w : dialog.findChildren<QWidget*>())
+            if (QByteArray(w->metaObject()->className()).contains("RenderWidget")) return w;
+        return nullptr;
     }
 
     fs::path folder;
@@ -153,12 +176,8 @@ TEST_F(SetupDialogsLook, TheKavmillsStepClampsDialogDrawsItsTable)
 // The router's table with its blue places, a step clamp on the stock and, for the grip kind, a grip clamp.
 TEST_F(SetupDialogsLook, TheRoutersClampsDialogDrawsItsTable)
 {
-    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/PELROUTERTABLE.3DC", folder / "PELROUTERTABLE.3DC");
-    env.programIni = folder / "TVR.INI";
-    env.cellBase = "PELROUTER";
-    env.family = visesetup::ViseFamily::Router;
-    std::ofstream(env.programIni) << "[Graphic]\nViseX=50.8\nViseY=50.8\nStockDimMax0=20,20,4\n[StepClamps]\nClamp9Show=1\n"
-                                     "[GripClamps]\nClamp9Show=1\nClamp9Angle=180\n[Verify]\nStockDim=3,2,0.75\n";
+    UseRouter("[Graphic]\nViseX=50.8\nViseY=50.8\nStockDimMax0=20,20,4\n[StepClamps]\nClamp9Show=1\n"
+              "[GripClamps]\nClamp9Show=1\nClamp9Angle=180\n[Verify]\nStockDim=3,2,0.75\n");
     for (int kind : {0, 1}) {
         CDlgSetupRouterClamps dialog(env, kind);
         ASSERT_TRUE(dialog.Preview());
@@ -173,18 +192,12 @@ TEST_F(SetupDialogsLook, TheRoutersClampsDialogDrawsItsTable)
 // A double click on a blue mark in the router's preview reaches the dialog and selects the mark's place.
 TEST_F(SetupDialogsLook, ADoubleClickOnTheRoutersPreviewSelectsThePlace)
 {
-    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/PELROUTERTABLE.3DC", folder / "PELROUTERTABLE.3DC");
-    env.programIni = folder / "TVR.INI";
-    env.cellBase = "PELROUTER";
-    env.family = visesetup::ViseFamily::Router;
-    std::ofstream(env.programIni) << "[Graphic]\nViseX=50.8\nViseY=50.8\nStockDimMax0=20,20,4\n[Verify]\nStockDim=3,2,0.75\n";
+    UseRouter(kRouterStock);
     CDlgSetupRouterClamps dialog(env, 0);
     ASSERT_TRUE(dialog.Preview());
     dialog.show();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    QWidget* view = nullptr;
-    for (QWidget* w : dialog.findChildren<QWidget*>())
-        if (QByteArray(w->metaObject()->className()).contains("RenderWidget") || w->objectName() == "RenderWidget") view = w;
+    QWidget* view = RenderSurface(dialog);
     ASSERT_NE(view, nullptr);
     // Find a pixel of a mark that is not place 1's, as the control itself reports the part under it.
     gfx::Clump* target = nullptr;
@@ -209,6 +222,113 @@ TEST_F(SetupDialogsLook, ADoubleClickOnTheRoutersPreviewSelectsThePlace)
     for (int i = 0; i < 10 && dialog.Selected() != place; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(dialog.Selected(), place);
     EXPECT_TRUE(op.Boxes().empty());
+}
+
+// Counts the preview window's requests to render that reach the dialog.
+class RedrawCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == WindowCommandEvent::kType && static_cast<WindowCommandEvent*>(e)->id == C3DWnd::kRedrawCommand)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+// The window that carries the router's preview: the control's pick notice comes to it and goes on to the dialog,
+// notices for other windows go on to the program's host, and an exposure renders the view again, once.
+TEST_F(SetupDialogsLook, TheRoutersPreviewWindowPassesPicksOnAndRendersWhenExposed)
+{
+    UseRouter(kRouterStock);
+    {
+        CDlgSetupRouterClamps dialog(env, 0);
+        ASSERT_TRUE(dialog.Preview());
+        dialog.show();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        auto* window = dialog.findChild<C3DWnd*>("3DWnd");
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(dialog.Preview()->parentWidget(), window);
+        EXPECT_EQ(dialog.Preview()->container(), window->Window());
+
+        // The pick reaches the dialog, with its tag, after the notice was posted.
+        ASSERT_NE(sim3d::globals().host, &host);
+        sim3d::globals().host->post(window->Window(), sim3d::kWmSimObjectPicked, 112, 0);
+        sim3d::globals().host->post(window->Window(), sim3d::kWmSimObjectTaken, 109, 0);
+        EXPECT_EQ(dialog.Selected(), -1);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.Selected(), 11);
+        EXPECT_TRUE(host.events.empty());
+        sim3d::globals().host->post(window->Window() + 100, sim3d::kWmSimObjectPicked, 3, 4);
+        ASSERT_EQ(host.posts(sim3d::kWmSimObjectPicked).size(), 1u);
+        EXPECT_EQ(host.posts(sim3d::kWmSimObjectPicked)[0].lParam, 4);
+
+        // Where the view no longer covers the window its background is exposed: that asks for one render, which
+        // makes the view fill the window again, and sets off no other.
+        QWidget* view = RenderSurface(*window);
+        ASSERT_NE(view, nullptr);
+        RedrawCounter redraws;
+        dialog.installEventFilter(&redraws);
+        view->resize(view->size() / 2);
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(redraws.count, 1);
+        EXPECT_EQ(view->size(), window->size());
+
+        // Grown, the view fills the window again: no bare background where the table belongs.
+        dialog.resize(dialog.size() + QSize(160, 120));
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(view->size(), window->size());
+        const QImage seen = window->grab().toImage();
+        const QColor background = dialog.palette().color(QPalette::Window);
+        EXPECT_NE(seen.pixelColor(seen.width() - 3, seen.height() - 3), background);
+        dialog.removeEventFilter(&redraws);
+
+        // "Default Camera" looks straight down on the table from its own place and ends a pending camera move.
+        dialog.findChild<QToolButton*>("1505")->click();
+        dialog.findChild<QToolButton*>("1506")->click();
+        sim3d::CameraRecord camera;
+        ASSERT_EQ(dialog.Preview()->GetCameraPos(&camera), 1);
+        EXPECT_FLOAT_EQ(camera.elevation, 90);
+        EXPECT_FLOAT_EQ(camera.turnAngle, -90);
+        EXPECT_FLOAT_EQ(camera.distance, 0.72f);
+        EXPECT_FLOAT_EQ(camera.targetY, 0.3f);
+        EXPECT_EQ(dialog.ViewMode(), 0);
+        EXPECT_EQ(dialog.Preview()->GetNextClick(nullptr), 0);
+
+        // Esc in the preview ends a pending camera move there and in the buttons, and leaves the dialog open.
+        dialog.findChild<QToolButton*>("1508")->click();
+        EXPECT_EQ(dialog.Preview()->GetNextClick(nullptr), 10);
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_EQ(dialog.ViewMode(), 0);
+        EXPECT_EQ(dialog.Preview()->GetNextClick(nullptr), 0);
+        EXPECT_TRUE(dialog.isVisible());
+    }
+    // The engine's host is the program's again once the dialog is gone.
+    EXPECT_EQ(sim3d::globals().host, &host);
+}
+
+// The four view buttons show pictures and name themselves in their tips.
+TEST_F(SetupDialogsLook, TheRoutersViewButtonsShowPicturesAndTips)
+{
+    UseRouter(kRouterStock);
+    env.preview = false;
+    CDlgSetupRouterClamps dialog(env, 0);
+    dialog.show();
+    const std::pair<int, QString> buttons[] = {
+        {1510, "Setup Clamps"}, {1505, "Redirect Camera"}, {1508, "Drag Image"}, {1506, "Default Camera"}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.first);
+        auto* button = dialog.findChild<QToolButton*>(QString::number(b.first));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QToolTip::hideText();
+        QHelpEvent ask(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(button, &ask);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), b.second);
+    }
 }
 
 TEST_F(SetupDialogsLook, TheKavmillsToolHolderAndChangerSetUp)

@@ -62,6 +62,9 @@ TEST_F(AppProfileTest, VectorReadsExactlyThreeNumbers) {
       {"-1.5, 2e2,\t.25", true, 1, {-1.5, 200, 0.25}},  // blanks before a number are skipped
       {"1 ,2,3", true, 0, {7, 8, 9}},        // but not before the comma
       {"a,2,3", true, 0, {7, 8, 9}},
+      {"1,nan,3", true, 0, {7, 8, 9}},       // not finite: no number
+      {"inf,2,3", true, 0, {7, 8, 9}},
+      {"1,2,1e400", true, 0, {7, 8, 9}},
   };
   std::string text = "[Graphic]\n";
   for (std::size_t i = 0; i < std::size(cases); ++i) {
