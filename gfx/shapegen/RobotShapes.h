@@ -10,8 +10,14 @@ namespace robotshapes {
 // offsets in their vertices and keep identity joints (the animators replace the joints with turns); the
 // gripper body, which no joint setter turns, is carried to the wrist's end by its joint.
 gfx::ClumpPtr wy9Arm(bool cellSized);    // tags 2 base, 1, 5, 4, 3, 8 gripper, 6 and 7 fingers
-gfx::ClumpPtr wy4CellArm();              // tags 8 base, 6, 5, 4, 7, 3 gripper, 1 and 2 fingers, 21-28 finger links
-gfx::ClumpPtr fingerGripper(bool wide);  // tag 3 body, 10 and 12 links, 11 and 13 fingers
+gfx::ClumpPtr wy4CellArm();              // tags 8 base, 6, 5, 4, 7, 3 gripper, 21-28 finger links, 1 and 2 fingers on 22 and 26
+// A hinged finger gripper: the fingers' gripping faces lie `face` inside their own z = 0 (finger 1 on the
+// gripper's +z side, its face at -face), their backs `back` beyond it, and meet when the links stand at
+// `closedDegrees`. Tags 3 body, 10 and 12 links, 11 and 13 the fingers (children of the links).
+struct HingedFinger {
+    gfx::Real face, back, width, closedDegrees;
+};
+gfx::ClumpPtr hingedGripper(const HingedFinger& finger);
 gfx::ClumpPtr pneumaticGripper();        // fingers tagged 6 and 7
 gfx::ClumpPtr partsFeeder();             // a stand with the waiting workpiece on its top, 0.03 up
 

@@ -5,6 +5,7 @@
 #include "gfx/BmpWriter.h"
 #include "gfx/Modeller.h"
 #include "gfx/ShapeFile.h"
+#include "gfx/shapegen/MillVariantShapes.h"
 #include "gfx/shapegen/RobotShapes.h"
 
 #include <array>
@@ -524,10 +525,15 @@ int main(int argc, char** argv)
         {"WY9.RWX", [] { return robotshapes::wy9Arm(false); }},
         {"WY9CELL.RWX", [] { return robotshapes::wy9Arm(true); }},
         {"WY4CELL.RWX", robotshapes::wy4CellArm},
-        {"WY3GRIP.RWX", [] { return robotshapes::fingerGripper(false); }},
-        {"WY2GRIP.RWX", [] { return robotshapes::fingerGripper(true); }},
+        // The grippers' own numbers: gripping faces, finger thickness and width, closed angle.
+        {"WY3GRIP.RWX", [] { return robotshapes::hingedGripper({0.01f, 0.01f, 0.0075f, 27.1f}); }},
+        {"WY2GRIP.RWX", [] { return robotshapes::hingedGripper({0.011f, 0.008f, 0.01f, 26.3f}); }},
         {"PNEUGRIP.RWX", robotshapes::pneumaticGripper},
         {"FEEDER.RWX", robotshapes::partsFeeder},
+        {"QUILLMILL.RWX", millshapes::quillmill},
+        {"DOVEMILL.RWX", millshapes::dovemill},
+        {"DovemillSpindle.rwx", millshapes::dovemillSpindle},
+        {"DovemillAtc.rwx", millshapes::dovemillAtc},
     };
     int failed = 0;
     for (const auto& s : shapes) {

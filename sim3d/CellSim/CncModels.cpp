@@ -89,7 +89,7 @@ int animateMill(SimContext& ctx, RobotTaskEntry& e, CncModel model, int set, Axi
         if (gfx::Clump* part = e.joint(i + 1))
             part->setJoint(gfx::Matrix::translation(axisOf(kind.axisCodes[std::size_t(i)]) * float(double(v[std::size_t(i)]) / 1e7)));
     if (rotary)
-        if (gfx::Clump* table = e.joint(4))
+        if (gfx::Clump* table = RotaryTablePart(e))
             table->setJoint(gfx::Matrix::rotation(axisOf(kind.axisCodes[3]), float(double(v[3]) / 100)));
     const std::int32_t rate = v[rotary ? 4 : 3];
     const bool turns = OutputState(ctx, set, 1) == kChannelOn && rate != 0;
@@ -123,6 +123,15 @@ gfx::Clump* SpindlePart(RobotTaskEntry& entry)
     gfx::Clump* spindle = machine ? machine->findTagged(100) : nullptr;
     if (spindle) entry.joints[std::size_t(n - 1)] = spindle->handle();
     return spindle;
+}
+
+gfx::Clump* RotaryTablePart(RobotTaskEntry& entry)
+{
+    if (gfx::Clump* table = entry.joint(4)) return table;
+    gfx::Clump* machine = entry.objectClump();
+    gfx::Clump* table = machine ? machine->findTagged(5) : nullptr;
+    if (table) entry.joints[3] = table->handle();
+    return table;
 }
 
 int AnimateCncModel(SimContext& ctx, RobotTaskEntry& entry, int set, AxisValues values)

@@ -47,5 +47,7 @@ int AnimateCncModel(SimContext& ctx, RobotTaskEntry& entry, int set, AxisValues 
 // The spindle of a mill or router (tag 100; the kind-53 mills keep it as joint part 5, the others
 // as joint part 4), looked up by tag when the entry lacks it and kept there.
 gfx::Clump* SpindlePart(RobotTaskEntry& entry);
+// The rotary table of a kind-53 mill (joint part 4), looked up by tag 5 when the entry lacks it and kept there.
+gfx::Clump* RotaryTablePart(RobotTaskEntry& entry);
 
 }  // namespace sim3d

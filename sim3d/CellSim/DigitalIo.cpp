@@ -2,6 +2,7 @@
 
 #include "sim3d/CellSim/CncModels.h"
 #include "sim3d/CellSim/MachineIoActions.h"
+#include "sim3d/CellSim/SensorCameras.h"
 #include "sim3d/CellSim/SimulatedCell.h"
 
 #include "sim3d/robots/CellOutputs.h"
@@ -145,6 +146,7 @@ int BindDigitalInAction(SimContext& ctx, gfx::Clump& object, int controller, int
     s.object = object.handle();
     s.handler = MachineInputAction(type, action);
     record->uniformScale = slot;  // the object's own input, for the actions that switch it
+    if (record->isType("SENSOR")) BindSensorSlot(ctx, object, slot);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "sim3d/CellSim/LatheBuilders.h"
 #include "sim3d/CellSim/MachineBuilders.h"
 #include "sim3d/CellSim/SimulatedCell.h"
+#include "sim3d/CellSim/ToolChangerMillModels.h"
 #include "sim3d/CellSim/cim/CimCell.h"
 
 #include "sim3d/robots/RobotCommands.h"
@@ -71,6 +72,8 @@ void InstallCellSimulation()
     setTypeBuilder("PELROUTER", BuildPelrouterModel);
     setTypeBuilder("ZORLATHE", BuildZorlatheModel);
     setTypeBuilder("KAVLATHE", BuildKavlatheModel);
+    setTypeBuilder("DOVEMILL", BuildDovemillModel);
+    setTypeBuilder("QUILLMILL", BuildQuillmillModel);
     InstallRobotCommands();
     InstallWeldingCommands();
     InstallCimCell();

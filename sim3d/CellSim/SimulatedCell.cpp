@@ -33,6 +33,8 @@ void SimulatedCell::resetWorld(SimContext& ctx)
     state.grippers = {};
     state.commandValues = {};
     ResetWeldingState(state.welding);
+    state.refill = {};
+    FreeSensorCameras(ctx);
 }
 
 void SimulatedCell::removeRobotPathPoints(SimContext& ctx)
@@ -47,7 +49,9 @@ void SimulatedCell::updateRobotDisplay(SimContext& ctx)
 
 int SimulatedCell::runTimedActions(SimContext& ctx)
 {
-    return RunTimedActions(ctx);
+    const int ran = RunTimedActions(ctx);
+    // The sensors look on every tick, whether or not an action was due.
+    return RunSensorTests(ctx) ? 1 : ran;
 }
 
 void SimulatedCell::registerRobot(SimContext&, gfx::Clump& object, int mode)
@@ -62,6 +66,7 @@ void SimulatedCell::loadCellSections(SimContext& ctx, const std::string&)
     ReadAxesFromINI(ctx);
     ReadDigitalIo(ctx);
     FitLoosePlatesOnJigs(ctx);
+    SeatPartsInGravityFeeders(ctx);
     SendReinitToHost(ctx);
     BuildWeldFlameAndStand(ctx);
 }
@@ -81,6 +86,11 @@ void SimulatedCell::registerIoLight(SimContext&, int controller, bool output, in
     if (controller < 1 || controller >= kControllerRows || channel < 0 || channel >= kChannelSlots) return;
     DigitalRow& row = output ? state.io.outputs[std::size_t(controller)] : state.io.inputs[std::size_t(controller)];
     row[std::size_t(channel)].indicator = light.handle();
+}
+
+void SimulatedCell::registerSensor(SimContext& ctx, gfx::Clump& sensor)
+{
+    AddSensorCamera(ctx, sensor);
 }
 
 int SimulatedCell::sendRobot(SimContext& ctx, ViewRecord& view, int mode, int x, int y)

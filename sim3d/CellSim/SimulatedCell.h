@@ -6,7 +6,9 @@
 #include "sim3d/CellSim/AxesTables.h"
 #include "sim3d/CellSim/DigitalIoTable.h"
 #include "sim3d/CellSim/RobotTaskTable.h"
+#include "sim3d/CellSim/SensorCameras.h"
 
+#include "sim3d/robots/Feeders.h"
 #include "sim3d/robots/Gripper.h"
 #include "sim3d/robots/PeripheralAxes.h"
 #include "sim3d/robots/TimedActions.h"
@@ -33,6 +35,10 @@ struct CellState {
     // The robots' grippers, by task entry.
     std::array<Gripper, kRobotTaskEntries> grippers{};
     WeldingState welding;
+    // A gravity feeder's next part waiting to be lowered into place.
+    RefillPart refill;
+    // The part sensors' cameras.
+    SensorCameraList sensors;
 };
 
 class SimulatedCell : public CellSimulation {
@@ -48,6 +54,7 @@ public:
     gfx::Clump* axesSetObject(SimContext& ctx, int set) override;
     void reportInputs(SimContext& ctx, int controller) override;
     void registerIoLight(SimContext& ctx, int controller, bool output, int channel, gfx::Clump& light) override;
+    void registerSensor(SimContext& ctx, gfx::Clump& sensor) override;
     int sendTool(SimContext& ctx, ViewRecord& view, int mode, int x, int y) override;
     int sendRobot(SimContext& ctx, ViewRecord& view, int mode, int x, int y) override;
     bool weldingInProgress(const SimContext&) const override { return state.welding.active; }

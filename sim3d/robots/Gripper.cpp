@@ -1,14 +1,19 @@
 #include "sim3d/robots/Gripper.h"
 
+#include "sim3d/robots/CatalogueGripper.h"
+#include "sim3d/robots/Feeders.h"
+#include "sim3d/robots/GripperParts.h"
+#include "sim3d/robots/HingedGripper.h"
 #include "sim3d/robots/PartDropping.h"
 #include "sim3d/robots/ProbeCamera.h"
 #include "sim3d/robots/RobotCellGlobals.h"
+#include "sim3d/robots/RobotImpact.h"
 
 #include "sim3d/welding/WeldGun.h"
 #include "sim3d/welding/WeldingParts.h"
 
 #include "sim3d/CellSim/AxesSets.h"
-#include "sim3d/CellSim/DigitalIo.h"
+#include "sim3d/CellSim/ImpactReply.h"
 #include "sim3d/CellSim/RobotTaskTable.h"
 #include "sim3d/CellSim/SimulatedCell.h"
 
@@ -22,13 +27,12 @@
 #include "sim3d/engine/WyObjectData.h"
 
 #include "gfx/Clump.h"
-#include "gfx/Modeller.h"
 
 #include "platform/Profile.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <optional>
 
 namespace sim3d {
 
@@ -55,85 +59,20 @@ Gripper* GripperOf(SimContext& ctx, const RobotTaskEntry& entry)
 
 namespace {
 
-// A block of the size whose centre stands at `at` in the clump's own frame.
-gfx::ClumpPtr block(gfx::Vec3 size, int tag, gfx::Vec3 at)
+// The robot's own fingers (gripper type 4), by the robot's type.
+bool takeOwnFingers(const WyObjectData& robot, RobotTaskEntry& e, Gripper& g, std::optional<float>& toolY)
 {
-    gfx::Modeller m;
-    m.beginClump();
-    m.setClumpTag(tag);
-    m.setSurface(0.15f, 0.2f, 0.4f);
-    m.setColor(1, 1, 1);
-    m.translate(at);
-    m.block(size);
-    return m.endClump();
-}
-
-// The five gripping-line points of a finger (its own frame), added to it; the index of the first.
-int addLinePoints(gfx::Clump& finger, float p, float q, float r, float v, float g)
-{
-    const int first = finger.addVertex({p, v, g});
-    finger.addVertex({p, -v, g});
-    finger.addVertex({q, 0, g});
-    finger.addVertex({r, v, g});
-    finger.addVertex({r, -v, g});
-    return first;
-}
-
-// The catalogue pneumatic grippers 613 and 614: a body and two sliding fingers of the dimensions the
-// layout gives ("Dim%d": seven numbers, millimetres and the body offset in tenths of millimetres).
-bool buildCatalogueGripper(SimContext& ctx, const plat::Profile& layout, const std::string& section, RobotTaskEntry& e,
-                           Gripper& g, const DeviceKind& kind)
-{
-    const int number = layout.GetInt(section, "GripperCatNum", 0);
-    const std::string dims = number == 613 || number == 614 ? layout.GetString(section, format("Dim%d", number), "0") : "0";
-    if (dims == "0") {
-        ShowEngineMessage(kLevelInternalError, format("Cannot find dimetions for gripper type #%d.", number));
-        return false;
-    }
-    float A, B, C, D, E, F, G;
-    if (std::sscanf(dims.c_str(), "%f %f %f %f %f %f %f", &A, &B, &C, &D, &E, &F, &G) != 7) {
-        ShowEngineMessage(kLevelInternalError, format("Wrong dimetions array for gripper type #%d.", number));
-        return false;
-    }
-    A /= 1000, B /= 1000, C /= 1000, D /= 1000, E /= 1000, F /= 1000, G /= 10000;
-    const int n = e.jointCount;
-    gfx::Clump* wrist = e.joint(n - 1);
-    gfx::Clump* old = e.joint(n);
-    if (!wrist) return false;
-    const gfx::Matrix joint = old ? old->joint() : gfx::Matrix();
-    if (old) gfx::Clump::destroy(old);
-    gfx::ClumpPtr body = block({A, B, C}, kind.partTags[6], {0, 0, 0});
-    if (!body) return false;
-    // Each finger's inner face lies 0.5 mm beyond its own z = 0, which the opening moves.
-    const float half = A / 2 + D / 2;
-    gfx::Clump* f2 = body->addChild(block({D, E, F}, kind.partTags[7], {-half, 0, F / 2 + 0.0005f}));
-    gfx::Clump* f1 = body->addChild(block({D, E, F}, kind.partTags[8], {-half, 0, -(F / 2 + 0.0005f)}));
-    const float p = -(half + 0.0175f), q = -(half + 0.0075f), r = 0.0025f - half, v = E / 2 - 0.001f;
-    g.lineVertex = addLinePoints(*f1, p, q, r, v, 0);
-    addLinePoints(*f2, p, q, r, v, 0);
-    // Check points of the impact probes: along each finger's outer and inner edges.
-    const float a = 0.125f - (A / 2 + D), b = -(A / 2 + D), w = E / 2;
-    for (int n = 0; n < 2; ++n) {
-        gfx::Clump& f = n == 0 ? *f1 : *f2;
-        const float sign = n == 0 ? 1.0f : -1.0f;
-        const int first = f.addVertex({a, w, 0});
-        f.addVertex({b, w, 0});
-        f.addVertex({a, -w, 0});
-        f.addVertex({b, -w, 0});
-        f.addVertex({a, w, sign * -F});
-        f.addVertex({b, w, sign * -F});
-        f.addVertex({a, -w, sign * -F});
-        f.addVertex({b, -w, sign * -F});
-        g.checkVertex = first;
-    }
-    body->setJoint(gfx::Matrix::translation({G, 0, 0}) * joint);
-    gfx::Clump* added = wrist->addChild(std::move(body));
-    e.joints[std::size_t(n - 1)] = added->handle();
-    e.rest[std::size_t(n - 1)] = added->joint();
-    g.body = added->handle();
+    int t1 = 8, t2 = 9;
+    if (robot.isType("TQ3")) t1 = 3, t2 = 12;
+    if (robot.isType("WY14")) t1 = 1, t2 = 2, toolY = -0.34f;
+    if (robot.isType("HYDRAST")) t1 = 106, t2 = 107;
+    gfx::Clump* root = e.objectClump();
+    gfx::Clump* f1 = root ? root->findTagged(t1) : nullptr;
+    gfx::Clump* f2 = root ? root->findTagged(t2) : nullptr;
+    if (!f1 || !f2) return false;
     g.finger1 = f1->handle();
     g.finger2 = f2->handle();
-    (void)ctx;
+    g.body = f1->parent() ? f1->parent()->handle() : 0;
     return true;
 }
 
@@ -141,6 +80,11 @@ void sendGripperReply(SimContext& ctx, std::int32_t opening, int impact)
 {
     if (ctx.initSendStatus != 1) return;
     SendCellMessage(&ctx, format("SETGRIPPER 1 %f %d ", double(opening) / 1000, impact));
+}
+
+std::int32_t& gripperValue(CellState& cell, int set, const RobotTaskEntry& e)
+{
+    return cell.axes.jointValues[std::size_t(set)][std::size_t(std::clamp<int>(e.jointCount, 0, 11))];
 }
 
 }  // namespace
@@ -161,35 +105,24 @@ void ReadGripperDefinition(SimContext& ctx, int set, RobotTaskEntry& e)
         SendLineMsg(&ctx, format("Not a valid gripper type at section %s.", section.c_str()));
         return;
     }
-    const DeviceKind& kind = globals().deviceKinds[std::size_t(e.kindRow)];
+    const std::string shape = RobotShapeFile(*robot);
+    std::optional<float> toolX, toolY;
     bool built = false;
-    if (type == 2) {
-        built = buildCatalogueGripper(ctx, layout, section, e, *g, kind);
-    } else if (type == 4) {
-        // The robot's own fingers by its type.
-        int t1 = 8, t2 = 9;
-        if (robot->isType("TQ3")) t1 = 3, t2 = 12;
-        if (robot->isType("WY14")) t1 = 1, t2 = 2;
-        if (robot->isType("HYDRAST")) t1 = 106, t2 = 107;
-        gfx::Clump* root = e.objectClump();
-        gfx::Clump* f1 = root ? root->findTagged(t1) : nullptr;
-        gfx::Clump* f2 = root ? root->findTagged(t2) : nullptr;
-        if (f1 && f2) {
-            g->finger1 = f1->handle();
-            g->finger2 = f2->handle();
-            g->body = f1->parent() ? f1->parent()->handle() : 0;
-            built = true;
-        }
-    } else {
-        // The hinged grippers are built from their shapes in the RESOURCE folder.
-        SendLineMsg(&ctx, "IDS_CannotFindGripperAtRESOURCEDir");
+    if (type == 2)
+        built = BuildCatalogueGripper(ctx, layout, section, e, *g, toolX);
+    else if (type == 4)
+        built = takeOwnFingers(*robot, e, *g, toolY);
+    else
+        built = BuildHingedGripper(ctx, e, *g, type, type == 1 && shape == "WY4CELL.RWX");
+    if (!built) {
+        *g = Gripper();
+        return;
     }
-    if (!built) return;
     g->type = std::int16_t(type);
     g->maxOpening = MaxOpeningOfType(type);
     if (gfx::Clump* wrist = e.joint(e.jointCount - 1)) {
-        const float t = -kind.links[2] / 1e6f;
-        robotCellGlobals().toolPointVertex = float(wrist->addVertex({t, 0, 0}));
+        const float t = toolX ? *toolX : -globals().deviceKinds[std::size_t(e.kindRow)].links[2] / 1e6f;
+        robotCellGlobals().toolPointVertex = float(wrist->addVertex(toolY ? gfx::Vec3{0, *toolY, 0} : gfx::Vec3{t, 0, 0}));
     }
     const std::string check = layout.GetString(section, "Check", "00100").substr(0, 255);
     if (check.size() == 5) {
@@ -212,17 +145,19 @@ void SetGripperOpening(SimContext& ctx, RobotTaskEntry& e, std::int32_t o)
         const float z = float(double(o) / 2e6);
         f1->setJoint(gfx::Matrix::translation({0, 0, -z}));
         f2->setJoint(gfx::Matrix::translation({0, 0, z}));
+    } else if (g->type == 1 || g->type == 3) {
+        DrawHingedOpening(e, *g, o);
     }
     g->opening = o;
     RedrawAllViews(ctx);
 }
 
-namespace {
-
-void releaseHeld(SimContext& ctx, Gripper& g)
+void ReleaseHeldPart(SimContext& ctx, RobotTaskEntry& e)
 {
-    gfx::Clump* part = gfx::Clump::fromHandle(g.held);
-    g.held = 0;
+    Gripper* g = GripperOf(ctx, e);
+    if (!g) return;
+    gfx::Clump* part = gfx::Clump::fromHandle(g->held);
+    g->held = 0;
     if (!part) return;
     part->setJoint(part->localToWorld());
     gfx::ClumpPtr loose = part->detach();
@@ -231,10 +166,29 @@ void releaseHeld(SimContext& ctx, Gripper& g)
     DropPart(ctx, *free);
 }
 
-bool heldKindGrippable(const gfx::Clump* c)
+namespace {
+
+// The fingers are switched off while their probes look, so that the lines, which start inside them,
+// see only what lies between.
+struct FingersHidden {
+    gfx::Clump *a, *b;
+    int sa, sb;
+    FingersHidden(gfx::Clump* f1, gfx::Clump* f2) : a(f1), b(f2), sa(f1->state()), sb(f2->state())
+    {
+        a->setStateAll(gfx::kClumpOff);
+        b->setStateAll(gfx::kClumpOff);
+    }
+    ~FingersHidden() { a->setStateAll(sa), b->setStateAll(sb); }
+};
+
+// The two ends of gripping line k (0 to 4) in world coordinates, when both fingers have it.
+bool lineEnds(const Gripper& g, gfx::Clump& f1, gfx::Clump& f2, int k, gfx::Vec3& from, gfx::Vec3& to)
 {
-    const WyObjectData* r = NearestRecord(const_cast<gfx::Clump*>(c));
-    return r && (IsGrippableType(r->typeName) || r->isType("WELDGUN"));
+    const int v = g.lineVertex + k;
+    if (g.lineVertex == 0 || v > f1.vertexCount() || v > f2.vertexCount()) return false;
+    from = f1.toWorld(f1.vertex(v));
+    to = f2.toWorld(f2.vertex(v));
+    return true;
 }
 
 // The part a gripping line meets between the fingers, or null.
@@ -242,35 +196,89 @@ gfx::Clump* partBetweenFingers(SimContext& ctx, const Gripper& g)
 {
     gfx::Clump* f1 = gfx::Clump::fromHandle(g.finger1);
     gfx::Clump* f2 = gfx::Clump::fromHandle(g.finger2);
-    if (!f1 || !f2 || g.lineVertex == 0) return nullptr;
-    // The lines start inside the fingers: the fingers themselves are not looked at.
-    struct Hidden {
-        gfx::Clump *a, *b;
-        int sa, sb;
-        ~Hidden() { a->setStateAll(sa), b->setStateAll(sb); }
-    } hidden{f1, f2, f1->state(), f2->state()};
-    f1->setStateAll(gfx::kClumpOff);
-    f2->setStateAll(gfx::kClumpOff);
+    if (!f1 || !f2) return nullptr;
+    FingersHidden hidden(f1, f2);
     for (int k = 0; k < 5; ++k) {
-        if (g.check[std::size_t(k)] != '1') continue;
-        const int v = g.lineVertex + k;
-        if (v > f1->vertexCount() || v > f2->vertexCount()) continue;
-        const gfx::PickResult hit = ProbeTowards(ctx, f1->toWorld(f1->vertex(v)), f2->toWorld(f2->vertex(v)), 0.049f, 0.15f);
-        // A part built of several clumps (a weld plate's block) is taken by its own record.
+        gfx::Vec3 a, b;
+        if (g.check[std::size_t(k)] != '1' || !lineEnds(g, *f1, *f2, k, a, b)) continue;
+        const gfx::PickResult hit = ProbeTowards(ctx, a, b, 0.049f, 0.15f);
+        if (!hit.hit()) continue;
+        // A part built of several clumps (a weld plate's block) is taken by its nearest record.
         gfx::Clump* owner = nullptr;
-        if (hit.hit() && hit.clump != f1 && hit.clump != f2 && heldKindGrippable(hit.clump) && NearestRecord(hit.clump, &owner))
-            return owner;
+        const WyObjectData* r = NearestRecord(hit.clump, &owner);
+        if (r && owner && (IsGrippableType(r->typeName) || r->isType("WELDGUN"))) return owner;
     }
     return nullptr;
 }
 
-// Feeders know when their part is taken: a plain feeder's input goes off.
-void notifyPartTaken(SimContext& ctx, gfx::Clump& part)
+struct Gap {
+    float sum = 0;     // both fingers' distances to the part
+    gfx::Vec3 centre;  // the shift that centres the part between them
+};
+
+// Measures the part from both fingers along every enabled gripping line: the nearest surface each way.
+std::optional<Gap> measurePartBetweenFingers(SimContext& ctx, const Gripper& g)
 {
-    gfx::Clump* holder = part.parent();
-    const WyObjectData* r = holder ? recordOf(holder) : nullptr;
-    if (!r && holder) r = recordOf(holder->root());
-    if (r && r->isType("FEEDER")) SetDigitalInput(ctx, 1, r->uniformScale, 0);
+    gfx::Clump* f1 = gfx::Clump::fromHandle(g.finger1);
+    gfx::Clump* f2 = gfx::Clump::fromHandle(g.finger2);
+    if (!f1 || !f2) return std::nullopt;
+    FingersHidden hidden(f1, f2);
+    std::optional<float> d1, d2;
+    gfx::Vec3 towards1;
+    for (int k = 0; k < 5; ++k) {
+        gfx::Vec3 a, b;
+        if (g.check[std::size_t(k)] != '1' || !lineEnds(g, *f1, *f2, k, a, b)) continue;
+        const float span = gfx::length(b - a);
+        if (span <= 0) continue;
+        const gfx::PickResult from1 = ProbeTowards(ctx, a, b, 0.049f, 0.049f + span);
+        const gfx::PickResult from2 = ProbeTowards(ctx, b, a, 0.049f, 0.049f + span);
+        if (!from1.hit() || !from2.hit()) continue;
+        const float e1 = gfx::length(from1.point - a), e2 = gfx::length(from2.point - b);
+        if (!d1 || e1 < *d1) d1 = e1;
+        if (!d2 || e2 < *d2) d2 = e2;
+        towards1 = (a - b) * (1 / span);
+    }
+    if (!d1 || !d2) return std::nullopt;
+    return Gap{*d1 + *d2, towards1 * ((*d1 - *d2) / 2)};
+}
+
+// Parts the gripper takes as they lie: user parts, templates, plates and what a gravity feeder or a
+// flexible station holds.
+bool keepsItsTurn(const WyObjectData& r, gfx::Clump& part)
+{
+    for (const char* t : {"TEMPLATE", "PART1_0", "PART2_0", "PART3_0", "PART4_0", "WPLATE1"})
+        if (r.isType(t)) return true;
+    const WyObjectData* holder = recordOf(part.root());
+    return holder && (holder->isType("GRVFDR") || holder->isType("BXFL"));
+}
+
+// The part's turn about the vertical to meet the gripper square: its gripping direction (0 or 90 when
+// turned, else the relative angle) and the turn.
+struct Alignment {
+    float direction, turn;
+};
+
+Alignment alignmentOf(float relative)
+{
+    const float h = relative;
+    if ((h > 55 && h < 125) || (h > 235 && h < 305)) return {90, h - 90};
+    if ((h > -35 && h < 35) || (h > 325 && h < 395)) return {0, h};
+    return {h, 0};
+}
+
+// Hangs the part under the gripper body where it stands, turned about its own origin by `turn`.
+gfx::Clump* takeIntoGripper(gfx::Clump& part, gfx::Clump& body, float turn)
+{
+    const gfx::Vec3 at = part.worldOrigin();
+    gfx::Matrix placed = part.localToWorld();
+    placed.combine(gfx::Matrix::translation({-at.x, -at.y, -at.z}), gfx::Combine::Postcat);
+    placed.combine(gfx::Matrix::rotation({0, 1, 0}, turn), gfx::Combine::Postcat);
+    placed.combine(gfx::Matrix::translation(at), gfx::Combine::Postcat);
+    gfx::ClumpPtr loose = part.detach();
+    if (!loose) return nullptr;
+    if (auto inverse = body.localToWorld().inverse()) placed.combine(*inverse, gfx::Combine::Postcat);
+    loose->setJoint(placed);
+    return body.addChild(std::move(loose));
 }
 
 float normalized360(float a)
@@ -279,69 +287,104 @@ float normalized360(float a)
     return a < 0 ? a + 360 : a;
 }
 
-int closeGripper(SimContext& ctx, int set, RobotTaskEntry& e, Gripper& g, bool onNothing = false)
+// Step 2 of operating: opening to the maximum, letting go of the held part; 1 when handled.
+int openGripper(SimContext& ctx, CellState& cell, int set, RobotTaskEntry& e, Gripper& g)
 {
-    CellState* cell = CellStateOf(ctx);
-    gfx::Clump* part = onNothing ? nullptr : partBetweenFingers(ctx, g);
-    gfx::Clump* body = gfx::Clump::fromHandle(g.body);
-    std::int32_t opening = 0;
-    if (part && body)
-        if (const int gun = CloseGripperOnWeldGun(ctx, set, e, g, *part); gun >= 0) return gun ? 1 : closeGripper(ctx, set, e, g, true);
-    if (part && body) {
-        notifyPartTaken(ctx, *part);
-        const bool welded = IsWeldedPart(*part);
-        if (!(part = PartToTake(ctx, *part))) return 0;
-        const WyObjectData* r = recordOf(part);
-        const JointValueRow& v = cell->axes.jointValues[1];
-        gfx::Clump* base = gfx::Clump::fromHandle(e.base);
-        const float gripAngle =
-            normalized360((base ? GetClumpWorldAngle(*base) : 0) + float(v[0] / 1000) + 90 - float(v[4] / 1000));
-        const float h = normalized360(gripAngle - GetClumpWorldAngle(*part));
-        float direction = h;
-        float turn = 0;
-        if ((h > 55 && h < 125) || (h > 235 && h < 305)) {
-            turn = h - 90;
-            direction = 90;
-        } else if (h < 35 || h > 325) {
-            turn = h;
-            direction = 0;
-        }
-        if (welded || r->isType("WPLATE1")) turn = 0, direction = h;  // taken as they lie
-        const gfx::Vec3 at = part->worldOrigin();
-        gfx::Matrix placed = part->localToWorld();
-        placed.combine(gfx::Matrix::translation({-at.x, -at.y, -at.z}), gfx::Combine::Postcat);
-        placed.combine(gfx::Matrix::rotation({0, 1, 0}, turn), gfx::Combine::Postcat);
-        placed.combine(gfx::Matrix::translation(at), gfx::Combine::Postcat);
-        gfx::ClumpPtr loose = part->detach();
-        if (loose) {
-            if (auto inverse = body->localToWorld().inverse()) placed.combine(*inverse, gfx::Combine::Postcat);
-            loose->setJoint(placed);
-            part = body->addChild(std::move(loose));
-            g.held = part->handle();
-            // Centred between the fingers: no offset along the closing axis.
-            gfx::Matrix j = part->joint();
-            gfx::Vec3 o = j.origin();
-            j.setElement(3, 2, 0);
-            (void)o;
-            part->setJoint(j);
-            const gfx::Box own = part->bounds();
-            const float width = own.empty() ? 0 : (direction > 45 && direction < 135 ? own.max.z - own.min.z : own.max.x - own.min.x);
-            opening = std::min<std::int32_t>(std::int32_t(std::lround(double(width) * 1e6)), 80000);
-            (void)r;
-        }
+    std::int32_t& value = gripperValue(cell, set, e);
+    const std::int32_t was = g.opening;
+    value = g.maxOpening;
+    SetGripperOpening(ctx, e, value);
+    // The welding gun goes back onto its stand, or the gripper stays closed on it.
+    if (const int gun = g.held ? OpenGripperOnWeldGun(ctx, set, e, g, was) : -1; gun >= 0) {
+        if (gun == 1) sendGripperReply(ctx, value, 0);
+        return 1;
     }
-    opening = std::min(opening, g.maxOpening);
-    cell->axes.jointValues[std::size_t(set)][std::size_t(e.jointCount)] = opening;
-    sendGripperReply(ctx, opening, 0);
-    SetGripperOpening(ctx, e, opening);
+    if (CheckRobotImpact(ctx, e, set, false, kReplyImpact)) {
+        SetGripperOpening(ctx, e, was);
+        value = was;
+        return 1;
+    }
+    if (g.held) ReleaseHeldPart(ctx, e);
+    sendGripperReply(ctx, value, 0);
+    SetGripperOpening(ctx, e, value);
     return 1;
 }
 
 }  // namespace
 
-void ReleaseHeldPart(SimContext& ctx, RobotTaskEntry& entry)
+int CloseGripper(SimContext& ctx, int set, RobotTaskEntry& e)
 {
-    if (Gripper* g = GripperOf(ctx, entry)) releaseHeld(ctx, *g);
+    CellState* cell = CellStateOf(ctx);
+    Gripper* g = GripperOf(ctx, e);
+    if (!cell || !g) return 0;
+    std::int32_t& value = gripperValue(*cell, set, e);
+    gfx::Clump* part = partBetweenFingers(ctx, *g);
+    gfx::Clump* body = gfx::Clump::fromHandle(g->body);
+    if (part && !body) part = nullptr;
+    if (part) {
+        // The welding gun is taken from its stand by its own rules; a gun it cannot take is not closed on.
+        const int gun = CloseGripperOnWeldGun(ctx, set, e, *g, *part);
+        if (gun == 1) return 1;
+        if (gun == 0) part = nullptr;
+    }
+    std::int32_t opening = 0;
+    if (part) {
+        NotifyPartTaken(ctx, part->worldOrigin(), *part);
+        // A welded assembly is taken whole, by its root, as it lies.
+        const bool welded = IsWeldedPart(*part);
+        if (!(part = PartToTake(ctx, *part))) return 0;
+        const WyObjectData* r = recordOf(part);
+        const bool asItLies = welded || (r && keepsItsTurn(*r, *part));
+        // The gripper's heading about the vertical: the robot's base, its first joint and the wrist roll.
+        const JointValueRow& v = cell->axes.jointValues[std::size_t(set)];
+        gfx::Clump* base = gfx::Clump::fromHandle(e.base);
+        const float grip = normalized360((base ? GetClumpWorldAngle(*base) : 0) + float(v[0] / 1000) + 90 - float(v[4] / 1000));
+        const Alignment al = asItLies ? Alignment{0, 0} : alignmentOf(normalized360(grip - GetClumpWorldAngle(*part)));
+        part = takeIntoGripper(*part, *body, al.turn);
+        if (!part) return 0;
+        g->held = part->handle();
+        if (!asItLies) {
+            // Centred between the fingers: no offset along the closing axis.
+            gfx::Matrix j = part->joint();
+            j.setElement(3, 2, 0);
+            part->setJoint(j);
+            const gfx::Box own = part->bounds();
+            const bool across = al.direction > 45 && al.direction < 135;
+            const float width = own.empty() ? 0 : (across ? own.max.z - own.min.z : own.max.x - own.min.x);
+            opening = std::min<std::int32_t>(std::int32_t(std::lround(double(width) * 1e6)), 80000);
+        } else if (r && r->isType("TEMPLATE")) {
+            opening = 10000;
+        } else {
+            const std::optional<Gap> gap = measurePartBetweenFingers(ctx, *g);
+            const double sum = gap ? double(gap->sum) * 1e6 : double(g->maxOpening) + 1;
+            if (sum > g->maxOpening) {
+                SetGripperOpening(ctx, e, 10000);
+                return 1;
+            }
+            opening = g->maxOpening - std::int32_t(std::lround(sum));
+            // Moved towards the farther finger by half the difference, so both fingers meet it at once.
+            const gfx::Vec3 shift = body->localToWorld().inverse().value_or(gfx::Matrix()).transformVector(gap->centre);
+            part->transformJoint(gfx::Matrix::translation(shift), gfx::Combine::Postcat);
+        }
+    } else {
+        // Closing on nothing: a finger that would close into something stays where it was.
+        const std::int32_t was = g->opening;
+        SetGripperOpening(ctx, e, value);
+        if (CheckRobotImpact(ctx, e, set, false, kReplyImpact))
+            opening = value = was;
+        else
+            opening = g->opening;
+    }
+    opening = std::min(opening, g->maxOpening);
+    if (part) value = opening;
+    sendGripperReply(ctx, opening, 0);
+    SetGripperOpening(ctx, e, opening);
+    if (part && CheckRobotImpact(ctx, e, set, false, kReplyImpact)) {
+        sendGripperReply(ctx, g->maxOpening, 1);
+        value = g->maxOpening;
+        openGripper(ctx, *cell, set, e, *g);
+    }
+    return 1;
 }
 
 int OperateRobotGripper(SimContext& ctx, int set, int value)
@@ -351,20 +394,10 @@ int OperateRobotGripper(SimContext& ctx, int set, int value)
     if (!e) return 0;
     Gripper* g = GripperOf(ctx, *e);
     if (!g || g->type == 0) return 1;
-    std::int32_t& value_ = cell->axes.jointValues[std::size_t(set)][std::size_t(e->jointCount)];
-    if (value == 0) {
-        const std::int32_t was = g->opening;
-        value_ = g->maxOpening;
-        SetGripperOpening(ctx, *e, value_);
-        if (const int gun = g->held ? OpenGripperOnWeldGun(ctx, set, *e, *g, was) : -1; gun == 0) return 1;
-        if (g->held) releaseHeld(ctx, *g);
-        sendGripperReply(ctx, value_, 0);
-        return 1;
-    }
+    if (value == 0) return openGripper(ctx, *cell, set, *e, *g);
     if (value == 1) {
-        value_ = 0;
-        if (0 < g->opening && !g->held) return closeGripper(ctx, set, *e, *g);
-        return 1;
+        gripperValue(*cell, set, *e) = 0;
+        if (0 < g->opening && !g->held) return CloseGripper(ctx, set, *e);
     }
     return 1;
 }

@@ -19,6 +19,8 @@ struct Gripper {
     std::int32_t maxOpening = 0, opening = 0;
     int lineVertex = 0;  // the first gripping line's vertex on each finger (1-based), 0 none
     int checkVertex = 0; // the first of the eight impact check points on each finger (1-based), 0 none
+    int wristVertex = 0; // the wrist's first impact point on joint part 4 (the second follows), 0 none
+    bool ownHinges = false;  // a hinged gripper of the robot's own shape: its links 21 to 28 turn
 };
 
 // The maximum opening of a gripper type (micrometres); 0 for no gripper.
@@ -28,9 +30,12 @@ int MaxOpeningOfType(int type);
 void ReadGripperDefinition(SimContext& ctx, int set, RobotTaskEntry& entry);
 // Draws the gripper at the opening (clamped to its maximum) and keeps it.
 void SetGripperOpening(SimContext& ctx, RobotTaskEntry& entry, std::int32_t opening);
-// "GRIPPER set value": 0 opens, 1 closes; 1 when handled.
+// "GRIPPER set value": 0 opens, 1 closes; 1 when handled. An opening or closing that would run a finger
+// into something is undone and answered with "IMPACT".
 int OperateRobotGripper(SimContext& ctx, int set, int value);
-// The held part let go: it keeps its place in the world and falls from there.
+// Closing on what lies between the fingers (the robot bound to the set); 1 when done.
+int CloseGripper(SimContext& ctx, int set, RobotTaskEntry& entry);
+// Lets the held part go where it is: it falls from there onto what lies below.
 void ReleaseHeldPart(SimContext& ctx, RobotTaskEntry& entry);
 // The gripper of a registered robot, or null.
 Gripper* GripperOf(SimContext& ctx, const RobotTaskEntry& entry);

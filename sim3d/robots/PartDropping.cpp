@@ -1,5 +1,6 @@
 #include "sim3d/robots/PartDropping.h"
 
+#include "sim3d/robots/Feeders.h"
 #include "sim3d/robots/ProbeCamera.h"
 #include "sim3d/robots/TimedActions.h"
 
@@ -116,6 +117,7 @@ gfx::Clump* DropPart(SimContext& ctx, gfx::Clump& part)
         }
     }
     gfx::Clump* support = isSupport(below.clump) ? below.clump : nullptr;
+    if (support) NoteSupportBelow(ctx, *support, {centre.x, h, centre.z});
     if (support || face != 0) {
         TimedAction land;
         land.kind = std::int16_t(ActionKind::Fall);

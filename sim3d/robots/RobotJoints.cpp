@@ -10,6 +10,7 @@
 #include "sim3d/CellSim/ImpactReply.h"
 
 #include "sim3d/CellSim/RobotTaskTable.h"
+#include "sim3d/CellSim/SensorCameras.h"
 #include "sim3d/CellSim/SimulatedCell.h"
 
 #include "sim3d/engine/DeviceKindTable.h"
@@ -98,11 +99,13 @@ int SetRobotJoints(SimContext& ctx, int set, const JointCommandValues& values)
                                                         : CheckRobotImpact(ctx, *entry, set, true, kReplyImpactSetJoint) != 0;
     if (refused) {
         UpdateRobotDisplay(ctx);
+        RunSensorTests(ctx);
         return 1;
     }
     JointValueRow& stored = cell->axes.jointValues[std::size_t(set)];
     for (std::size_t i = 0; i < 12; ++i) stored[i] = values[i];
     UpdateRobotDisplay(ctx);
+    RunSensorTests(ctx);
     return 1;
 }
 

@@ -176,6 +176,8 @@ int SendRobotToPickedObject(SimContext& ctx, ViewRecord& view, int mode, int px,
     if (weld.joint5 == 1) values[4] = (weld.roll * kTargetRadiansPerDegree + joints[0]) / 0.000017453289;
     if (weld.joint5 == 2) values[4] = weld.roll * kTargetRadiansPerDegree / 0.000017453289;
     SendLineMsg(&ctx, " ");
+    // A feeder's next part stays parked until the robot's motion to the clicked object has been checked.
+    if (CellState* cell = CellStateOf(ctx)) cell->refill.robotSent = true;
     SendSetJoint(ctx, std::span<const double>(values.data(), 8));
     return 1;
 }

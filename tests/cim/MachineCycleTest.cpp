@@ -87,7 +87,8 @@ TEST_F(CimCell, AMillClampsAndStretchesItsPistonsWhateverItsDoorDoes)
     EXPECT_NEAR(joint(6, 62).transformPoint({0, 0, 0.001f}).z, 0.09f + 0.18f, 1e-5);
     EXPECT_NEAR(joint(6, 73).transformPoint({0, 1, 0}).y, 1, 1e-6);
     // A mill that lacks a part it names does not cycle (result 0): its door stays where it was.
-    writeShape("DOVEMILL.RWX", simtest::group(0, {2, 3, 4}));
+    // (The builder needs the levers and the lid; the pistons are what this one lacks.)
+    writeShape("DOVEMILL.RWX", simtest::group(0, {2, 3, 4, 31, 71, 72, 73, 74, 75, 76, 77, 78}));
     ASSERT_TRUE(openCim({{"Objects", "Count", "5"},
                          {"Objects", "OB5", "DM1,DOVEMILL,5,5,1.2,0.8,-0.8,0.0,1.0,1.0,1.0,0,0.6,0,0,0,-1,0,0,0,1"}}));
     sim3d::cimShared().doors = {};

@@ -153,8 +153,9 @@ TEST_F(ShapesOnPath, RobotAndGripperShapesChainTheirTaggedParts)
             Clump* p = shape->findTagged(tag);
             ASSERT_NE(p, nullptr) << tag;
             EXPECT_TRUE(p == last || p->parent() == last) << tag;
-            // The turned links start at identity; the gripper body is carried to the wrist by its joint.
-            if (c.chain.size() > 1 && tag != c.chain.back()) {
+            // The turned links start at identity (the small arm's wrist turns about its own middle); the gripper body is
+            // carried to the wrist by its joint.
+            if (c.chain.size() > 1 && tag != c.chain.back() && !(c.file == std::string("WY4CELL.RWX") && tag == 7)) {
                 EXPECT_TRUE(p->joint() == Matrix()) << tag;
             }
             last = p;
@@ -170,12 +171,14 @@ TEST_F(ShapesOnPath, RobotAndGripperShapesChainTheirTaggedParts)
         Clump* f1 = last->findTagged(c.finger1);
         Clump* f2 = last->findTagged(c.finger2);
         ASSERT_TRUE(f1 && f2);
-        EXPECT_EQ(f1->parent(), last);
-        EXPECT_EQ(f2->parent(), last);
-        // On either side of the closing axis through the gripper's origin.
+        // Sliding fingers hang from the gripper body; hinged ones from their links.
+        EXPECT_TRUE(f1->parent() == last || (f1->parent() && f1->parent() != last && last->findTagged(f1->parent()->tag())));
+        EXPECT_TRUE(f2->parent() == last || (f2->parent() && f2->parent() != last && last->findTagged(f2->parent()->tag())));
+        // On either side of the closing axis through the gripper's origin (hinged fingers drawn shut touch it).
         const Vec3 o = last->worldOrigin();
         const Box b1 = f1->worldBounds(), b2 = f2->worldBounds();
-        EXPECT_TRUE((b1.max.z < o.z && b2.min.z > o.z) || (b2.max.z < o.z && b1.min.z > o.z));
+        const float e = 1e-6f;
+        EXPECT_TRUE((b1.max.z < o.z + e && b2.min.z > o.z - e) || (b2.max.z < o.z + e && b1.min.z > o.z - e));
     }
     // The feeder's next part waits on its top 0.03 above its origin, between rails 0.01 high.
     ClumpPtr feeder = read("FEEDER.RWX");

@@ -10,6 +10,7 @@
 #include "sim3d/robots/ProbeCamera.h"
 
 #include "sim3d/engine/DeviceKindTable.h"
+#include "sim3d/engine/Geometry.h"
 
 #include <chrono>
 
@@ -23,9 +24,9 @@ protected:
     void SetUp() override
     {
         MillCell::SetUp();
-        ASSERT_TRUE(openCell(robottest::catalogueGripperKeys("WY5R")));
+        ASSERT_TRUE(openCell(robottest::catalogueGripperKeys("WY9R")));
         // A five-joint arm out over the floor, beside the bench, bound to set 2.
-        robot = robottest::addStandInArm(ctx(), "WY5", "WY5R", {1.2f, 0.5f, 0.8f}, 2);
+        robot = robottest::addStandInArm(ctx(), "WY9", "WY9R", {1.2f, 0.5f, 0.8f}, 2);
         entry = FindRobotTask(cell().tasks, robot);
         ReadGripperDefinition(ctx(), 2, *entry);
         gripper = GripperOf(ctx(), *entry);
@@ -108,16 +109,26 @@ TEST_F(Gripping, ClosingTakesTheBoxAndOpeningLetsItFallToRest)
     EXPECT_EQ(box->parent(), nullptr);
 }
 
+// With no gripping line switched on nothing is found: over empty air the fingers close; over a box they
+// would run into it, which is refused with "IMPACT" and the fingers stay open.
 TEST_F(Gripping, AClosedPatternFindsNothing)
 {
     gripper->check = {'0', '0', '0', '0', '0', '\0'};
+    exec("GRIPPER 2 0");
+    host.clear();
+    exec("GRIPPER 2 1");
+    EXPECT_EQ(replies(), std::vector<std::string>{"SETGRIPPER 1 0.000000 0 "});
+
     exec("GRIPPER 2 0");
     gfx::Clump* box = boxBetweenFingers();
     host.clear();
     exec("GRIPPER 2 1");
     EXPECT_EQ(gripper->held, 0u);
     EXPECT_EQ(box->parent(), nullptr);
-    EXPECT_EQ(replies(), std::vector<std::string>{"SETGRIPPER 1 0.000000 0 "});
+    EXPECT_EQ(replies(), (std::vector<std::string>{"LINEMSG ImpactWith", "IMPACT 2 0 0 0 0 0 0 0 0 0 0 0 0",
+                                                   "SETGRIPPER 1 69.999000 0 "}));
+    EXPECT_EQ(gripper->opening, 69999);
+    EXPECT_EQ(cell().axes.jointValues[2][5], 69999);
 }
 
 TEST(RestingFace, TheFirstCornersOfThePolygonBelowDecide)
@@ -169,17 +180,19 @@ TEST_F(Gripping, GripperDefinitionsByType)
         int built;
         std::vector<std::string> texts;
     } cases[] = {
-        {"0", "00100", 0, {"LINEMSG Not a valid gripper type at section WY5R_Gripper."}},
-        {"5", "00100", 0, {"LINEMSG Not a valid gripper type at section WY5R_Gripper."}},
-        {"1", "00100", 0, {"LINEMSG IDS_CannotFindGripperAtRESOURCEDir"}},  // its shape is not installed
+        {"0", "00100", 0, {"LINEMSG Not a valid gripper type at section WY9R_Gripper."}},
+        {"5", "00100", 0, {"LINEMSG Not a valid gripper type at section WY9R_Gripper."}},
+        {"1", "00100", 1, {}},  // the hinged gripper's shape
+        {"3", "01110", 3, {}},  // the small hinged gripper's shape
+        {"4", "00100", 0, {}},  // the stand-in arm has no fingers of its own
         {"2", "0010", 2, {"LINEMSG IDS_CheckStrLengthIsSetDefault"}},
         {"2", "11111", 2, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.check);
         plat::ProfileBatch b;
-        b.WriteString("WY5R_Gripper", "Type", c.type);
-        b.WriteString("WY5R_Gripper", "Check", c.check);
+        b.WriteString("WY9R_Gripper", "Type", c.type);
+        b.WriteString("WY9R_Gripper", "Check", c.check);
         plat::Profile(ctx().layoutPath).Apply(b);
         host.clear();
         ReadGripperDefinition(ctx(), 2, *entry);
@@ -188,6 +201,10 @@ TEST_F(Gripping, GripperDefinitionsByType)
         EXPECT_EQ(replies(), c.texts);
         if (c.built) {
             EXPECT_EQ(std::string(gripper->check.data()), std::string(c.check).size() == 5 ? c.check : "00100");
+            // The built gripper's body is the arm's last joint part, its fingers carry the gripping lines.
+            EXPECT_EQ(entry->joint(5)->handle(), gripper->body);
+            EXPECT_GT(gripper->lineVertex, 0);
+            EXPECT_GT(gripper->checkVertex, 0);
         }
     }
     EXPECT_EQ(MaxOpeningOfType(3), 59999);
@@ -239,4 +256,106 @@ TEST_F(Gripping, HeldUserPartsAreProbedAsTheLayoutSays)
         exec("JOINT 1 " + std::to_string(++value));  // a thousandth of a degree: moved, but not away
         EXPECT_EQ(!replies().empty() && replies().front() == "LINEMSG ImpactWith", c.impact) << ::testing::PrintToString(replies());
     }
+}
+
+// A held part is probed by its type: boxes and cylinders along the two space diagonals of their bounding box
+// and their vertical axis, templates along all four diagonals, balls along the vertical axis only, demo parts
+// along the two diagonals. Each obstacle below stands on one of those lines only.
+TEST_F(Gripping, HeldPartsAreProbedByTheirType)
+{
+    cell().axes.objects[1] = robot->handle();
+    gfx::Clump* body = gfx::Clump::fromHandle(gripper->body);
+    const struct {
+        const char* type;
+        bool onAxis, onOtherDiagonal;
+    } cases[] = {{"BOX", true, false}, {"TEMPLATE", false, true}, {"BALL", true, false}, {"DEMO_PART", false, false}};
+    int value = 0;
+    for (const auto& c : cases) {
+        for (const bool axisObstacle : {true, false}) {
+            SCOPED_TRACE(std::string(c.type) + (axisObstacle ? " axis" : " other diagonal"));
+            // A part 0.1 x 0.02 x 0.1 whose bounding box starts at its origin, held by the gripper.
+            gfx::Modeller m;
+            m.beginClump();
+            m.translate({0.05f, 0.01f, 0.05f});
+            m.block({0.1f, 0.02f, 0.1f});
+            gfx::ClumpPtr made = m.endClump();
+            WyObjectData r = WyObjectData::zeroed();
+            r.setName("HELD1");
+            r.setType(c.type);
+            attachRecord(*made, r);
+            made->setJoint(gfx::Matrix::translation({-0.3f, 0, 0}));
+            gfx::Clump* held = body->addChild(std::move(made));
+            gripper->held = held->handle();
+            const gfx::Vec3 at = held->localToWorld().transformPoint(axisObstacle ? gfx::Vec3{0, 0.015f, 0} : gfx::Vec3{0.02f, 0.004f, 0.08f});
+            gfx::Clump* obstacle = robottest::placeObject(ctx(), "POST1", "TABLE", 0.005f, at);
+            host.clear();
+            exec("JOINT 1 " + std::to_string(++value));
+            const bool expected = axisObstacle ? c.onAxis : c.onOtherDiagonal;
+            EXPECT_EQ(!replies().empty() && replies().front() == "LINEMSG ImpactWith", expected) << ::testing::PrintToString(replies());
+            gfx::Clump::destroy(obstacle);
+            gripper->held = 0;
+            gfx::Clump::destroy(held);
+        }
+    }
+}
+
+// A box met at an angle to the gripper is turned square to it when nearly square already (within 35
+// degrees) and gripped across the width that then faces the fingers; otherwise it is gripped as it lies,
+// across the width nearer the fingers' direction. A box wider than the fingers open is held at their widest.
+TEST_F(Gripping, ABoxIsTurnedSquareWhenNearlySquare)
+{
+    const struct {
+        float relative;  // the gripper's heading less the box's, degrees
+        float width;     // the box's width along its own x (its z width is 0.02)
+        bool turned;
+        const char* reply;
+    } cases[] = {
+        {100, 0.03f, true, "SETGRIPPER 1 20.000000 0 "}, {30, 0.03f, true, "SETGRIPPER 1 30.000000 0 "},
+        {50, 0.03f, false, "SETGRIPPER 1 20.000000 0 "}, {40, 0.03f, false, "SETGRIPPER 1 30.000000 0 "},
+        {0, 0.1f, false, "SETGRIPPER 1 69.999000 0 "},
+    };
+    const float heading = 90;  // the stand-in arm's base and joints all at 0
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relative);
+        exec("GRIPPER 2 0");
+        const gfx::Vec3 a = finger(1)->toWorld(finger(1)->vertex(gripper->lineVertex + 2));
+        const gfx::Vec3 b = finger(2)->toWorld(finger(2)->vertex(gripper->lineVertex + 2));
+        gfx::Modeller m;
+        m.beginClump();
+        m.block({c.width, 0.01f, 0.02f});
+        gfx::ClumpPtr made = m.endClump();
+        made->setJoint(gfx::Matrix::rotation({0, 1, 0}, heading - c.relative) * gfx::Matrix::translation((a + b) * 0.5f));
+        WyObjectData r = WyObjectData::zeroed();
+        r.setName("BOX2");
+        r.setType("BOX");
+        attachRecord(*made, r);
+        gfx::Clump* box = ctx().scene->add(std::move(made));
+        ASSERT_NEAR(GetClumpWorldAngle(*box), heading - c.relative, 1e-3);
+        host.clear();
+        exec("GRIPPER 2 1");
+        ASSERT_EQ(gripper->held, box->handle());
+        EXPECT_EQ(replies(), std::vector<std::string>{c.reply});
+        const float now = GetClumpWorldAngle(*box);
+        EXPECT_EQ(std::fabs(now - (heading - c.relative)) > 0.5f, c.turned) << now;
+        gripper->held = 0;
+        gfx::Clump::destroy(box);
+    }
+}
+
+// Fingers that would open into something stay where they were: "IMPACT" with the set's values as they
+// stood during the try, and no "SETGRIPPER".
+TEST_F(Gripping, OpeningIntoSomethingIsRefused)
+{
+    exec("GRIPPER 2 0");
+    exec("GRIPPER 2 1");
+    ASSERT_EQ(gripper->opening, 0);
+    exec("JOINT 2 1000 0 0 0 0 0");
+    const gfx::Vec3 outwards = gfx::normalized(gfx::Clump::fromHandle(gripper->body)->localToWorld().transformVector({0, 0, -1}));
+    const gfx::Vec3 at = finger(1)->toWorld(finger(1)->vertex(gripper->checkVertex)) + outwards * 0.03f;
+    robottest::placeObject(ctx(), "VISE1", "BOX", 0.01f, at);
+    host.clear();
+    exec("GRIPPER 2 0");
+    EXPECT_EQ(replies(), (std::vector<std::string>{"LINEMSG ImpactWith", "IMPACT 2 1000 0 0 0 0 69999 0 0 0 0 0 0"}));
+    EXPECT_EQ(gripper->opening, 0);
+    EXPECT_EQ(cell().axes.jointValues[2][5], 0);
 }

@@ -23,13 +23,13 @@ protected:
     void SetUp() override
     {
         MillCell::SetUp();
-        ASSERT_TRUE(openCell(robottest::catalogueGripperKeys("WY5R")));
+        ASSERT_TRUE(openCell(robottest::catalogueGripperKeys("WY9R")));
         // The arm hangs over the floor beside the bench on a 0.5 m slide along z.
-        robot = robottest::addStandInArm(ctx(), "WY5", "WY5R", {1.2f, 0.5f, 0.7f}, 1, 0.5f);
+        robot = robottest::addStandInArm(ctx(), "WY9", "WY9R", {1.2f, 0.5f, 0.7f}, 1, 0.5f);
         entry = FindRobotTask(cell().tasks, robot);
         ReadGripperDefinition(ctx(), 1, *entry);
         gripper = GripperOf(ctx(), *entry);
-        ASSERT_TRUE(BindPeripheralAxis(ctx(), "WY5R_LSB", 1, 7));
+        ASSERT_TRUE(BindPeripheralAxis(ctx(), "WY9R_LSB", 1, 7));
     }
     static WyObjectData object(const char* name, const char* type)
     {

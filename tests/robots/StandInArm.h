@@ -51,11 +51,27 @@ inline gfx::Clump* addStandInArm(sim3d::SimContext& ctx, const std::string& type
     return arm;
 }
 
-// The layout keys of a catalogue gripper 613 (40 x 30 x 20 mm body, 10 x 20 x 30 mm fingers) for the robot.
+// A block of the size (its origin the centre) with its object record, placed at `at` in the scene or under a part.
+inline gfx::Clump* placeObject(sim3d::SimContext& ctx, const std::string& name, const std::string& type, float size, gfx::Vec3 at,
+                               gfx::Clump* under = nullptr)
+{
+    gfx::Modeller m;
+    m.beginClump();
+    m.block({size, size, size});
+    gfx::ClumpPtr c = m.endClump();
+    c->setJoint(gfx::Matrix::translation(at));
+    sim3d::WyObjectData r = sim3d::WyObjectData::zeroed();
+    r.setName(name);
+    r.setType(type);
+    sim3d::attachRecord(*c, r);
+    return under ? under->addChild(std::move(c)) : ctx.scene->add(std::move(c));
+}
+
+// The layout keys of a catalogue gripper 613 (40 x 30 x 20 mm body, 10 x 16 x 30 mm fingers) for the robot.
 inline std::vector<std::tuple<std::string, std::string, std::string>> catalogueGripperKeys(const std::string& robot)
 {
     const std::string section = robot + "_Gripper";
-    return {{section, "Type", "2"}, {section, "GripperCatNum", "613"}, {section, "Dim613", "40 30 20 10 20 30 0"}};
+    return {{section, "Type", "2"}, {section, "GripperCatNum", "613"}, {section, "Dim613", "40 30 20 10 16 30 0"}};
 }
 
 }  // namespace robottest

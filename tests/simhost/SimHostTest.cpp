@@ -232,3 +232,28 @@ TEST_F(SimHost, TheRobotCellTakesThePartFromTheFeeder)
                                                "< SETGRIPPER 1 20.000000 0 ", "> JOINT 2 -90000 0 0 0 0 0 0",
                                                "# input ended: leaving"}));
 }
+
+// The two mills with a tool changer and a rotary table on a bench, with a robot whose hinged gripper opens
+// on the host's line: every object is built and the gripper answers.
+TEST_F(SimHost, TheRobotCellOfTheToolChangerMillsOpens)
+{
+    std::ofstream(dir / "MILLS.3DC")
+        << "[Objects]\nCount=4\n"
+           "OB1=QUILL1,QUILLMILL,1,1,-0.45,0.8,0.0,0.0,1.0,1.0,1.0,0,0.6,0,0,0,-1,0,0,0,1\n"
+           "OB2=DOVE1,DOVEMILL,2,2,0.55,0.8,0.0,0.0,1.0,1.0,1.0,0,0.6,0,0,0,-1,0,0,0,1\n"
+           "OB3=BENCH1,TABLE,3,3,0.05,0.0,-0.05,0.0,1.9,0.8,0.8,0,0.0,0,0,0,5273760,0,0,0,1\n"
+           "OB4=ROBOT1,WY9,4,4,0.0,0.0,0.75,0.0,1.0,1.0,1.0,0,0.0,0,0,0,-1,0,0,0,1\n"
+           "[Axes1]\nRobot=ROBOT1\n[ROBOT1_Gripper]\nType=1\n"
+           "[Camera]\nCameraAngle=25.0\nCameraYAngle=20.0\nFixedDistance=2.2\nTarget=0.05 0.8 0.25\n";
+    std::ofstream(dir / "lines.txt") << "INIT 1 2\nGRIPPER 1 0\n";
+    std::vector<std::string> command = {WKAV_SIMHOST, "--quit-at-end", "--log", log, (dir / "MILLS.3DC").string()};
+    if (const char* shots = std::getenv("WKAV_SCREENSHOTS"))
+        command.insert(command.begin() + 1, {"--grab", std::string(shots) + "/simhost-toolchanger-mills.png"});
+    HostProcess host(command, environment, (dir / "lines.txt").string());
+    ASSERT_EQ(host.wait(120), 0) << ReadText(log);
+    const std::string text = ReadText(log);
+    for (int id = 1; id <= 4; ++id) EXPECT_NE(text.find("! object " + std::to_string(id) + " created"), std::string::npos) << id;
+    std::vector<std::string> lines = LinesFrom(text, "> GRIPPER");
+    std::erase_if(lines, [](const std::string& l) { return l.starts_with("# picture written"); });
+    EXPECT_EQ(lines, (std::vector<std::string>{"> GRIPPER 1 0", "< SETGRIPPER 1 69.999000 0 ", "# input ended: leaving"}));
+}
