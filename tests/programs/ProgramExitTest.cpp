@@ -92,13 +92,23 @@ public:
         std::this_thread::sleep_for(300ms);
     }
 
-    // Gives the window the keyboard (there is no window manager to do it) and presses the keys.
+    // Gives the window the keyboard (there is no window manager to do it) and presses the keys once the
+    // server says the window has it: a loaded machine may take longer than any fixed pause.
     void Keys(Window window, const std::string& keys) const
     {
         Run("xdotool windowfocus " + std::to_string(window));
-        std::this_thread::sleep_for(300ms);
+        for (auto deadline = SteadyClock::now() + 10s; SteadyClock::now() < deadline && Focus() != window;)
+            std::this_thread::sleep_for(50ms);
         Run("xdotool key " + keys);
         std::this_thread::sleep_for(300ms);
+    }
+
+    Window Focus() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        return focus;
     }
 
     // Presses keys where the keyboard is now (a menu that is open holds it).
@@ -333,6 +343,17 @@ protected:
         return std::nullopt;
     }
 
+    // Opens a menu with its keys. A program busy with its start may not have taken the keys as a menu's
+    // yet (its window not active when they came): they are pressed again while no menu shows.
+    std::optional<TopWindow> OpenMenuByKeys(pid_t pid, const TopWindow& main, const std::string& keys)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            screen_.Keys(main.id, keys);
+            if (std::optional<TopWindow> menu = WaitForMenu(pid, main)) return menu;
+        }
+        return std::nullopt;
+    }
+
     // File > Exit with the mouse: the File menu's title at the left of the menu bar, Exit its last item.
     void ChooseFileExit(pid_t pid, const TopWindow& main)
     {
@@ -397,11 +418,16 @@ TEST_P(ProgramExit, ExitCloseSecondStartAndOnLineRestart)
     windows = WaitForMainWindow(second);
     ASSERT_TRUE(windows) << "the start after an exit shows no main window";
     const pid_t beside = Start({"-MT"});
+    ASSERT_GT(beside, 0);
     std::optional<TopWindow> refusal;
-    for (auto deadline = SteadyClock::now() + 60s; !refusal && SteadyClock::now() < deadline;
-         std::this_thread::sleep_for(200ms))
+    std::optional<int> besideEnded;
+    for (auto deadline = SteadyClock::now() + 60s; !refusal && !besideEnded && SteadyClock::now() < deadline;
+         std::this_thread::sleep_for(200ms)) {
         for (const TopWindow& w : screen_.Windows(beside))
             if (w.width >= 100 && w.height >= 50) refusal = w;
+        if (!refusal) besideEnded = WaitEnd(beside, 0ms);
+    }
+    ASSERT_FALSE(besideEnded) << "a second start ended without a word, status " << *besideEnded;
     ASSERT_TRUE(refusal) << "a second start shows no word";
     screen_.Close(refusal->id);
     EXPECT_EQ(WaitEnd(beside, 10s), std::optional<int>(1));
@@ -409,8 +435,7 @@ TEST_P(ProgramExit, ExitCloseSecondStartAndOnLineRestart)
 
     // Window > Run Screen, then closing the main window: the process ends the same way and keeps the layout.
     EXPECT_NE(plat::Profile(programIni).GetString("Settings", "LastScreenPos"), "2");
-    screen_.Keys(windows->main.id, "alt+w");
-    ASSERT_TRUE(WaitForMenu(second, windows->main)) << "the Window menu did not open";
+    ASSERT_TRUE(OpenMenuByKeys(second, windows->main, "alt+w")) << "the Window menu did not open";
     screen_.Press("r");
     screen_.Close(windows->main.id);
     const std::optional<int> closed = WaitEnd(second, 5s);
@@ -423,8 +448,7 @@ TEST_P(ProgramExit, ExitCloseSecondStartAndOnLineRestart)
     windows = WaitForMainWindow(simulated);
     ASSERT_TRUE(windows);
     const std::vector<unsigned long> simulationStrip = ModeStrip(windows->main);
-    screen_.Keys(windows->main.id, "alt+s");
-    const std::optional<TopWindow> setup = WaitForMenu(simulated, windows->main);
+    const std::optional<TopWindow> setup = OpenMenuByKeys(simulated, windows->main, "alt+s");
     ASSERT_TRUE(setup) << "the Setup menu did not open";
     screen_.Click(setup->x + 40, setup->y + 14);  // "O&n-Line", the first item
     std::optional<TopWindow> question;
