@@ -57,7 +57,13 @@ struct TopWindow {
 // The X display the test runs under: the programs' top-level windows, and a user's mouse and keys.
 class Screen {
 public:
-    Screen() : display_(XOpenDisplay(nullptr)) {}
+    Screen() : display_(XOpenDisplay(nullptr))
+    {
+        // A program's window may go between being listed and being asked about or sent to (a dialog that
+        // closes itself, the start's picture): Xlib's own handler would end this test for that, and the
+        // X server with it under every program still on it.
+        XSetErrorHandler(IgnoreGoneWindow);
+    }
     ~Screen()
     {
         if (display_) XCloseDisplay(display_);
@@ -147,6 +153,14 @@ public:
     }
 
 private:
+    static int IgnoreGoneWindow(::Display*, XErrorEvent* error)
+    {
+        if (error->error_code != BadWindow && error->error_code != BadDrawable && error->error_code != BadMatch)
+            ADD_FAILURE() << "X error " << static_cast<int>(error->error_code) << " on request "
+                          << static_cast<int>(error->request_code);
+        return 0;
+    }
+
     static void Run(const std::string& command)
     {
         if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) ADD_FAILURE() << "failed: " << command;
@@ -238,10 +252,41 @@ protected:
                 kill(pid, SIGKILL);
                 waitpid(pid, nullptr, 0);
             }
-        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        // A program the restart helper started is this test's child too (it is handed over when the helper
+        // ends) even when the test stopped before it found it: left running, it would outlive the X server.
+        // The helper may start it while this runs: the children are looked for again until there are none.
+        for (auto deadline = SteadyClock::now() + 10s; SteadyClock::now() < deadline;) {
+            const std::vector<pid_t> children = Children();
+            for (pid_t pid : children) kill(pid, SIGKILL);
+            while (waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            if (children.empty()) break;
+            std::this_thread::sleep_for(50ms);
         }
         std::error_code error;
         std::filesystem::remove_all(root_, error);
+    }
+
+    // The processes whose parent this test is.
+    static std::vector<pid_t> Children()
+    {
+        std::vector<pid_t> children;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::ifstream file(entry.path() / "stat");
+            std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            // "pid (name) state ppid ...": the name may hold spaces, so the fields are read after its ')'.
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream fields(stat.substr(close + 1));
+            std::string state;
+            long parent = 0;
+            if (fields >> state >> parent && parent == getpid() && state != "Z")
+                children.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+        return children;
     }
 
     // Starts the program as a user of this home folder does.
