@@ -44,7 +44,12 @@ struct CellWindowState {
 
 CellWindowState& State()
 {
+    // The state's call channel closes its receiver on the process-wide message channel when the state is
+    // destroyed at exit. Statics are destroyed in the reverse order of their making: the channel is made
+    // first here, so that it is still there then (closing on a destroyed channel frees its receiver twice).
+    static plat::MessageChannel& channel = plat::MessageChannel::global();
     static CellWindowState state;
+    static_cast<void>(channel);
     return state;
 }
 

@@ -57,7 +57,13 @@ struct TopWindow {
 // The X display the test runs under: the programs' top-level windows, and a user's mouse and keys.
 class Screen {
 public:
-    Screen() : display_(XOpenDisplay(nullptr)) {}
+    Screen() : display_(XOpenDisplay(nullptr))
+    {
+        // A program's window may go between being listed and being asked about or sent to (a dialog that
+        // closes itself, the start's picture): Xlib's own handler would end this test for that, and the
+        // X server with it under every program still on it.
+        XSetErrorHandler(IgnoreGoneWindow);
+    }
     ~Screen()
     {
         if (display_) XCloseDisplay(display_);
@@ -92,13 +98,23 @@ public:
         std::this_thread::sleep_for(300ms);
     }
 
-    // Gives the window the keyboard (there is no window manager to do it) and presses the keys.
+    // Gives the window the keyboard (there is no window manager to do it) and presses the keys once the
+    // server says the window has it: a loaded machine may take longer than any fixed pause.
     void Keys(Window window, const std::string& keys) const
     {
         Run("xdotool windowfocus " + std::to_string(window));
-        std::this_thread::sleep_for(300ms);
+        for (auto deadline = SteadyClock::now() + 10s; SteadyClock::now() < deadline && Focus() != window;)
+            std::this_thread::sleep_for(50ms);
         Run("xdotool key " + keys);
         std::this_thread::sleep_for(300ms);
+    }
+
+    Window Focus() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        return focus;
     }
 
     // Presses keys where the keyboard is now (a menu that is open holds it).
@@ -137,6 +153,14 @@ public:
     }
 
 private:
+    static int IgnoreGoneWindow(::Display*, XErrorEvent* error)
+    {
+        if (error->error_code != BadWindow && error->error_code != BadDrawable && error->error_code != BadMatch)
+            ADD_FAILURE() << "X error " << static_cast<int>(error->error_code) << " on request "
+                          << static_cast<int>(error->request_code);
+        return 0;
+    }
+
     static void Run(const std::string& command)
     {
         if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) ADD_FAILURE() << "failed: " << command;
@@ -228,10 +252,41 @@ protected:
                 kill(pid, SIGKILL);
                 waitpid(pid, nullptr, 0);
             }
-        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        // A program the restart helper started is this test's child too (it is handed over when the helper
+        // ends) even when the test stopped before it found it: left running, it would outlive the X server.
+        // The helper may start it while this runs: the children are looked for again until there are none.
+        for (auto deadline = SteadyClock::now() + 10s; SteadyClock::now() < deadline;) {
+            const std::vector<pid_t> children = Children();
+            for (pid_t pid : children) kill(pid, SIGKILL);
+            while (waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            if (children.empty()) break;
+            std::this_thread::sleep_for(50ms);
         }
         std::error_code error;
         std::filesystem::remove_all(root_, error);
+    }
+
+    // The processes whose parent this test is.
+    static std::vector<pid_t> Children()
+    {
+        std::vector<pid_t> children;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::ifstream file(entry.path() / "stat");
+            std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            // "pid (name) state ppid ...": the name may hold spaces, so the fields are read after its ')'.
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream fields(stat.substr(close + 1));
+            std::string state;
+            long parent = 0;
+            if (fields >> state >> parent && parent == getpid() && state != "Z")
+                children.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+        return children;
     }
 
     // Starts the program as a user of this home folder does.
@@ -333,6 +388,17 @@ protected:
         return std::nullopt;
     }
 
+    // Opens a menu with its keys. A program busy with its start may not have taken the keys as a menu's
+    // yet (its window not active when they came): they are pressed again while no menu shows.
+    std::optional<TopWindow> OpenMenuByKeys(pid_t pid, const TopWindow& main, const std::string& keys)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            screen_.Keys(main.id, keys);
+            if (std::optional<TopWindow> menu = WaitForMenu(pid, main)) return menu;
+        }
+        return std::nullopt;
+    }
+
     // File > Exit with the mouse: the File menu's title at the left of the menu bar, Exit its last item.
     void ChooseFileExit(pid_t pid, const TopWindow& main)
     {
@@ -397,11 +463,16 @@ TEST_P(ProgramExit, ExitCloseSecondStartAndOnLineRestart)
     windows = WaitForMainWindow(second);
     ASSERT_TRUE(windows) << "the start after an exit shows no main window";
     const pid_t beside = Start({"-MT"});
+    ASSERT_GT(beside, 0);
     std::optional<TopWindow> refusal;
-    for (auto deadline = SteadyClock::now() + 60s; !refusal && SteadyClock::now() < deadline;
-         std::this_thread::sleep_for(200ms))
+    std::optional<int> besideEnded;
+    for (auto deadline = SteadyClock::now() + 60s; !refusal && !besideEnded && SteadyClock::now() < deadline;
+         std::this_thread::sleep_for(200ms)) {
         for (const TopWindow& w : screen_.Windows(beside))
             if (w.width >= 100 && w.height >= 50) refusal = w;
+        if (!refusal) besideEnded = WaitEnd(beside, 0ms);
+    }
+    ASSERT_FALSE(besideEnded) << "a second start ended without a word, status " << *besideEnded;
     ASSERT_TRUE(refusal) << "a second start shows no word";
     screen_.Close(refusal->id);
     EXPECT_EQ(WaitEnd(beside, 10s), std::optional<int>(1));
@@ -409,8 +480,7 @@ TEST_P(ProgramExit, ExitCloseSecondStartAndOnLineRestart)
 
     // Window > Run Screen, then closing the main window: the process ends the same way and keeps the layout.
     EXPECT_NE(plat::Profile(programIni).GetString("Settings", "LastScreenPos"), "2");
-    screen_.Keys(windows->main.id, "alt+w");
-    ASSERT_TRUE(WaitForMenu(second, windows->main)) << "the Window menu did not open";
+    ASSERT_TRUE(OpenMenuByKeys(second, windows->main, "alt+w")) << "the Window menu did not open";
     screen_.Press("r");
     screen_.Close(windows->main.id);
     const std::optional<int> closed = WaitEnd(second, 5s);
@@ -423,8 +493,7 @@ TEST_P(ProgramExit, ExitCloseSecondStartAndOnLineRestart)
     windows = WaitForMainWindow(simulated);
     ASSERT_TRUE(windows);
     const std::vector<unsigned long> simulationStrip = ModeStrip(windows->main);
-    screen_.Keys(windows->main.id, "alt+s");
-    const std::optional<TopWindow> setup = WaitForMenu(simulated, windows->main);
+    const std::optional<TopWindow> setup = OpenMenuByKeys(simulated, windows->main, "alt+s");
     ASSERT_TRUE(setup) << "the Setup menu did not open";
     screen_.Click(setup->x + 40, setup->y + 14);  // "O&n-Line", the first item
     std::optional<TopWindow> question;
