@@ -176,7 +176,12 @@ TEST_F(WeldingCell, TheGunIsTakenOnlyWhenTheGripperLinesUpWithItsHandle)
     send("GRIPPER 1 0");
     send("JOINT 1 61000 17400 0 0 0 0");
     const int beeps = ui.beeps;
-    EXPECT_EQ(send("GRIPPER 1 1"), V{"SETGRIPPER 1 0.000000 0 "});
+    // Not taken, the gun is closed on as on nothing: the fingers would run into its handle, so they stay open.
+    const V replies = send("GRIPPER 1 1");
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(replies[0], "LINEMSG ImpactWith");
+    EXPECT_EQ(replies[1].rfind("IMPACT 1 ", 0), 0u);
+    EXPECT_EQ(replies[2].rfind("SETGRIPPER 1 69.99", 0), 0u);
     EXPECT_FALSE(welding().gunHeld);
     EXPECT_EQ(ui.beeps, beeps + 1);
 
