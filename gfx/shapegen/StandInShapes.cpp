@@ -6,6 +6,7 @@
 #include "gfx/Modeller.h"
 #include "gfx/ShapeFile.h"
 #include "gfx/shapegen/RobotShapes.h"
+#include "gfx/shapegen/StationShapes.h"
 
 #include <array>
 #include <cstdint>
@@ -528,6 +529,8 @@ int main(int argc, char** argv)
         {"WY2GRIP.RWX", [] { return robotshapes::fingerGripper(true); }},
         {"PNEUGRIP.RWX", robotshapes::pneumaticGripper},
         {"FEEDER.RWX", robotshapes::partsFeeder},
+        {"BXF_MILL.RWX", stationshapes::millingStation},
+        {"BXF_LATH.RWX", stationshapes::turningStation},
     };
     int failed = 0;
     for (const auto& s : shapes) {
@@ -537,6 +540,11 @@ int main(int argc, char** argv)
             ++failed;
         }
     }
+    for (const char* prefix : {"BXF_M", "BXF_L"})
+        if (!stationshapes::writeStatusPictures(dir, prefix)) {
+            std::fprintf(stderr, "cannot write the status pictures %s\n", prefix);
+            ++failed;
+        }
     if (!writePanelPicture(dir + "dio.bmp")) {
         std::fprintf(stderr, "cannot write dio.bmp\n");
         ++failed;
