@@ -1,5 +1,5 @@
 // The tended stations' stand-ins. Each moving part is a tagged child with an identity joint (the chuck's
-// joint carries it to the spindle's axis, since the cycle turns it about its own x), so that the tending
+// parent carries it to the spindle's axis, since the cycle turns it about x in its parent's frame), so that the tending
 // actions' relative steps start from a known pose.
 #include "gfx/shapegen/StationShapes.h"
 
@@ -78,15 +78,16 @@ ClumpPtr millingStation()
     stationPart(m, 3, [](Modeller& t) {
         stationBlock(t, {0.2f, 0.02f, 0.12f}, {0, kMillTableTop - 0.01f, 0});
         stationPaint(t, 0.6f, 0.6f, 0.65f);
-        // Jaws above the robot's fingers (which grip the part low), faces 0.04 either side of the centre.
+        // Jaws above the robot's fingers (which grip the part low), faces 0.04 either side of the centre; the sight
+        // points stand 1 mm in front of the faces, so that the clamp's probe does not see the jaw it starts from.
         const Real y = kMillTableTop + 0.03f;
         stationPart(t, 6, [&](Modeller& j) {
             stationBlock(j, {0.02f, 0.02f, 0.03f}, {-0.05f, y, 0});
-            robotshapes::sightVertex(j, 9, {-0.04f, y, 0});
+            robotshapes::sightVertex(j, 9, {-0.039f, y, 0});
         });
         stationPart(t, 7, [&](Modeller& j) {
             stationBlock(j, {0.02f, 0.02f, 0.03f}, {0.05f, y, 0});
-            robotshapes::sightVertex(j, 9, {0.04f, y, 0});
+            robotshapes::sightVertex(j, 9, {0.039f, y, 0});
         });
     });
     stationPaint(m, 0.2f, 0.4f, 0.7f);
@@ -114,18 +115,23 @@ ClumpPtr turningStation()
     stationPaint(m, 0.3f, 0.3f, 0.32f);
     // The chuck's face at x = 0.16 of the station; the jaws reach 0.06 towards -x, 0.03 from the axis. The clamp's
     // probe looks from jaw 13 to jaw 11 across the axis, level (a probe looking straight down has no up).
+    // The cycle turns the chuck in its parent's frame: its parent, the headstock's untagged spindle housing,
+    // carries the axis, so that the chuck turns about it.
+    Matrix keep = m.modellingTransform();
+    m.beginChild();
+    m.current()->setJoint(Matrix::translation({0.16f, kTurnAxis, 0}));
+    m.resetTransform();
     stationPart(m, 7, [](Modeller& c) {
-        c.current()->setJoint(Matrix::translation({0.16f, kTurnAxis, 0}));
         stationBlock(c, {0.04f, 0.1f, 0.1f}, {0.02f, 0, 0});
         stationPaint(c, 0.6f, 0.6f, 0.65f);
         const struct {
             int tag;
             Vec3 size, centre, sight;
         } jaws[] = {
-            {13, {0.06f, 0.012f, 0.012f}, {-0.03f, 0, 0.036f}, {-0.03f, 0, 0.03f}},
-            {11, {0.06f, 0.012f, 0.012f}, {-0.03f, 0, -0.036f}, {-0.03f, 0, -0.03f}},
-            {8, {0.06f, 0.012f, 0.012f}, {-0.03f, 0.036f, 0}, {-0.03f, 0.03f, 0}},
-            {10, {0.06f, 0.012f, 0.012f}, {-0.03f, -0.036f, 0}, {-0.03f, -0.03f, 0}},
+            {13, {0.06f, 0.012f, 0.012f}, {-0.03f, 0, 0.036f}, {-0.03f, 0, 0.029f}},
+            {11, {0.06f, 0.012f, 0.012f}, {-0.03f, 0, -0.036f}, {-0.03f, 0, -0.029f}},
+            {8, {0.06f, 0.012f, 0.012f}, {-0.03f, 0.036f, 0}, {-0.03f, 0.029f, 0}},
+            {10, {0.06f, 0.012f, 0.012f}, {-0.03f, -0.036f, 0}, {-0.03f, -0.029f, 0}},
         };
         for (const auto& j : jaws)
             stationPart(c, j.tag, [&](Modeller& p) {
@@ -133,6 +139,8 @@ ClumpPtr turningStation()
                 robotshapes::sightVertex(p, 11, j.sight);
             });
     });
+    m.endChild();
+    m.transform(keep, Combine::Replace);
     stationPaint(m, 0.2f, 0.4f, 0.7f);
     // The carriage parked at the left end; the cycle runs it 0.24 towards the chuck and lowers the tool 0.08.
     stationPart(m, 3, [](Modeller& c) {

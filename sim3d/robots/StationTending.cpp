@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -111,8 +112,14 @@ void closeJaws(const std::vector<gfx::Clump*>& jaws, int vertex, const gfx::Clum
         const float length = gfx::length(toCentre);
         if (length <= 0) continue;
         const gfx::Vec3 d = toCentre * (1.0f / length);
+        // The jaw's face is its vertex reaching furthest towards the centre; the sight point, which stands in
+        // front of the face so that the probe does not start inside the jaw, is not part of it.
+        float face = -std::numeric_limits<float>::max();
+        for (int v = 1; v <= j->vertexCount(); ++v)
+            if (j->vertex(v) != from) face = std::max(face, gfx::dot(j->vertex(v) - from, d));
+        if (face < -length) face = 0;
         float travel = corners.empty() ? kStationJawTravel : length;
-        for (const gfx::Vec3& c : corners) travel = std::min(travel, gfx::dot(c - from, d));
+        for (const gfx::Vec3& c : corners) travel = std::min(travel, gfx::dot(c - from, d) - face);
         j->setJoint(gfx::Matrix::translation(d * std::max(travel, 0.0f)));
     }
 }
