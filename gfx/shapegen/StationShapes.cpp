@@ -146,7 +146,11 @@ ClumpPtr turningStation()
     stationPart(m, 3, [](Modeller& c) {
         stationBlock(c, {0.08f, 0.03f, 0.12f}, {-0.14f, 0.115f, 0});
         stationPaint(c, 0.7f, 0.7f, 0.72f);
-        stationPart(c, 4, [](Modeller& x) { stationBlock(x, {0.015f, 0.06f, 0.015f}, {-0.14f, kTurnAxis + 0.1f, 0}); });
+        // A post up from the carriage with the tool's arm reaching over the chuck's side.
+        stationPart(c, 4, [](Modeller& x) {
+            stationBlock(x, {0.015f, 0.2f, 0.015f}, {-0.14f, 0.23f, 0});
+            stationBlock(x, {0.06f, 0.015f, 0.015f}, {-0.11f, 0.32f, 0});
+        });
     });
     stationPaint(m, 0.6f, 0.75f, 0.85f);
     stationPart(m, 12, [](Modeller& d) { stationBlock(d, {0.275f, 0.2f, 0.01f}, {-0.4f, 0.2f, 0.16f}); });
