@@ -37,13 +37,7 @@ void stationBlock(Modeller& m, Vec3 size, Vec3 centre)
 
 void stationPart(Modeller& m, int tag, const std::function<void(Modeller&)>& body)
 {
-    Matrix keep = m.modellingTransform();
-    m.beginChild();
-    m.setClumpTag(tag);
-    m.resetTransform();
-    body(m);
-    m.endChild();
-    m.transform(keep, Combine::Replace);
+    robotshapes::robotLink(m, tag, body);
 }
 
 // The status panel: a box whose front (+z) face carries the picture, tagged 1.
