@@ -11,6 +11,17 @@ using namespace gfx;
 
 namespace robotshapes {
 
+void robotLink(Modeller& m, int tag, const std::function<void(Modeller&)>& body)
+{
+    Matrix keep = m.modellingTransform();
+    m.beginChild();
+    m.setClumpTag(tag);
+    m.resetTransform();
+    body(m);
+    m.endChild();
+    m.transform(keep, Combine::Replace);
+}
+
 namespace {
 
 void robotPaint(Modeller& m, Real r, Real g, Real b)
@@ -25,18 +36,6 @@ void robotBlock(Modeller& m, Vec3 size, Vec3 top)
     Matrix keep = m.modellingTransform();
     m.translate({top.x, top.y - size.y / 2, top.z});
     m.block(size);
-    m.transform(keep, Combine::Replace);
-}
-
-// A tagged child with an identity joint, built in the parent's frame.
-void robotLink(Modeller& m, int tag, const std::function<void(Modeller&)>& body)
-{
-    Matrix keep = m.modellingTransform();
-    m.beginChild();
-    m.setClumpTag(tag);
-    m.resetTransform();
-    body(m);
-    m.endChild();
     m.transform(keep, Combine::Replace);
 }
 

@@ -4,6 +4,8 @@
 #include "gfx/Clump.h"
 #include "gfx/Modeller.h"
 
+#include <functional>
+
 namespace robotshapes {
 
 // A six-axis arm with its own gripper. Every link turns about the arm's origin, so the links carry their
@@ -20,6 +22,9 @@ struct HingedFinger {
 gfx::ClumpPtr hingedGripper(const HingedFinger& finger);
 gfx::ClumpPtr pneumaticGripper();        // fingers tagged 6 and 7
 gfx::ClumpPtr partsFeeder();             // a stand with the waiting workpiece on its top, 0.03 up
+
+// A tagged child with an identity joint, built in the parent's frame (the modelling transform kept).
+void robotLink(gfx::Modeller& m, int tag, const std::function<void(gfx::Modeller&)>& body);
 
 // A machine's clamp is looked into from one jaw's numbered vertex towards another's (the robot cell's clamp
 // probe): the vertex `index` of the open clump at the point, the vertices before it repeating the point (none of

@@ -7,6 +7,7 @@
 #include "gfx/ShapeFile.h"
 #include "gfx/shapegen/MillVariantShapes.h"
 #include "gfx/shapegen/RobotShapes.h"
+#include "gfx/shapegen/StationShapes.h"
 
 #include <array>
 #include <cstdint>
@@ -534,6 +535,8 @@ int main(int argc, char** argv)
         {"DOVEMILL.RWX", millshapes::dovemill},
         {"DovemillSpindle.rwx", millshapes::dovemillSpindle},
         {"DovemillAtc.rwx", millshapes::dovemillAtc},
+        {"BXF_MILL.RWX", stationshapes::millingStation},
+        {"BXF_LATH.RWX", stationshapes::turningStation},
     };
     int failed = 0;
     for (const auto& s : shapes) {
@@ -543,6 +546,11 @@ int main(int argc, char** argv)
             ++failed;
         }
     }
+    for (const char* prefix : {"BXF_M", "BXF_L"})
+        if (!stationshapes::writeStatusPictures(dir, prefix)) {
+            std::fprintf(stderr, "cannot write the status pictures %s\n", prefix);
+            ++failed;
+        }
     if (!writePanelPicture(dir + "dio.bmp")) {
         std::fprintf(stderr, "cannot write dio.bmp\n");
         ++failed;

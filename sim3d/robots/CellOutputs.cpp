@@ -2,6 +2,7 @@
 
 #include "sim3d/robots/Gripper.h"
 #include "sim3d/robots/MachineTending.h"
+#include "sim3d/robots/StationTending.h"
 
 #include "sim3d/CellSim/CellSimGlobals.h"
 #include "sim3d/CellSim/MachineIoActions.h"
@@ -68,6 +69,21 @@ void latheDoorOutput(SimContext& ctx, gfx::Clump& machine, int value)
     outputBeep();
 }
 
+void stationDoorOutput(SimContext& ctx, gfx::Clump& station, int value)
+{
+    MoveStationDoor(ctx, station, value);
+}
+
+void stationClampOutput(SimContext& ctx, gfx::Clump& station, int value)
+{
+    CloseStationClamp(ctx, station, value);
+}
+
+void stationCycleOutput(SimContext& ctx, gfx::Clump& station, int value)
+{
+    StartStationCycle(ctx, station, value);
+}
+
 void linkageOutput(SimContext&, gfx::Clump& machine, int value)
 {
     if (outputsInRobotCell()) PoseDoorLinkage(machine, value == 0);
@@ -113,8 +129,12 @@ bool CellObjectOutputAction(std::string_view type, int action, DigitalAction& ou
         if (action == 1) out = feederOutput;
         return true;
     }
-    // The stations' and the welder's actions come with their cells.
-    return type == "BXFM" || type == "BXFL" || type == "WELDING";
+    if (type == "BXFM" || type == "BXFL") {
+        out = action == 1 ? stationDoorOutput : action == 2 ? stationClampOutput : action == 3 ? stationCycleOutput : nullptr;
+        return true;
+    }
+    // The welder's actions come with its cell.
+    return type == "WELDING";
 }
 
 bool CellObjectOutputBindable(SimContext& ctx, gfx::Clump& object)

@@ -184,9 +184,10 @@ void openClampJaws(gfx::Clump& machine, bool lathe)
     machine.findTagged(202)->setJoint(gfx::Matrix::translation({0, 0, 0.08f}));
 }
 
-// Queues a step of a machine's cycle.
-void queueStep(SimContext& ctx, gfx::Clump& machine, std::int64_t due, ActionKind kind, gfx::Clump* part, gfx::Vec3 v,
-               int code = 0)
+}  // namespace
+
+void QueueMachineStep(SimContext& ctx, gfx::Clump& machine, std::int64_t due, ActionKind kind, gfx::Clump* part,
+                      gfx::Vec3 v, int code)
 {
     TimedAction a;
     a.kind = std::int16_t(kind);
@@ -196,6 +197,14 @@ void queueStep(SimContext& ctx, gfx::Clump& machine, std::int64_t due, ActionKin
     a.code = std::int16_t(code);
     a.due = due;
     AddTimedAction(ctx, a);
+}
+
+namespace {
+
+void queueStep(SimContext& ctx, gfx::Clump& machine, std::int64_t due, ActionKind kind, gfx::Clump* part, gfx::Vec3 v,
+               int code = 0)
+{
+    QueueMachineStep(ctx, machine, due, kind, part, v, code);
 }
 
 bool machineInputOn(SimContext& ctx, const WyObjectData& machine)
@@ -213,11 +222,19 @@ std::optional<CncModel> tendedModel(const gfx::Clump& machine)
     return r ? CncModelOfType(r->typeText()) : std::nullopt;
 }
 
-// A cycle starts on the output's 1 while the machine's input says it is not busy: a second start is ignored.
-bool cycleMayStart(SimContext& ctx, const gfx::Clump& machine, int value)
+}  // namespace
+
+bool MachineCycleMayStart(SimContext& ctx, const gfx::Clump& machine, int value)
 {
     const WyObjectData* r = recordOf(&machine);
     return value == 1 && r && !machineInputOn(ctx, *r);
+}
+
+namespace {
+
+bool cycleMayStart(SimContext& ctx, const gfx::Clump& machine, int value)
+{
+    return MachineCycleMayStart(ctx, machine, value);
 }
 
 struct MillStrokes {
@@ -290,6 +307,40 @@ int MachineCycleTime(SimContext& ctx, const gfx::Clump& machine)
     return seconds % 2 == 0 ? seconds + 1 : seconds;
 }
 
+bool RefuseCycleWhileGripped(SimContext& ctx, gfx::Clump& machine)
+{
+    if (!robotGripsClampedPart(ctx, machine)) return false;
+    SendLineMsg(&ctx, formatText(AppText("ImpactWith"), {recordOf(&machine)->nameText()}));
+    if (ctx.initSendStatus == 1) SendCellMessage(&ctx, ImpactReplyText(ctx, 1, kReplyImpact));
+    return true;
+}
+
+bool ToolTravelMeetsRobot(SimContext& ctx, gfx::Clump& first, gfx::Vec3 firstTravel, gfx::Clump& second,
+                          gfx::Vec3 secondTravel)
+{
+    RobotTaskEntry* robot = tendingRobot(ctx);
+    if (!robot) return false;
+    first.transformJoint(gfx::Matrix::translation(firstTravel), gfx::Combine::Postcat);
+    second.transformJoint(gfx::Matrix::translation(secondTravel), gfx::Combine::Postcat);
+    const int impact = CheckRobotImpact(ctx, *robot, 1, false, kReplyImpactSetJoint);
+    first.transformJoint(gfx::Matrix::translation(-firstTravel), gfx::Combine::Postcat);
+    second.transformJoint(gfx::Matrix::translation(-secondTravel), gfx::Combine::Postcat);
+    return impact != 0;
+}
+
+gfx::Clump* TakePartIntoClamp(SimContext& ctx, gfx::Clump& machine, gfx::Clump& body, int jawA, int vertexA, int jawB,
+                              int vertexB)
+{
+    WyObjectData* record = recordOf(&machine);
+    gfx::Clump* part = partBetweenJaws(ctx, machine, jawA, vertexA, jawB, vertexB);
+    record->link = part ? recordOf(part)->intId : 0;
+    if (!part) return nullptr;
+    if (gfx::ClumpPtr loose = takeFromRobot(ctx, *part)) return attachKeepingPlace(body, std::move(loose));
+    if (part->root() == &machine) return part;
+    part->setJoint(part->localToWorld());
+    return attachKeepingPlace(body, part->detach());
+}
+
 int CloseMachineClamp(SimContext& ctx, gfx::Clump& machine, int value)
 {
     WyObjectData* record = recordOf(&machine);
@@ -306,11 +357,11 @@ int CloseMachineClamp(SimContext& ctx, gfx::Clump& machine, int value)
         tendingAsterisk();
         return 1;
     }
-    gfx::Clump* part = lathe ? partBetweenJaws(ctx, machine, 201, 23, 202, 23) : partBetweenJaws(ctx, machine, 201, 57, 202, 13);
-    if (!part) {
-        // Nothing to hold: the jaws close all the way. The word still holds the model's own handle from the load,
-        // which is no part's id.
-        record->link = 0;
+    // Nothing to hold leaves the word at 0: from the load it held the model's own handle, which is no part's id.
+    gfx::Clump* part = lathe ? TakePartIntoClamp(ctx, machine, *body, 201, 23, 202, 23)
+                             : TakePartIntoClamp(ctx, machine, *body, 201, 57, 202, 13);
+    if (!part && record->link == 0) {
+        // Nothing to hold: the jaws close all the way.
         if (lathe) {
             PoseChuckJaws(machine, 0);
         } else {
@@ -319,13 +370,6 @@ int CloseMachineClamp(SimContext& ctx, gfx::Clump& machine, int value)
         }
         tendingAsterisk();
         return 1;
-    }
-    record->link = recordOf(part)->intId;
-    if (gfx::ClumpPtr loose = takeFromRobot(ctx, *part)) {
-        part = attachKeepingPlace(*body, std::move(loose));
-    } else if (part->root() != &machine) {
-        part->setJoint(part->localToWorld());
-        part = attachKeepingPlace(*body, part->detach());
     }
     if (!part) return 0;
     if (lathe) {
@@ -344,18 +388,13 @@ int StartMillCycle(SimContext& ctx, gfx::Clump& machine, int value)
 {
     const std::optional<CncModel> model = tendedModel(machine);
     if (!model || !isMillModel(*model) || !cycleMayStart(ctx, machine, value)) return 0;
-    const WyObjectData* record = recordOf(&machine);
     const MillStrokes s = millStrokes(*model);
     gfx::Clump* o = machine.findTagged(s.table);
     gfx::Clump* t = machine.findTagged(s.second);
     gfx::Clump* u = machine.findTagged(s.spindle);
     gfx::Clump* body = machine.findTagged(kClampBody);
     if (!o || !t || !u || !body) return 0;
-    if (robotGripsClampedPart(ctx, machine)) {
-        SendLineMsg(&ctx, formatText(AppText("ImpactWith"), {record->nameText()}));
-        if (ctx.initSendStatus == 1) SendCellMessage(&ctx, ImpactReplyText(ctx, 1, kReplyImpact));
-        return 0;
-    }
+    if (RefuseCycleWhileGripped(ctx, machine)) return 0;
     const int seconds = MachineCycleTime(ctx, machine);
     const std::int64_t T = tickCountMs();
     queueStep(ctx, machine, T, ActionKind::DigitalInput, nullptr, {}, 1);
@@ -408,14 +447,7 @@ int StartLatheCycle(SimContext& ctx, gfx::Clump& machine, int value)
     gfx::Clump* spindle = machine.findTagged(s.spindle);
     if (!carriage || !cross || !spindle) return 0;
     // The carriage run to its far end must not meet the robot.
-    if (RobotTaskEntry* robot = tendingRobot(ctx)) {
-        carriage->transformJoint(gfx::Matrix::translation({-0.144f, 0, 0}), gfx::Combine::Postcat);
-        cross->transformJoint(gfx::Matrix::translation({0, -0.08f, 0}), gfx::Combine::Postcat);
-        const int impact = CheckRobotImpact(ctx, *robot, 1, false, kReplyImpactSetJoint);
-        carriage->transformJoint(gfx::Matrix::translation({0.144f, 0, 0}), gfx::Combine::Postcat);
-        cross->transformJoint(gfx::Matrix::translation({0, 0.08f, 0}), gfx::Combine::Postcat);
-        if (impact) return 0;
-    }
+    if (ToolTravelMeetsRobot(ctx, *carriage, {-0.144f, 0, 0}, *cross, {0, -0.08f, 0})) return 0;
     const bool doorWithCycle = plat::Profile(ctx.layoutPath).GetInt(std::string(record->nameText()), "RobotControllerDoor", 1) == 0;
     const std::int64_t T = tickCountMs();
     queueStep(ctx, machine, T, ActionKind::DigitalInput, nullptr, {}, 1);

@@ -74,3 +74,14 @@ TEST_F(TendedCellPictures, TheZorlathesChuckHoldsTheBlankBehindTheShield)
               std::string::npos)
         << log;
 }
+
+TEST_F(TendedCellPictures, TheMillingStationHoldsTheBlankBehindItsDoors)
+{
+    const std::string log = show("STATIONTENDING.3DC",
+                                 "INIT 1 2\nOUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0\nGRIPPER 1 0\nJOINT 1 90000 0 0 0 0 0 0\n"
+                                 "GRIPPER 1 1\nJOINT 1 -90000 0 0 0 0 0 0\nOUTPUT_DIGITAL 1 0 0 0 1 0 0 0 0\nGRIPPER 1 0\n"
+                                 "JOINT 1 60000 0 0 0 0 0 0\nOUTPUT_DIGITAL 1 0 0 1 1 0 0 1 0\n",
+                                 "simhost-tended-stations.png");
+    EXPECT_NE(log.find("> OUTPUT_DIGITAL 1 0 0 0 1 0 0 0 0\n> GRIPPER 1 0\n< SETGRIPPER 1 69.999000 0 "), std::string::npos)
+        << log;
+}
