@@ -332,6 +332,7 @@ void QtWindowSystem::drawView(WindowId window, gfx::Scene& scene, gfx::Camera& c
         // Drawn when painted: the scene, the camera and the overlay are taken as they are then.
         e->outstanding = true;
         if (!qobject_cast<RenderWidget*>(e->widget.data())) {
+            // A host's widget showing an extra view: its paint events paint the image.
             e->widget->removeEventFilter(painter_.get());
             e->widget->installEventFilter(painter_.get());
         }
@@ -342,13 +343,9 @@ void QtWindowSystem::drawView(WindowId window, gfx::Scene& scene, gfx::Camera& c
     if (!renderer_->isValid()) return;
     QImage img = renderer_->render(scene, camera).convertToFormat(QImage::Format_RGB32);
     paintOverlay(img, overlay);
+    // Drawn for a paint under way or for someone asking for the image: the widget was given its paint
+    // (and a host's widget its painter) when the draw was asked for.
     e->image = std::move(img);
-    if (!qobject_cast<RenderWidget*>(e->widget.data())) {
-        // A host's widget showing an extra view: its paint events paint the image.
-        e->widget->removeEventFilter(painter_.get());
-        e->widget->installEventFilter(painter_.get());
-    }
-    e->widget->update();
 }
 
 }  // namespace sim3d
