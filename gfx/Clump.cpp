@@ -231,9 +231,7 @@ Matrix Clump::localToWorld() const
 
 Box Clump::bounds() const
 {
-    Box b;
-    for (Vec3 v : vertices_) b.add(v);
-    return b;
+    return bounds_.box(vertices_, blockVersions_, geometryVersion_, topologyVersion_, kVertexBlockShift);
 }
 
 Box Clump::worldBounds() const

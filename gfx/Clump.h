@@ -3,6 +3,7 @@
 // from 1, polygons numbered from 1, children, and caller data. Each clump has a 32-bit handle that
 // reads as null once the clump is destroyed, so records that keep handles in 32-bit fields never
 // reach a dead clump.
+#include "gfx/BlockBounds.h"
 #include "gfx/Matrix.h"
 #include "gfx/Polygon.h"
 
@@ -134,6 +135,7 @@ private:
     std::vector<std::uint64_t> blockVersions_;
     std::vector<std::uint64_t> polygonBlockVersions_;
     mutable std::unique_ptr<ClumpIndex> index_;
+    mutable BlockBounds bounds_;  // bounds(), refreshed from the blocks written since
 };
 
 // Distance between the world origins of two clumps.

@@ -50,6 +50,19 @@ CCNC3DFrame::~CCNC3DFrame() = default;
 
 CCNC3DFrame::Created CCNC3DFrame::Create()
 {
+    const Created made = CreateWindow();
+    if (made != Created::Ok) return made;
+    return OpenDocument() ? Created::Ok : Created::NotOpened;
+}
+
+bool CCNC3DFrame::OpenDocument()
+{
+    documentOpen_ = doc_->Open() != 0;
+    return documentOpen_;
+}
+
+CCNC3DFrame::Created CCNC3DFrame::CreateWindow()
+{
     // The tool bar above; column 0: the two extra views one above the other; column 1: the main view.
     auto* client = new QWidget(this);
     auto* column = new QVBoxLayout(client);
@@ -87,7 +100,7 @@ CCNC3DFrame::Created CCNC3DFrame::Create()
             if (Within(now, extra_[i])) active_ = i + 1;
     });
     doc_->SetControl(main_->Control3D().Control(), main_->Window(), {extra_[0]->Window(), extra_[1]->Window()});
-    return doc_->Open() ? Created::Ok : Created::NotOpened;
+    return Created::Ok;
 }
 
 sim3d::WindowId CCNC3DFrame::ActiveViewWindow() const

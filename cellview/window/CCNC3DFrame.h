@@ -27,6 +27,11 @@ public:
     // then opens the document ("Fail to init 3D").
     enum class Created { Ok, NoControl, NotOpened };
     Created Create();
+    // The same in two steps: the window with its control (Ok or NoControl), then the document, which loads the
+    // cell and builds its scene (false: "Fail to init 3D"). The window may be placed and shown in between.
+    Created CreateWindow();
+    bool OpenDocument();
+    bool DocumentOpen() const { return documentOpen_; }
 
     CCNC3DDoc& Doc() { return *doc_; }
     CCNC3DView* MainView() const { return main_; }
@@ -83,5 +88,6 @@ private:
     int active_ = 0;
     bool workpieceShown_ = true;
     bool sceneReady_ = false;
+    bool documentOpen_ = false;
     bool escaping_ = false;
 };

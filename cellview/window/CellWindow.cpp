@@ -38,6 +38,7 @@ namespace {
 
 struct CellWindowState {
     QPointer<CCNC3DFrame> frame;
+    QPointer<CCNC3DFrame> loading;  // made and placed, its cell not loaded yet
     UiThreadCall ui;
     std::unique_ptr<CellSceneModel> model;
 };
@@ -78,6 +79,30 @@ void InstallCoreChannel()
     // The pointer stays where the operator had it over an impact's stop.
     auto kept = std::make_shared<QPoint>();
     SetReplyPointerKeeper({[kept] { *kept = QCursor::pos(); }, [kept] { QCursor::setPos(*kept); }});
+}
+
+// The cell of the window made by OpenCellWindow loaded and its scene built; the window then serves the program
+// (CellWindowFrame). "Fail to init 3D" takes the window away again: Show may try once more.
+bool LoadCellWindow()
+{
+    CellWindowState& s = State();
+    QPointer<CCNC3DFrame> frame = s.loading;
+    s.loading = nullptr;
+    if (!frame) return false;
+    if (!frame->OpenDocument()) {
+        delete frame.data();
+        return false;
+    }
+    s.frame = frame;
+    if (!s.model) s.model = std::make_unique<CellSceneModel>(s.ui);
+    s.model->render = [] { Send3DCommand("RENDER"); };
+    s.model->setRendering = [](bool on) { Send3DCommand("SETRENDER", on ? 1 : 0); };
+    SetCellModel(s.model.get());
+    QObject::connect(frame, &QObject::destroyed, [] {
+        SetCellModel(nullptr);
+        SetRenderTargetWindow(0, nullptr, 0);
+    });
+    return true;
 }
 
 }  // namespace
@@ -125,7 +150,7 @@ bool OpenCellWindow(CWKAV32App& app)
 {
     CellWindowState& s = State();
     CMainFrame* main = app.MainFrame();
-    if (s.frame) return true;
+    if (s.frame || s.loading) return true;
     if (!main || app.Edition() == 0) return false;
     const std::string programIni(app.Build().programIni);
     const CellNames names = CellNamesOf(app.Build());
@@ -143,30 +168,22 @@ bool OpenCellWindow(CWKAV32App& app)
     auto* frame = new CCNC3DFrame(std::move(doc), main);
     main->Client()->addSubWindow(frame);
     frame->show();
-    switch (frame->Create()) {
-    case CCNC3DFrame::Created::Ok: break;
-    case CCNC3DFrame::Created::NoControl:
+    if (frame->CreateWindow() != CCNC3DFrame::Created::Ok) {
         // The window cannot be made: the program goes on without it.
         app.SetEdition(0);
         SetSimulatedSensorsAllowed(false);
         delete frame;
         return false;
-    case CCNC3DFrame::Created::NotOpened:
-        // "Fail to init 3D": no window this time; Show may try again.
-        delete frame;
-        return false;
     }
-    s.frame = frame;
+    // The window takes its place in the screen layouts at once; at a start its cell is loaded once the main window
+    // is on screen, so that the operator does not wait on a blank screen while the cell is read and built.
     main->SetGraphicFrame(frame);
     frame->SetToolBar(Cell3DToolBarActions(*main));
     frame->setWindowIcon(main->windowIcon());
-    if (!s.model) s.model = std::make_unique<CellSceneModel>(s.ui);
-    s.model->render = [] { Send3DCommand("RENDER"); };
-    s.model->setRendering = [](bool on) { Send3DCommand("SETRENDER", on ? 1 : 0); };
-    SetCellModel(s.model.get());
-    QObject::connect(frame, &QObject::destroyed, [] {
-        SetCellModel(nullptr);
-        SetRenderTargetWindow(0, nullptr, 0);
-    });
-    return true;
+    s.loading = frame;
+    if (app.AppFlags() & kAppStarting) {
+        app.AfterMainWindowShown([] { LoadCellWindow(); });
+        return true;
+    }
+    return LoadCellWindow();
 }

@@ -22,9 +22,10 @@ CellMachine CellMachineOf(const ProgramBuild& build);
 void RegisterCellWindow();
 void InstallCellWindow(CWKAV32App& app);
 
-// Opens the 3D window (once; later calls show the one made). False when it is not there.
+// Opens the 3D window (once; later calls show the one made). False when it is not there. At a start the window is
+// made and placed at once and its cell loaded once the main window is on screen (CWKAV32App::AfterMainWindowShown).
 bool OpenCellWindow(CWKAV32App& app);
-// The 3D window's frame of the running program, or null.
+// The 3D window's frame of the running program once its cell is loaded, or null.
 CCNC3DFrame* CellWindowFrame();
 // Work on the 3D scene from any thread, run on the user-interface thread while the caller waits (at once there).
 // False when it could not run (the window system has gone).

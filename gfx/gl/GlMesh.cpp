@@ -42,15 +42,6 @@ std::vector<Vec3> vertexNormals(const Clump& clump)
     return normals;
 }
 
-void bindVertexAttributes(QOpenGLExtraFunctions& gl, unsigned posVbo, unsigned normalVbo)
-{
-    gl.glBindBuffer(GL_ARRAY_BUFFER, posVbo);
-    gl.glEnableVertexAttribArray(0);
-    gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, normalVbo);
-    gl.glEnableVertexAttribArray(1);
-    gl.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-}
 
 }  // namespace
 
@@ -64,7 +55,15 @@ GlMesh::~GlMesh()
     }
     unsigned bufs[] = {posVbo_, normalVbo_, matBuf_};
     gl_.glDeleteBuffers(3, bufs);
-    gl_.glDeleteTextures(1, &matTex_);
+    unsigned textures[] = {matTex_, posTex_, normalTex_};
+    gl_.glDeleteTextures(3, textures);
+}
+
+void GlMesh::attachTexture(unsigned texture, unsigned buffer, unsigned format)
+{
+    gl_.glBindTexture(GL_TEXTURE_BUFFER, texture);
+    gl_.glTexBuffer(GL_TEXTURE_BUFFER, format, buffer);
+    gl_.glBindTexture(GL_TEXTURE_BUFFER, 0);
 }
 
 void GlMesh::release(Indexed& d)
@@ -73,7 +72,8 @@ void GlMesh::release(Indexed& d)
     gl_.glDeleteVertexArrays(1, &d.vao);
     unsigned bufs[] = {d.ebo, d.triPolyBuf};
     gl_.glDeleteBuffers(2, bufs);
-    gl_.glDeleteTextures(1, &d.triPolyTex);
+    unsigned textures[] = {d.triPolyTex, d.eboTex};
+    gl_.glDeleteTextures(2, textures);
     d = {};
 }
 
@@ -226,7 +226,9 @@ void GlMesh::layOut(const Clump& clump)
         unsigned b[3];
         gl_.glGenBuffers(3, b);
         posVbo_ = b[0], normalVbo_ = b[1], matBuf_ = b[2];
-        gl_.glGenTextures(1, &matTex_);
+        unsigned t[3];
+        gl_.glGenTextures(3, t);
+        matTex_ = t[0], posTex_ = t[1], normalTex_ = t[2];
         positionsLoaded_ = false;
     }
     if (!indices.empty()) fillIndexed(plain_, indices, polygons);
@@ -240,15 +242,14 @@ void GlMesh::layOut(const Clump& clump)
 void GlMesh::fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, const std::vector<std::int32_t>& polygons)
 {
     if (!d.vao) {
+        // The program reads the corners from texture buffers: the draw's vertex arrays stay empty.
         gl_.glGenVertexArrays(1, &d.vao);
         unsigned b[2];
         gl_.glGenBuffers(2, b);
         d.ebo = b[0], d.triPolyBuf = b[1];
-        gl_.glGenTextures(1, &d.triPolyTex);
-        gl_.glBindVertexArray(d.vao);
-        bindVertexAttributes(gl_, posVbo_, normalVbo_);
-        gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ebo);
-        gl_.glBindVertexArray(0);
+        unsigned t[2];
+        gl_.glGenTextures(2, t);
+        d.triPolyTex = t[0], d.eboTex = t[1];
     }
     // Opaque triangles first, then see-through ones; faces of opacity 0 are left out.
     std::vector<std::uint32_t> sorted;
@@ -264,10 +265,9 @@ void GlMesh::fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, 
         }
         d.count[layer] = int(triPoly.size()) - d.first[layer];
     }
-    gl_.glBindVertexArray(0);
-    gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ebo);
-    gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sorted.size() * 4), sorted.data(), GL_STATIC_DRAW);
-    gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl_.glBindBuffer(GL_TEXTURE_BUFFER, d.ebo);
+    gl_.glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(std::max<std::size_t>(sorted.size(), 1) * 4), sorted.data(), GL_STATIC_DRAW);
+    attachTexture(d.eboTex, d.ebo, GL_R32UI);
     gl_.glBindBuffer(GL_TEXTURE_BUFFER, d.triPolyBuf);
     gl_.glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(std::max<std::size_t>(triPoly.size(), 1) * 4), triPoly.data(), GL_STATIC_DRAW);
     // Attached after the data store exists: some drivers do not follow a later allocation.
@@ -310,7 +310,9 @@ void GlMesh::uploadPositions(const Clump& clump, std::uint64_t since)
             std::vector<Vec3> none(std::max<std::size_t>(vx.size(), 1));
             gl_.glBindBuffer(GL_ARRAY_BUFFER, normalVbo_);
             gl_.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(none.size() * sizeof(Vec3)), none.data(), GL_STATIC_DRAW);
+            attachTexture(normalTex_, normalVbo_, GL_R32F);
         }
+        attachTexture(posTex_, posVbo_, GL_R32F);
     } else {
         // Only the blocks of vertices written since, a run of blocks at a time.
         const auto& blocks = clump.vertexBlockVersions();
@@ -337,6 +339,7 @@ void GlMesh::uploadNormals(const Clump& clump)
     gl_.glBindBuffer(GL_ARRAY_BUFFER, normalVbo_);
     gl_.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(normals.size() * sizeof(Vec3)), normals.data(), GL_DYNAMIC_DRAW);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    attachTexture(normalTex_, normalVbo_, GL_R32F);
 }
 
 void GlMesh::buildExpanded(const Clump& clump)
@@ -409,14 +412,15 @@ int GlMesh::drawLayer(const Indexed& d, Layer layer, int triBase)
 {
     if (!d.vao || d.count[layer] == 0) return 0;
     gl_.glUniform1i(triBase, d.first[layer]);
-    gl_.glActiveTexture(GL_TEXTURE1);
-    gl_.glBindTexture(GL_TEXTURE_BUFFER, d.triPolyTex);
-    gl_.glActiveTexture(GL_TEXTURE2);
-    gl_.glBindTexture(GL_TEXTURE_BUFFER, matTex_);
+    const std::pair<GLenum, unsigned> units[] = {{GL_TEXTURE1, d.triPolyTex}, {GL_TEXTURE2, matTex_}, {GL_TEXTURE3, d.eboTex},
+                                                 {GL_TEXTURE4, posTex_},      {GL_TEXTURE5, normalTex_}};
+    for (auto [unit, texture] : units) {
+        gl_.glActiveTexture(unit);
+        gl_.glBindTexture(GL_TEXTURE_BUFFER, texture);
+    }
     gl_.glActiveTexture(GL_TEXTURE0);
     gl_.glBindVertexArray(d.vao);
-    gl_.glDrawElements(GL_TRIANGLES, 3 * d.count[layer], GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(std::size_t(d.first[layer]) * 3 * sizeof(std::uint32_t)));
+    gl_.glDrawArrays(GL_TRIANGLES, 0, 3 * d.count[layer]);
     return d.count[layer];
 }
 

@@ -61,7 +61,7 @@ private:
     };
     // Triangles over the shared vertex buffers: the opaque ones first, then the see-through ones.
     struct Indexed {
-        unsigned vao = 0, ebo = 0, triPolyBuf = 0, triPolyTex = 0;
+        unsigned vao = 0, ebo = 0, eboTex = 0, triPolyBuf = 0, triPolyTex = 0;
         int first[2] = {0, 0}, count[2] = {0, 0};  // in triangles
     };
     struct GridDraw {
@@ -79,6 +79,8 @@ private:
     void uploadMaterials(const Clump& clump);
     void uploadPositions(const Clump& clump, std::uint64_t since);
     void uploadNormals(const Clump& clump);
+    // Points a texture buffer at a buffer's data store (again after the store was allocated anew).
+    void attachTexture(unsigned texture, unsigned buffer, unsigned format);
     void buildExpanded(const Clump& clump);
     void fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, const std::vector<std::int32_t>& polygons);
     int drawLayer(const Indexed& d, Layer layer, int triBase);
@@ -101,6 +103,7 @@ private:
     // Shared vertex buffers, polygon surfaces, the plain indexed faces and the grid.
     bool indexedNeeded_ = false, smooth_ = false, positionsLoaded_ = false;
     unsigned posVbo_ = 0, normalVbo_ = 0, matBuf_ = 0, matTex_ = 0;
+    unsigned posTex_ = 0, normalTex_ = 0;  // the vertex buffers as texture buffers of floats
     Indexed plain_;
     std::unique_ptr<GridDetail> grid_;
     std::unordered_map<const Camera*, GridDraw> gridDraws_;

@@ -187,6 +187,9 @@ void GlRenderer::setFrameUniforms(Scene& scene, const Camera& camera)
         glUniform1i(glGetUniformLocation(prog, "uTexture"), 0);
         glUniform1i(glGetUniformLocation(prog, "uTriPoly"), 1);
         glUniform1i(glGetUniformLocation(prog, "uMaterial"), 2);
+        glUniform1i(glGetUniformLocation(prog, "uIndex"), 3);
+        glUniform1i(glGetUniformLocation(prog, "uPositions"), 4);
+        glUniform1i(glGetUniformLocation(prog, "uNormals"), 5);
         glUniform1i(glGetUniformLocation(prog, "uIds"), 0);
     }
 }

@@ -78,41 +78,53 @@ void main() {
 }
 )";
 
+// The corners are read from texture buffers rather than vertex arrays: corner k of the draw is vertex
+// uIndex[3 * uTriBase + k], whose position (and normal) are three floats each. Drawn without an
+// index array, each triangle knows its number (gl_VertexID / 3), and hands its polygon to the
+// fragments as a flat value: asking the fragments for gl_PrimitiveID instead makes the software
+// renderer copy every triangle's corners once more on the drawing thread.
 const char* kIndexedVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat4 uNormalMatrix;
 uniform mat4 uViewProj;
+uniform usamplerBuffer uIndex;
+uniform samplerBuffer uPositions;
+uniform isamplerBuffer uTriPoly;
+uniform int uTriBase;
 out vec3 vWorld;
+flat out int vPolygon;
 #ifdef SMOOTH
+uniform samplerBuffer uNormals;
 out vec3 vNormal;
 #endif
+vec3 fetch3(samplerBuffer b, int v) {
+    return vec3(texelFetch(b, 3 * v).r, texelFetch(b, 3 * v + 1).r, texelFetch(b, 3 * v + 2).r);
+}
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    int v = int(texelFetch(uIndex, 3 * uTriBase + gl_VertexID).r);
+    vPolygon = texelFetch(uTriPoly, uTriBase + gl_VertexID / 3).r;
+    vec4 w = uModel * vec4(fetch3(uPositions, v), 1.0);
     vWorld = w.xyz;
 #ifdef SMOOTH
-    vNormal = mat3(uNormalMatrix) * aNormal;
+    vNormal = mat3(uNormalMatrix) * fetch3(uNormals, v);
 #endif
     gl_Position = uViewProj * w;
 }
 )";
 
-// The triangles of one draw call are numbered from uTriBase in the polygon buffer.
 const char* kIndexedFragment = R"(
 in vec3 vWorld;
+flat in int vPolygon;
 #ifdef SMOOTH
 in vec3 vNormal;
 #endif
-uniform isamplerBuffer uTriPoly;
 uniform samplerBuffer uMaterial;
-uniform int uTriBase;
 uniform int uIds;
 uniform vec4 uIdColor;
 out vec4 fragColor;
 void main() {
     if (uIds == 1) { fragColor = uIdColor; return; }
-    int p = texelFetch(uTriPoly, uTriBase + gl_PrimitiveID).r;
+    int p = vPolygon;
     vec4 col = texelFetch(uMaterial, 2 * p);
     vec4 surf = texelFetch(uMaterial, 2 * p + 1);
 #ifdef SMOOTH

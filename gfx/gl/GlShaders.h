@@ -5,9 +5,9 @@
 //    keeps the per-pixel work to a blend: most of a frame's pixels come from these.
 //  - TexturedFaces: the same, times a texture.
 //  - Sprites: a texture drawn unlit, its transparent texels left out.
-//  - IndexedFaces: faces sharing their vertices through an index buffer (grids and large meshes);
-//    each triangle finds its polygon's surface in a texture buffer and flat faces take their
-//    normal from the slope of the surface on the image. IndexedFlatFaces: the same for meshes
+//  - IndexedFaces: faces sharing their vertices through an index list (grids and large meshes),
+//    read with the vertices from texture buffers; each triangle finds its polygon's surface in a
+//    texture buffer and flat faces take their normal from the slope of the surface on the image. IndexedFlatFaces: the same for meshes
 //    without smooth faces, which need no vertex normals (fewer values to carry per triangle).
 //  - Backdrop: a raster copied onto the image.
 // Faces of opacity 0 are never handed to a program, and opaque and see-through faces are drawn in

@@ -36,6 +36,7 @@
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
 #include "platform/Trace.h"
+#include "shell/app/AfterShownWork.h"
 #include "shell/app/CDlgAbout.h"
 #include "shell/app/CDlgCtlInit.h"
 #include "shell/app/CDlgMsg.h"
@@ -131,6 +132,7 @@ CWKAV32App::CWKAV32App(const ProgramBuild& build, ShellEnvironment environment, 
     exitEvent_->reset();
     mutex_ = std::make_unique<plat::AppMutex>(plat::kAppMutexName, env_.runtimeFolder);
     lastAutosaveTick_ = NowTicks();
+    afterShown_ = new AfterShownWork(this);
 }
 
 CWKAV32App::~CWKAV32App()
@@ -143,6 +145,21 @@ CWKAV32App::~CWKAV32App()
 CMainFrame* CWKAV32App::MainFrame() const
 {
     return mainFrame_.data();
+}
+
+void CWKAV32App::AfterMainWindowShown(std::function<void()> work)
+{
+    if (afterShown_) afterShown_->Add(std::move(work));
+}
+
+void CWKAV32App::FinishStartupWork()
+{
+    if (afterShown_) afterShown_->RunNow();
+}
+
+bool CWKAV32App::StartupWorkPending() const
+{
+    return afterShown_ && afterShown_->Pending();
 }
 
 CWKAV32App* CWKAV32App::Instance()
@@ -480,6 +497,8 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     }
     mainFrame_->SerializeWindowState(false);
     mainFrame_->ShowAfterStart();
+    // What waited for the window (the 3D cell) runs once it is on screen.
+    afterShown_->Arm(mainFrame_);
     // 27. Start-up done.
     ClearAppFlags(kAppStarting);
     mainFrame_->activateWindow();
@@ -561,6 +580,8 @@ CWKAV32App::RestartCommand CWKAV32App::MakeRestartCommand() const
 
 int CWKAV32App::ExitInstance()
 {
+    // Start-up work that never ran (a start that failed, a window closed at once) is dropped.
+    afterShown_->Drop();
     if (!(AppFlags() & kAppOwnsMutex)) return 0;
     if (idleTimer_) idleTimer_->stop();
     std::error_code error;

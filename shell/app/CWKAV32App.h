@@ -42,6 +42,7 @@ class ReadOnlySettings;
 class ShellOperator;
 class QTimer;
 class CDlgCtlSplash;
+class AfterShownWork;
 
 // Where the program finds its folders and what time it is; tests give temporary folders and a clock.
 struct ShellEnvironment {
@@ -149,6 +150,11 @@ public:
     void SetPersistedFlags(std::uint32_t flags) { persistedFlags_ = flags; }
     bool MachineSetUp() const;
     bool IsRunning() const;  // a program runs or verifies
+    // Start-up work that waits until the main window is on screen (the 3D cell's loading); added during the
+    // start-up, it runs from the event loop once the window has been shown. FinishStartupWork runs it at once.
+    void AfterMainWindowShown(std::function<void()> work);
+    void FinishStartupWork();
+    bool StartupWorkPending() const;
 
     // Test seams: the connection box's answer (default: the dialog), whether the restart helper may be
     // started (default: yes), what is started instead.
@@ -205,5 +211,6 @@ private:
     QPointer<CMainFrame> mainFrame_;
     std::unique_ptr<CDlgCtlSplash> splash_;
     QTimer* idleTimer_ = nullptr;
+    AfterShownWork* afterShown_ = nullptr;
     std::filesystem::path savedDirectory_;
 };

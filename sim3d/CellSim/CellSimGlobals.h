@@ -1,7 +1,10 @@
 #pragma once
 // What the cell simulation keeps once per process, shared by every render window: whether a robot
 // cell was ever loaded, the vise or chuck the machine builders read, and the cut counter and the two
-// reply latches of each machine model. Used on the user-interface thread only.
+// reply latches of each machine model with what its stock's last recolouring saw. Used on the user-interface
+// thread only.
+#include "sim3d/CellSim/StockRecolouring.h"
+
 #include <array>
 
 namespace sim3d {
@@ -11,6 +14,7 @@ struct MillLatches {
     unsigned cutCounter = 0;  // commands that cut something; every second one recolours
     bool collision = false;  // an "IMPACTSETJOINT" was sent; cleared when values are stored
     bool clamp = false;      // an "IMPACT" was sent; cleared likewise
+    StockRecolouring recolouring;  // what the last recolouring of the model's stock saw
 };
 
 struct CellSimGlobals {

@@ -213,7 +213,7 @@ int MillCutStage(SimContext& ctx, RobotTaskEntry& entry, CncModel model, int set
     bool cut = false, throughBottom = false;
     if (spindleTurned && stock && tool && record->solidText > 1) {
         cut = CutStock(*stock, record->solidText, axis, shape, stockBox.min.y, throughBottom);
-        if (cut && (latches.cutCounter++ & 1)) RecolourStock(*stock);
+        if (cut && (latches.cutCounter++ & 1)) latches.recolouring.recolour(*stock);
     }
     if (ctx.initSendStatus != 1) return 1;
 

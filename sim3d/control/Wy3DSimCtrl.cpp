@@ -548,6 +548,7 @@ short CWy3DSimCtrl::DrawToDC(gfx::Raster* target, long, long, long, long, long)
     RenderWindow* w = findRenderWindow(renderWindow_);
     SimContext* c = w ? w->context() : nullptr;
     if (!target || !c || !c->mainView.camera) return 0;
+    if (IWindowSystem* windows = globals().windows) windows->finishDrawing(c->mainView.window);
     *target = c->mainView.camera->image();
     return 1;
 }

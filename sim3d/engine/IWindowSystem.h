@@ -81,8 +81,11 @@ public:
     virtual void postToUiThread(std::function<void()> work) = 0;
 
     // Draws the scene through the camera into the window, then the overlay over it; the camera's
-    // image holds the rendered scene afterwards.
+    // image holds the rendered scene afterwards. A layer may put the drawing off until the window is
+    // painted (the draws asked for meanwhile make one): it then draws through RedrawWindowView, and
+    // finishDrawing makes it draw what is outstanding at once.
     virtual void drawView(WindowId window, gfx::Scene& scene, gfx::Camera& camera, const Overlay& overlay) = 0;
+    virtual void finishDrawing(WindowId) {}
 };
 
 }  // namespace sim3d

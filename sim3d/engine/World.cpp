@@ -5,6 +5,7 @@
 #include "sim3d/engine/IWindowSystem.h"
 #include "sim3d/engine/ObjectFinder.h"
 #include "sim3d/engine/OverlayDrawing.h"
+#include "sim3d/engine/RenderWindow.h"
 #include "sim3d/engine/SimContext.h"
 
 #include "gfx/Engine.h"
@@ -118,16 +119,41 @@ int FollowTarget(SimContext& ctx, ViewRecord& view)
     return 1;
 }
 
-int DrawOneView(SimContext& ctx, ViewRecord& view)
+namespace {
+void drawViewNow(SimContext& ctx, ViewRecord& view)
 {
-    if (globals().renderSwitch == 0) return 0;
     if (view.follow == 1) FollowTarget(ctx, view);
     IWindowSystem* w = globals().windows;
-    if (!w || !view.camera || !ctx.scene) return 1;
+    if (!w || !view.camera || !ctx.scene) return;
     Overlay overlay;
     DrawViewOverlays(ctx, view, overlay);
     w->drawView(view.window, *ctx.scene, *view.camera, overlay);
+}
+}  // namespace
+
+int DrawOneView(SimContext& ctx, ViewRecord& view)
+{
+    if (globals().renderSwitch == 0) return 0;
+    drawViewNow(ctx, view);
     return 1;
+}
+
+bool RedrawWindowView(WindowId window)
+{
+    if (window == kNoWindow) return false;
+    for (auto& [id, render] : globals().renderWindows) {
+        SimContext* ctx = render ? render->context() : nullptr;
+        if (!ctx) continue;
+        ViewRecord* view = nullptr;
+        if (ctx->mainView.window == window) view = &ctx->mainView;
+        for (ViewRecord& v : ctx->extraViews)
+            if (v.window == window) view = &v;
+        if (view) {
+            drawViewNow(*ctx, *view);
+            return true;
+        }
+    }
+    return false;
 }
 
 void RedrawAllViews(SimContext& ctx)

@@ -31,6 +31,9 @@ int FollowTarget(SimContext& ctx, ViewRecord& view);
 // Draws the view (scene, then overlays); 0 while the render switch is off.
 int DrawOneView(SimContext& ctx, ViewRecord& view);
 void RedrawAllViews(SimContext& ctx);
+// Draws the view shown in the window, of whichever render window shows it, as the last draw asked for it: a
+// windowing layer that draws when its window is painted calls it. False when no view is shown there.
+bool RedrawWindowView(WindowId window);
 // The engine of RenderView: sizes the view of the window (kNoWindow the main view, which also resizes
 // the render window) and draws it.
 int RenderViewRect(SimContext& ctx, WindowId window, int right, int bottom);

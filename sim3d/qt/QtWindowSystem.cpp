@@ -2,6 +2,8 @@
 
 #include "sim3d/qt/RenderWidget.h"
 
+#include "sim3d/engine/World.h"
+
 #include "gfx/gl/OffscreenRenderer.h"
 
 #include <QAbstractScrollArea>
@@ -132,10 +134,21 @@ QtWindowSystem::Entry* QtWindowSystem::entry(WindowId window)
     return &it->second;
 }
 
-QImage QtWindowSystem::image(WindowId window) const
+QImage QtWindowSystem::image(WindowId window)
 {
+    finishDrawing(window);
     auto it = windows_.find(window);
     return it == windows_.end() ? QImage() : it->second.image;
+}
+
+void QtWindowSystem::finishDrawing(WindowId window)
+{
+    Entry* e = entry(window);
+    if (!e || !e->outstanding || drawingNow_ != kNoWindow) return;
+    e->outstanding = false;
+    drawingNow_ = window;
+    RedrawWindowView(window);
+    drawingNow_ = kNoWindow;
 }
 
 bool QtWindowSystem::discardingMouse(WindowId window) const
@@ -315,17 +328,24 @@ void QtWindowSystem::drawView(WindowId window, gfx::Scene& scene, gfx::Camera& c
 {
     Entry* e = entry(window);
     if (!e) return;
+    if (drawingNow_ != window) {
+        // Drawn when painted: the scene, the camera and the overlay are taken as they are then.
+        e->outstanding = true;
+        if (!qobject_cast<RenderWidget*>(e->widget.data())) {
+            // A host's widget showing an extra view: its paint events paint the image.
+            e->widget->removeEventFilter(painter_.get());
+            e->widget->installEventFilter(painter_.get());
+        }
+        e->widget->update();
+        return;
+    }
     if (!renderer_) renderer_ = std::make_unique<gfx::OffscreenRenderer>();
     if (!renderer_->isValid()) return;
     QImage img = renderer_->render(scene, camera).convertToFormat(QImage::Format_RGB32);
     paintOverlay(img, overlay);
+    // Drawn for a paint under way or for someone asking for the image: the widget was given its paint
+    // (and a host's widget its painter) when the draw was asked for.
     e->image = std::move(img);
-    if (!qobject_cast<RenderWidget*>(e->widget.data())) {
-        // A host's widget showing an extra view: its paint events paint the image.
-        e->widget->removeEventFilter(painter_.get());
-        e->widget->installEventFilter(painter_.get());
-    }
-    e->widget->update();
 }
 
 }  // namespace sim3d

@@ -3,6 +3,10 @@
 // (host windows when first named, render windows when created), views are drawn offscreen into
 // images that their widgets paint with the overlay over them, and message boxes, cursors and mouse
 // capture are Qt's. Runs on the user-interface thread; postToUiThread may be called from any.
+//
+// A view is drawn when its window is painted (or its image asked for), not each time the engine asks:
+// loading a cell asks again for every object, and a picture nobody has seen yet need not be drawn. The
+// drawing then shows the scene as it is at that moment, as the last draw asked for would have.
 #include "sim3d/engine/IWindowSystem.h"
 
 #include <QImage>
@@ -29,8 +33,9 @@ public:
     WindowId idOf(QWidget* widget);
     // The widget of a window number, or null when it is gone.
     QWidget* widget(WindowId window) const;
-    // The last drawn image of a window (the scene with its overlay); null when none was drawn.
-    QImage image(WindowId window) const;
+    // The image of a window (the scene with its overlay), drawn first when a draw is outstanding; null
+    // when none was drawn.
+    QImage image(WindowId window);
     // True while mouse input of the window is to be dropped.
     bool discardingMouse(WindowId window) const;
     // The widget shows the cursors of the next mouse steps.
@@ -64,11 +69,13 @@ public:
     void beep() override;
     void postToUiThread(std::function<void()> work) override;
     void drawView(WindowId window, gfx::Scene& scene, gfx::Camera& camera, const Overlay& overlay) override;
+    void finishDrawing(WindowId window) override;
 
 private:
     struct Entry {
         QPointer<QWidget> widget;
         QImage image;
+        bool outstanding = false;  // a draw was asked for since the image was drawn
         std::chrono::steady_clock::time_point discardUntil{};
         int scrollPosition = 0;
         QPointer<QScrollBar> tiltBar;  // attached by the host
@@ -84,6 +91,7 @@ private:
     QPointer<QWidget> cursorWidget_;
     QPointer<QWidget> captured_;
     bool hostPacedTicks_ = false;
+    WindowId drawingNow_ = kNoWindow;  // the window whose outstanding draw is being made
 };
 
 // A Qt cursor for the engine's cursor names ("" the standard arrow).

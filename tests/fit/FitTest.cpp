@@ -86,6 +86,7 @@ TEST(TextFits, EveryLayoutOnThisScreen)
         app->connectionChoice = [] { return int(kCtlInitSimulate); };
         ASSERT_TRUE(app->InitApplication());
         ASSERT_TRUE(app->InitInstance({"-MT"}));
+        app->FinishStartupWork();  // the 3D cell, loaded once the window is shown
         CMainFrame* frame = app->MainFrame();
         // Its first start fills the screen's work area.
         EXPECT_EQ(frame->geometry(), frame->screen()->availableGeometry());
@@ -209,6 +210,7 @@ TEST(ScreenLayouts, EachShowsTheWindowsTheGuideNames)
         app->connectionChoice = [] { return int(kCtlInitSimulate); };
         ASSERT_TRUE(app->InitApplication());
         ASSERT_TRUE(app->InitInstance({"-MT"}));
+        app->FinishStartupWork();  // the 3D cell, loaded once the window is shown
         CMainFrame* frame = app->MainFrame();
         ASSERT_NE(frame->GraphicFrame(), nullptr) << "Zormill's Runwell edition opens its 3D window at start";
         const auto samples = app->DocumentsFolder() / "Samples";

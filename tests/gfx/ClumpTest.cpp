@@ -165,6 +165,33 @@ TEST(Clump, VerticesAndPolygonsAreNumberedFromOneAndCheckedOnWrite)
     EXPECT_TRUE(Clump::create()->bounds().empty());
 }
 
+// The box is kept by blocks of vertices: it follows every write, a vertex that held the box's edge moved inward
+// as well as one moved out, and vertices added after it was asked for.
+TEST(Clump, BoxFollowsVertexWritesInAnyBlock)
+{
+    ClumpPtr c = Clump::create();
+    const int n = 3 * (1 << Clump::kVertexBlockShift) + 7;
+    for (int k = 1; k <= n; ++k) c->addVertex({float(k % 17), float(k % 5), float(k) / float(n)});
+    auto everyVertex = [&] {
+        Box b;
+        for (Vec3 v : c->vertices()) b.add(v);
+        return b;
+    };
+    auto expectBox = [&](const char* after) {
+        const Box b = c->bounds(), want = everyVertex();
+        EXPECT_EQ(b.min, want.min) << after;
+        EXPECT_EQ(b.max, want.max) << after;
+    };
+    expectBox("building");
+    c->setVertex(n, {40, -3, 0.5f});  // out, in the last (partial) block
+    expectBox("a vertex moved out");
+    c->setVertex(n, {1, 1, 0.5f});    // and back in: the box shrinks again
+    c->setVertex(2, {-2, 9, 2});      // the first block
+    expectBox("vertices moved in two blocks");
+    c->addVertex({0, 0, -4});
+    expectBox("a vertex added");
+}
+
 TEST(ClumpThreads, HandlesStayUniqueAndResolveAcrossThreads)
 {
     // Clumps are made and dropped on several threads at once (a host and a preview building their

@@ -116,6 +116,7 @@ protected:
         app_->startProcess = [this](const CWKAV32App::RestartCommand&) { return restarts_++, true; };
         ASSERT_TRUE(app_->InitApplication());
         ASSERT_TRUE(app_->InitInstance(online ? std::vector<std::string>{} : std::vector<std::string>{"-MT"}));
+        app_->FinishStartupWork();  // the 3D cell, loaded once the window is shown
         frame_ = app_->MainFrame();
         frame_->setGeometry(frame_->screen()->availableGeometry());
         frame_->show();

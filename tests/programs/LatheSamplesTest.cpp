@@ -112,6 +112,7 @@ TEST_P(LatheSamples, RunToTheirEndFromAFirstStart)
     app_->connectionChoice = [] { return int(kCtlInitSimulate); };
     ASSERT_TRUE(app_->InitApplication());
     ASSERT_TRUE(app_->InitInstance({"-MT"}));
+    app_->FinishStartupWork();  // the 3D cell, loaded once the window is shown
     CMainFrame* frame = app_->MainFrame();
     frame->setGeometry(frame->screen()->availableGeometry());
     frame->runStartAnswer = [](RunStartChoice&) { return true; };

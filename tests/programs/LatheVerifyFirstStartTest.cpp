@@ -97,6 +97,7 @@ TEST_P(LatheVerifyFirstStart, TheTurningSampleIsDrawnClearOfThePanel) {
     return DefaultAnswer(box);
   });
   ASSERT_TRUE(app_->InitInstance({"-MT"}));
+  app_->FinishStartupWork();  // the 3D cell, loaded once the window is shown
   SetOperator(app_->Operator());
   CMainFrame* frame = app_->MainFrame();
   frame->setGeometry(frame->screen()->availableGeometry());

@@ -123,6 +123,7 @@ TEST_P(ProgramLook, FirstStartLooksFinished)
     app_->connectionChoice = [] { return int(kCtlInitSimulate); };
     ASSERT_TRUE(app_->InitApplication());
     ASSERT_TRUE(app_->InitInstance({"-MT"}));
+    app_->FinishStartupWork();  // the 3D cell, loaded once the window is shown
     CMainFrame* frame = app_->MainFrame();
     frame->setGeometry(frame->screen()->availableGeometry());
     // A new user sees no warning at start (the first start's own notice aside).

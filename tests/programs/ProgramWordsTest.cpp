@@ -127,6 +127,7 @@ protected:
         app_->connectionChoice = [] { return int(kCtlInitSimulate); };
         ASSERT_TRUE(app_->InitApplication());
         ASSERT_TRUE(app_->InitInstance({"-MT"}));
+        app_->FinishStartupWork();  // the 3D cell, loaded once the window is shown
         frame_ = app_->MainFrame();
         frame_->setGeometry(frame_->screen()->availableGeometry());
         frame_->runStartAnswer = [](RunStartChoice&) { return true; };

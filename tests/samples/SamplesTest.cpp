@@ -102,6 +102,7 @@ protected:
             return DefaultAnswer(box);
         });
         ASSERT_TRUE(app_->InitInstance({"-MT"}));
+        app_->FinishStartupWork();  // the 3D cell, loaded once the window is shown
         // A new user is told only that the first start went well.
         EXPECT_EQ(boxes_, std::vector<std::string>{"The initialization was finished successfully!"});
         boxes_.clear();

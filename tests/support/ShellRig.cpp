@@ -62,6 +62,8 @@ std::unique_ptr<CWKAV32App> ShellRig::Started(std::vector<std::string> arguments
 {
     auto app = App();
     if (!app->InitApplication() || !app->InitInstance(arguments)) return nullptr;
+    // What the start-up leaves for its window's first showing (the 3D cell) is done before the test goes on.
+    app->FinishStartupWork();
     return app;
 }
 
