@@ -502,19 +502,9 @@ void CDlgSetupRouterClamps::OnOk()
     scene_.RebuildAll();
     Render();
     if (stocksetup::ChecksWanted(env_.programIni)) {
-        const clampsetup::CheckResult check = scene_.Check(stockMax_, spacerMax_, Metric());
-        if (!check.passed) {
-            if (!check.vacuumQuestion) {
-                Operator().MessageBox({check.message, "", MsgButtons::Ok, MsgIcon::Warning, 0});
-                return;
-            }
-            if (Operator().MessageBox({check.message, "", MsgButtons::YesNo, MsgIcon::Question, 0}) != AnswerYes) return;
-        }
+        if (!ClampCheckAccepted(scene_.Check(stockMax_, spacerMax_, Metric()))) return;
     }
-    if (!stocksetup::WriteRouterClamps(env_.programIni, scene_)) {
-        Operator().MessageBox({SettingsNotWritten(env_.programIni), "", MsgButtons::Ok, MsgIcon::Error, 0});
-        return;
-    }
+    if (!SettingsWrittenOrReported(stocksetup::WriteRouterClamps(env_.programIni, scene_), env_.programIni)) return;
     if (env_.settingsWritten) env_.settingsWritten();
     QDialog::accept();
 }

@@ -1,5 +1,7 @@
 #include "cellview/setup/FixtureDialogParts.h"
 
+#include "core/base/IOperator.h"
+
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
@@ -100,4 +102,20 @@ std::optional<double> StockGroupMin(int id)
     case 1487: return 0.0;
     default: return std::nullopt;
     }
+}
+
+bool ClampCheckAccepted(const clampsetup::CheckResult& check)
+{
+    if (check.passed) return true;
+    if (!check.vacuumQuestion) {
+        Operator().MessageBox({check.message, "", MsgButtons::Ok, MsgIcon::Warning, 0});
+        return false;
+    }
+    return Operator().MessageBox({check.message, "", MsgButtons::YesNo, MsgIcon::Question, 0}) == AnswerYes;
+}
+
+bool SettingsWrittenOrReported(bool written, const std::filesystem::path& file)
+{
+    if (!written) Operator().MessageBox({SettingsNotWritten(file), "", MsgButtons::Ok, MsgIcon::Error, 0});
+    return written;
 }

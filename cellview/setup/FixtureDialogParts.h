@@ -33,6 +33,11 @@ QHBoxLayout* OkCancelRow(QWidget* dialog, std::function<void()> onOk);
 // the right, and the OK/Cancel row under both.
 void TwoColumnsOverOkCancel(QWidget* dialog, QLayout* left, QLayout* right, std::function<void()> onOk);
 std::string SettingsNotWritten(const std::filesystem::path& file);
+// Whether a fixture dialog may close after its clamp check: the check passed, or its vacuum question was answered
+// Yes; any other failure is shown as a warning and keeps the dialog open.
+bool ClampCheckAccepted(const clampsetup::CheckResult& check);
+// True when the settings were written; otherwise tells the user that `file` could not be written.
+bool SettingsWrittenOrReported(bool written, const std::filesystem::path& file);
 // What the stock's corner fields take for the stock as it stands ("X from .. to .., Y from .. to .."), each end
 // shown by `shown` in `unit`; when either range is empty, that the stock does not fit at its angle.
 QString PartRangeNote(const clampsetup::PartRange& range, const std::function<QString(double)>& shown, const QString& unit);

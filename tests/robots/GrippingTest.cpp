@@ -273,7 +273,7 @@ TEST_F(Gripping, HeldPartsAreProbedByTheirType)
     for (const auto& c : cases) {
         for (const bool axisObstacle : {true, false}) {
             SCOPED_TRACE(std::string(c.type) + (axisObstacle ? " axis" : " other diagonal"));
-            // A part 0.1 x 0.02 x 0.1 whose bounding box starts at its origin, held by the gripper.
+            // A block 0.1 x 0.02 x 0.1 whose bounding box starts at its origin, held by the gripper.
             gfx::Modeller m;
             m.beginClump();
             m.translate({0.05f, 0.01f, 0.05f});
