@@ -1,10 +1,13 @@
 #include "sim3d/robots/PeripheralAxes.h"
 
+#include "sim3d/robots/PartDropping.h"
+
 #include "sim3d/CellSim/RobotTaskTable.h"
 #include "sim3d/CellSim/SimulatedCell.h"
 
 #include "sim3d/engine/HostReplies.h"
 #include "sim3d/engine/ObjectFinder.h"
+#include "sim3d/engine/ObjectOperations.h"
 #include "sim3d/engine/ResourceLocator.h"
 #include "sim3d/engine/SimContext.h"
 #include "sim3d/engine/TextFormat.h"
@@ -54,9 +57,9 @@ int moveBelt(SimContext& ctx, gfx::Clump& belt, float d)
         part->transformJoint(gfx::Matrix::translation({d, 0, 0}), gfx::Combine::Postcat);
         const gfx::Vec3 at = part->worldOrigin();
         if (std::hypot(at.x - origin.x, at.z - origin.z) > 0.415f) {
-            // Off the belt's end: it keeps its place in the world and goes on its own.
+            // Off the belt's end: it keeps its place in the world and falls onto what lies below.
             part->setJoint(part->localToWorld());
-            if (gfx::ClumpPtr loose = part->detach()) ctx.scene->add(std::move(loose));
+            if (gfx::ClumpPtr loose = part->detach()) DropPart(ctx, *ctx.scene->add(std::move(loose)));
         }
     }
     return riding.empty() ? 0 : 1;
@@ -100,6 +103,11 @@ int MovePeripheralAxis(SimContext& ctx, const AxisBinding& b, std::int32_t delta
         m.combine(gfx::Matrix::translation({0, 0, metres}), gfx::Combine::Postcat);
         m.combine(gfx::Matrix::rotation({0, 1, 0}, alpha), gfx::Combine::Postcat);
         target->setJoint(m);
+        // A shown working envelope travels with the robot.
+        if (r && GetEnv(ctx, r->intId)) {
+            SetRobotEnvelope(ctx, r->intId, 0);
+            SetRobotEnvelope(ctx, r->intId, 1);
+        }
         return 1;
     }
     default: return 0;

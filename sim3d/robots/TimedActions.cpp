@@ -1,5 +1,7 @@
 #include "sim3d/robots/TimedActions.h"
 
+#include "sim3d/robots/PartDropping.h"
+
 #include "sim3d/welding/WeldBead.h"
 
 #include "sim3d/CellSim/DigitalIo.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace sim3d {
 
@@ -103,15 +106,20 @@ gfx::Clump* rebuildOnFace(SimContext& ctx, gfx::Clump& part, const WyObjectData&
         built = BuildCylinderShape(ctx, at, 0);
     if (!built) return nullptr;
     attachRecord(*built, turned);
-    // The children it carried keep their world places and go on their own.
+    // The children it carried keep their world places and fall on their own once the part under them
+    // is gone: a part stacked on a tipping part must not stay hanging in the air.
+    std::vector<std::uint32_t> carried;
     while (part.childCount() > 0) {
         gfx::Clump* child = part.child(part.childCount() - 1);
         child->setJoint(child->localToWorld());
         gfx::ClumpPtr loose = child->detach();
-        if (loose) ctx.scene->add(std::move(loose));
+        if (!loose) break;
+        carried.push_back(ctx.scene->add(std::move(loose))->handle());
     }
     gfx::Clump* added = ctx.scene->add(std::move(built));
     DestroyObjectClump(&part, ctx);
+    for (std::uint32_t handle : carried)
+        if (gfx::Clump* child = gfx::Clump::fromHandle(handle)) DropPart(ctx, *child);
     return added;
 }
 
@@ -225,8 +233,9 @@ int runAction(SimContext& ctx, TimedAction& a)
         return 1;
     case ActionKind::FinishPart: finishPart(ctx, a); return 1;
     case ActionKind::WeldSpot:
-        if (gfx::Clump* bead = gfx::Clump::fromHandle(a.object)) return CoolWeldSpot(*bead, a.code);
-        return 0;
+        // A cooling spot always asks for a redraw, like every other change of colour.
+        if (gfx::Clump* bead = gfx::Clump::fromHandle(a.object)) CoolWeldSpot(*bead, a.code);
+        return 1;
     case ActionKind::TurnAboutAxis:
         if (part) combineJoint(ctx, *part, gfx::Matrix::rotation(a.vector, a.angle), gfx::Combine::Precat);
         return 1;

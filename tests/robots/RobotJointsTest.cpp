@@ -8,6 +8,7 @@
 #include "sim3d/robots/RobotJoints.h"
 
 #include "sim3d/engine/DeviceKindTable.h"
+#include "sim3d/engine/ObjectOperations.h"
 
 using namespace sim3d;
 
@@ -137,10 +138,18 @@ TEST_F(RobotJoints, ABeltMovesByTheChangeOfItsValue)
     EXPECT_EQ(exec("SETAXISTOZERO 1 7"), 1);
     exec("JOINT 1 0 0 0 0 0 0 100000");
     EXPECT_NEAR(box->worldOrigin().x, 0.2f, 1e-6);
-    // Carried past the belt's end, it leaves the belt where it is.
+    // Carried past the belt's end, it leaves the belt where it is and falls to the floor below.
+    // (The belt stands raised, away from the mill.)
+    belt->setJoint(gfx::Matrix::translation({3, 0.5f, 3}));
     exec("JOINT 1 0 0 0 0 0 0 400000");
     EXPECT_EQ(box->parent(), nullptr);
-    EXPECT_NEAR(box->worldOrigin().x, 0.5f, 1e-6);
+    celltest::expectNear(box->worldOrigin(), {3.5f, 0.5f, 3}, 1e-5f);
+    for (int i = 0; i < 40; ++i) {
+        clock.advance(std::chrono::milliseconds(55));
+        window->timer(kSimTimerId);
+    }
+    EXPECT_LT(box->worldOrigin().y, 0.05f);
+    EXPECT_NEAR(box->worldOrigin().x, 3.5f, 1e-3);
     // The robot's own slide, by its name and "_LSB" in any case; names that bind nothing say so.
     EXPECT_TRUE(BindPeripheralAxis(ctx(), "wy5r_lsb", 1, 8));
     EXPECT_EQ(entry(robot).slideAxis, 8);
@@ -149,6 +158,24 @@ TEST_F(RobotJoints, ABeltMovesByTheChangeOfItsValue)
     EXPECT_FALSE(BindPeripheralAxis(ctx(), "WY5R_LSB", 1, 8));
     EXPECT_FALSE(BindPeripheralAxis(ctx(), "NOSUCH", 1, 8));
     EXPECT_EQ(replies(), (std::vector<std::string>{"LINEMSG IDS_HandleAxisFunErrorHasNoLSB", "LINEMSG IDS_HandleAxisFunErrorNotFound"}));
+}
+
+TEST_F(RobotJoints, ASlideCarriesTheRobotAndItsShownEnvelope)
+{
+    gfx::Clump* robot = addRobot("WY5", 1);
+    recordOf(robot)->intId = 77;
+    ASSERT_TRUE(BindPeripheralAxis(ctx(), "WY5R_LSB", 1, 8));
+    ASSERT_EQ(SetRobotEnvelope(ctx(), 77, 1), 1);
+    auto envelopeCentre = [&] {
+        const gfx::Clump* env = gfx::Clump::fromHandle(ctx().envelopeClump);
+        const gfx::Box b = env ? env->worldBounds() : gfx::Box();
+        return b.empty() ? gfx::Vec3{} : (b.min + b.max) * 0.5f;
+    };
+    const gfx::Vec3 base = robot->worldOrigin(), envelope = envelopeCentre();
+    exec("JOINT 1 0 0 0 0 0 0 0 100000");
+    celltest::expectNear(robot->worldOrigin(), base + gfx::Vec3{0, 0, 0.1f}, 1e-5f);
+    celltest::expectNear(envelopeCentre(), envelope + gfx::Vec3{0, 0, 0.1f}, 1e-4f);
+    EXPECT_EQ(GetEnv(ctx(), 77), 1);
 }
 
 TEST_F(RobotJoints, TheXyzTextAndPathPoints)

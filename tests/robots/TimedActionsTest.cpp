@@ -175,8 +175,13 @@ TEST_F(TimedActions, ALandingOnAnotherFaceRebuildsThePart)
         r.size2 = 0.04f;
         r.size3 = 0.03f;
         attachRecord(*made, r);
+        made->setJoint(gfx::Matrix::translation({3, 0.5f, 3}));
         gfx::Clump* part = ctx().scene->add(std::move(made));
-        gfx::Clump* child = part->addChild(simtest::part(5, 0.01f));
+        gfx::ClumpPtr carriedShape = simtest::part(5, 0.01f);
+        WyObjectData cr = WyObjectData::zeroed();
+        cr.setType("BOX");
+        attachRecord(*carriedShape, cr);
+        gfx::Clump* child = part->addChild(std::move(carriedShape));
         TimedAction land;
         land.kind = std::int16_t(ActionKind::Fall);
         land.object = part->handle();
@@ -192,9 +197,12 @@ TEST_F(TimedActions, ALandingOnAnotherFaceRebuildsThePart)
         EXPECT_FLOAT_EQ(nr.size1, c.s1);
         EXPECT_FLOAT_EQ(nr.size2, c.s2);
         EXPECT_FLOAT_EQ(nr.size3, c.s3);
-        // The child it carried stays in the scene on its own.
+        // The child it carried stays in the scene on its own, where it was, and falls from there.
         ASSERT_TRUE(gfx::Clump::fromHandle(child->handle()));
         EXPECT_EQ(child->parent(), nullptr);
+        celltest::expectNear(child->worldOrigin(), {3, 0.5f, 3}, 1e-5f);
+        for (int i = 0; i < 40; ++i) tick();
+        EXPECT_LT(child->worldOrigin().y, 0.05f);
         DestroyObjectClump(rebuilt, ctx());
         gfx::Clump::destroy(child);
     }
