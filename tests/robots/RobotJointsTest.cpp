@@ -4,11 +4,17 @@
 
 #include "tests/robots/StandInArm.h"
 
+#include "sim3d/robots/PeripheralAxes.h"
 #include "sim3d/robots/RobotCellGlobals.h"
 #include "sim3d/robots/RobotJoints.h"
 
 #include "sim3d/engine/DeviceKindTable.h"
 #include "sim3d/engine/ObjectOperations.h"
+
+#include "platform/Profile.h"
+
+#include <utility>
+#include <vector>
 
 using namespace sim3d;
 
@@ -158,6 +164,39 @@ TEST_F(RobotJoints, ABeltMovesByTheChangeOfItsValue)
     EXPECT_FALSE(BindPeripheralAxis(ctx(), "WY5R_LSB", 1, 8));
     EXPECT_FALSE(BindPeripheralAxis(ctx(), "NOSUCH", 1, 8));
     EXPECT_EQ(replies(), (std::vector<std::string>{"LINEMSG IDS_HandleAxisFunErrorHasNoLSB", "LINEMSG IDS_HandleAxisFunErrorNotFound"}));
+}
+
+TEST_F(RobotJoints, PeripheralAxesOfTheLayoutTurnATableAndMoveAnXyTable)
+{
+    addRobot("WY5", 1);
+    gfx::Clump* table = robottest::placeObject(ctx(), "TABLE1", "RTABLE", 0.2f, {2, 0, 0});
+    gfx::Clump* top = robottest::placeObject(ctx(), "TOP", "BOX", 0.1f, {0, 0.1f, 0}, table);
+    top->setTag(1);
+    top->setJoint(gfx::Matrix());
+    gfx::Clump* xy = robottest::addStandInArm(ctx(), "WYXY", "WYXY1", {-2, 0, 0}, 20);
+    plat::ProfileBatch keys;
+    // A five-joint robot: axis 6 is its gripper's value, its peripheral axes are 7 to 13.
+    for (const auto& [axis, value] :
+         std::vector<std::pair<const char*, const char*>>{{"Axis6", "TABLE1"}, {"Axis7", "TABLE1"}, {"Axis8", "WYXY1_X"},
+                                                          {"Axis9", "WYXY1_Y"}, {"Axis10", "WYXY1_Q"}, {"Axis11", "NOSUCH"}})
+        keys.WriteString("Axes1", axis, value);
+    ASSERT_TRUE(plat::Profile(ctx().layoutPath).Apply(keys));
+    host.clear();
+    ReadPeripheralAxes(ctx(), 1, 5);
+    EXPECT_EQ(replies(), (std::vector<std::string>{
+                             "LINEMSG IDS_InvalidAxisTypeForXYTable", "LINEMSG IDS_HandleAxisFunErrorNotFound",
+                             "LINEMSG Peripherals: Axis7: TABLE1. Axis8: WYXY1_X. Axis9: WYXY1_Y. Axis10: WYXY1_Q. Axis11: NOSUCH. "}));
+    EXPECT_EQ(cell().peripherals[1][6].mover, AxisMover::None);
+
+    const gfx::Vec3 z{0, 0, 1};
+    RobotTaskEntry& slides = entry(xy);
+    for (int repeat = 0; repeat < 2; ++repeat) {  // the same values again move nothing further
+        ASSERT_EQ(exec("JOINT 1 0 0 0 0 0 45000 90000 50000 -20000"), 1);
+        expectTurn(top, {0, 1, 0}, 90);
+        // "X" drives the table's z slide, "Y" its x slide.
+        celltest::expectNear(slides.joint(1)->joint().origin(), z * 0.05f, 1e-6f);
+        celltest::expectNear(slides.joint(2)->joint().origin(), {-0.02f, 0, 0}, 1e-6f);
+    }
 }
 
 TEST_F(RobotJoints, ASlideCarriesTheRobotAndItsShownEnvelope)
