@@ -1,6 +1,6 @@
-// Sending the Zormill's tool to a clicked point or corner of its workpiece: what the machine's axis
-// parts do at once in the view and the "SETJOINT" the host hears, and the clicks that find no
-// workpiece.
+// Sending the Zormill's and the Zorlathe's tool to a clicked point or corner of the workpiece: what
+// the machine's axis parts do at once in the view and the "SETJOINT" the host hears, and the clicks
+// that find no workpiece.
 #include "tests/cellsim/MillCellTest.h"
 
 #include "sim3d/robots/MachineToolTarget.h"
@@ -9,7 +9,10 @@
 #include "sim3d/engine/ViewNavigation.h"
 #include "sim3d/engine/World.h"
 
+#include "gfx/Modeller.h"
+
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 using namespace sim3d;
@@ -191,4 +194,84 @@ TEST(SetJointText, EightValuesTruncatedTowardsZero)
 {
     const std::vector<double> values{1.9, -1.9, 12345.5, -0.4, 3e12, -3e12, 7};
     EXPECT_EQ(SetJointText(values), "SETJOINT 1 1 -1 12345 0 2147483647 -2147483648 7 0 \r\n");
+}
+
+namespace {
+
+// The Zorlathe's cell with a bar in its chuck and a pointed tool on the turret's first station.
+class LatheToolTargets : public celltest::MillCell {
+protected:
+    void SetUp() override
+    {
+        MillCell::SetUp();
+        ASSERT_TRUE(openCell({}, "ZORLATHE.3DC"));
+        lathe = FindObjectByName(ctx(), "ZORLATHE1");
+        ASSERT_TRUE(lathe && lathe->findTagged(200) && lathe->findTagged(101));
+        gfx::Modeller m;
+        m.beginClump();
+        m.setClumpTag(400);
+        m.block({0.05f, 0.025f, 0.025f});
+        stock = lathe->findTagged(200)->addChild(m.endClump());
+        stock->setJoint(gfx::Matrix::translation({0.12f, 0, 0}));
+        gfx::Modeller t;
+        t.beginClump();
+        t.setClumpTag(111);
+        for (gfx::Vec3 p : {gfx::Vec3{0, 0, 0}, {-0.002f, 0.004f, 0.001f}, {0.002f, 0.004f, -0.001f}}) t.vertex(p);
+        tool = lathe->findTagged(101)->addChild(t.endClump());
+        tool->setJoint(gfx::Matrix::translation({0, 0.016f, 0}));
+        recordOf(lathe)->reserved[0] = std::int32_t(tool->handle());
+        command("INIT 1 2");
+        const gfx::Box b = stock->worldBounds();
+        ViewRecord& v = ctx().mainView;
+        v.target = {(b.min.x + b.max.x) / 2, b.max.y, (b.min.z + b.max.z) / 2};
+        v.elevation = 89.9f;
+        v.distance = 0.3f;
+        PlaceOrbitCamera(ctx(), v);
+        host.clear();
+    }
+    // The tool's tip: its lowest point in the world.
+    gfx::Vec3 tip()
+    {
+        gfx::Vec3 best{0, 1e9f, 0};
+        for (const gfx::Vec3& local : tool->vertices())
+            if (const gfx::Vec3 w = tool->toWorld(local); w.y < best.y) best = w;
+        return best;
+    }
+    void click(int mode, gfx::Vec3 world)
+    {
+        ctx().mainView.nextClick = mode;
+        auto p = ctx().mainView.camera->project(world);
+        ASSERT_TRUE(p);
+        HandleViewMouse(kNoWindow, kWmLButtonDown, 0, int(std::lround(p->x)), int(std::lround(p->y)));
+        HandleViewMouse(kNoWindow, kWmLButtonUp, 0, int(std::lround(p->x)), int(std::lround(p->y)));
+    }
+    gfx::Clump *lathe = nullptr, *stock = nullptr, *tool = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LatheToolTargets, ToolToPointBringsTheTipOverThePointAndCornersAreNoLatheTarget)
+{
+    const gfx::Box b = stock->worldBounds();
+    const gfx::Vec3 picked{b.min.x + 0.01f, b.max.y, (b.min.z + b.max.z) / 2};
+    click(kClickToolToPoint, picked);
+    const std::vector<std::string> r = replies();
+    ASSERT_EQ(r.size(), 2u) << ::testing::PrintToString(r);
+    EXPECT_EQ(r[0], "LINEMSG  ");
+    long v[8] = {};
+    ASSERT_EQ(std::sscanf(r[1].c_str(), "SETJOINT 1 %ld %ld %ld %ld %ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
+                          &v[7]),
+              8);
+    // The carriage (x) and the cross slide (y) moved at once; the carriage's value is negated, the
+    // third value and the rest are 0.
+    EXPECT_EQ(v[0], -long(std::trunc(double(lathe->findTagged(2)->joint().origin().x) * 1e6)));
+    EXPECT_EQ(v[1], long(std::trunc(double(lathe->findTagged(3)->joint().origin().y) * 1e6)));
+    EXPECT_NE(v[0], 0);
+    for (int i = 2; i < 8; ++i) EXPECT_EQ(v[i], 0) << i;
+    // The tip stands over the clicked point along the bar (to a pixel's worth of the picture).
+    EXPECT_NEAR(tip().x, picked.x, 1e-3);
+
+    host.clear();
+    click(kClickToolToCorner, picked);
+    EXPECT_EQ(replies(), std::vector<std::string>{"LINEMSG No Workpiece Found!"});
 }

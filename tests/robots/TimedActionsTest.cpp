@@ -1,7 +1,9 @@
 // The timed actions of a robot cell on a virtual clock: their order by due time and among equal due
 // times, the tick that sees a node exactly due, refusals, the kinds' effects, a part deleted while its
-// node waits, and the exported entry that takes 32-bit due times.
+// node waits, a clamped part finished once, and the exported entry that takes 32-bit due times.
 #include "tests/cellsim/MillCellTest.h"
+
+#include "tests/robots/StandInArm.h"
 
 #include "sim3d/robots/CellExports.h"
 #include "sim3d/robots/TimedActions.h"
@@ -247,4 +249,58 @@ TEST_F(TimedActions, TheExportQueuesOnTheCurrentWindow)
     EXPECT_EQ(p->parent(), nullptr);
     WyDestroyMatrix(m);
     WyDestroyMatrix(inv);
+}
+
+TEST_F(TimedActions, AClampedPartIsFinishedOnceOrTurnsGreyOrIsRefused)
+{
+    gfx::Clump* holder = part(2);
+    ASSERT_TRUE(holder);
+    writeShape("PART7_1.RWX", simtest::part(0, 0.03f));
+    const std::uint32_t machineLink = std::uint32_t(record().link);
+    // A part of the type, with the id, clamped in the machine (under its table); the machine holds its id.
+    auto clamped = [&](const char* type, int id) {
+        gfx::Clump* p = robottest::placeObject(ctx(), type, type, 0.02f, {0, 0.05f, 0}, holder);
+        recordOf(p)->intId = id;
+        record().link = id;
+        return p;
+    };
+    auto finish = [&] {
+        TimedAction a;
+        a.kind = std::int16_t(ActionKind::FinishPart);
+        a.object = machine()->handle();
+        a.part = holder->handle();
+        a.due = tickCountMs() + 1;
+        ASSERT_EQ(AddTimedAction(ctx(), a), 1);
+        tick();
+    };
+
+    // Its finished shape replaces it under the holder, once.
+    gfx::Clump* raw = clamped("PART7_0", 4301);
+    const gfx::Vec3 at = raw->worldOrigin();
+    const std::uint32_t rawHandle = raw->handle();
+    finish();
+    gfx::Clump* done = FindObjectByIntId(ctx(), 4301);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(gfx::Clump::fromHandle(rawHandle), nullptr);
+    EXPECT_EQ(done->parent(), holder);
+    EXPECT_EQ(recordOf(done)->link, 1);
+    celltest::expectNear(done->worldOrigin(), at, 1e-5f);
+    const std::uint32_t doneHandle = done->handle();
+    finish();
+    EXPECT_EQ(FindObjectByIntId(ctx(), 4301)->handle(), doneHandle);
+
+    // No finished shape for the type: the part turns grey where it is.
+    gfx::Clump* plain = clamped("PART8_0", 4302);
+    finish();
+    ASSERT_EQ(FindObjectByIntId(ctx(), 4302), plain);
+    plain->forEachPolygon([](gfx::Polygon& p) { EXPECT_FLOAT_EQ(p.surface.ambient, 0.6f); });
+
+    // A part of several pieces whose own shape cannot be read is no part the machine knows.
+    gfx::Clump* pieces = clamped("PART9_0", 4303);
+    pieces->addChild(simtest::part(5, 0.01f));
+    host.clear();
+    finish();
+    EXPECT_EQ(replies(), std::vector<std::string>{"LINEMSG InvalidPart"});
+    EXPECT_EQ(FindObjectByIntId(ctx(), 4303), pieces);
+    record().link = std::int32_t(machineLink);
 }
