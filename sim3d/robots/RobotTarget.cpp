@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace sim3d {
 
@@ -111,7 +112,8 @@ int SendRobotToPickedObject(SimContext& ctx, ViewRecord& view, int mode, int px,
     const std::array<int, 6>& opt = ctx.sendOptions;
     const JointValueRow& first = cell->axes.jointValues[1];
     const JointValueRow& own = cell->axes.jointValues[std::size_t(set)];
-    double pitch = opt[0] == 1 ? -double((first[1] + first[2] + first[3]) / 1000) : opt[2];
+    // Summed wide: three joint values of the host may overflow 32 bits together.
+    double pitch = opt[0] == 1 ? -double((std::int64_t(first[1]) + first[2] + first[3]) / 1000) : opt[2];
     double roll = opt[1] == 1 ? double(own[4] / 1000) : opt[3];
     const double approach = (ctx.mainView.nextClick == 8 ? opt[5] : opt[4]) / 1000.0;
 
