@@ -275,3 +275,73 @@ TEST_F(LatheToolTargets, ToolToPointBringsTheTipOverThePointAndCornersAreNoLathe
     click(kClickToolToCorner, picked);
     EXPECT_EQ(replies(), std::vector<std::string>{"LINEMSG No Workpiece Found!"});
 }
+
+namespace {
+
+// A Dovemill as the cell's first axes set, with a block on its table and a pointed tool in its
+// spindle; "NumAxes" of "Axes1" as given ("" leaves it out).
+class DovemillToolTargets : public celltest::MillCell {
+protected:
+    gfx::Clump* open(const std::string& numAxes)
+    {
+        ResetCellSimGlobals();
+        writeFile(folder / "DOVE.3DC", "[Objects]\nCount=1\nOB1=M1,DOVEMILL,1,1,0,0.8,0,0,1,1,1,0,0.6,0,0,0,-1,0,0,0,1\n[Axes1]\nRobot=M1\n" +
+                                           (numAxes.empty() ? std::string() : "NumAxes=" + numAxes + "\n"));
+        if (!SimTest::open(kModeCellSimulation, "DOVE.3DC")) return nullptr;
+        gfx::Clump* m = FindObjectByName(ctx(), "M1");
+        if (!m || !m->findTagged(2) || !m->findTagged(100)) return nullptr;
+        gfx::Modeller t;
+        t.beginClump();
+        t.setClumpTag(111);
+        for (gfx::Vec3 p : {gfx::Vec3{0, 0, 0}, {-0.003f, 0.04f, 0}, {0.003f, 0.04f, 0}}) t.vertex(p);
+        gfx::Clump* tool = m->findTagged(100)->addChild(t.endClump());
+        recordOf(m)->reserved[0] = std::int32_t(tool->handle());
+        // The block lies on the table, out from under the head and below the tool's tip.
+        const gfx::Vec3 tip = tool->worldOrigin();
+        gfx::Modeller w;
+        w.beginClump();
+        w.setClumpTag(400);
+        w.block({0.04f, 0.02f, 0.04f});
+        gfx::Clump* table = m->findTagged(2);
+        workpiece = table->addChild(w.endClump());
+        workpiece->setJoint(gfx::Matrix::translation(
+            table->localToWorld().inverse().value_or(gfx::Matrix()).transformPoint(tip + gfx::Vec3{0.12f, -0.1f, 0.12f})));
+        command("INIT 1 2");
+        const gfx::Box b = workpiece->worldBounds();
+        ViewRecord& v = ctx().mainView;
+        v.target = {(b.min.x + b.max.x) / 2, b.max.y, (b.min.z + b.max.z) / 2};
+        v.elevation = 89.9f;
+        v.distance = 0.3f;
+        PlaceOrbitCamera(ctx(), v);
+        host.clear();
+        return m;
+    }
+    std::vector<std::string> clickOnTop()
+    {
+        const gfx::Box b = workpiece->worldBounds();
+        auto p = ctx().mainView.camera->project({(b.min.x + b.max.x) / 2, b.max.y, (b.min.z + b.max.z) / 2});
+        if (!p) return {};
+        ctx().mainView.nextClick = kClickToolToPoint;
+        HandleViewMouse(kNoWindow, kWmLButtonDown, 0, int(std::lround(p->x)), int(std::lround(p->y)));
+        HandleViewMouse(kNoWindow, kWmLButtonUp, 0, int(std::lround(p->x)), int(std::lround(p->y)));
+        return replies();
+    }
+    gfx::Clump* workpiece = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DovemillToolTargets, OnlyAThreeAxisLayoutSendsTheTool)
+{
+    for (const std::string axes : {"3", "4", ""}) {
+        SCOPED_TRACE("NumAxes " + axes);
+        ASSERT_TRUE(open(axes));
+        const std::vector<std::string> r = clickOnTop();
+        if (axes == "3") {
+            ASSERT_EQ(r.size(), 2u) << ::testing::PrintToString(r);
+            EXPECT_EQ(r[1].rfind("SETJOINT 1 ", 0), 0u);
+        } else {
+            EXPECT_EQ(r, std::vector<std::string>{"LINEMSG No Workpiece Found!"});
+        }
+    }
+}
