@@ -86,7 +86,9 @@ int SetRobotJoints(SimContext& ctx, int set, const JointCommandValues& values)
     RobotTaskEntry* entry = TaskEntryOfSet(ctx, set, AppText("CannotFindRobot"));
     if (!entry) return 0;
     AxisBindingRow& axes = cell->peripherals[std::size_t(set)];
-    for (int a = entry->jointCount + 1; a <= 12; ++a) {
+    // Axis 13 is driven too: the layout binds it and lists it among the peripherals, so a belt or table
+    // put there must move; only values 1 to 12 are kept as the accepted motion.
+    for (int a = entry->jointCount + 1; a < kPeripheralAxes; ++a) {
         AxisBinding& b = axes[std::size_t(a)];
         const std::int32_t value = values[std::size_t(a - 1)];
         if (b.mover != AxisMover::None)

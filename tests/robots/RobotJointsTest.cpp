@@ -178,21 +178,24 @@ TEST_F(RobotJoints, PeripheralAxesOfTheLayoutTurnATableAndMoveAnXyTable)
     // A five-joint robot: axis 6 is its gripper's value, its peripheral axes are 7 to 13.
     for (const auto& [axis, value] :
          std::vector<std::pair<const char*, const char*>>{{"Axis6", "TABLE1"}, {"Axis7", "TABLE1"}, {"Axis8", "WYXY1_X"},
-                                                          {"Axis9", "WYXY1_Y"}, {"Axis10", "WYXY1_Q"}, {"Axis11", "NOSUCH"}})
+                                                          {"Axis9", "WYXY1_Y"}, {"Axis10", "WYXY1_Q"}, {"Axis11", "NOSUCH"},
+                                                          {"Axis13", "TABLE1"}})
         keys.WriteString("Axes1", axis, value);
     ASSERT_TRUE(plat::Profile(ctx().layoutPath).Apply(keys));
     host.clear();
     ReadPeripheralAxes(ctx(), 1, 5);
     EXPECT_EQ(replies(), (std::vector<std::string>{
                              "LINEMSG IDS_InvalidAxisTypeForXYTable", "LINEMSG IDS_HandleAxisFunErrorNotFound",
-                             "LINEMSG Peripherals: Axis7: TABLE1. Axis8: WYXY1_X. Axis9: WYXY1_Y. Axis10: WYXY1_Q. Axis11: NOSUCH. "}));
+                             "LINEMSG Peripherals: Axis7: TABLE1. Axis8: WYXY1_X. Axis9: WYXY1_Y. Axis10: WYXY1_Q. Axis11: NOSUCH. "
+                             "Axis13: TABLE1. "}));
     EXPECT_EQ(cell().peripherals[1][6].mover, AxisMover::None);
 
     const gfx::Vec3 z{0, 0, 1};
     RobotTaskEntry& slides = entry(xy);
     for (int repeat = 0; repeat < 2; ++repeat) {  // the same values again move nothing further
-        ASSERT_EQ(exec("JOINT 1 0 0 0 0 0 45000 90000 50000 -20000"), 1);
-        expectTurn(top, {0, 1, 0}, 90);
+        // Axis 13 turns the same table by a further 30 degrees.
+        ASSERT_EQ(exec("JOINT 1 0 0 0 0 0 45000 90000 50000 -20000 0 0 0 30000"), 1);
+        expectTurn(top, {0, 1, 0}, 120);
         // "X" drives the table's z slide, "Y" its x slide.
         celltest::expectNear(slides.joint(1)->joint().origin(), z * 0.05f, 1e-6f);
         celltest::expectNear(slides.joint(2)->joint().origin(), {-0.02f, 0, 0}, 1e-6f);
