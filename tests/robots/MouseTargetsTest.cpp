@@ -198,6 +198,16 @@ TEST(SetJointText, EightValuesTruncatedTowardsZero)
 
 namespace {
 
+// The main view looks straight down on the box's top centre from 0.3 m.
+void lookDownOn(SimContext& ctx, const gfx::Box& b)
+{
+    ViewRecord& v = ctx.mainView;
+    v.target = {(b.min.x + b.max.x) / 2, b.max.y, (b.min.z + b.max.z) / 2};
+    v.elevation = 89.9f;
+    v.distance = 0.3f;
+    PlaceOrbitCamera(ctx, v);
+}
+
 // The Zorlathe's cell with a bar in its chuck and a pointed tool on the turret's first station.
 class LatheToolTargets : public celltest::MillCell {
 protected:
@@ -221,12 +231,7 @@ protected:
         tool->setJoint(gfx::Matrix::translation({0, 0.016f, 0}));
         recordOf(lathe)->reserved[0] = std::int32_t(tool->handle());
         command("INIT 1 2");
-        const gfx::Box b = stock->worldBounds();
-        ViewRecord& v = ctx().mainView;
-        v.target = {(b.min.x + b.max.x) / 2, b.max.y, (b.min.z + b.max.z) / 2};
-        v.elevation = 89.9f;
-        v.distance = 0.3f;
-        PlaceOrbitCamera(ctx(), v);
+        lookDownOn(ctx(), stock->worldBounds());
         host.clear();
     }
     // The tool's tip: its lowest point in the world.
@@ -307,12 +312,7 @@ protected:
         workpiece->setJoint(gfx::Matrix::translation(
             table->localToWorld().inverse().value_or(gfx::Matrix()).transformPoint(tip + gfx::Vec3{0.12f, -0.1f, 0.12f})));
         command("INIT 1 2");
-        const gfx::Box b = workpiece->worldBounds();
-        ViewRecord& v = ctx().mainView;
-        v.target = {(b.min.x + b.max.x) / 2, b.max.y, (b.min.z + b.max.z) / 2};
-        v.elevation = 89.9f;
-        v.distance = 0.3f;
-        PlaceOrbitCamera(ctx(), v);
+        lookDownOn(ctx(), workpiece->worldBounds());
         host.clear();
         return m;
     }
