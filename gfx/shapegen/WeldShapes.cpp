@@ -210,19 +210,27 @@ ClumpPtr weldJig1()
     return jig;
 }
 
-// A jig of two holders side by side (11 and 12, each with its plate's place as vertex 5), its clamps 2 and 4.
+// A jig of two holders side by side, each with a stop at its outer end, and its clamps 2 and 4. The slots 11
+// and 12 are thin layers over the holders, above any plate they hold, so that a probe from above meets the slot
+// and not a plate already in it; each slot's vertex 5 is its plate's place on the holder (the plates hang under
+// the slots).
 ClumpPtr weldJigA()
 {
+    const Real holderTop = 0.04f;
     Modeller m;
     m.beginClump();
     paint(m, 0.35f, 0.35f, 0.38f);
     blockAt(m, {0.14f, 0.02f, 0.1f}, {0, 0.01f, 0});
+    for (Real x : {-0.035f, 0.035f}) {
+        paint(m, 0.55f, 0.55f, 0.6f);
+        blockAt(m, {0.06f, 0.02f, 0.08f}, {x, 0.03f, 0});
+    }
     for (auto [tag, x] : {std::pair{11, -0.035f}, std::pair{12, 0.035f}}) {
-        part(m, tag, {x, 0.02f, 0}, [](Modeller& h) {
-            paint(h, 0.55f, 0.55f, 0.6f);
-            blockAt(h, {0.06f, 0.02f, 0.08f}, {0, 0.01f, 0});
-            while (h.current()->vertexCount() < 4) h.vertex({0, 0, 0});
-            h.current()->addVertex({0, 0.02f, 0});
+        part(m, tag, {x, holderTop, 0}, [](Modeller& s) {
+            while (s.current()->vertexCount() < 4) s.vertex({0, 0, 0});
+            s.vertex({0, 0, 0});
+            paint(s, 0.2f, 0.8f, 0.2f);
+            blockAt(s, {0.066f, 0.0005f, 0.08f}, {0, 0.012f, 0});
         });
     }
     for (auto [tag, x] : {std::pair{2, -0.068f}, std::pair{4, 0.068f}})
