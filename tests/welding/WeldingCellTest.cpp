@@ -257,6 +257,26 @@ TEST_F(WeldingCell, TheHostReadsTheSelectedBeadsRecordIntoItsBuffer)
     EXPECT_EQ(welding().selectedBead, 0u);
 }
 
+TEST_F(WeldingCell, ASeamBeadIsRoundedOffBeyondBothItsEnds)
+{
+    ASSERT_TRUE(openWeldCell());
+    weldOverTheSeam();
+    // Tap 2, speed 40, motion 20: a 2 mm bead of shape 3 from the ball of the start.
+    send("STARTMOTIONA 1 20");
+    send(weldtest::AlongTheSeam(-45));
+    ASSERT_EQ(welding().beads.size(), 2u);
+    ASSERT_EQ(welding().beads.back().shape, 3);
+    const float r = 0.001f, length = gfx::distance(bead(1)->worldOrigin(), bead(0)->worldOrigin());
+    ASSERT_GT(length, 0.002f);
+    // Along its axis (towards the ball) the bead reaches a radius past either end: its domes face outwards.
+    const gfx::Box b = bead(1)->bounds();
+    EXPECT_NEAR(b.min.z, -r, 0.1f * r);
+    EXPECT_NEAR(b.max.z, length + r, 0.1f * r);
+    EXPECT_NEAR(b.max.x, r, 0.1f * r);
+    // Half-spheres, not balls: nothing of the ends lies hidden inside the bead's body.
+    for (const gfx::Vec3& v : bead(1)->vertices()) EXPECT_FALSE(v.z > 0.2f * r && v.z < length - 0.2f * r) << v.z;
+}
+
 TEST_F(WeldingCell, BeadsCoolThreeSecondsAfterTheyAreLaid)
 {
     ASSERT_TRUE(openWeldCell());
