@@ -110,7 +110,7 @@ TEST_F(WeldHost, PicturesOfTheCellWhileTheRobotWelds)
         if (std::string(picture).find("seam") != std::string::npos) {
             plat::Profile layout((dir / "WELDCELL.3DC").string());
             for (auto [key, value] : {std::pair{"CameraAngle", "35.0"}, std::pair{"CameraYAngle", "40.0"},
-                                      std::pair{"FixedDistance", "0.45"}, std::pair{"Target", "0.17 0.86 0.12"}})
+                                      std::pair{"FixedDistance", "0.45"}, std::pair{"Target", "0.17 0.87 0.19"}})
                 layout.WriteString("Camera", key, value);
         }
         std::vector<std::string> command = {(dir / "simhost").string(), "--quit-at-end", "--log", log,

@@ -97,12 +97,12 @@ TEST_F(WeldJigs, APlateOverTheSeamFitsByItsSecondPairOfCorners)
 {
     // Centre 2 cm from the seam on slot 12's side: corner 3 reaches across the seam (over slot 13), corners 4
     // and 5 lie over slot 12.
-    const gfx::Vec3 centre = jig->toWorld({0.01414f, 0.05f, 0.01414f});
+    const gfx::Vec3 centre = jig->toWorld({-0.02f + 0.01414f, 0.04f, 0.01414f});
     letGoOver(plate(9), centre);
     EXPECT_EQ(plate(9)->parent(), jig->findTagged(2));
     EXPECT_TRUE(replies().empty());
     // Slid along the seam too, corner 5 lies beyond the slot's end: no pair of corners agrees on a slot.
-    letGoOver(plate(10), jig->toWorld({0.0495f, 0.05f, -0.0212f}));
+    letGoOver(plate(10), jig->toWorld({-0.02f + 0.0495f, 0.04f, -0.0212f}));
     EXPECT_EQ(plate(10)->parent(), nullptr);
     EXPECT_EQ(replies(), std::vector<std::string>{"LINEMSG ErrorPutPartOnJig"});
 }
