@@ -13,15 +13,20 @@ using namespace sim3d;
 
 namespace {
 
+// Plate n of the layout lying on the floor at x, z = 0.6.
+celltest::KeyChange floorPlate(int n, double x)
+{
+    const std::string id = std::to_string(n);
+    return {"Objects", "OB" + id,
+            "PLATE" + id + ",WPLATE1," + id + "," + id + "," + std::to_string(x) + ",0.0,0.6,0.0,0.05,0.004,0.05,0,0.0,0,0,0,15126216,0,0,0,1"};
+}
+
 // Plates 9 to 12 on the floor beside the bench; plate 13 standing over the jig's slot 12.
 std::vector<celltest::KeyChange> platesBeside()
 {
     std::vector<celltest::KeyChange> keys = {{"Objects", "Count", "13"},
                                              {"Objects", "OB5", "JIG1,WELDJIG1,5,5,0.1961,0.8,0.1961,0.0,6.0,0.0,0.0,0,0.0,0,0,0,-1,0,0,0,0"}};
-    for (int n = 9; n <= 12; ++n)
-        keys.push_back({"Objects", "OB" + std::to_string(n),
-                        "PLATE" + std::to_string(n) + ",WPLATE1," + std::to_string(n) + "," + std::to_string(n) + "," +
-                            std::to_string(0.7 + 0.1 * n) + ",0.0,0.6,0.0,0.05,0.004,0.05,0,0.0,0,0,0,15126216,0,0,0,1"});
+    for (int n = 9; n <= 12; ++n) keys.push_back(floorPlate(n, 0.7 + 0.1 * n));
     keys.push_back({"Objects", "OB13", "PLATE13,WPLATE1,13,13,0.2138,0.9,0.2138,0.0,0.05,0.004,0.05,1,0.0,0,0,0,15126216,0,0,0,1"});
     return keys;
 }
@@ -127,10 +132,7 @@ protected:
         MillCell::SetUp();
         std::vector<celltest::KeyChange> keys = {{"Objects", "Count", "14"},
                                                  {"Objects", "OB9", "JIGA,WELDJIGA,9,9,0.35,0.8,-0.2,20.0,1.0,1.0,1.0,0,0.0,0,0,0,-1,0,0,0,0"}};
-        for (int n = 10; n <= 14; ++n)
-            keys.push_back({"Objects", "OB" + std::to_string(n),
-                            "PLATE" + std::to_string(n) + ",WPLATE1," + std::to_string(n) + "," + std::to_string(n) + "," +
-                                std::to_string(0.6 + 0.1 * n) + ",0.0,0.6,0.0,0.05,0.004,0.05,0,0.0,0,0,0,15126216,0,0,0,1"});
+        for (int n = 10; n <= 14; ++n) keys.push_back(floorPlate(n, 0.6 + 0.1 * n));
         ASSERT_TRUE(openCell(keys, "WELDCELL.3DC"));
         jig = FindObjectByName(ctx(), "JIGA");
         ASSERT_NE(jig, nullptr);
