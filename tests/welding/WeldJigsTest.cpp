@@ -7,6 +7,10 @@
 
 #include "sim3d/robots/PartDropping.h"
 
+#include "sim3d/welding/WeldTargets.h"
+
+#include "sim3d/engine/WyObjectData.h"
+
 #include "sim3d/engine/Geometry.h"
 
 using namespace sim3d;
@@ -187,4 +191,29 @@ TEST_F(WeldJigA, SlotTwelvesPlateSitsCloserWhenSlotElevenIsTaken)
     letGoOver(plate(11), place(12));
     ASSERT_EQ(plate(11)->parent(), slot(12));
     celltest::expectNear(plate(11)->worldOrigin(), place(12) + gfx::Vec3{0.00075f, -0.00075f, 0}, 1e-5f);
+}
+
+// A click in mode 7 on the two-holder jig: its clamp 4 aims at the point its link names, tilted along the line
+// from the robot (the robot here is no WY9, so the point is not moved); the jig's foot at the point its
+// uniform-scale field names, the torch upright; the wrist's roll is 90 either way.
+TEST_F(WeldJigA, ClickTargetsOnTheJig)
+{
+    const WyObjectData& r = *recordOf(jig);
+    const gfx::Vec3 linkPoint = jig->toWorld(jig->vertex(r.link));
+    const gfx::Vec3 robot = FindObjectByName(ctx(), "ROBOT1")->worldOrigin();
+    auto flat = [&](gfx::Vec3 p) { return std::hypot(p.x - robot.x, p.z - robot.z); };
+    const struct {
+        gfx::Clump* clicked;
+        gfx::Vec3 point;
+        double pitch;
+    } cases[] = {{jig->findTagged(4), linkPoint, flat(jig->worldOrigin()) < flat(linkPoint) ? 135.0 : 45.0},
+                 {jig, jig->toWorld(jig->vertex(r.uniformScale)), 90.0}};
+    for (const auto& c : cases) {
+        const WeldClickTarget t = WeldingClickTarget(ctx(), *c.clicked);
+        celltest::expectNear(t.point, c.point, 1e-5f);
+        EXPECT_TRUE(t.ownPose);
+        EXPECT_EQ(t.pitch, c.pitch);
+        EXPECT_EQ(t.roll, 90);
+        EXPECT_EQ(t.joint5, 2);
+    }
 }
