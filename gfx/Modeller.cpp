@@ -2,6 +2,7 @@
 
 #include "gfx/Engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -194,6 +195,26 @@ bool Modeller::sphere(Real radius, int subdivision)
             if (!quad(ring(j, i), ring(j + 1, i), ring(j + 1, i + 1), ring(j, i + 1))) return false;
     for (int i = 0; i < slices; ++i)
         if (!triangle(bottom, ring(stacks - 1, i + 1), ring(stacks - 1, i))) return false;
+    return true;
+}
+
+bool Modeller::hemisphere(Real radius, int subdivision)
+{
+    if (!current() || subdivision < 3) return fail();
+    const int slices = subdivision;
+    const int rings = std::max(1, subdivision / 4);
+    const int top = vertex({0, radius, 0});
+    for (int j = 1; j <= rings; ++j) {
+        const double phi = std::numbers::pi / 2 * j / rings;
+        for (int i = 0; i < slices; ++i)
+            vertex(ringPoint(Real(radius * std::sin(phi)), Real(radius * std::cos(phi)), i, slices));
+    }
+    auto ring = [&](int j, int i) { return top + 1 + (j - 1) * slices + (i % slices); };
+    for (int i = 0; i < slices; ++i)
+        if (!triangle(top, ring(1, i), ring(1, i + 1))) return false;
+    for (int j = 1; j < rings; ++j)
+        for (int i = 0; i < slices; ++i)
+            if (!quad(ring(j, i), ring(j + 1, i), ring(j + 1, i + 1), ring(j, i + 1))) return false;
     return true;
 }
 

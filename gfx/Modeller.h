@@ -14,7 +14,9 @@
 //  - disc: the centre, then the rim, and `sides` triangles (centre first); it lies at its height
 //    and faces up, or down for a negative radius;
 //  - sphere: the top pole, the rings from the top down, the bottom pole; triangles at the poles
-//    and quads between the rings.
+//    and quads between the rings;
+//  - hemisphere: the sphere's top half, a dome rising along +y from its open rim on the modelling
+//    origin's plane: the pole, then the rings from the top down to the rim.
 // Rings start on +x and turn from +x towards -z. Every face is counter-clockwise seen from outside.
 #include "gfx/Clump.h"
 
@@ -75,6 +77,7 @@ public:
     bool cylinder(Real height, Real bottomRadius, Real topRadius, int sides);
     bool disc(Real height, Real radius, int sides);
     bool sphere(Real radius, int subdivision);
+    bool hemisphere(Real radius, int subdivision);
     // Adds a shape's own geometry to the open clump through the modelling transform, and hangs
     // its children below the open clump, placed through the same transform.
     bool embed(ClumpPtr shape);

@@ -2,6 +2,7 @@
 // five probes along the wire and, when the gun has moved on, the bead. Measured on a seam with no beads yet and
 // with 480 beads on it (every probe then looks past the newest ten again).
 #include "tests/cellsim/HostScene.h"
+#include "tests/welding/WeldCellTranscript.h"
 
 #include "sim3d/CellSim/CellSimGlobals.h"
 #include "sim3d/CellSim/InstallCellSimulation.h"
@@ -26,11 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string seamPose(int degrees)
-{
-    return "JOINT 1 " + std::to_string(degrees * 1000) + " 29000 0 0 0 0";
-}
 
 // The cell loaded, the gun taken and the welder on over the seam, with `beads` beads laid back and forth.
 struct WeldCellEngine {
@@ -58,12 +54,12 @@ struct WeldCellEngine {
         sim3d::InstallCellSimulation();
         window = sim3d::CreateRenderWindow(ui.addHostWindow({1024, 768}), sim3d::kModeCellSimulation, "WELDCELL.3DC", 0);
         if (!window) std::abort();
-        for (const char* line : {"INIT 1 2", "GRIPPER 1 0", "JOINT 1 60000 17400 0 0 0 0", "GRIPPER 1 1", "JOINT 1 0 30000 0 0 0 0"})
+        for (const char* line : {"INIT 1 2", "GRIPPER 1 0", weldtest::kAtTheStand, "GRIPPER 1 1", weldtest::kClear})
             window->hostCommand(line);
-        window->hostCommand(seamPose(-45));
+        window->hostCommand(weldtest::AlongTheSeam(1));
         window->hostCommand("OUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0");
         window->hostCommand("STARTMOTIONA 1 10");
-        for (int k = 1; k < beads; ++k) window->hostCommand(seamPose(k % 2 ? -44 : -45));
+        for (int k = 1; k < beads; ++k) window->hostCommand(weldtest::AlongTheSeam(k % 2 ? 2 : 1));
         if (!sim3d::CellStateOf(*window->context())->welding.active) std::abort();
     }
     ~WeldCellEngine()
@@ -78,7 +74,7 @@ struct WeldCellEngine {
 void BM_WeldStepProbes(benchmark::State& state)
 {
     WeldCellEngine e(int(state.range(0)));
-    const std::string pose = seamPose(int(state.range(0)) % 2 ? -44 : -45);
+    const std::string pose = weldtest::AlongTheSeam(int(state.range(0)) % 2 ? 2 : 1);
     e.window->hostCommand(pose);
     for (auto _ : state) e.window->hostCommand(pose);
 }

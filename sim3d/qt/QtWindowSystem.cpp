@@ -295,6 +295,8 @@ void QtWindowSystem::discardMouseInput(WindowId window, int milliseconds)
 
 int QtWindowSystem::messageBox(WindowId owner, std::string_view text, std::string_view caption, unsigned style)
 {
+    if (boxAnswerer_)
+        if (const std::optional<int> answer = boxAnswerer_(text, caption, style)) return *answer;
     QMessageBox box(widget(owner));
     box.setWindowTitle(qtext(caption));
     box.setText(qtext(text));

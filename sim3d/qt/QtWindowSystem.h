@@ -15,8 +15,10 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace gfx {
 class OffscreenRenderer;
@@ -48,6 +50,9 @@ public:
     // While set, render windows do not tick on their own timers: their host ticks them on its clock.
     void setHostPacedTicks(bool paced) { hostPacedTicks_ = paced; }
     bool hostPacedTicks() const { return hostPacedTicks_; }
+    // A host with nobody to answer a box answers it here: the answer, or none to show the box and wait.
+    using BoxAnswerer = std::function<std::optional<int>(std::string_view text, std::string_view caption, unsigned style)>;
+    void setBoxAnswerer(BoxAnswerer answer) { boxAnswerer_ = std::move(answer); }
 
     WindowId createChildWindow(WindowId container, const std::string& className, const std::string& title,
                                WindowSize size) override;
@@ -91,6 +96,7 @@ private:
     QPointer<QWidget> cursorWidget_;
     QPointer<QWidget> captured_;
     bool hostPacedTicks_ = false;
+    BoxAnswerer boxAnswerer_;
     WindowId drawingNow_ = kNoWindow;  // the window whose outstanding draw is being made
 };
 

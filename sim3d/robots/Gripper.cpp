@@ -73,6 +73,8 @@ bool takeOwnFingers(const WyObjectData& robot, RobotTaskEntry& e, Gripper& g, st
     g.finger1 = f1->handle();
     g.finger2 = f2->handle();
     g.body = f1->parent() ? f1->parent()->handle() : 0;
+    // Own fingers whose shapes carry the points a built finger gets (vertices 9 to 21) grip and are probed by them.
+    if (f1->vertexCount() >= 21 && f2->vertexCount() >= 21) g.lineVertex = 9, g.checkVertex = 14;
     return true;
 }
 

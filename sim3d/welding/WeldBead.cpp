@@ -42,19 +42,25 @@ gfx::Clump* CreateWeldBead(SimContext& ctx, gfx::Vec3 position, gfx::Vec3 previo
     m.setClumpTag(ws->nextBeadTag);
     m.setSurface(0.6f, 0.4f, 0.3f);
     m.setColor(1.0f, 0.55f, 0.2f);  // glowing until the bead cools
-    // Modelled along +z, towards the previous bead.
+    // Modelled along +z, towards the previous bead: a seam bead rounds off where it ends (its dome facing away
+    // from the previous bead), a stitch bead at both ends.
+    const gfx::Matrix frame = m.modellingTransform();
+    auto domeAway = [&](float degrees) {
+        m.rotate({1, 0, 0}, -degrees);
+        m.hemisphere(radius, 8);
+        m.transform(frame, gfx::Combine::Replace);
+        m.rotate({1, 0, 0}, 90);
+    };
     switch (bead.shape) {
     case 1:
-        m.sphere(radius, 8);
-        m.rotate({1, 0, 0}, 90);
+        domeAway(90);
         m.cylinder(distance, radius, previousRadius > 0 ? previousRadius : radius, 8);
         break;
     case 3:
-        m.sphere(radius, 8);
-        m.rotate({1, 0, 0}, 90);
+        domeAway(80);
         m.cylinder(distance, radius, radius, 8);
         m.translate({0, distance, 0});
-        m.sphere(radius, 8);
+        m.hemisphere(radius, 8);
         break;
     case 2:
     case 4: m.sphere(radius, 8); break;

@@ -48,22 +48,38 @@ gfx::Vec3 jigVertex(gfx::Clump& jig, int index)
     return index <= jig.vertexCount() ? jig.toWorld(jig.vertex(index)) : jig.worldOrigin();
 }
 
-// Switches clumps off for the length of a probe and back as they were.
+// Switches clumps off (with all below them) for the length of a probe and back as they were. A slot is shown
+// alone: the plates it already holds hang under it and must stay as they are.
 class Hidden {
 public:
-    void add(gfx::Clump* c, int state = gfx::kClumpOff)
-    {
-        if (!c) return;
-        kept_.emplace_back(c, c->state());
-        c->setStateAll(state);
-    }
+    void add(gfx::Clump* c, int state = gfx::kClumpOff) { keep(c, state, true); }
+    void showAlone(gfx::Clump* c) { keep(c, gfx::kClumpOn, false); }
     ~Hidden()
     {
-        for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) it->first->setStateAll(it->second);
+        for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+            if (it->all)
+                it->clump->setStateAll(it->state);
+            else
+                it->clump->setState(it->state);
+        }
     }
 
 private:
-    std::vector<std::pair<gfx::Clump*, int>> kept_;
+    struct Kept {
+        gfx::Clump* clump;
+        int state;
+        bool all;
+    };
+    void keep(gfx::Clump* c, int state, bool all)
+    {
+        if (!c) return;
+        kept_.push_back({c, c->state(), all});
+        if (all)
+            c->setStateAll(state);
+        else
+            c->setState(state);
+    }
+    std::vector<Kept> kept_;
 };
 
 // What a probe from above must not see: the robot arm of set 1, the path points and the plate itself.
@@ -95,8 +111,8 @@ int slotUnderPlate(SimContext& ctx, gfx::Clump& jig, gfx::Clump& plate, int slot
 {
     Hidden hidden;
     hideForProbe(ctx, hidden, plate);
-    hidden.add(jigPart(jig, slotA), gfx::kClumpOn);
-    hidden.add(jigPart(jig, slotB), gfx::kClumpOn);
+    hidden.showAlone(jigPart(jig, slotA));
+    hidden.showAlone(jigPart(jig, slotB));
     if (jig.root() && recordOf(&jig) && recordOf(&jig)->isType("WELDJIGA")) {
         hidden.add(jigPart(jig, 2));
         hidden.add(jigPart(jig, 4));

@@ -60,8 +60,13 @@ WeldClickTarget WeldingClickTarget(SimContext& ctx, gfx::Clump& picked)
     }
     if (!r) return t;
     const gfx::Matrix jig = root->localToWorld();
-    gfx::Clump* parent = picked.parent();
-    const int tag = picked.tag(), parentTag = parent ? parent->tag() : 0;
+    // A plate is clicked on its block, a part of its own below the plate that holds the record: the plate is
+    // what lies in the jig.
+    gfx::Clump* part = &picked;
+    gfx::Clump* owner = nullptr;
+    if (const WyObjectData* own = NearestRecord(&picked, &owner); own && owner != root && own->isType("WPLATE1")) part = owner;
+    gfx::Clump* parent = part->parent();
+    const int tag = part->tag(), parentTag = parent ? parent->tag() : 0;
     if (r->isType("WELDJIG1") && (tag == 2 || tag == 3 || parentTag == 2 || parentTag == 3)) {
         const gfx::Vec3 start = vertexOf(*root, r->link, jig), end = vertexOf(*root, r->uniformScale, jig);
         const bool endFarther = fromRobot(ctx, end) > fromRobot(ctx, start);
@@ -69,8 +74,8 @@ WeldClickTarget WeldingClickTarget(SimContext& ctx, gfx::Clump& picked)
             t.point = start;
             t.pitch = endFarther ? 65 : 115;
             // A third plate stacked on slot 12: its own origin, just below.
-            if (parentTag == 2 && parent->childCount() >= 3 && parent->worldOrigin().y < picked.worldOrigin().y) {
-                t.point = picked.worldOrigin();
+            if (parentTag == 2 && parent->childCount() >= 3 && parent->worldOrigin().y < part->worldOrigin().y) {
+                t.point = part->worldOrigin();
                 t.lowerZ = 0.002;
             }
         } else {

@@ -136,6 +136,7 @@ TEST(ModellerSolids, EveryFaceFacesOutwards)
         {"cone", [](Modeller& m) { return m.cylinder(1, 0.6f, 0.2f, 8); }, {0, 0.4f, 0}},
         {"sphere", [](Modeller& m) { return m.sphere(0.5f, 16); }, {0, 0, 0}},
         {"odd sphere", [](Modeller& m) { return m.sphere(1, 5); }, {0, 0, 0}},
+        {"hemisphere", [](Modeller& m) { return m.hemisphere(0.5f, 8); }, {0, 0, 0}},
     };
     for (const auto& c : cases) {
         Modeller m;
@@ -170,6 +171,25 @@ TEST(ModellerSolids, CylinderAndConeRiseAlongYFromTheModellingOrigin)
     Box b = c->bounds();
     EXPECT_NEAR(b.min.x, -1, 1e-5);
     EXPECT_NEAR(b.max.x, 1, 1e-5);
+}
+
+TEST(ModellerSolids, AHemisphereIsADomeOverItsOpenRim)
+{
+    for (int subdivision : {3, 8, 16}) {
+        Modeller m;
+        m.beginClump();
+        m.rotate({1, 0, 0}, 90);  // the dome along +z
+        ASSERT_TRUE(m.hemisphere(0.5f, subdivision));
+        ClumpPtr c = m.endClump();
+        ASSERT_TRUE(c);
+        const Box b = c->bounds();
+        EXPECT_NEAR(b.min.z, 0, 1e-6) << subdivision;
+        EXPECT_NEAR(b.max.z, 0.5f, 1e-6) << subdivision;
+        EXPECT_NEAR(b.max.x - b.min.x, 1, 0.3f) << subdivision;  // a polygon as wide as the rim
+        for (const Vec3& v : c->vertices()) EXPECT_NEAR(length(v), 0.5f, 1e-5) << subdivision;
+        // The last ring is the rim, in the plane of the modelling origin.
+        EXPECT_NEAR(c->vertex(c->vertexCount()).z, 0, 1e-6) << subdivision;
+    }
 }
 
 TEST(Modeller, SurfaceTagsAndNestedClumps)

@@ -1,6 +1,7 @@
 // The shipped welding cell as its cell controller drives it through the host program: the transcript sent over
 // a serial line (a socat pseudo-terminal pair) gives the host's reply log the command intake gives, line by
-// line; and the cell as a teacher sees it in the host, the robot welding the seam.
+// line; and the cell as a teacher sees it in the host, the robot welding the seam. A shape missing from the
+// RESOURCE folder is told in the log and does not stop the host on its message box.
 #include "tests/simhost/HostProcess.h"
 #include "tests/simhost/SerialCable.h"
 #include "tests/welding/WeldCellTranscript.h"
@@ -109,7 +110,7 @@ TEST_F(WeldHost, PicturesOfTheCellWhileTheRobotWelds)
         if (std::string(picture).find("seam") != std::string::npos) {
             plat::Profile layout((dir / "WELDCELL.3DC").string());
             for (auto [key, value] : {std::pair{"CameraAngle", "35.0"}, std::pair{"CameraYAngle", "40.0"},
-                                      std::pair{"FixedDistance", "0.45"}, std::pair{"Target", "0.17 0.86 0.12"}})
+                                      std::pair{"FixedDistance", "0.45"}, std::pair{"Target", "0.17 0.87 0.19"}})
                 layout.WriteString("Camera", key, value);
         }
         std::vector<std::string> command = {(dir / "simhost").string(), "--quit-at-end", "--log", log,
@@ -121,4 +122,23 @@ TEST_F(WeldHost, PicturesOfTheCellWhileTheRobotWelds)
         EXPECT_NE(std::find(replies.begin(), replies.end(), "LINEMSG StartWeldingProcess"), replies.end()) << ReadText(log);
         std::filesystem::remove(log);
     }
+}
+
+// Nobody sits at the host to close the box about the flames that cannot be read: the host goes on without a
+// welding cell and says so to the cell controller.
+TEST_F(WeldHost, AMissingShapeDoesNotStopTheHostOnItsMessageBox)
+{
+    const fs::path shipped = fs::read_symlink(dir / "RESOURCE");
+    fs::remove(dir / "RESOURCE");
+    fs::create_directory(dir / "RESOURCE");
+    for (const auto& e : fs::directory_iterator(shipped))
+        if (e.path().filename() != "flames.rwx") fs::create_symlink(e.path(), dir / "RESOURCE" / e.path().filename());
+    std::ofstream(dir / "lines.txt") << "INIT 1 2\nOUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0\n";
+    HostProcess host({(dir / "simhost").string(), "--quit-at-end", "--log", log, (dir / "WELDCELL.3DC").string()}, environment,
+                     (dir / "lines.txt").string());
+    ASSERT_EQ(host.wait(60), 0) << ReadText(log);
+    const std::string text = ReadText(log);
+    EXPECT_NE(text.find("# box Wy3DSim: Fatal Error: Cannot locate the RESOURCE directory."), std::string::npos) << text;
+    const std::vector<std::string> replies = HostReplyLines(text);
+    EXPECT_NE(std::find(replies.begin(), replies.end(), "LINEMSG ErrorInvalidWeldingCell"), replies.end()) << text;
 }

@@ -31,6 +31,7 @@ namespace {
 
 const std::string kWelderOn = "OUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0";
 const std::string kWelderOff = "OUTPUT_DIGITAL 1 0 0 0 0 0 0 0 0";
+const std::string kOverTheBench = "JOINT 1 180000 0 90000 -90000 0 0";
 
 class WeldingCell : public celltest::MillCell {
 protected:
@@ -55,7 +56,7 @@ protected:
     void weldOverTheSeam()
     {
         takeGun();
-        send(weldtest::AlongTheSeam(-46));
+        send(weldtest::AlongTheSeam(0));
         ASSERT_EQ(send(kWelderOn), V{"LINEMSG StartWeldingProcess"});
     }
     gfx::Clump* bead(std::size_t index) { return gfx::Clump::fromHandle(std::next(welding().beads.begin(), long(index))->bead); }
@@ -84,7 +85,7 @@ TEST_F(WeldingCell, StartsOnlyWithTheGunHeldAndValidSettings)
         SCOPED_TRACE(::testing::Message() << "tap " << c.tap << " speed " << c.speed);
         ASSERT_TRUE(openWeldCell({{"WELDING", "VoltageTap", c.tap}, {"WELDING", "WireSpeed", c.speed}}));
         takeGun();
-        send(weldtest::AlongTheSeam(-46));
+        send(weldtest::AlongTheSeam(0));
         EXPECT_EQ(send(kWelderOn), c.replies);
         EXPECT_EQ(welding().active, c.replies.size() == 1);
         // The voltage dial shows the tap.
@@ -112,7 +113,7 @@ TEST_F(WeldingCell, MotionValuesFromZeroToTwentySevenAreTaken)
     } cases[] = {{"0", true}, {"0.5", false}, {"1", true}, {"27", true}, {"27.5", false}, {"-1", false}};
     ASSERT_TRUE(openWeldCell());
     weldOverTheSeam();
-    int pose = -45;
+    int pose = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         if (!welding().active) {
@@ -124,7 +125,7 @@ TEST_F(WeldingCell, MotionValuesFromZeroToTwentySevenAreTaken)
         EXPECT_EQ(send(weldtest::AlongTheSeam(pose)), c.taken ? V{} : V{"LINEMSG ErrorWeldingDistance"});
         EXPECT_EQ(welding().active, c.taken);
         EXPECT_EQ(welding().beads.size(), before + (c.taken ? 1 : 0));
-        pose = pose == -45 ? -44 : -45;
+        pose = pose == 1 ? 2 : 1;
     }
     EXPECT_EQ(send("ENDMOTIONA 1"), V{});
     EXPECT_EQ(welding().motion, 0);
@@ -135,8 +136,8 @@ TEST_F(WeldingCell, AtMotionZeroEveryStepLaysABallEvenWhereTheGunStands)
     ASSERT_TRUE(openWeldCell());
     weldOverTheSeam();
     ASSERT_EQ(welding().beads.size(), 1u);
-    send(weldtest::AlongTheSeam(-46));
-    send(weldtest::AlongTheSeam(-46));
+    send(weldtest::AlongTheSeam(0));
+    send(weldtest::AlongTheSeam(0));
     ASSERT_EQ(welding().beads.size(), 3u);
     // Tap 2, speed 40, motion 0: the table's 4 mm less 1, recorded as shape 1.
     for (std::size_t k = 0; k < 3; ++k) {
@@ -145,7 +146,7 @@ TEST_F(WeldingCell, AtMotionZeroEveryStepLaysABallEvenWhereTheGunStands)
     }
     // With a motion, a gun that has not moved on lays nothing.
     send("STARTMOTIONA 1 10");
-    send(weldtest::AlongTheSeam(-46));
+    send(weldtest::AlongTheSeam(0));
     EXPECT_EQ(welding().beads.size(), 3u);
     EXPECT_TRUE(welding().active);
 }
@@ -154,14 +155,14 @@ TEST_F(WeldingCell, ProbesThatMeetNothingOrAPartThatCannotBeWeldedEndWelding)
 {
     ASSERT_TRUE(openWeldCell());
     weldOverTheSeam();
-    // Raised 5 cm the wire meets nothing near enough: said once.
-    EXPECT_EQ(send("JOINT 1 -46000 40000 0 0 0 0"), V{"LINEMSG ErrorWeldingDistance"});
+    // Raised 6 cm the wire meets nothing near enough: said once.
+    EXPECT_EQ(send(weldtest::kClear), V{"LINEMSG ErrorWeldingDistance"});
     EXPECT_FALSE(welding().active);
     // Over the jig's foot, beside the plates.
-    send(weldtest::AlongTheSeam(-46));
+    send(weldtest::AlongTheSeam(0));
     send(kWelderOff);
     ASSERT_EQ(send(kWelderOn), V{"LINEMSG StartWeldingProcess"});
-    EXPECT_EQ(send(weldtest::AlongTheSeam(-31)), (V{"LINEMSG ErrorWeldingPart", "LINEMSG ErrorWeldingDistance"}));
+    EXPECT_EQ(send(weldtest::kOverTheJigFoot), (V{"LINEMSG ErrorWeldingPart", "LINEMSG ErrorWeldingDistance"}));
 
     EXPECT_FALSE(welding().active);
     // The flames are out once welding has ended.
@@ -174,7 +175,7 @@ TEST_F(WeldingCell, TheGunIsTakenOnlyWhenTheGripperLinesUpWithItsHandle)
     ASSERT_TRUE(openWeldCell());
     send("INIT 1 2");
     send("GRIPPER 1 0");
-    send("JOINT 1 61000 17400 0 0 0 0");
+    send(weldtest::kBesideTheStand);
     const int beeps = ui.beeps;
     // Not taken, the gun is closed on as on nothing: the fingers would run into its handle, so they stay open.
     const V replies = send("GRIPPER 1 1");
@@ -187,7 +188,7 @@ TEST_F(WeldingCell, TheGunIsTakenOnlyWhenTheGripperLinesUpWithItsHandle)
 
     ASSERT_TRUE(openWeldCell());
     send("GRIPPER 1 0");
-    send("JOINT 1 61000 17400 0 0 0 0");
+    send(weldtest::kBesideTheStand);
     send("GRIPPER 1 1");
     EXPECT_TRUE(welding().gunHeld);
     EXPECT_EQ(cell().axes.jointValues[1][5], 19000);
@@ -239,7 +240,7 @@ TEST_F(WeldingCell, TheHostReadsTheSelectedBeadsRecordIntoItsBuffer)
     ASSERT_TRUE(openWeldCell());
     weldOverTheSeam();
     send("STARTMOTIONA 1 20");
-    send(weldtest::AlongTheSeam(-45));
+    send(weldtest::AlongTheSeam(1));
     std::array<unsigned char, 64> buffer;
     buffer.fill(0xAB);
     EXPECT_EQ(ExchangeWeldCharacteristic(ctx(), buffer.data(), 1), 0) << "no bead selected";
@@ -255,6 +256,26 @@ TEST_F(WeldingCell, TheHostReadsTheSelectedBeadsRecordIntoItsBuffer)
     ASSERT_EQ(ExchangeWeldCharacteristic(ctx(), buffer.data(), 0), 1);
     EXPECT_FLOAT_EQ(second->polygon(1).surface.ambient, 0.6f);
     EXPECT_EQ(welding().selectedBead, 0u);
+}
+
+TEST_F(WeldingCell, ASeamBeadIsRoundedOffBeyondBothItsEnds)
+{
+    ASSERT_TRUE(openWeldCell());
+    weldOverTheSeam();
+    // Tap 2, speed 40, motion 20: a 2 mm bead of shape 3 from the ball of the start.
+    send("STARTMOTIONA 1 20");
+    send(weldtest::AlongTheSeam(1));
+    ASSERT_EQ(welding().beads.size(), 2u);
+    ASSERT_EQ(welding().beads.back().shape, 3);
+    const float r = 0.001f, length = gfx::distance(bead(1)->worldOrigin(), bead(0)->worldOrigin());
+    ASSERT_GT(length, 0.002f);
+    // Along its axis (towards the ball) the bead reaches a radius past either end: its domes face outwards.
+    const gfx::Box b = bead(1)->bounds();
+    EXPECT_NEAR(b.min.z, -r, 0.1f * r);
+    EXPECT_NEAR(b.max.z, length + r, 0.1f * r);
+    EXPECT_NEAR(b.max.x, r, 0.1f * r);
+    // Half-spheres, not balls: nothing of the ends lies hidden inside the bead's body.
+    for (const gfx::Vec3& v : bead(1)->vertices()) EXPECT_FALSE(v.z > 0.2f * r && v.z < length - 0.2f * r) << v.z;
 }
 
 TEST_F(WeldingCell, BeadsCoolThreeSecondsAfterTheyAreLaid)
@@ -284,10 +305,10 @@ TEST_F(WeldingCell, AHeldGunRunsIntoItsStandWhichIsNamed)
     // The shipped texts, so that the object is named.
     fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/Wy3DSim.ENG", folder / "Wy3DSim.ENG", fs::copy_options::overwrite_existing);
     globals().languageFile = (folder / "Wy3DSim.ENG").string();
-    // Two degrees below where it hangs, the nozzle would go through the stand's foot.
-    EXPECT_EQ(send("JOINT 1 60000 15400 0 0 0 0"),
-              (V{"LINEMSG Impact with GUNSTAND1", "IMPACTSETJOINT 1 0 30000 0 0 0 0 0 0 0 0 0 0"}));
-    EXPECT_EQ(cell().axes.jointValues[1][1], 30000);
+    // 2 cm below where it hangs, the nozzle would go down through the stand's cup.
+    EXPECT_EQ(send(weldtest::kDownInTheStand),
+              (V{"LINEMSG Impact with GUNSTAND1", "IMPACTSETJOINT 1 139621 -49620 135759 3861 79621 0 0 0 0 0 0 0"}));
+    EXPECT_EQ(cell().axes.jointValues[1][1], -49620);
     EXPECT_EQ(send(weldtest::kAtTheStand), V{});
     globals().languageFile.clear();
 }
@@ -377,6 +398,8 @@ TEST_F(WeldingCell, TheGripperTakesAWeldedAssemblyWhole)
     ASSERT_TRUE(openWeldCell());
     send("INIT 1 2");
     send("GRIPPER 1 0");
+    // The fingers reaching out level over the bench, 13 cm above it.
+    send(kOverTheBench);
     auto [first, root] = weldedBoxes(ctx(), 31);
     EXPECT_EQ(send("GRIPPER 1 1"), V{"SETGRIPPER 1 20.000000 0 "});
     Gripper& g = *WeldingGripper(ctx());

@@ -1,5 +1,6 @@
 // simhost: the 3D control's host of this system, a window that places the control as any container would,
 // for trying cells, demo scripts and serial lines without a control program. kHostUsage says how to run it.
+#include "tools/simhost/HostBoxes.h"
 #include "tools/simhost/HostLog.h"
 #include "tools/simhost/HostOptions.h"
 #include "tools/simhost/InputReader.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     QObject::connect(&terminate, &QSocketNotifier::activated, &app, [] { QApplication::closeAllWindows(); });
 
     SimHostWindow window(options, log);
+    AnswerControlBoxes(log, &window, ::isatty(STDIN_FILENO) && !options.serial && !options.quitAtEnd);
     window.show();
     if (!options.layout.empty() && !window.OpenLayout(options.layout) && options.quitAtEnd) return 1;
     if (options.serial) window.OpenSerialLine();
