@@ -13,23 +13,24 @@ namespace {
 
 using sim3d::recordOf;
 
-const celltest::KeyChange kWeldStationLine{"Objects", "OB7", "WELDST1,WELDST,7,7,-1.4,0.0,-0.6,0.0,1.0,1.0,1.0,0,0.0,0,0,0,-1,1,0,0,1"};
-const celltest::KeyChange kWeldArmLine{"Objects", "OB8", "ROBOT2,WY9,8,9,-1.4,0.8,-0.6,0.0,1.0,0.1,1.0,0,0.0,0,0,0,-1,1,0,0,1"};
+// The welding cell of resources/cells: the station 1 with the arm 2 on it.
+const std::string kWeldCell = "CIMWELD.K5Q";
 
 class WeldStation : public CimCell {
 protected:
     void SetUp() override
     {
         CimCell::SetUp();
-        ASSERT_TRUE(openCim({{"Objects", "Count", "8"}, kWeldStationLine, kWeldArmLine}));
+        copyLayout({}, kWeldCell);
+        ASSERT_TRUE(open(sim3d::kModeCimSimulation, kWeldCell));
         ASSERT_NE(station(), nullptr);
-        ASSERT_NE(object(9), nullptr);
-        welder = sim3d::FindCimRobot(cim(), object(9));
+        ASSERT_NE(object(2), nullptr);
+        welder = sim3d::FindCimRobot(cim(), object(2));
         ASSERT_NE(welder, nullptr);
         torchHandle = std::uint32_t(recordOf(station())->linkedObject);
         ASSERT_NE(torch(), nullptr);
     }
-    gfx::Clump* station() { return object(7); }
+    gfx::Clump* station() { return object(1); }
     sim3d::WyObjectData& record() { return *recordOf(station()); }
     // The torch changes hands (and parent) as it is taken and put back: found by its handle each time.
     gfx::Clump* torch() { return gfx::Clump::fromHandle(torchHandle); }
@@ -80,10 +81,10 @@ TEST_F(WeldStation, IsBuiltWithItsSeamRingAndTheHoseOnTheTorch)
 TEST_F(WeldStation, TheArmWeldsRoundTheSeamAndPutsTheTorchBack)
 {
     const gfx::Vec3 rest = torch()->worldOrigin();
-    send("START 7");
+    send("START 1");
     EXPECT_EQ(welder->gripperFree, 0);
     EXPECT_EQ(welder->welding, 1);
-    EXPECT_EQ(recordOf(object(9))->linkedObject, std::int32_t(station()->handle()));
+    EXPECT_EQ(recordOf(object(2))->linkedObject, std::int32_t(station()->handle()));
     // Over the torch and down to it, take it, then every joint step on the way to the seam refits the
     // hose; the arc comes on last.
     const auto& n = welder->nodes;
@@ -124,17 +125,17 @@ TEST_F(WeldStation, TheArmWeldsRoundTheSeamAndPutsTheTorchBack)
     expectGripperOver(seamVertex(3));
 
     clearLines();
-    send("START 7");
+    send("START 1");
     EXPECT_TRUE(saw("Cannot start process. The welding process of WELDST1 is already started."));
     EXPECT_TRUE(welder->nodes.empty());
 
-    send("END 7");  // the arc goes off on this tick, before the arm moves
+    send("END 1");  // the arc goes off on this tick, before the arm moves
     EXPECT_EQ(torch()->findTagged(11)->state(), gfx::kClumpOff);
     ASSERT_FALSE(welder->nodes.empty());
     EXPECT_EQ(welder->nodes.front().type, sim3d::kNodeWeldJoint);
     EXPECT_EQ(welder->welding, 0);
     EXPECT_EQ(welder->gripperFree, 1);
-    EXPECT_EQ(recordOf(object(9))->linkedObject, 0);
+    EXPECT_EQ(recordOf(object(2))->linkedObject, 0);
     settle();
     EXPECT_EQ(torch()->findTagged(11)->state(), gfx::kClumpOff);
     EXPECT_EQ(torch()->parent(), station());
@@ -149,14 +150,14 @@ TEST_F(WeldStation, TheArmWeldsRoundTheSeamAndPutsTheTorchBack)
     tick(20);
     EXPECT_EQ(record().solidText, counter);
     clearLines();
-    send("END 7");
+    send("END 1");
     EXPECT_TRUE(saw("Cannot end process. The welding process of WELDST1 is already ended."));
     EXPECT_TRUE(welder->nodes.empty());
 }
 
 TEST_F(WeldStation, ANewCellResetEndsTheWelding)
 {
-    send("START 7");
+    send("START 1");
     settle();
     ASSERT_EQ(torch()->parent(), gripper());
     clearLines();
@@ -175,14 +176,15 @@ TEST_F(WeldStation, AStationWithoutItsArmOrWithAWrongSeamCounterRefusesQuietly)
 {
     // A layout's seam counter far beyond the ring is taken back to the ring's start.
     record().solidText = 100000;
-    send("START 7");
+    send("START 1");
     EXPECT_EQ(record().solidText, 4);
     settle();
     expectGripperOver(seamVertex(3));
     // No arm on the station.
-    ASSERT_TRUE(openCim({{"Objects", "Count", "7"}, kWeldStationLine}));
+    copyLayout({{"Objects", "Count", "1"}}, kWeldCell);
+    ASSERT_TRUE(open(sim3d::kModeCimSimulation, kWeldCell));
     clearLines();
-    send("START 7");
+    send("START 1");
     EXPECT_TRUE(saw("Fatal Error: Cannot find robot on task list."));
 }
 
@@ -192,8 +194,8 @@ class WeldStationPlacing : public CimCell {
 protected:
     void openSetup(bool withArm)
     {
-        copyLayout({{"Objects", "Count", withArm ? "8" : "7"}, kWeldStationLine, kWeldArmLine});
-        ASSERT_TRUE(open(sim3d::kModeCimSetup, "CIMCELL.K5Q"));
+        copyLayout({{"Objects", "Count", withArm ? "2" : "1"}}, kWeldCell);
+        ASSERT_TRUE(open(sim3d::kModeCimSetup, kWeldCell));
     }
     int placeArm(int id, float slide)
     {
@@ -206,7 +208,7 @@ protected:
         d.color = -1;
         if (sim3d::CreateOnNextClick(ctx(), d) != 1) return -1;
         // A click on the welding table beside the pedestal.
-        const gfx::Vec3 table = object(7)->localToWorld().transformPoint({-0.45f, 0.76f, -0.15f});
+        const gfx::Vec3 table = object(1)->localToWorld().transformPoint({-0.45f, 0.76f, -0.15f});
         auto p = ctx().mainView.camera->project(table);
         if (!p) return -2;
         sim3d::HandleViewMouse(sim3d::kNoWindow, sim3d::kWmLButtonDown, 0, int(p->x), int(p->y));
@@ -220,7 +222,7 @@ TEST_F(WeldStationPlacing, AnArmWithoutSlideSnapsOntoAFreeStationOnly)
     openSetup(false);
     ASSERT_EQ(placeArm(50, 0.5f), 0);
     ASSERT_EQ(placeArm(51, 0), 1);
-    const gfx::Vec3 arm = sim3d::FindObjectByIntId(ctx(), 51)->worldOrigin(), o = object(7)->worldOrigin();
+    const gfx::Vec3 arm = sim3d::FindObjectByIntId(ctx(), 51)->worldOrigin(), o = object(1)->worldOrigin();
     EXPECT_NEAR(arm.x, o.x, 1e-5);
     EXPECT_NEAR(arm.z, o.z, 1e-5);
     EXPECT_NEAR(arm.y, 0.8f, 1e-5);  // on the pedestal

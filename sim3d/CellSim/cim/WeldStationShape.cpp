@@ -60,10 +60,11 @@ void torch(gfx::Clump& root)
                              kTorchRest);
     if (!t) return;
     hangPart(*t, shapePart(11, [](Modeller& m) {
-                 paintSurface(m, {0.6f, 0.85f, 1}, 1, 0);
-                 boxAt(m, {0.02f, 0.02f, 0.02f}, {0, 0, 0});
+                 // The arc's glare: bright, lit by itself.
+                 paintSurface(m, {1, 0.95f, 0.6f}, 1, 1);
+                 boxAt(m, {0.045f, 0.03f, 0.045f}, {0, 0.005f, 0});
              }),
-             {0, -0.11f, 0});
+             {0, -0.1f, 0});
     hangPart(*t, tagBlock(15, kCimDark, {0.02f, 0.015f, 0.02f}, {0, 0.0075f, 0}), {0, 0.09f, 0});
     for (auto [tag, x] : {std::pair{13, 0.008f}, std::pair{14, -0.008f}})
         hangPart(*t, shapePart(tag, [](Modeller& m) {
