@@ -188,6 +188,31 @@ TEST_F(WeldStation, AStationWithoutItsArmOrWithAWrongSeamCounterRefusesQuietly)
     EXPECT_TRUE(saw("Fatal Error: Cannot find robot on task list."));
 }
 
+TEST_F(WeldStation, DeletingTheStationOrTheArmWhileWeldingLeavesNothingDangling)
+{
+    const std::pair<const char*, const char*> cases[] = {{"DELETE 1", "Cannot start machine. Object 1 not found."},
+                                                         {"DELETE 2", "Fatal Error: Cannot find robot on task list."}};
+    for (const auto& [deleted, answer] : cases) {
+        SCOPED_TRACE(deleted);
+        copyLayout({}, kWeldCell);
+        ASSERT_TRUE(open(sim3d::kModeCimSimulation, kWeldCell));
+        welder = sim3d::FindCimRobot(cim(), object(2));
+        ASSERT_NE(welder, nullptr);
+        send("START 1");
+        tick(10);  // halfway to the seam, the torch in the gripper
+        ui.beeps = 0;
+        send(deleted);
+        tick(60);
+        EXPECT_EQ(ui.beeps, 1);  // the welding stops with one beep
+        clearLines();
+        send("END 1");
+        send("START 1");
+        tick(20);
+        // The station is gone, or its arm is: neither command finds the arm at work.
+        EXPECT_TRUE(saw(answer));
+    }
+}
+
 // Putting an arm onto a welding station in the CIM set-up: without a slide it stands on the station's
 // origin; onto a taken station, or with a slide, it is refused.
 class WeldStationPlacing : public CimCell {

@@ -123,7 +123,12 @@ int FollowWeldSeam(SimContext& ctx, CimState&, CimRobotEntry& e)
     const WyObjectData* rr = recordOf(robot);
     gfx::Clump* station = rr ? gfx::Clump::fromHandle(std::uint32_t(rr->linkedObject)) : nullptr;
     const WyObjectData* sr = recordOf(station);
-    if (!sr || !sr->isType("WELDST") || !torchOf(*station)) return 0;
+    if (!sr || !sr->isType("WELDST") || !torchOf(*station)) {
+        // The arm or its station was deleted while it welded: the welding is over (one beep, not one
+        // every fourth tick for ever).
+        if (!rr || !station) e.welding = 0;
+        return 0;
+    }
     gfx::Vec3 point;
     if (!nextSeamPoint(*station, point)) return 0;
     const ArmSolution sol = SolveArmTarget(ctx, e, *robot, point, 90);
