@@ -5,6 +5,7 @@
 
 #include "sim3d/CellSim/cim/CimRobots.h"
 #include "sim3d/engine/ObjectCreation.h"
+#include "sim3d/engine/ObjectOperations.h"
 #include "sim3d/engine/ViewNavigation.h"
 #include "sim3d/engine/WyObjectData.h"
 
@@ -255,6 +256,24 @@ TEST_F(WeldStationPlacing, AnArmWithoutSlideSnapsOntoAFreeStationOnly)
     EXPECT_EQ(placeArm(52, 0), 0);
     openSetup(true);
     EXPECT_EQ(placeArm(53, 0), 0);
+}
+
+TEST_F(WeldStationPlacing, ANewStationHasItsHoseOnTheTorch)
+{
+    openSetup(false);
+    sim3d::WyObjectData d = sim3d::WyObjectData::zeroed();
+    d.setName("WELDST2");
+    d.setType("WELDST");
+    d.intId = 60;
+    d.size1 = d.size2 = d.size3 = 1;
+    d.color = -1;
+    ASSERT_EQ(sim3d::CreateObjectAtLocation(ctx(), d, 1.0f, 0, 1.0f, 1), 1);
+    gfx::Clump* station = sim3d::FindObjectByIntId(ctx(), 60);
+    ASSERT_NE(station, nullptr);
+    gfx::Clump* torch = gfx::Clump::fromHandle(std::uint32_t(recordOf(station)->linkedObject));
+    ASSERT_NE(torch, nullptr);
+    const gfx::Vec3 end = station->findTagged(5)->localToWorld().transformPoint({0, 0.44f, 0});
+    EXPECT_LT(gfx::distance(end, torch->findTagged(15)->worldOrigin()), 1e-4f);
 }
 
 }  // namespace
