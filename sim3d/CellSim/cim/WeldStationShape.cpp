@@ -103,7 +103,9 @@ void screens(gfx::Clump& root)
     const float h = 1.2f;
     const std::pair<int, Vec3> walls[] = {{32, {-0.58f, h / 2, 0}}, {33, {-0.14f, h / 2, 0}}, {34, {-0.36f, h / 2, 0.25f}},
                                           {35, {-0.36f, h / 2, -0.25f}}};
-    for (const auto& [tag, at] : walls) {
+    for (const auto& wall : walls) {
+        const int tag = wall.first;
+        const Vec3 at = wall.second;
         const bool alongZ = tag == 32 || tag == 33;
         hangPart(root, shapePart(tag, [&](Modeller& m) {
                      paintSurface(m, kGlass);
