@@ -58,7 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     e.window->hostCommand("SETPOS 1 0 4 5");
     e.window->hostCommand("STOP 0 10 1");
+    e.window->hostCommand("START 1");  // a welding station's process, when object 1 is one
     e.window->timer(sim3d::kSimTimerId);
+    for (int i = 0; i < 8; ++i) {
+        e.clock.advance(std::chrono::milliseconds(300));
+        e.window->timer(sim3d::kSimTimerId);
+    }
     sim3d::SimContext* ctx = e.window->context();
     Check(ctx != nullptr);
     if (sim3d::CimState* cim = sim3d::CimStateOf(*ctx)) Check(cim->conveyors.lastUsed < sim3d::kConveyorSlots);

@@ -1,5 +1,6 @@
-// Arbitrary lines from a cell controller into the small CIM cell: never a crash, never a write outside
-// a buffer; the robots' queues and the palettes stay within their tables while the ticks run.
+// Arbitrary lines from a cell controller into the small CIM cell, or into the welding cell when the input
+// begins with "W": never a crash, never a write outside a buffer; the robots' queues and the palettes stay
+// within their tables while the ticks run.
 #include "fuzz/sim3d_common/SimFuzzEngine.h"
 
 #include "sim3d/CellSim/InstallCellSimulation.h"
@@ -23,7 +24,8 @@ struct Engine : sim3d::fuzzing::SimFuzzEngine {
     Engine() : SimFuzzEngine("cimlines", {"ANALOG.RWX"})
     {
         if (!sim3d::WriteCimStandInShapes((folder / "RESOURCE").string())) std::abort();
-        fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/CIMCELL.K5Q", folder / "CIMCELL.K5Q");
+        for (const char* layout : {"CIMCELL.K5Q", "CIMWELD.K5Q"})
+            fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells" / layout, folder / layout);
         sim3d::InstallCellSimulation();
         window = sim3d::CreateRenderWindow(ui.addHostWindow(), sim3d::kModeCimSimulation, "", 0);
         if (!window) std::abort();
@@ -42,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Engine& e = engine();
     sim3d::globals().mode = sim3d::kModeCimSimulation;
-    if (!sim3d::LoadByFileType("CIMCELL.K5Q")) std::abort();
+    const bool welding = size > 0 && data[0] == 'W';
+    if (!sim3d::LoadByFileType(welding ? "CIMWELD.K5Q" : "CIMCELL.K5Q")) std::abort();
     e.host.clear();
     e.ui.boxes.clear();
     const std::string_view text(reinterpret_cast<const char*>(data), size);

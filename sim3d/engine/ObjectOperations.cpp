@@ -373,11 +373,12 @@ void RefitWeldWire(SimContext& ctx)
     wire->setJoint(m);
 }
 
-void FitWeldStationHose(SimContext& ctx, gfx::Clump& station)
+void FitWeldStationHose(SimContext&, gfx::Clump& station)
 {
     const WyObjectData* r = recordOf(&station);
+    // The builder links the station's torch by its clump handle (not by an internal id).
     if (!r || !r->isType("WELDST") || r->linkedObject == 0) return;
-    gfx::Clump* linked = FindObjectByIntId(ctx, r->linkedObject);
+    gfx::Clump* linked = gfx::Clump::fromHandle(std::uint32_t(r->linkedObject));
     if (!linked) return;
     gfx::Clump* p15 = linked->findTagged(15);
     gfx::Clump* p13 = linked->findTagged(13);

@@ -302,8 +302,10 @@ TEST_F(CimCell, TheEditorCreatesUpToTenConveyorsEachOnTheNextClick)
     EXPECT_TRUE(ui.boxes.empty());
     d.segmentCount = 8;
     for (int i = 0; i < sim3d::kConveyorSlots; ++i) {
+        ui.discardedMs = 0;
         ASSERT_EQ(ctx().cell->createConveyorOnNextClick(ctx(), &d), 1) << i;
         EXPECT_EQ(ctx().mainView.nextClick, sim3d::kClickConveyor);
+        EXPECT_EQ(ui.discardedMs, 200);  // the clicks that asked for it do not place it
         EXPECT_NE(cim().pendingTrack, nullptr);
     }
     EXPECT_EQ(ctx().cell->createConveyorOnNextClick(ctx(), &d), 0);

@@ -144,6 +144,12 @@ TEST(CimHost, TheCellAndTheProcessDisplayAsPictures)
                                                PictureFolder(dir) + "/process-display.png");
     EXPECT_NE(process.find("! object 3 created"), std::string::npos) << process;
     EXPECT_TRUE(fs::exists(PictureFolder(dir) + "/process-display.png")) << process;
+    // The welding station: the arm has taken the torch and welds round the pipe, the arc on.
+    const std::string weld = RunWithPicture(dir, "CIMWELD.K5Q", {"--grab-after", "6"}, "START 1\n",
+                                            PictureFolder(dir) + "/cim-welding.png");
+    EXPECT_NE(weld.find("! object 2 created"), std::string::npos) << weld;
+    EXPECT_EQ(weld.find("Cannot"), std::string::npos) << weld;
+    EXPECT_TRUE(fs::exists(PictureFolder(dir) + "/cim-welding.png")) << weld;
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

@@ -116,7 +116,7 @@ gfx::ClumpPtr modelCube(int colour)
     return m.endClump();
 }
 
-gfx::ClumpPtr shapePart(const std::string& file)
+gfx::ClumpPtr readPartShape(const std::string& file)
 {
     gfx::ClumpPtr shape = gfx::readShape(file);
     if (!shape) {
@@ -146,7 +146,7 @@ int createPart(SimContext& ctx, int id, const PartMaking& making, int device, in
     if (!a.holder) return 0;
     gfx::ClumpPtr clump;
     if (!making.shapeFile.empty()) {
-        clump = shapePart(making.shapeFile);
+        clump = readPartShape(making.shapeFile);
         if (!clump) return 0;
     } else {
         clump = making.isTemplate ? modelTemplate(ctx) : modelCube(making.colour);

@@ -109,48 +109,69 @@ SlidePlan planSlideBase(const CimRobotEntry& e, const gfx::Clump& robot, float L
     return plan;
 }
 
-int planArm(SimContext& ctx, CimState& cim, CimRobotEntry& e, gfx::Clump& robot, gfx::Vec3 T, float approach,
-            std::int64_t start)
+}  // namespace
+
+ArmSolution SolveArmTarget(SimContext& ctx, CimRobotEntry& e, gfx::Clump& robot, gfx::Vec3 T, float approach)
 {
-    const DeviceKind* kind = EntryKind(e);
-    const int code = kind ? kind->kindCode : 0;
+    ArmSolution sol;
     if (!gfx::Clump::fromHandle(e.base)) {
         SendLineMsg(&ctx, "Base not found.");
-        return 0;
+        return sol;
     }
+    sol.found = true;
     const gfx::Vec3 B = e.basePos;
     SelectRobotKinematics(e.row);
     double out[5] = {};
     bool err = false;
     RobotInverseKinematics(-(T.x - B.x), T.z - B.z, -(T.y - B.y), approach, 0, out, &err);
-    double target[5];
-    float slideChange = 0;
     if (!err) {
-        for (int k = 0; k < 5; ++k) target[k] = out[k] / kIkRadiansPerDegree;
-    } else {
-        const WyObjectData* r = recordOf(&robot);
-        SlidePlan slide;
-        if (r && r->reach != 0) slide = planSlideBase(e, robot, r->reach, T, approach);
-        if (slide.ok) {
-            for (int k = 0; k < 5; ++k) target[k] = slide.joints[k];
-            slideChange = slide.change;
-        } else {
-            target[0] = std::atan2(T.z - B.z, -(T.x - B.x)) / kPlanDegToRad;
-            target[1] = target[2] = target[4] = 0;
-            target[3] = approach;
-            SendLineMsg(&ctx, format("Out of range for %s.", robotName(e).c_str()));
-        }
+        for (int k = 0; k < 5; ++k) sol.joints[k] = out[k] / kIkRadiansPerDegree;
+        return sol;
     }
+    const WyObjectData* r = recordOf(&robot);
+    SlidePlan slide;
+    if (r && r->reach != 0) slide = planSlideBase(e, robot, r->reach, T, approach);
+    if (slide.ok) {
+        for (int k = 0; k < 5; ++k) sol.joints[k] = slide.joints[k];
+        sol.slideChange = slide.change;
+    } else {
+        sol.joints[0] = std::atan2(T.z - B.z, -(T.x - B.x)) / kPlanDegToRad;
+        sol.joints[1] = sol.joints[2] = sol.joints[4] = 0;
+        sol.joints[3] = approach;
+        SendLineMsg(&ctx, format("Out of range for %s.", robotName(e).c_str()));
+    }
+    return sol;
+}
+
+double FirstJointChange(const CimRobotEntry& e, const gfx::Clump& robot, double target)
+{
+    // The first joint counts from the robot's own direction, and turns the short way round.
+    double A = JointYAngle(robot);
+    if (A < 0) A += 360;
+    double D = target - e.j[0] - A;
+    if (D < 0 && std::fabs(D) > 180) D += 360;
+    return D;
+}
+
+namespace {
+
+// An arm's move in "RenderSteps" joint steps; nodes of the given type, carrying `second`.
+int planArm(SimContext& ctx, CimState& cim, CimRobotEntry& e, gfx::Clump& robot, gfx::Vec3 T, float approach,
+            std::int64_t start, int nodeType = kNodeJoint, std::uint32_t second = 0)
+{
+    const DeviceKind* kind = EntryKind(e);
+    const int code = kind ? kind->kindCode : 0;
+    const ArmSolution sol = SolveArmTarget(ctx, e, robot, T, approach);
+    if (!sol.found) return 0;
+    const double* target = sol.joints;
+    float slideChange = sol.slideChange;
     if (code != 9 && code != 10 && code != 14) return 1;
     const int R = RenderStepCount(cim);
     const std::int64_t d = stepInterval(e, R);
     std::array<float, 5> inc{};
-    // The first joint counts from the robot's own direction, and turns the short way round.
     double A = JointYAngle(robot);
     if (A < 0) A += 360;
-    double D = target[0] - e.j[0] - A;
-    if (D < 0 && std::fabs(D) > 180) D += 360;
-    inc[0] = float(D) / float(R);
+    inc[0] = float(FirstJointChange(e, robot, target[0])) / float(R);
     if (code == 14) {
         // A vertical lift for the third joint; the other joints and the slide stay.
         inc[1] = float(target[1] - e.j[1]) / float(R);
@@ -169,7 +190,7 @@ int planArm(SimContext& ctx, CimState& cim, CimRobotEntry& e, gfx::Clump& robot,
         e.slide += slideInc;
         e.basePos.x += float(sa * slideInc);
         e.basePos.z += float(ca * slideInc);
-        AddMovementNode(e, inc, slideInc, start + i * d);
+        AddMovementNode(e, inc, slideInc, start + i * d, nodeType, second);
     }
     return 1;
 }
@@ -363,6 +384,14 @@ int PlanCimRobotMove(SimContext& ctx, CimState& cim, CimRobotEntry& e, gfx::Vec3
     default:
         return planArm(ctx, cim, e, *robot, T, approach, start);
     }
+}
+
+int PlanWeldSeamMove(SimContext& ctx, CimState& cim, CimRobotEntry& e, gfx::Clump& station, gfx::Vec3 target,
+                     float approach, std::int64_t start)
+{
+    gfx::Clump* robot = gfx::Clump::fromHandle(e.robot);
+    if (!robot || !EntryKind(e)) return 0;
+    return planArm(ctx, cim, e, *robot, target, approach, start, kNodeWeldJoint, station.handle());
 }
 
 void ApplyJointNode(SimContext& ctx, CimRobotEntry& e, const MovementNode& n)

@@ -14,6 +14,24 @@ namespace sim3d {
 int PlanCimRobotMove(SimContext& ctx, CimState& cim, CimRobotEntry& entry, gfx::Vec3 target, float approach,
                      std::int64_t start);
 
+// An arm's move along a welding seam: planned as any arm move, but every joint step also refits the
+// station's hose.
+int PlanWeldSeamMove(SimContext& ctx, CimState& cim, CimRobotEntry& entry, gfx::Clump& station, gfx::Vec3 target,
+                     float approach, std::int64_t start);
+
+// The joint values (degrees) that put an arm's tool at the world point, and the base slide's change
+// when only the slide brings it in reach ("Out of range for %s." and a pointing pose when nothing
+// does; "Base not found." and found = false without a base part).
+struct ArmSolution {
+    bool found = false;
+    double joints[5] = {};
+    float slideChange = 0;
+};
+ArmSolution SolveArmTarget(SimContext& ctx, CimRobotEntry& entry, gfx::Clump& robot, gfx::Vec3 target, float approach);
+// The first joint's change towards `target` from the joint values after the queued nodes: counted from
+// the robot's own direction and turning the short way round.
+double FirstJointChange(const CimRobotEntry& entry, const gfx::Clump& robot, double target);
+
 // The joint step of a node, by the robot's kind code.
 void ApplyJointNode(SimContext& ctx, CimRobotEntry& entry, const MovementNode& node);
 

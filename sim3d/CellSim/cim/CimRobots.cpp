@@ -2,6 +2,7 @@
 
 #include "sim3d/CellSim/cim/CimPlanners.h"
 #include "sim3d/CellSim/cim/MachineCycles.h"
+#include "sim3d/CellSim/cim/WeldStation.h"
 
 #include "sim3d/engine/DeviceKindTable.h"
 #include "sim3d/engine/EngineGlobals.h"

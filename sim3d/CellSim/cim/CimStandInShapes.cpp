@@ -1,5 +1,8 @@
 #include "sim3d/CellSim/cim/CimStandInShapes.h"
 
+#include "sim3d/CellSim/cim/CimShapeKit.h"
+#include "sim3d/CellSim/cim/WeldStationShape.h"
+
 #include "gfx/BmpWriter.h"
 #include "gfx/Modeller.h"
 #include "gfx/ShapeFile.h"
@@ -21,53 +24,7 @@ using gfx::Clump;
 using gfx::ClumpPtr;
 using gfx::Modeller;
 using gfx::Vec3;
-
-struct ShapeRgb {
-    float r, g, b;
-};
-
-// A part of its own: its geometry modelled about its own origin, tagged.
-ClumpPtr shapePart(int tag, const std::function<void(Modeller&)>& body)
-{
-    Modeller m;
-    m.beginClump();
-    m.setClumpTag(tag);
-    m.vertex({0, 0, 0});
-    body(m);
-    return m.endClump();
-}
-
-Clump* hangPart(Clump& parent, ClumpPtr child, Vec3 at)
-{
-    if (!child) return nullptr;
-    child->setJoint(gfx::Matrix::translation(at));
-    return parent.addChild(std::move(child));
-}
-
-void paintSurface(Modeller& m, ShapeRgb c, float ambient = 0.4f, float diffuse = 0.6f)
-{
-    m.setSurface(ambient, diffuse, 0.2f);
-    m.setColor(c.r, c.g, c.b);
-}
-
-// A block of the size whose centre is at `at`.
-void boxAt(Modeller& m, Vec3 size, Vec3 at)
-{
-    m.translate(at);
-    m.block(size);
-    m.translate(-at);
-}
-
-void cylinderAt(Modeller& m, float h, float r, Vec3 at, int sides = 16)
-{
-    m.translate(at);
-    m.cylinder(h, r, r, sides);
-    m.disc(h, r, sides);
-    m.translate(-at);
-}
-
-constexpr ShapeRgb kOrange{0.95f, 0.5f, 0.1f}, kCimDark{0.2f, 0.2f, 0.22f}, kGrey{0.6f, 0.6f, 0.62f}, kLight{0.85f, 0.85f, 0.85f};
-constexpr ShapeRgb kBlue{0.2f, 0.4f, 0.9f}, kGlass{0.7f, 0.85f, 0.95f}, kRed{0.8f, 0.15f, 0.1f}, kGreen{0.2f, 0.7f, 0.25f};
+using namespace cimshape;
 
 // The five-axis arm of CIM cells, at zero joint angles every link pointing along -x: base 2, turret 1
 // (about y), shoulder 5, elbow 4 and wrist 3 (about z), gripper 8 (about x) with fingers 6 and 7
@@ -138,8 +95,6 @@ ClumpPtr rackShape()
         boxAt(m, {0.012f, 0.12f, 0.012f}, {0.094f, 0.06f, -0.094f});
     });
 }
-
-ClumpPtr tagBlock(int tag, ShapeRgb c, Vec3 size, Vec3 centre = {});
 
 // A storage system of 72 places along its rail (x): six columns 0.3 apart and six shelves 0.17 apart,
 // places 101 to 136 in front (z 0.305), 137 to 172 behind (z -0.255). The base 1 carries the carriage 2
@@ -225,16 +180,6 @@ ClumpPtr asrs36Shape() { return asrsShape(36); }
 ClumpPtr asrs72Shape() { return asrsShape(72); }
 
 // A horizontal bar of square section t from a to b (same height).
-void barBetween(Modeller& m, Vec3 a, Vec3 b, float t)
-{
-    const gfx::Matrix saved = m.modellingTransform();
-    const float dx = b.x - a.x, dz = b.z - a.z;
-    m.translate((a + b) * 0.5f);
-    m.rotate({0, 1, 0}, float(std::atan2(dx, dz) * 180.0 / 3.14159265358979));
-    m.block({t, t, std::sqrt(dx * dx + dz * dz) + t});
-    m.transform(saved, gfx::Combine::Replace);
-}
-
 // The two-arm pneumatic station on its table 1, with the template's places 1 (a ramp in front, left)
 // and the part's place 2 (the ramp's right half), and the rear seats 3 and 4. Each arm is a column
 // (101 for arm A, the templates; 201 for arm B, the parts) that rises and turns about its own axis,
@@ -362,14 +307,6 @@ void pictureFace(Modeller& m, float w, float h, Vec3 at)
     const std::array<gfx::Uv, 4> uv{{{0, 1}, {1, 1}, {1, 0}, {0, 0}}};
     m.polygon(face, uv);
     m.setPolygonTag(0);
-}
-
-ClumpPtr tagBlock(int tag, ShapeRgb c, Vec3 size, Vec3 centre)
-{
-    return shapePart(tag, [=](Modeller& m) {
-        paintSurface(m, c);
-        boxAt(m, size, centre);
-    });
 }
 
 // The tank of "LEVELFLOW" and "TEMPER": liquid 100 (a column 0.001 high scaled to the level), empty
@@ -566,6 +503,7 @@ bool WriteCimStandInShapes(const std::string& folder)
         {"PROCESSLINE.RWX", processLine}, {"SQRAS.RWX", sqrasShape},
         {"ASRS36.RWX", asrs36Shape},      {"ASRS72.RWX", asrs72Shape},
         {"PNEUST.RWX", pneuStationShape}, {"GLUE.RWX", glueStationShape},
+        {"WELDST.RWX", WeldStationShape},
     };
     for (const auto& [name, make] : shapes) {
         ClumpPtr c = make();

@@ -71,8 +71,11 @@ int CreateConveyorOnNextClick(SimContext& ctx, CimState& cim, const HostConveyor
         return 0;
     }
     cim.pendingTrack = std::move(track);
-    if (IWindowSystem* w = globals().windows) w->setCursor("CreateObj");
-    // The clicks that led here are not the click that places the conveyor.
+    // The clicks that led here are not the click that places the conveyor: they are dropped.
+    if (IWindowSystem* w = globals().windows) {
+        w->setCursor("CreateObj");
+        w->discardMouseInput(ctx.mainView.window, 200);
+    }
     ctx.mainView.nextClick = kClickConveyor;
     return 1;
 }

@@ -3,6 +3,7 @@
 #include "sim3d/CellSim/cim/CimPlanners.h"
 #include "sim3d/CellSim/cim/CimRobots.h"
 #include "sim3d/CellSim/cim/PickAndPlace.h"
+#include "sim3d/CellSim/cim/WeldStation.h"
 
 #include "sim3d/engine/DeviceKindTable.h"
 #include "sim3d/engine/EngineGlobals.h"
@@ -215,6 +216,9 @@ int StartMachine(SimContext& ctx, CimState& cim, int id, bool start)
 
 int EndMachineQuietly(SimContext& ctx, CimState& cim, gfx::Clump& machine)
 {
+    // A welding station at rest has nothing to end: the reset sends no refusal for it.
+    const WyObjectData* r = recordOf(&machine);
+    if (r && r->isType("WELDST") && !StationIsWelding(cim, machine)) return 0;
     return MachineCycle(ctx, cim, machine, false);
 }
 
@@ -235,6 +239,7 @@ int MachineCycle(SimContext& ctx, CimState& cim, gfx::Clump& machine, bool start
         type == "LATH_L")
         return status(0);
     if (type == "PROCST") return processStationCycle(ctx, cim, r->extId + 200, start);
+    if (type == "WELDST") return WeldProcess(ctx, cim, *m, start);
     if (type == "LENGRV") {
         status(11);
         return start ? applyMachinePoses(*m, {{4, MachinePoseOp::TurnX, kMachineZero, 0}, {1, MachinePoseOp::At, {0, 0, 0.255f}}, {2, MachinePoseOp::At, {-0.34f, 0, 0}}})
@@ -463,12 +468,6 @@ void RunToolNode(SimContext& ctx, CimRobotEntry& e, const MovementNode& n)
         device->addChild(std::move(owned));
         AnimateGripperFingers(ctx, *robot, e.row, amount);
     }
-}
-
-int FollowWeldSeam(SimContext&, CimState&, CimRobotEntry&)
-{
-    // Welding stations are not part of the CIM cells this control drives yet.
-    return 0;
 }
 
 }  // namespace sim3d

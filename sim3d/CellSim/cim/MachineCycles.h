@@ -20,9 +20,7 @@ int GlueProcess(SimContext& ctx, CimState& cim, gfx::Clump& device, gfx::Clump& 
 // The status picture "%s%d.BMP" of the type's first bitmap name on the polygon tagged 1 of the part.
 int SetMachineStatus(SimContext& ctx, gfx::Clump& part, const std::string& baseName, int state);
 
-// Tool nodes (take and put back) of arm robots.
+// Tool nodes (take and put back) of arm robots: glue guns, calibration probes and welding torches.
 void RunToolNode(SimContext& ctx, CimRobotEntry& entry, const MovementNode& node);
-// The welding robot's next seam point; 0 when nothing applies.
-int FollowWeldSeam(SimContext& ctx, CimState& cim, CimRobotEntry& entry);
 
 }  // namespace sim3d
