@@ -155,8 +155,9 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
     SetCurrent(this);
     setWindowTitle(QString::fromStdString(app_.Title()));
     // The program's picture for its windows: this one, the program windows and the dialogs.
-    QApplication::setWindowIcon(ProgramIcon());
-    setWindowIcon(ProgramIcon());
+    const QIcon programIcon = ProgramIcon();
+    QApplication::setWindowIcon(programIcon);
+    setWindowIcon(programIcon);
     // The message bar is a strip across the top of the client area.
     auto* centre = new QWidget(this);
     auto* column = new QVBoxLayout(centre);

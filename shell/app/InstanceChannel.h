@@ -2,11 +2,16 @@
 // The one running control program listens on a local socket in the user's runtime folder; a second
 // start that finds the application mutex taken asks it, through that socket, to come forward (restored
 // when minimised) and then ends.
+//
+// A plain Unix-domain socket watched by the event loop: the network library's local sockets would load that
+// library and the security libraries behind it with every start, for one line sent once in a while.
 
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+#include <map>
+
+class QSocketNotifier;
 
 class InstanceChannel final : public QObject {
     Q_OBJECT
@@ -25,7 +30,17 @@ signals:
     void raiseRequested();
 
 private:
+    void Accept();
+    void Read(int fd);
+    void Drop(int fd);
+
     QString folder_;
     QString name_;
-    QLocalServer* server_ = nullptr;
+    int listenFd_ = -1;
+    QSocketNotifier* listener_ = nullptr;
+    struct Caller {
+        QSocketNotifier* notifier = nullptr;
+        QByteArray received;
+    };
+    std::map<int, Caller> callers_;  // connections not yet read to their end, by descriptor
 };

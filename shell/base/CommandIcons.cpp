@@ -1,15 +1,18 @@
 #include "shell/base/CommandIcons.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFont>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
 #include <map>
+#include <memory>
 
 #include "core/base/CommandText.h"
 #include "platform/StringTable.h"
 #include "shell/base/CommandIds.h"
+#include "shell/base/DeferredIconEngine.h"
 #include "shell/base/ShellStrings.h"
 
 namespace {
@@ -63,11 +66,14 @@ QPixmap Render(QSvgRenderer& renderer, int size, int number)
 
 QIcon Picture(const char* name, int number)
 {
-    QSvgRenderer renderer(QString(":/icons/%1.svg").arg(QString::fromLatin1(name)));
-    if (!renderer.isValid()) return {};
-    QIcon icon;
-    for (int size : {16, 20, 24, 32, 48, 64}) icon.addPixmap(Render(renderer, size, number));
-    return icon;
+    const QString file = QString(":/icons/%1.svg").arg(QString::fromLatin1(name));
+    if (!QFile::exists(file)) return {};
+    // Read and drawn when a tool bar first shows the picture (a hidden bar never does).
+    auto renderer = std::make_shared<std::unique_ptr<QSvgRenderer>>();
+    return QIcon(new DeferredIconEngine({16, 20, 24, 32, 48, 64}, [file, number, renderer](int size) {
+        if (!*renderer) *renderer = std::make_unique<QSvgRenderer>(file);
+        return (*renderer)->isValid() ? Render(**renderer, size, number) : QPixmap();
+    }));
 }
 
 }  // namespace

@@ -1,73 +1,48 @@
 #include "shell/base/QtSoundPlayer.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QByteArray>
-#include <QMediaDevices>
+#include <dlfcn.h>
+
 #include <QMetaObject>
 #include <QThread>
 
-#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "shell/base/AudioOutput.h"
 #include "shell/base/WavFile.h"
-
-// The open file and its audio output (the file "device").
-struct QtSoundPlayer::Output {
-    std::int64_t lengthMs = 0;
-    QByteArray samples;
-    std::unique_ptr<QBuffer> buffer;
-    std::unique_ptr<QAudioSink> sink;
-    bool stopped = true;
-    std::int64_t stoppedAtMs = 0;
-
-    // What has been heard: what the output took, less what still waits in its buffer.
-    std::int64_t Heard() const
-    {
-        if (!sink) return 0;
-        if (stopped) return stoppedAtMs;
-        // All of it played, or an output that gave up (a lost device): nothing more will be heard.
-        if ((sink->state() == QAudio::IdleState && buffer->atEnd()) || sink->state() == QAudio::StoppedState)
-            return lengthMs;
-        const QAudioFormat format = sink->format();
-        const std::int64_t queued = std::max<qsizetype>(0, sink->bufferSize() - sink->bytesFree());
-        const std::int64_t queuedMs = format.bytesPerFrame() > 0 && format.sampleRate() > 0
-                                          ? queued / format.bytesPerFrame() * 1000 / format.sampleRate()
-                                          : 0;
-        return std::clamp<std::int64_t>(sink->processedUSecs() / 1000 - queuedMs, 0, lengthMs);
-    }
-
-    bool Start()
-    {
-        buffer->seek(0);
-        sink->stop();
-        sink->start(buffer.get());
-        stopped = sink->error() != QAudio::NoError;
-        stoppedAtMs = 0;
-        return !stopped;
-    }
-};
 
 namespace {
 
-QAudioFormat FormatOf(const WavSound& sound)
+// The audio module, loaded once and kept: beside the program, else where the build put it, else by the search of
+// the dynamic linker. Null when it cannot be loaded (a machine without Qt Multimedia plays no sound).
+CreateAudioOutputFunction AudioModule()
 {
-    QAudioFormat format;
-    format.setSampleRate(sound.sampleRate);
-    format.setChannelCount(sound.channels);
-    switch (sound.sample) {
-    case WavSound::Sample::UInt8: format.setSampleFormat(QAudioFormat::UInt8); break;
-    case WavSound::Sample::Int16: format.setSampleFormat(QAudioFormat::Int16); break;
-    case WavSound::Sample::Int32: format.setSampleFormat(QAudioFormat::Int32); break;
-    case WavSound::Sample::Float: format.setSampleFormat(QAudioFormat::Float); break;
-    }
-    return format;
+    static const CreateAudioOutputFunction create = [] {
+        std::vector<std::string> places;
+        std::error_code error;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+        if (!error) places.push_back((self.parent_path() / kAudioModuleFile).string());
+#ifdef WKAV_AUDIO_MODULE_DIR
+        places.push_back(std::string(WKAV_AUDIO_MODULE_DIR) + "/" + kAudioModuleFile);
+#endif
+        places.emplace_back(kAudioModuleFile);
+        for (const std::string& place : places)
+            if (void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL))
+                return reinterpret_cast<CreateAudioOutputFunction>(dlsym(module, kAudioModuleEntry));
+        return CreateAudioOutputFunction{};
+    }();
+    return create;
 }
 
 }  // namespace
 
-QtSoundPlayer::QtSoundPlayer() : thread_(std::make_unique<QThread>()), output_(std::make_unique<Output>())
+bool QtSoundPlayer::AudioModuleLoads()
+{
+    return AudioModule() != nullptr;
+}
+
+QtSoundPlayer::QtSoundPlayer() : thread_(std::make_unique<QThread>())
 {
     context_ = new QObject;
     context_->moveToThread(thread_.get());
@@ -76,7 +51,8 @@ QtSoundPlayer::QtSoundPlayer() : thread_(std::make_unique<QThread>()), output_(s
 
 QtSoundPlayer::~QtSoundPlayer()
 {
-    CloseFile();
+    // The output's objects belong to the player's thread: they go there.
+    OnThread([&] { output_.reset(); });
     thread_->quit();
     thread_->wait();
     delete context_;
@@ -98,59 +74,41 @@ auto QtSoundPlayer::OnThread(F f) -> decltype(f())
 bool QtSoundPlayer::PlayFile(const std::string& file)
 {
     return OnThread([&] {
-        Output& o = *output_;
         // The file already open is played again from its start (a repeat).
-        if (o.sink) return o.Start();
+        if (output_ && output_->IsOpen()) return output_->Restart();
 
         WavSound sound;
         if (!ReadWavFile(file, sound)) return false;
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        const QAudioFormat format = FormatOf(sound);
-        if (device.isNull() || !device.isFormatSupported(format)) return false;
-        o.lengthMs = sound.LengthMs();
-        o.samples = QByteArray(reinterpret_cast<const char*>(sound.data.data()), static_cast<qsizetype>(sound.data.size()));
-        o.buffer = std::make_unique<QBuffer>(&o.samples);
-        o.buffer->open(QIODevice::ReadOnly);
-        o.sink = std::make_unique<QAudioSink>(device, format);
-        if (o.Start()) return true;
-        o.sink.reset();
-        o.buffer.reset();
-        o.samples.clear();
-        return false;
+        if (!output_) {
+            const CreateAudioOutputFunction create = AudioModule();
+            if (!create) return false;
+            output_.reset(create());
+            if (!output_) return false;
+        }
+        return output_->Open(sound);
     });
 }
 
 std::int64_t QtSoundPlayer::PositionMs()
 {
-    return OnThread([&] { return output_->Heard(); });
+    return OnThread([&] { return output_ ? output_->HeardMs() : std::int64_t{0}; });
 }
 
 std::int64_t QtSoundPlayer::LengthMs()
 {
-    return OnThread([&] { return output_->sink ? output_->lengthMs : std::int64_t{0}; });
+    return OnThread([&] { return output_ ? output_->LengthMs() : std::int64_t{0}; });
 }
 
 void QtSoundPlayer::Stop()
 {
     OnThread([&] {
-        Output& o = *output_;
-        if (!o.sink || o.stopped) return;
-        o.stoppedAtMs = o.Heard();
-        o.stopped = true;
-        o.sink->stop();
+        if (output_) output_->Stop();
     });
 }
 
 void QtSoundPlayer::CloseFile()
 {
     OnThread([&] {
-        Output& o = *output_;
-        if (o.sink) o.sink->stop();
-        o.sink.reset();
-        o.buffer.reset();
-        o.samples.clear();
-        o.stopped = true;
-        o.stoppedAtMs = 0;
-        o.lengthMs = 0;
+        if (output_) output_->Close();
     });
 }

@@ -56,14 +56,19 @@ QByteArray DibOf(const QImage& picture)
     put16(12, 1);
     put16(14, 32);
     put32(20, static_cast<std::uint32_t>(width * height * 4));
-    dib.reserve(40 + width * height * 4);
-    for (int row = height - 1; row >= 0; --row)
-        for (int col = 0; col < width; ++col) {
-            const QRgb pixel = image.pixel(col, row);
-            const char bgra[4] = {static_cast<char>(qBlue(pixel)), static_cast<char>(qGreen(pixel)),
-                                  static_cast<char>(qRed(pixel)), 0};
-            dib.append(bgra, 4);
+    // Row by row from the scan lines (the operator's panels are drawn from such pictures at every start).
+    dib.resize(40 + qsizetype(width) * height * 4);
+    char* out = dib.data() + 40;
+    for (int row = height - 1; row >= 0; --row) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+        for (int col = 0; col < width; ++col, out += 4) {
+            const QRgb pixel = line[col];
+            out[0] = static_cast<char>(qBlue(pixel));
+            out[1] = static_cast<char>(qGreen(pixel));
+            out[2] = static_cast<char>(qRed(pixel));
+            out[3] = 0;
         }
+    }
     return dib;
 }
 

@@ -13,6 +13,7 @@
 #include "dialogs/operating/JogKeys.h"
 #include "dialogs/operating/JogSettings.h"
 #include "shell/app/CMainFrame.h"
+#include "shell/base/ResourceDib.h"
 #include "shell/base/CommandIds.h"
 #include "shell/widgets/CODCheckBox.h"
 
@@ -48,6 +49,25 @@ TEST(JogKeyTable, KeysCodesAndCommands)
         EXPECT_EQ(key.kind, c.kind) << std::hex << c.key;
         EXPECT_EQ(key.value, c.value) << std::hex << c.key;
         EXPECT_EQ(key.held, c.held) << std::hex << c.key;
+    }
+}
+
+// The pad's face is a drawing taken as a 32-bit bitmap: rows stored bottom-up, blue-green-red, nothing lost.
+TEST(JogPadFace, TheDrawingBecomesABitmapOfTheSamePixels)
+{
+    const QImage drawing = QImage(":/bitmaps/451.svg").convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(drawing.isNull());
+    ResourceDib face;
+    ASSERT_TRUE(face.Load(451));
+    ASSERT_EQ(face.GetWidth(), drawing.width());
+    ASSERT_EQ(face.GetHeight(), drawing.height());
+    EXPECT_EQ(face.GetBitCount(), 32);
+    const int w = drawing.width(), h = drawing.height();
+    for (const QPoint p : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(w / 2, h / 3), QPoint(w / 3, h - 1), QPoint(w - 1, h - 1)}) {
+        const uchar* bits = face.GetBits() + (static_cast<std::ptrdiff_t>(h - 1 - p.y()) * w + p.x()) * 4;
+        const QRgb want = drawing.pixel(p);
+        EXPECT_EQ(qRgb(bits[2], bits[1], bits[0]), want) << p.x() << "," << p.y();
+        EXPECT_EQ(face.Image().pixel(p), want) << p.x() << "," << p.y();
     }
 }
 

@@ -191,6 +191,8 @@ TEST(QtSoundPlayer, WhatCannotPlayIsAnOpenFailure)
 
 TEST(QtSoundPlayer, PlaysAFileWhereThereIsAnAudioOutput)
 {
+    // The output comes from a module loaded on first use: a module not found would silence every sound.
+    ASSERT_TRUE(QtSoundPlayer::AudioModuleLoads());
     QtSoundPlayer player;
     const auto file = WriteTemp("tone.wav", Wav(Fmt(1, 1, 8000, 16), 8000 * 2 * 2));
     const bool output = !QMediaDevices::defaultAudioOutput().isNull();
