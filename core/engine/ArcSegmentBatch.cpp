@@ -137,7 +137,10 @@ void TakeSegmentsBeforeLast(SentPosition& sent, ArcExpansion& e, bool verify, do
         for (int i = 0; i < kMaxAxes; ++i) last[i] = target.values[i];
         target.kind = CoordMachine;
         target.mask = static_cast<uint8_t>(mask);
-        if (!CheckAgainstSent(sent, target, from, false, tolerance)) continue;
+        const bool sentAll = sent.known == 0xF;
+        if (!(sentAll ? CheckAgainstKnownSent(sent, target, from, tolerance)
+                      : CheckAgainstSent(sent, target, from, false, tolerance)))
+            continue;
         if (verify) {
             SegmentMove& move = g_pendingMoves.emplace_back();
             move.target = target;
