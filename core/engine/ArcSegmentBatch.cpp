@@ -264,15 +264,20 @@ void RunArcBatch(MachineContext* context, QueueNode* carrier)
     node.block = &segment;
     node.handler = carrier->handler;
     QueueNode* const current = context->currentNode;
+    // Where only the message bar listens, the first two segments settle it: the others are not told of.
+    const size_t told = RunListenersSettleAfterTwoBlocks() ? 2 : slot.moves.size();
+    size_t started = 0;
     for (const SegmentMove& move : slot.moves) {
         // A stop ends the run before the next block starts.
         if (context->stopCode.load() != 0) break;
-        segment.feedMove.target = move.target;
-        for (int i = 0; i < kMaxAxes; ++i) segment.feedMove.start[i] = move.start[i];
-        segment.flags = move.flags;
-        context->currentNode = &node;
-        NotifyRunListeners(context, kRunNewBlock);
-        StoreMotionTarget(context, &segment.feedMove.target, BlockFeedMove);
+        if (started++ < told) {
+            segment.feedMove.target = move.target;
+            for (int i = 0; i < kMaxAxes; ++i) segment.feedMove.start[i] = move.start[i];
+            segment.flags = move.flags;
+            context->currentNode = &node;
+            NotifyRunListeners(context, kRunNewBlock);
+        }
+        StoreMotionTarget(context, &move.target, BlockFeedMove);
     }
     context->currentNode = current;
     slot.carrier = nullptr;

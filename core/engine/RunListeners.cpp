@@ -55,30 +55,48 @@ void AddRunListener(RunListener listener)
     g_listGeneration.fetch_add(1);
 }
 
+namespace {
+
+// This thread's copy of the list, taken anew where the list changed since; null for a list too long to copy,
+// which is then handed to longList.
+const ListenerCopy* ThreadListeners(std::vector<RunListener>& longList)
+{
+    ListenerCopy& copy = t_listenerCopy;
+    if (g_listGeneration.load(std::memory_order_acquire) == copy.generation) return &copy;
+    ListenerState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (state.list.size() > kCopiedListeners) {
+        longList = state.list;
+        return nullptr;
+    }
+    std::copy(state.list.begin(), state.list.end(), copy.list);
+    copy.count = state.list.size();
+    copy.generation = g_listGeneration.load(std::memory_order_relaxed);
+    return &copy;
+}
+
+}  // namespace
+
 void NotifyRunListeners(MachineContext* context, int event, const std::string* text)
 {
     // The run thread tells of every block it starts: each thread keeps its own copy of the list and takes a new
     // one only when the list changed, so a block costs neither a lock nor an allocation.
-    ListenerCopy& copy = t_listenerCopy;
-    if (g_listGeneration.load(std::memory_order_acquire) != copy.generation) {
-        ListenerState& state = State();
-        std::vector<RunListener> longList;
-        {
-            std::lock_guard<std::mutex> guard(state.lock);
-            if (state.list.size() > kCopiedListeners) {
-                longList = state.list;
-            } else {
-                std::copy(state.list.begin(), state.list.end(), copy.list);
-                copy.count = state.list.size();
-                copy.generation = g_listGeneration.load(std::memory_order_relaxed);
-            }
-        }
-        if (!longList.empty()) {
-            for (RunListener listener : longList) listener(context, event, text);
-            return;
-        }
+    std::vector<RunListener> longList;
+    if (const ListenerCopy* copy = ThreadListeners(longList)) {
+        for (size_t i = 0; i < copy->count; ++i) copy->list[i](context, event, text);
+        return;
     }
-    for (size_t i = 0; i < copy.count; ++i) copy.list[i](context, event, text);
+    for (RunListener listener : longList) listener(context, event, text);
+}
+
+bool RunListenersSettleAfterTwoBlocks()
+{
+    std::vector<RunListener> longList;
+    const ListenerCopy* copy = ThreadListeners(longList);
+    if (!copy) return false;
+    for (size_t i = 0; i < copy->count; ++i)
+        if (copy->list[i] != MessageBarListener && copy->list[i] != NoListener) return false;
+    return true;
 }
 
 void SetUpRunListeners(MachineContext* context)
