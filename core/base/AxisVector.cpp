@@ -30,11 +30,3 @@ double* MidpointAxes(const double a[kMaxAxes], double b[kMaxAxes], unsigned mask
         if (mask & (1u << i)) b[i] = (a[i] + b[i]) / 2;
     return b;
 }
-
-AxisVector* SetAxisVector(AxisVector* vector, const double values[kMaxAxes], unsigned axisMask, int coordKind)
-{
-    for (int i = 0; i < kMaxAxes; ++i) vector->values[i] = values[i];
-    vector->kind = (vector->kind & ~0xF) | (coordKind & 0xF);
-    vector->mask = static_cast<uint8_t>((vector->mask & ~0xFu) | (axisMask & 0xFu));
-    return vector;
-}

@@ -32,4 +32,11 @@ void GetPlaneCoords(int plane, const double values[kMaxAxes], double out[2]);
 double* MidpointAxes(const double a[kMaxAxes], double b[kMaxAxes], unsigned mask);
 
 // Copies the values and sets the low 4 bits of the kind word and the mask byte, keeping their upper bits.
-AxisVector* SetAxisVector(AxisVector* vector, const double values[kMaxAxes], unsigned axisMask, int coordKind);
+// Inline: it runs for every arc segment.
+inline AxisVector* SetAxisVector(AxisVector* vector, const double values[kMaxAxes], unsigned axisMask, int coordKind)
+{
+    for (int i = 0; i < kMaxAxes; ++i) vector->values[i] = values[i];
+    vector->kind = (vector->kind & ~0xF) | (coordKind & 0xF);
+    vector->mask = static_cast<uint8_t>((vector->mask & ~0xFu) | (axisMask & 0xFu));
+    return vector;
+}

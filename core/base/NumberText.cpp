@@ -8,6 +8,12 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr std::uint64_t kExactMantissa = std::uint64_t{1} << 53;
+constexpr int kExactDecimals = 22;
+constexpr double kPowersOfTen[kExactDecimals + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 }  // namespace
 
 std::size_t ReadDecimal(std::string_view text, double& value)
@@ -23,19 +29,44 @@ std::size_t ReadDecimal(std::string_view text, double& value)
   // "inf" or "nan", which are no numbers in these texts.
   std::size_t const start = i;
   bool digits = false;
-  while (i < text.size() && IsDigit(text[i])) { ++i; digits = true; }
+  // The digits as one integer and the count of those after the point, for the exact short cut below.
+  std::uint64_t mantissa = 0;
+  int decimals = 0;
+  bool wide = false;
+  while (i < text.size() && IsDigit(text[i])) {
+    mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
+    wide = wide || mantissa > kExactMantissa;
+    ++i;
+    digits = true;
+  }
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && IsDigit(text[i])) { ++i; digits = true; }
+    while (i < text.size() && IsDigit(text[i])) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
+      wide = wide || mantissa > kExactMantissa;
+      ++decimals;
+      ++i;
+      digits = true;
+    }
   }
   if (!digits) return 0;
+  bool exponent = false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     std::size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
     if (j < text.size() && IsDigit(text[j])) {
       while (j < text.size() && IsDigit(text[j])) ++j;
       i = j;
+      exponent = true;
     }
+  }
+  // The numbers of NC programs ("X1.2345"): an integer up to 2^53 and a power of ten up to 10^22 are both exact
+  // doubles, and one division rounds correctly, so the quotient is the double nearest the text, as from_chars
+  // gives it, without its general work. (Once wide, the mantissa may have wrapped: it is not used then.)
+  if (!wide && !exponent && decimals <= kExactDecimals) {
+    double const v = static_cast<double>(mantissa) / kPowersOfTen[decimals];
+    value = negative ? -v : v;
+    return i;
   }
   double v = 0.0;
   auto const r = std::from_chars(text.data() + start, text.data() + i, v);
@@ -122,7 +153,10 @@ std::int32_t CodeKey(double value)
   // (Plain comparisons: tenths is no NaN here, and fmin and fmax would be library calls for every word read.)
   double const bounded = tenths > 1e12 ? 1e12 : (tenths < -1e12 ? -1e12 : tenths);
   auto const k = static_cast<std::int64_t>(bounded);
-  std::int64_t const key = (k % 10 == 0) ? k / 10 : k * 10;
+  // One division by the constant, which becomes a multiplication; "k % 10 == 0 ? k / 10" made the compiler
+  // divide for real.
+  std::int64_t const tens = k / 10;
+  std::int64_t const key = (k - tens * 10 == 0) ? tens : k * 10;
   return Saturate(static_cast<double>(key));
 }
 

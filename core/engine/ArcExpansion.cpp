@@ -200,31 +200,6 @@ void StartArcExpansion(ArcExpansion* e, const CommandBlock* arc, double minDist)
     e->segmentMask |= e->outOfPlane;
 }
 
-bool NextArcSegment(ArcExpansion* e, AxisVector* target)
-{
-    if (e->remaining <= 0) return false;
-    --e->remaining;
-    double values[kMaxAxes];
-    for (int i = 0; i < kMaxAxes; ++i) values[i] = e->last[i];
-    if (e->remaining == 0) {
-        for (int i = 0; i < kMaxAxes; ++i)
-            if ((e->segmentMask >> i) & 1u) values[i] = e->end[i];
-    } else {
-        const double x = e->radius[0], y = e->radius[1];
-        e->radius[0] = e->cosine * x - e->sine * y;
-        e->radius[1] = e->sine * x + e->cosine * y;
-        values[e->first] = e->centre[0] + e->radius[0];
-        values[e->second] = e->centre[1] + e->radius[1];
-        for (int i = 0; i < kMaxAxes; ++i)
-            if ((e->outOfPlane >> i) & 1u)
-                values[i] = e->end[i] - static_cast<double>(e->remaining) * e->increment[i];
-    }
-    e->firstSegment = false;
-    for (int i = 0; i < kMaxAxes; ++i) e->last[i] = values[i];
-    SetAxisVector(target, values, e->segmentMask, CoordMachine);
-    return true;
-}
-
 namespace {
 
 constexpr double kArcRunOption = 16777216.0;  // machine flag 0x1000000 while segments of an arc run

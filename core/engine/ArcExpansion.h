@@ -41,8 +41,31 @@ int64_t ArcSegmentCount(double sweep, double step);
 // Readies the expansion of a prepared arc (its centre absolute or relative to its start).
 void StartArcExpansion(ArcExpansion* expansion, const CommandBlock* arc, double minDist);
 // The next segment's end (machine coordinates, naming the segment axes); false once the arc is done. The last
-// segment ends exactly on the arc's end point.
-bool NextArcSegment(ArcExpansion* expansion, AxisVector* target);
+// segment ends exactly on the arc's end point. Inline: an arc of big programs has thousands of segments.
+inline bool NextArcSegment(ArcExpansion* e, AxisVector* target)
+{
+    if (e->remaining <= 0) return false;
+    --e->remaining;
+    double values[kMaxAxes];
+    for (int i = 0; i < kMaxAxes; ++i) values[i] = e->last[i];
+    if (e->remaining == 0) {
+        for (int i = 0; i < kMaxAxes; ++i)
+            if ((e->segmentMask >> i) & 1u) values[i] = e->end[i];
+    } else {
+        const double x = e->radius[0], y = e->radius[1];
+        e->radius[0] = e->cosine * x - e->sine * y;
+        e->radius[1] = e->sine * x + e->cosine * y;
+        values[e->first] = e->centre[0] + e->radius[0];
+        values[e->second] = e->centre[1] + e->radius[1];
+        for (int i = 0; i < kMaxAxes; ++i)
+            if ((e->outOfPlane >> i) & 1u)
+                values[i] = e->end[i] - static_cast<double>(e->remaining) * e->increment[i];
+    }
+    e->firstSegment = false;
+    for (int i = 0; i < kMaxAxes; ++i) e->last[i] = values[i];
+    SetAxisVector(target, values, e->segmentMask, CoordMachine);
+    return true;
+}
 
 // The block filter of kinds 5 and 6: an arc without the segment flag passes unchanged; one with it becomes a
 // sequence block that ArcExpansionStep turns into straight feed moves (marked as arc segments), one per call,

@@ -102,6 +102,63 @@ void MakeSegment(CommandBlock& b, ArcExpansion* e)
         if (!(target.mask & (1u << i))) b.feedMove.target.values[i] = from[i];
 }
 
+// The segments before the last, as NextArcSegment makes them and the sent-position check leaves them, each
+// kept for the verification or timed for the estimate. The expansion's state lives in locals for the loop (the
+// same operations in the same order, so the same bits), and goes back to the expansion at the end.
+void TakeSegmentsBeforeLast(SentPosition& sent, ArcExpansion& e, bool verify, double tolerance)
+{
+    if (e.remaining <= 1) return;
+    const unsigned mask = e.segmentMask & 0xFu;
+    const uint32_t blockFlags = (mask & kBlockFlagAxisMask) | kBlockFlagArcSegment;
+    const int first = e.first, second = e.second;
+    const double cosine = e.cosine, sine = e.sine, feed = e.feed;
+    const double centre0 = e.centre[0], centre1 = e.centre[1];
+    double radius0 = e.radius[0], radius1 = e.radius[1];
+    double last[kMaxAxes];
+    for (int i = 0; i < kMaxAxes; ++i) last[i] = e.last[i];
+    int64_t remaining = e.remaining;
+    if (verify)
+        g_pendingMoves.reserve(static_cast<size_t>(remaining - 1));
+    else
+        g_pending.reserve(static_cast<size_t>(remaining - 1));
+    while (remaining > 1) {
+        --remaining;
+        const double x = radius0, y = radius1;
+        radius0 = cosine * x - sine * y;
+        radius1 = sine * x + cosine * y;
+        double from[kMaxAxes];
+        AxisVector target;
+        for (int i = 0; i < kMaxAxes; ++i) target.values[i] = from[i] = last[i];
+        target.values[first] = centre0 + radius0;
+        target.values[second] = centre1 + radius1;
+        if (e.outOfPlane)
+            for (int i = 0; i < kMaxAxes; ++i)
+                if ((e.outOfPlane >> i) & 1u) target.values[i] = e.end[i] - static_cast<double>(remaining) * e.increment[i];
+        for (int i = 0; i < kMaxAxes; ++i) last[i] = target.values[i];
+        target.kind = CoordMachine;
+        target.mask = static_cast<uint8_t>(mask);
+        const bool sentAll = sent.known == 0xF;
+        if (!(sentAll ? CheckAgainstKnownSent(sent, target, from, tolerance)
+                      : CheckAgainstSent(sent, target, from, false, tolerance)))
+            continue;
+        if (verify) {
+            SegmentMove& move = g_pendingMoves.emplace_back();
+            move.target = target;
+            for (int i = 0; i < kMaxAxes; ++i) move.start[i] = from[i];
+            move.flags = blockFlags;
+        } else {
+            double length = 0;
+            const double minutes = FeedMoveMinutes(target, from, feed, tolerance, &length);
+            g_pending.push_back({minutes, length});
+        }
+    }
+    e.remaining = remaining;
+    e.radius[0] = radius0;
+    e.radius[1] = radius1;
+    for (int i = 0; i < kMaxAxes; ++i) e.last[i] = last[i];
+    e.firstSegment = false;
+}
+
 }  // namespace
 
 void SetArcBatchesAllowed(bool allowed) { g_allowed.store(allowed); }
@@ -127,37 +184,17 @@ bool TimeArcSegmentsAhead(EngineRecord* engine, ArcExpansion* e)
     CommandBlock segment{};
     const double tolerance = GetTolerance();
     bool fits = true;
-    while (fits && e->remaining > 1) {
-        if (limits) {
-            MakeSegment(segment, e);
-            if (CheckBlockLimits(engine, &segment)) fits = false;
-            else if (PassSentPositionCheck(engine, &segment)) {
-                double length = 0;
-                const double minutes = GetBlockMinutes(&segment, 0, &length);
-                g_pending.push_back({minutes, length});
-            }
-            continue;
-        }
+    if (!limits) {
         // The same steps on the segment's own points, without a block: the most common case by far.
-        double from[kMaxAxes];
-        for (int i = 0; i < kMaxAxes; ++i) from[i] = e->last[i];
-        AxisVector target{};
-        NextArcSegment(e, &target);
-        for (int i = 0; i < kMaxAxes; ++i)
-            if (!(target.mask & (1u << i))) target.values[i] = from[i];
-        const uint32_t blockFlags = (target.mask & kBlockFlagAxisMask) | kBlockFlagArcSegment;
-        if (verify) {
-            if (CheckAgainstSent(engine->sent, target, from, false, tolerance)) {
-                SegmentMove& move = g_pendingMoves.emplace_back();
-                move.target = target;
-                for (int i = 0; i < kMaxAxes; ++i) move.start[i] = from[i];
-                move.flags = blockFlags;
-            }
-            continue;
-        }
-        if (CheckAgainstSent(engine->sent, target, from, false, tolerance)) {
+        TakeSegmentsBeforeLast(engine->sent, *e, verify, tolerance);
+    }
+    while (fits && e->remaining > 1) {
+        MakeSegment(segment, e);
+        if (CheckBlockLimits(engine, &segment)) {
+            fits = false;
+        } else if (PassSentPositionCheck(engine, &segment)) {
             double length = 0;
-            const double minutes = FeedMoveMinutes(target, from, e->feed, tolerance, &length);
+            const double minutes = GetBlockMinutes(&segment, 0, &length);
             g_pending.push_back({minutes, length});
         }
     }
@@ -227,15 +264,20 @@ void RunArcBatch(MachineContext* context, QueueNode* carrier)
     node.block = &segment;
     node.handler = carrier->handler;
     QueueNode* const current = context->currentNode;
+    // Where only the message bar listens, the first two segments settle it: the others are not told of.
+    const size_t told = RunListenersSettleAfterTwoBlocks() ? 2 : slot.moves.size();
+    size_t started = 0;
     for (const SegmentMove& move : slot.moves) {
         // A stop ends the run before the next block starts.
         if (context->stopCode.load() != 0) break;
-        segment.feedMove.target = move.target;
-        for (int i = 0; i < kMaxAxes; ++i) segment.feedMove.start[i] = move.start[i];
-        segment.flags = move.flags;
-        context->currentNode = &node;
-        NotifyRunListeners(context, kRunNewBlock);
-        StoreMotionTarget(context, &segment.feedMove.target, BlockFeedMove);
+        if (started++ < told) {
+            segment.feedMove.target = move.target;
+            for (int i = 0; i < kMaxAxes; ++i) segment.feedMove.start[i] = move.start[i];
+            segment.flags = move.flags;
+            context->currentNode = &node;
+            NotifyRunListeners(context, kRunNewBlock);
+        }
+        StoreMotionTarget(context, &move.target, BlockFeedMove);
     }
     context->currentNode = current;
     slot.carrier = nullptr;

@@ -14,11 +14,24 @@ namespace {
 struct ListenerState {
     std::mutex lock;
     std::vector<RunListener> list{MessageBarListener};
-    std::atomic<uint64_t> generation{0};   // grows with every change of the list
     bool firstTimeGiven = false;
     RunListener verifyWindow = nullptr;
     RunListener programView = nullptr;
 };
+
+// Grows with every change of the list (under its lock). Constant-initialised, so the run thread reads it
+// without the function-local static's guard.
+std::atomic<uint64_t> g_listGeneration{0};
+
+// A thread's copy of the list. Plain data, so that the thread_local needs no guard or destructor on each use;
+// a list longer than this (none is) is copied for every call instead.
+constexpr size_t kCopiedListeners = 16;
+struct ListenerCopy {
+    RunListener list[kCopiedListeners];
+    size_t count;
+    uint64_t generation;
+};
+thread_local ListenerCopy t_listenerCopy{{}, 0, ~uint64_t{0}};
 
 ListenerState& State()
 {
@@ -39,22 +52,51 @@ void AddRunListener(RunListener listener)
     if (!listener) return;
     std::lock_guard<std::mutex> guard(State().lock);
     State().list.push_back(listener);
-    State().generation.fetch_add(1);
+    g_listGeneration.fetch_add(1);
 }
+
+namespace {
+
+// This thread's copy of the list, taken anew where the list changed since; null for a list too long to copy,
+// which is then handed to longList.
+const ListenerCopy* ThreadListeners(std::vector<RunListener>& longList)
+{
+    ListenerCopy& copy = t_listenerCopy;
+    if (g_listGeneration.load(std::memory_order_acquire) == copy.generation) return &copy;
+    ListenerState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (state.list.size() > kCopiedListeners) {
+        longList = state.list;
+        return nullptr;
+    }
+    std::copy(state.list.begin(), state.list.end(), copy.list);
+    copy.count = state.list.size();
+    copy.generation = g_listGeneration.load(std::memory_order_relaxed);
+    return &copy;
+}
+
+}  // namespace
 
 void NotifyRunListeners(MachineContext* context, int event, const std::string* text)
 {
     // The run thread tells of every block it starts: each thread keeps its own copy of the list and takes a new
     // one only when the list changed, so a block costs neither a lock nor an allocation.
-    thread_local std::vector<RunListener> copy;
-    thread_local uint64_t copied = ~uint64_t{0};
-    ListenerState& state = State();
-    if (state.generation.load(std::memory_order_acquire) != copied) {
-        std::lock_guard<std::mutex> guard(state.lock);
-        copy = state.list;
-        copied = state.generation.load(std::memory_order_relaxed);
+    std::vector<RunListener> longList;
+    if (const ListenerCopy* copy = ThreadListeners(longList)) {
+        for (size_t i = 0; i < copy->count; ++i) copy->list[i](context, event, text);
+        return;
     }
-    for (RunListener listener : copy) listener(context, event, text);
+    for (RunListener listener : longList) listener(context, event, text);
+}
+
+bool RunListenersSettleAfterTwoBlocks()
+{
+    std::vector<RunListener> longList;
+    const ListenerCopy* copy = ThreadListeners(longList);
+    if (!copy) return false;
+    for (size_t i = 0; i < copy->count; ++i)
+        if (copy->list[i] != MessageBarListener && copy->list[i] != NoListener) return false;
+    return true;
 }
 
 void SetUpRunListeners(MachineContext* context)
@@ -68,7 +110,7 @@ void SetUpRunListeners(MachineContext* context)
         if ((context->flags.load() & (kFlagVerify | kFlagVerifyWhileRunning)) && state.verifyWindow)
             state.list.push_back(state.verifyWindow);
         state.list.push_back(state.programView ? state.programView : NoListener);
-        state.generation.fetch_add(1);
+        g_listGeneration.fetch_add(1);
         first = !state.firstTimeGiven;
         state.firstTimeGiven = true;
     }
@@ -93,7 +135,7 @@ void ResetRunListeners()
     ListenerState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     state.list = {MessageBarListener};
-    state.generation.fetch_add(1);
+    g_listGeneration.fetch_add(1);
     state.firstTimeGiven = false;
     state.verifyWindow = nullptr;
     state.programView = nullptr;

@@ -27,6 +27,11 @@ using RunListener = void (*)(MachineContext* context, int event, const std::stri
 
 void AddRunListener(RunListener listener);
 void NotifyRunListeners(MachineContext* context, int event, const std::string* text = nullptr);
+// Whether the listeners this thread would tell now are only ones that a row of new blocks leaves as the first two
+// of the row left them: the message bar (the first arms its clear, the second clears) and the empty one. A caller
+// starting blocks by the thousand (an arc's segments) may then tell them of the first two only; any other
+// listener (the trace, the verification window, the program view, a module's) hears of every block.
+bool RunListenersSettleAfterTwoBlocks();
 // The list a run starts with: the message bar's, the verification window's when verifying or verifying while
 // running (flags 0x2000800), and the program view's. The first time every listener gets event 0; then event 1.
 void SetUpRunListeners(MachineContext* context);

@@ -56,6 +56,28 @@ inline bool CheckAgainstSent(SentPosition& sent, AxisVector& target, double* sta
     return true;
 }
 
+// The same check once every axis has been sent (sent.known is 0xF) for a move whose end need not be exact, as
+// an arc's segments before its last: the same steps, unrolled, without the tests that cannot change anything.
+inline bool CheckAgainstKnownSent(SentPosition& sent, AxisVector& target, double* start, double tolerance)
+{
+    unsigned mask = target.mask & 0xFu;
+#pragma GCC unroll 4
+    for (int i = 0; i < kMaxAxes; ++i) {
+        const unsigned bit = 1u << i;
+        start[i] = sent.values[static_cast<size_t>(i)];
+        if (!(mask & bit) || std::fabs(target.values[i] - start[i]) < tolerance) {
+            mask &= ~bit;
+            target.values[i] = start[i];
+        }
+    }
+    target.mask = static_cast<uint8_t>((target.mask & 0xF0u) | mask);
+    if (mask == 0) return false;
+#pragma GCC unroll 4
+    for (int i = 0; i < kMaxAxes; ++i)
+        if (mask & (1u << i)) sent.values[static_cast<size_t>(i)] = target.values[i];
+    return true;
+}
+
 // Applies the check to a block on its way to the controller and follows its end point. False: the block was a
 // move with nothing left to send and has been freed.
 bool PassSentPositionCheck(EngineRecord* engine, CommandBlock* block);

@@ -14,11 +14,6 @@
 
 namespace {
 
-bool IsNumberChar(char c)
-{
-  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e';
-}
-
 // Block skip by pass count: n = 0 always skips, n < 0 runs only on pass -n,
 // n > 0 runs only on passes that are multiples of n.
 bool SkipsOnPass(std::int64_t n, std::int64_t pass)
@@ -37,12 +32,10 @@ struct Frame {
 
 double ScanNumber(std::string_view text, std::size_t* end)
 {
-  // At most kNumberBuffer - 1 characters are taken; the reader takes "e" and "E" alike, so the number is read
-  // where it stands.
-  std::size_t n = 0;
-  while (n < text.size() && n + 1 < kNumberBuffer && IsNumberChar(text[n])) ++n;
+  // At most kNumberBuffer - 1 characters are taken. The reader itself takes nothing but digits, signs, points and
+  // "e" or "E", so it reads the number where it stands without a pass of its own to find the run of them first.
   double value = 0.0;
-  std::size_t const used = ReadDecimal(text.substr(0, n), value);
+  std::size_t const used = ReadDecimal(text.substr(0, kNumberBuffer - 1), value);
   if (end) *end = used;
   return value;
 }

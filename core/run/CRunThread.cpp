@@ -42,12 +42,32 @@ CRunThread::~CRunThread()
 
 void CRunThread::Start(MachineContext* context)
 {
+    bool runHere = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_ = context;
-        if (!thread_.joinable()) thread_ = std::thread([this] { Body(); });
+        if (onCaller_) {
+            // A run started by the end of another: the caller's loop below takes it once that end is complete.
+            if (callerRunning_) return;
+            callerRunning_ = runHere = true;
+        } else if (!thread_.joinable()) {
+            thread_ = std::thread([this] { Body(); });
+        }
     }
-    changed_.notify_all();
+    if (!runHere) {
+        changed_.notify_all();
+        return;
+    }
+    while (RunPending()) {
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    callerRunning_ = false;
+}
+
+void CRunThread::SetRunOnCaller(bool onCaller)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    onCaller_ = onCaller;
 }
 
 MachineContext* CRunThread::Context() const
@@ -71,21 +91,31 @@ bool CRunThread::WaitIdle(std::chrono::milliseconds timeout)
 void CRunThread::Body()
 {
     for (;;) {
-        MachineContext* context = nullptr;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             changed_.wait(lock, [this] { return exit_ || pending_; });
             if (!pending_) return;
-            current_ = context = pending_;
-            pending_ = nullptr;
         }
-        RunLoop(context);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            current_ = nullptr;
-        }
-        changed_.notify_all();
+        RunPending();
     }
+}
+
+bool CRunThread::RunPending()
+{
+    MachineContext* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!pending_) return false;
+        current_ = context = pending_;
+        pending_ = nullptr;
+    }
+    RunLoop(context);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        current_ = nullptr;
+    }
+    changed_.notify_all();
+    return true;
 }
 
 void CRunThread::RunLoop(MachineContext* context)

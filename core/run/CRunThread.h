@@ -36,9 +36,15 @@ public:
     bool Busy() const;
     // Waits (really) until no run is in progress; false on time-out. For tests and tools.
     bool WaitIdle(std::chrono::milliseconds timeout);
+    // On: a run handed over goes on the thread that hands it over, and Start returns once it has ended (with
+    // the runs its end started). For a headless tool whose own thread would only wait: no hand-over between two
+    // threads, which costs most where the machine is loaded. Set between runs.
+    void SetRunOnCaller(bool onCaller);
 
 private:
     void Body();
+    // Takes the run handed over and runs it to its end; false where none was handed over.
+    bool RunPending();
     void RunLoop(MachineContext* context);
 
     mutable std::mutex mutex_;
@@ -47,6 +53,8 @@ private:
     MachineContext* current_ = nullptr;   // the run in progress
     MachineContext* pending_ = nullptr;   // handed over, not yet taken
     bool exit_ = false;
+    bool onCaller_ = false;               // SetRunOnCaller
+    bool callerRunning_ = false;          // a caller's Start is running runs
 };
 
 // The process's run thread.

@@ -208,6 +208,25 @@ TEST(NcRun, EstimateAndVerifyMoveNothing)
     fs::remove(program);
 }
 
+// A program that never ends is stopped once its real time is up, as the operator would stop it, and the report
+// says so; a run within its time is not touched by the time-out watching it (the next run ends normally).
+TEST(NcRun, ARunBeyondItsTimeIsStopped)
+{
+    const std::string program = ScratchFile("endless.nc", "N1 G1 X1 F10\nG1 X0\nM99 P1\n");
+    for (const char* mode : {"--verify", "--estimate"}) {
+        SCOPED_TRACE(mode);
+        const Result r = RunTool({"--timeout", "0.3", "--ini", kSamples + "subprog.ini", mode, program});
+        EXPECT_EQ(r.status, 3) << r.out << r.err;
+        EXPECT_EQ(r.err, "ncrun: the run did not end within 0.3 s\n");
+        EXPECT_EQ(Lines(r.out, "box:"), (std::vector<std::string>{"box: Operator Requested Stop"}));
+    }
+    const std::string ends = ScratchFile("ends.nc", "G1 X1 F10\nM30\n");
+    const Result next = RunTool({"--timeout", "0.3", ends});
+    EXPECT_EQ(next.status, 0) << next.out << next.err;
+    fs::remove(program);
+    fs::remove(ends);
+}
+
 TEST(NcRun, StartLineSkipsTheMovesBeforeIt)
 {
     const std::string program = ScratchFile("start.nc", "G0 X1\nG0 Y-1\nG0 Z-1\nM30\n");

@@ -43,6 +43,7 @@
 #include "tools/ncrun/NcRunEngine.h"
 #include "tools/ncrun/NcRunMachine.h"
 #include "tools/ncrun/ProgramFile.h"
+#include "tools/ncrun/RunWatchdog.h"
 #include "verify/RunRecording.h"
 #include "verify/TurnRunDrawing.h"
 
@@ -315,6 +316,13 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
     poll.Start();
     engine.PrepareTurret(context.get(), console);
     ConsoleDocument document(std::filesystem::path(options.program).filename().string());
+    // The run goes on this thread, which would otherwise only wait for the run thread; the time-out is watched
+    // beside it.
+    const auto timeout = std::chrono::milliseconds(static_cast<long long>(options.timeoutSeconds * 1000));
+    std::ostringstream timeoutText;
+    timeoutText << "ncrun: the run did not end within " << options.timeoutSeconds << " s";
+    RunThread().SetRunOnCaller(true);
+    RunWatchdog watchdog(context.get(), timeout, timeoutText.str());
     int started = 0;
     switch (options.mode) {
     case NcRunOptions::Mode::Estimate: started = StartRuntimeEstimate(context.get(), &document); break;
@@ -326,14 +334,13 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
     }
 
     int status = 0;
-    const auto timeout = std::chrono::milliseconds(static_cast<long long>(options.timeoutSeconds * 1000));
+    const bool timedOut = watchdog.Finish();
+    RunThread().SetRunOnCaller(false);
     if (!started) {
         console.Print("stop", "the run did not start");
         status = 1;
-    } else if (!RunThread().WaitIdle(timeout)) {
-        StopRun(context.get());
-        RunThread().WaitIdle(std::chrono::seconds(5));
-        err << "ncrun: the run did not end within " << options.timeoutSeconds << " s\n";
+    } else if (timedOut) {
+        err << timeoutText.str() << "\n";
         status = 3;
     } else {
         const uint8_t code = LastRunStopCode();

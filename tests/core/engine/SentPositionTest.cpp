@@ -104,3 +104,36 @@ TEST(SentPosition, ForgottenWhereTheMachineMayHaveMovedOtherwise)
 }
 
 }  // namespace
+
+// The arcs' unrolled check, once every axis is known, leaves the move, its start and the sent position exactly as
+// the general one does: changes above, at and below the tolerance, on named and unnamed axes, down to no axis left.
+TEST(SentPosition, KnownSentCheckAgreesWithTheGeneralOne)
+{
+    const double tolerance = 0.0001;
+    const double sentValues[kMaxAxes] = {1.0, 2.0, -0.5, 30.0};
+    const double changes[] = {0.0, 0.00005, -0.00009999, 0.0001, -0.0001, 0.00011, 0.25, -3.0};
+    for (unsigned mask = 0; mask < 16; ++mask) {
+        for (double a : changes) {
+            for (double b : changes) {
+                SentPosition general;
+                for (int i = 0; i < kMaxAxes; ++i) general.values[static_cast<size_t>(i)] = sentValues[i];
+                general.known = 0xF;
+                SentPosition known = general;
+                AxisVector target{};
+                for (int i = 0; i < kMaxAxes; ++i) target.values[i] = sentValues[i] + (i % 2 ? b : a) * (i + 1);
+                target.mask = static_cast<uint8_t>(0x20u | mask);
+                AxisVector target2 = target;
+                double start[kMaxAxes] = {7, 7, 7, 7};
+                double start2[kMaxAxes] = {7, 7, 7, 7};
+                const bool left = CheckAgainstSent(general, target, start, false, tolerance);
+                EXPECT_EQ(CheckAgainstKnownSent(known, target2, start2, tolerance), left);
+                EXPECT_EQ(target2.mask, target.mask);
+                for (int i = 0; i < kMaxAxes; ++i) {
+                    EXPECT_EQ(target2.values[i], target.values[i]) << "mask " << mask << " axis " << i;
+                    EXPECT_EQ(start2[i], start[i]);
+                    EXPECT_EQ(known.values[static_cast<size_t>(i)], general.values[static_cast<size_t>(i)]);
+                }
+            }
+        }
+    }
+}

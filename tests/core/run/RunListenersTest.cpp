@@ -68,6 +68,28 @@ TEST_F(RunListenersTest, AMessageIsClearedAtTheSecondNewBlockUnlessItStays)
     EXPECT_EQ(Statuses().back(), "<clear>");
 }
 
+// A row of new blocks changes the message bar's state only at its first two (the test above); whoever starts
+// blocks by the thousand may tell only those while the message bar and the empty listener are all that listen.
+void Other(MachineContext*, int, const std::string*) {}
+
+TEST_F(RunListenersTest, OnlyTheMessageBarAndTheEmptyListenerSettleAfterTwoBlocks)
+{
+    EXPECT_TRUE(RunListenersSettleAfterTwoBlocks());
+    SetUpRunListeners(&context);  // the message bar and the empty program view
+    EXPECT_TRUE(RunListenersSettleAfterTwoBlocks());
+    SetProgramViewListener(Other);
+    SetUpRunListeners(&context);
+    EXPECT_FALSE(RunListenersSettleAfterTwoBlocks());
+    ResetRunListeners();
+    SetVerifyWindowListener(Other);
+    SetMachineFlags(&context, kFlagVerify, 1);
+    SetUpRunListeners(&context);
+    EXPECT_FALSE(RunListenersSettleAfterTwoBlocks());
+    ResetRunListeners();
+    AddRunListener(Other);
+    EXPECT_FALSE(RunListenersSettleAfterTwoBlocks());
+}
+
 std::vector<std::string> g_events;
 void Verify(MachineContext*, int event, const std::string*) { g_events.push_back("verify " + std::to_string(event)); }
 void View(MachineContext*, int event, const std::string*) { g_events.push_back("view " + std::to_string(event)); }
