@@ -98,14 +98,10 @@ TEST_F(Gripping, ClosingTakesTheBoxAndOpeningLetsItFallToRest)
     EXPECT_GT(after, start - 0.101f * 2);  // the first two steps
     for (int i = 0; i < 40 && !cell().actions.empty(); ++i) tick(100ms);
     EXPECT_TRUE(cell().actions.empty());
-    // The landing puts the part's origin on the floor (this stand-in block's origin is its centre).
-    box->setStateAll(gfx::kClumpOff);
-    const gfx::Vec3 at = box->worldOrigin();
-    const gfx::PickResult floor = ProbeBelow(ctx(), {at.x, 0.3f, at.z});
-    box->setStateAll(gfx::kClumpOn);
-    ASSERT_TRUE(floor.hit());
-    EXPECT_EQ(floor.clump->handle(), ctx().ground[kGroundFloor]);
-    EXPECT_NEAR(at.y, floor.point.y, 1e-5);
+    // With no object under it the part comes down to height 0, the floor's level (the floor, drawn just below
+    // what stands on it, is scenery and carries nothing): the landing puts the part's origin there (this stand-in
+    // block's origin is its centre).
+    EXPECT_NEAR(box->worldOrigin().y, 0, 1e-5);
     EXPECT_EQ(box->parent(), nullptr);
 }
 
