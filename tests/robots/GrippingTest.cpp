@@ -295,6 +295,45 @@ TEST_F(Gripping, HeldPartsAreProbedByTheirType)
     }
 }
 
+// A held welded assembly is probed part by part: the held part's box, placed on each part of the assembly,
+// along its two space diagonals. An obstacle on the welded-on part's diagonal is met; the held part alone
+// (not welded) never reaches it.
+TEST_F(Gripping, AHeldWeldedAssemblyIsProbedOnEachOfItsParts)
+{
+    cell().axes.objects[1] = robot->handle();
+    gfx::Clump* body = gfx::Clump::fromHandle(gripper->body);
+    int value = 0;
+    for (const bool welded : {true, false}) {
+        SCOPED_TRACE(welded ? "welded" : "loose");
+        auto block = [](const char* name, float link) {
+            gfx::Modeller m;
+            m.beginClump();
+            m.translate({0.05f, 0.01f, 0.05f});
+            m.block({0.1f, 0.02f, 0.1f});
+            gfx::ClumpPtr made = m.endClump();
+            WyObjectData r = WyObjectData::zeroed();
+            r.setName(name);
+            r.setType("WELDBOX");
+            r.reach = link;
+            attachRecord(*made, r);
+            return made;
+        };
+        gfx::ClumpPtr root = block("HELD1", welded ? -1.0f : 0.0f);
+        root->setJoint(gfx::Matrix::translation({-0.3f, 0, 0}));
+        gfx::Clump* held = body->addChild(std::move(root));
+        held->addChild(block("WELDED1", 1))->setJoint(gfx::Matrix::translation({0.15f, 0, 0}));
+        gripper->held = held->handle();
+        const gfx::Vec3 at = held->localToWorld().transformPoint({0.2f, 0.01f, 0.05f});
+        gfx::Clump* obstacle = robottest::placeObject(ctx(), "POST1", "TABLE", 0.005f, at);
+        host.clear();
+        exec("JOINT 1 " + std::to_string(++value));
+        EXPECT_EQ(!replies().empty() && replies().front() == "LINEMSG ImpactWith", welded) << ::testing::PrintToString(replies());
+        gfx::Clump::destroy(obstacle);
+        gripper->held = 0;
+        gfx::Clump::destroy(held);
+    }
+}
+
 // A box met at an angle to the gripper is turned square to it when nearly square already (within 35
 // degrees) and gripped across the width that then faces the fingers; otherwise it is gripped as it lies,
 // across the width nearer the fingers' direction. A box wider than the fingers open is held at their widest.
