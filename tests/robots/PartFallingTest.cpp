@@ -117,3 +117,16 @@ TEST_F(PartFalling, WhatDoesNotFall)
     celltest::expectNear(resting->worldOrigin(), at, 1e-6f);
     EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
 }
+
+// The probe for what lies under a part does not see the robot's path markers: a part over one falls past it
+// onto the bench.
+TEST_F(PartFalling, APathMarkerUnderThePartIsNotLandedOn)
+{
+    gfx::ClumpPtr marker = simtest::part(1001, 0.02f);
+    marker->setJoint(gfx::Matrix::translation({kX, kTop + 0.1f, kZ}));
+    ctx().scene->add(std::move(marker));
+    gfx::Clump* box = partAbove("BOX", 0.3f);
+    ASSERT_EQ(DropPart(ctx(), *box), box);
+    settle();
+    EXPECT_NEAR(box->worldBounds().min.y, kTop, 2e-4);
+}
