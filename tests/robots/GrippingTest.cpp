@@ -52,6 +52,22 @@ protected:
         clock.advance(step);
         window->timer(kSimTimerId);
     }
+    // A block 0.1 x 0.02 x 0.1 whose bounding box starts at its origin, with a record of the type (and the
+    // assembly link in its reach field).
+    static gfx::ClumpPtr heldBlock(const char* name, const char* type, float link = 0)
+    {
+        gfx::Modeller m;
+        m.beginClump();
+        m.translate({0.05f, 0.01f, 0.05f});
+        m.block({0.1f, 0.02f, 0.1f});
+        gfx::ClumpPtr made = m.endClump();
+        WyObjectData r = WyObjectData::zeroed();
+        r.setName(name);
+        r.setType(type);
+        r.reach = link;
+        attachRecord(*made, r);
+        return made;
+    }
     gfx::Clump* robot = nullptr;
     RobotTaskEntry* entry = nullptr;
     Gripper* gripper = nullptr;
@@ -269,16 +285,8 @@ TEST_F(Gripping, HeldPartsAreProbedByTheirType)
     for (const auto& c : cases) {
         for (const bool axisObstacle : {true, false}) {
             SCOPED_TRACE(std::string(c.type) + (axisObstacle ? " axis" : " other diagonal"));
-            // A block 0.1 x 0.02 x 0.1 whose bounding box starts at its origin, held by the gripper.
-            gfx::Modeller m;
-            m.beginClump();
-            m.translate({0.05f, 0.01f, 0.05f});
-            m.block({0.1f, 0.02f, 0.1f});
-            gfx::ClumpPtr made = m.endClump();
-            WyObjectData r = WyObjectData::zeroed();
-            r.setName("HELD1");
-            r.setType(c.type);
-            attachRecord(*made, r);
+            // Held by the gripper.
+            gfx::ClumpPtr made = heldBlock("HELD1", c.type);
             made->setJoint(gfx::Matrix::translation({-0.3f, 0, 0}));
             gfx::Clump* held = body->addChild(std::move(made));
             gripper->held = held->handle();
@@ -305,23 +313,10 @@ TEST_F(Gripping, AHeldWeldedAssemblyIsProbedOnEachOfItsParts)
     int value = 0;
     for (const bool welded : {true, false}) {
         SCOPED_TRACE(welded ? "welded" : "loose");
-        auto block = [](const char* name, float link) {
-            gfx::Modeller m;
-            m.beginClump();
-            m.translate({0.05f, 0.01f, 0.05f});
-            m.block({0.1f, 0.02f, 0.1f});
-            gfx::ClumpPtr made = m.endClump();
-            WyObjectData r = WyObjectData::zeroed();
-            r.setName(name);
-            r.setType("WELDBOX");
-            r.reach = link;
-            attachRecord(*made, r);
-            return made;
-        };
-        gfx::ClumpPtr root = block("HELD1", welded ? -1.0f : 0.0f);
+        gfx::ClumpPtr root = heldBlock("HELD1", "WELDBOX", welded ? -1.0f : 0.0f);
         root->setJoint(gfx::Matrix::translation({-0.3f, 0, 0}));
         gfx::Clump* held = body->addChild(std::move(root));
-        held->addChild(block("WELDED1", 1))->setJoint(gfx::Matrix::translation({0.15f, 0, 0}));
+        held->addChild(heldBlock("WELDED1", "WELDBOX", 1))->setJoint(gfx::Matrix::translation({0.15f, 0, 0}));
         gripper->held = held->handle();
         const gfx::Vec3 at = held->localToWorld().transformPoint({0.2f, 0.01f, 0.05f});
         gfx::Clump* obstacle = robottest::placeObject(ctx(), "POST1", "TABLE", 0.005f, at);

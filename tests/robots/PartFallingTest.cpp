@@ -130,3 +130,33 @@ TEST_F(PartFalling, APathMarkerUnderThePartIsNotLandedOn)
     settle();
     EXPECT_NEAR(box->worldBounds().min.y, kTop, 2e-4);
 }
+
+// At a load, a part over a linear slide's carriage (its part tagged 1, with no record of its own) rides on it
+// from where it stands, without a fall.
+TEST_F(PartFalling, AtALoadAPartOnASlidesCarriageRidesOnIt)
+{
+    gfx::ClumpPtr carriage = simtest::part(1, 0.1f);
+    carriage->setJoint(gfx::Matrix::translation({0, 0.2f, 0}));
+    gfx::ClumpPtr base = simtest::part(0, 0.3f, {&carriage});
+    WyObjectData r = WyObjectData::zeroed();
+    r.setName("SLIDE1");
+    r.setType("LSB");
+    attachRecord(*base, r);
+    base->setJoint(gfx::Matrix::translation({2, 0.5f, 2}));
+    gfx::Clump* slide = ctx().scene->add(std::move(base));
+    WyObjectData b = WyObjectData::zeroed();
+    b.setName("BOX9");
+    b.setType("BOX");
+    b.typeIndex = ObjectTypeIndex("BOX");
+    b.intId = 790;
+    b.size1 = b.size2 = b.size3 = 0.02f;
+    ASSERT_TRUE(CreateObjectAtLocation(ctx(), b, 2, 0.9f, 2, 0));
+    gfx::Clump* box = FindObjectByIntId(ctx(), 790);
+    const gfx::Vec3 at = box->worldOrigin();
+    cell().jigPass = true;
+    EXPECT_EQ(DropPart(ctx(), *box), box);
+    cell().jigPass = false;
+    EXPECT_EQ(box->parent(), slide->findTagged(1));
+    celltest::expectNear(box->worldOrigin(), at, 1e-5f);
+    EXPECT_TRUE(cell().actions.empty());
+}
