@@ -4,6 +4,7 @@
 #include "sim3d/CellSim/DigitalIo.h"
 
 #include "sim3d/robots/MachineToolTarget.h"
+#include "sim3d/robots/PartLoadPass.h"
 #include "sim3d/robots/RobotJoints.h"
 #include "sim3d/robots/RobotTarget.h"
 
@@ -65,8 +66,7 @@ void SimulatedCell::loadCellSections(SimContext& ctx, const std::string&)
     ClearRobotPathPoints(ctx);
     ReadAxesFromINI(ctx);
     ReadDigitalIo(ctx);
-    FitLoosePlatesOnJigs(ctx);
-    SeatPartsInGravityFeeders(ctx);
+    DropPartsAtLoad(ctx);
     SendReinitToHost(ctx);
     BuildWeldFlameAndStand(ctx);
 }

@@ -39,6 +39,11 @@ struct CellState {
     RefillPart refill;
     // The part sensors' cameras.
     SensorCameraList sensors;
+    // Set while a layout's load drops every part once: parts on a feeder are parked as its template,
+    // parts over a gravity feeder's slot are stacked in it.
+    bool jigPass = false;
+    // A height camera that could not be made is reported once in a load.
+    bool heightCameraReported = false;
 };
 
 class SimulatedCell : public CellSimulation {

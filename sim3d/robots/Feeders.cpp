@@ -9,7 +9,6 @@
 #include "sim3d/engine/SimContext.h"
 #include "sim3d/engine/WyObjectData.h"
 
-#include "sim3d/robots/PartDropping.h"
 
 #include "gfx/Clump.h"
 #include "gfx/Scene.h"
@@ -59,15 +58,6 @@ void SwitchExtablePlace(SimContext& ctx, gfx::Clump& table, gfx::Vec3 point, int
         }
 }
 
-void NoteSupportBelow(SimContext& ctx, gfx::Clump& support, gfx::Vec3 landing)
-{
-    gfx::Clump* object = withRecord(&support);
-    const WyObjectData* r = recordOf(object);
-    if (!r) return;
-    if (r->isType("EXTABLE")) SwitchExtablePlace(ctx, *object, landing, 1);
-    if (r->isType("GRVFDR")) SetDigitalInput(ctx, 1, r->uniformScale, 1);
-}
-
 gfx::Clump* RefillFeeder(SimContext& ctx, gfx::Clump& feeder, gfx::Clump& taken)
 {
     const WyObjectData* f = recordOf(&feeder);
@@ -110,58 +100,6 @@ void NotifyPartTaken(SimContext& ctx, gfx::Vec3 position, gfx::Clump& part)
         if (gfx::Clump* next = RefillFeeder(ctx, *holder, part)) cell->refill = RefillPart{next->handle(), false, false};
     } else if (r->isType("EXTABLE")) {
         SwitchExtablePlace(ctx, *holder, position, 0);
-    }
-}
-
-namespace {
-
-bool holdsPartAt(gfx::Clump& feeder, gfx::Vec3 slot)
-{
-    for (int i = 0; i < feeder.childCount(); ++i) {
-        gfx::Clump* c = feeder.child(i);
-        const WyObjectData* r = recordOf(c);
-        const gfx::Vec3 at = c->worldOrigin();
-        if (r && IsGrippableType(r->typeName) && std::fabs(at.x - slot.x) <= 0.015f && std::fabs(at.z - slot.z) <= 0.015f)
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-void SeatPartsInGravityFeeders(SimContext& ctx)
-{
-    if (!ctx.scene) return;
-    std::vector<gfx::Clump*> parts, feeders;
-    for (int i = 0; i < ctx.scene->clumpCount(); ++i) {
-        gfx::Clump* c = ctx.scene->clump(i);
-        const WyObjectData* r = recordOf(c);
-        if (r && r->isType("GRVFDR")) feeders.push_back(c);
-        if (r && IsGrippableType(r->typeName)) parts.push_back(c);
-    }
-    for (gfx::Clump* part : parts) {
-        gfx::Vec3 lo, hi;
-        ClumpWorldExtent(*part, 0, &lo, &hi);
-        for (gfx::Clump* feeder : feeders) {
-            gfx::Clump* slot = feeder->findTagged(10);
-            if (!slot) continue;
-            // The slot is a thin plate on the chute; its middle is where the next part sits.
-            const gfx::Box b = slot->worldBounds();
-            const gfx::Vec3 at = b.empty() ? slot->worldOrigin() : (b.min + b.max) * 0.5f;
-            if (std::fabs((lo.x + hi.x) / 2 - at.x) > 0.015f || std::fabs((lo.z + hi.z) / 2 - at.z) > 0.015f) continue;
-            if (holdsPartAt(*feeder, at)) break;
-            gfx::Matrix local = part->localToWorld();
-            const gfx::Vec3 from = local.origin();
-            local.combine(gfx::Matrix::translation(at - from), gfx::Combine::Postcat);
-            gfx::ClumpPtr loose = ctx.scene->remove(part);
-            if (!loose) break;
-            if (auto inverse = feeder->localToWorld().inverse()) local.combine(*inverse, gfx::Combine::Postcat);
-            loose->setJoint(local);
-            feeder->addChild(std::move(loose));
-            slot->transformJoint(gfx::Matrix::translation({-0.04f, 0, 0}), gfx::Combine::Precat);
-            SetDigitalInput(ctx, 1, recordOf(feeder)->uniformScale, 1);
-            break;
-        }
     }
 }
 

@@ -34,15 +34,6 @@ int ExtablePlaceIndex(const gfx::Clump& table, gfx::Vec3 point);
 // Sets every input channel bound to the table's place under the point to the value.
 void SwitchExtablePlace(SimContext& ctx, gfx::Clump& table, gfx::Vec3 point, int value);
 
-// A part is let go over a support: an experiment table switches the place under it on, a gravity
-// feeder its input.
-void NoteSupportBelow(SimContext& ctx, gfx::Clump& support, gfx::Vec3 landing);
-
-// At a layout's load: every part standing over a gravity feeder's slot (its part 10, within 0.015 across) is
-// seated there and hung under the feeder, the slot moving 0.04 back along the chute for the next; a slot that
-// holds a part already takes no other. The feeder's input goes on.
-void SeatPartsInGravityFeeders(SimContext& ctx);
-
 // Moves the pending refill part by dy (the impact pass lowers it into place and lifts it again).
 void LiftRefillPart(SimContext& ctx, float dy);
 

@@ -1,8 +1,10 @@
 #include "sim3d/robots/PartDropping.h"
 
-#include "sim3d/robots/Feeders.h"
-#include "sim3d/robots/ProbeCamera.h"
+#include "sim3d/robots/FallProbes.h"
+#include "sim3d/robots/PartLoadPass.h"
 #include "sim3d/robots/TimedActions.h"
+
+#include "sim3d/CellSim/SimulatedCell.h"
 
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/Geometry.h"
@@ -39,24 +41,35 @@ int RestingFaceOfBox(const int (&c)[4])
 
 namespace {
 
-bool isSupport(const gfx::Clump* hit)
+// The face the part comes to rest on (0 for one that keeps lying as it is) and its yaw, from the polygon
+// of the part a probe from below it picks.
+void restingFaceAndYaw(SimContext& ctx, gfx::Clump& part, const WyObjectData& r, gfx::Vec3 below, int& face, float& yaw)
 {
-    if (!hit) return false;
-    const WyObjectData* r = recordOf(hit);
-    if (!r) r = recordOf(const_cast<gfx::Clump*>(hit)->root());
-    if (!r) return false;
-    const std::string_view t = r->typeText();
-    for (const char* s : {"BELTCVO", "BELTCVG", "RTABLE", "WYXY", "WY_X", "BXFM", "EXTABLE", "FEEDER", "GRVFDR"})
-        if (t == s) return true;
-    return t.rfind("LSB", 0) == 0 || IsGrippableType(r->typeName);
+    const std::string_view t = r.typeText();
+    const int picked = ProbeFaceBelow(ctx, below, part);
+    const gfx::Polygon* poly = picked > 0 ? &part.polygon(picked) : nullptr;
+    if (t == "CYLINDER" || t == "HCYLINDER") {
+        const bool end = poly && poly->vertices.size() == 3;
+        face = t == "CYLINDER" ? (end ? 1 : 2) : (end ? 2 : 1);
+        yaw = t == "CYLINDER" && face == 1 ? 0 : PartRestingYaw(part, 2, 23);
+    } else if (t == "BOX" || t == "WPLATE1" || t == "WELDBOX") {
+        int c[4] = {0, 0, 0, 0};
+        for (std::size_t k = 0; poly && k < 4 && k < poly->vertices.size(); ++k) c[k] = poly->vertices[k];
+        face = RestingFaceOfBox(c);
+        yaw = face == 1 ? PartRestingYaw(part, 6, 2) : face == 2 ? PartRestingYaw(part, 8, 6) : PartRestingYaw(part, 7, 3);
+    } else if (t == "PART1_0" || t == "PART2_0" || t == "PART3_0" || t == "PART4_0") {
+        face = 1;
+    } else {
+        face = 0;
+        yaw = 0;
+    }
 }
 
-// The yaw of the line between two of the part's vertices, degrees about the vertical axis.
-float yawBetween(const gfx::Clump& part, int a, int b)
+// A weld plate parked out of sight stays there; one over a weld jig is fitted into it (true: done).
+bool plateStaysOrFits(SimContext& ctx, gfx::Clump& plate)
 {
-    if (a > part.vertexCount() || b > part.vertexCount()) return 0;
-    const gfx::Vec3 p = part.toWorld(part.vertex(a)), q = part.toWorld(part.vertex(b));
-    return float(std::atan2(-(q.z - p.z), q.x - p.x) * 180.0 / 3.14159265358979);
+    if (kPlateCentreVertex <= plate.vertexCount() && plate.toWorld(plate.vertex(kPlateCentreVertex)).y > 100) return true;
+    return FitWeldPlate(ctx, plate) >= 0;
 }
 
 }  // namespace
@@ -65,27 +78,42 @@ gfx::Clump* DropPart(SimContext& ctx, gfx::Clump& part)
 {
     const WyObjectData* r = recordOf(&part);
     if (!r || !IsGrippableType(r->typeName)) return nullptr;
-    if (r->isType("WPLATE1") && FitWeldPlate(ctx, part) >= 0) return &part;
+    if (r->isType("WPLATE1") && plateStaysOrFits(ctx, part)) return &part;
     gfx::Vec3 lo, hi;
     ClumpWorldExtent(part, 0, &lo, &hi);
     const bool welded = IsWeldedPart(part);
     if (welded) lo.y = WeldedAssemblyBottom(part, lo.y);
-    const gfx::Vec3 centre{(lo.x + hi.x) / 2, lo.y, (lo.z + hi.z) / 2};
-    // The probe starts just above the part's underside and must not see the part itself.
-    const int state = part.state();
-    part.setStateAll(gfx::kClumpOff);
-    const gfx::PickResult below = ProbeBelow(ctx, {centre.x, lo.y + 0.0515f, centre.z});
-    part.setStateAll(state);
-    const float h = below.hit() ? below.point.y : 0.0f;
     const float s = lo.y;
+    gfx::Vec3 landing{(lo.x + hi.x) / 2, 0, (lo.z + hi.z) / 2};
+    float h = 0;
+    gfx::Clump* hit = ProbeHeightBelow(ctx, {landing.x, s + 0.0515f, landing.z}, h, &part);
     if (!std::isfinite(s) || !std::isfinite(h)) return &part;
-    // One step per 5 cm, but never an endless queue for a part sent far up: the steps grow instead.
+    // A part sunk into what it stands on (the probe met a surface above its underside) stays at its height
+    // rather than being lifted out.
+    h = std::min(h, s);
+    landing.y = h;
+    const bool fell = s - h >= 0.0005f;
+    int face = 0;
+    float yaw = GetClumpWorldAngle(part);
+    if (fell && !welded)  // an assembly lands as it lies
+        restingFaceAndYaw(ctx, part, *r, {landing.x, s - 0.0515f, landing.z}, face, yaw);
+    gfx::Clump* support = hit;
+    if (!IsPartSupport(ctx, landing, support)) support = nullptr;
+    CellState* cell = CellStateOf(ctx);
+    if (support && cell && cell->jigPass) {
+        const LoadLanding taken = LandAtLoad(ctx, part, *hit, *support, landing);
+        if (taken == LoadLanding::Refused) return nullptr;
+        if (taken == LoadLanding::Taken) return &part;
+    }
+    // One step per 5 cm, but never an endless queue for a part sent far up: the steps grow instead. A part
+    // that lies where it is (less than half a millimetre to fall) takes no step.
     constexpr float kMostSteps = 4000;
     int count = int(std::min((s - h) / 0.05f, kMostSteps));
-    float step = count > 0 ? (s - h) / float(count) : s - h;
+    const float step = count > 0 ? (s - h) / float(count) : s - h;
     if (count <= 0) count = 1;
+    if (cell) cell->actions.removeFallsOf(part.handle());
     const std::int64_t now = tickCountMs();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; fell && i < count; ++i) {
         TimedAction a;
         a.kind = std::int16_t(ActionKind::Fall);
         a.object = part.handle();
@@ -93,37 +121,12 @@ gfx::Clump* DropPart(SimContext& ctx, gfx::Clump& part)
         a.due = now + 100 * i;
         AddTimedAction(ctx, a);
     }
-    int face = 0;
-    float yaw = GetClumpWorldAngle(part);
-    if (std::fabs(s - h) >= 0.0005f && !welded) {  // an assembly lands as it lies
-        // What it lands on is seen from below: the face under it decides how it lies.
-        const gfx::PickResult under = ProbeTowards(ctx, {centre.x, lo.y - 0.0515f, centre.z}, {centre.x, lo.y + 1, centre.z}, 0, 0.2f);
-        const bool onPart = under.hit() && under.clump == &part && under.polygon > 0;
-        const gfx::Polygon* poly = onPart ? &part.polygon(under.polygon) : nullptr;
-        if (r->isType("CYLINDER") || r->isType("HCYLINDER")) {
-            const bool end = poly && poly->vertices.size() == 3;
-            face = r->isType("CYLINDER") ? (end ? 1 : 2) : (end ? 2 : 1);
-            yaw = face == 1 && r->isType("CYLINDER") ? 0 : yawBetween(part, 2, 23);
-        } else if (r->isType("BOX") || r->isType("WPLATE1") || r->isType("WELDBOX")) {
-            int c[4] = {0, 0, 0, 0};
-            for (std::size_t k = 0; poly && k < 4 && k < poly->vertices.size(); ++k) c[k] = poly->vertices[k];
-            face = RestingFaceOfBox(c);
-            yaw = face == 1 ? yawBetween(part, 6, 2) : face == 2 ? yawBetween(part, 8, 6) : yawBetween(part, 7, 3);
-        } else if (r->typeText().rfind("PART", 0) == 0 && r->typeText().size() == 7) {
-            face = 1;
-        } else {
-            face = 0;
-            yaw = 0;
-        }
-    }
-    gfx::Clump* support = isSupport(below.clump) ? below.clump : nullptr;
-    if (support) NoteSupportBelow(ctx, *support, {centre.x, h, centre.z});
     if (support || face != 0) {
         TimedAction land;
         land.kind = std::int16_t(ActionKind::Fall);
         land.object = part.handle();
         land.part = support ? support->handle() : 0;
-        land.vector = {centre.x, h, centre.z};
+        land.vector = landing;
         land.angle = yaw;
         land.code = std::int16_t(face);
         land.due = now + 100 * count;

@@ -2,6 +2,7 @@
 
 #include "sim3d/robots/Feeders.h"
 #include "sim3d/robots/Gripper.h"
+#include "sim3d/robots/ProbeBlind.h"
 
 #include "sim3d/welding/WeldGunImpact.h"
 
@@ -100,11 +101,10 @@ namespace {
 // diagonals each way), the other two diagonals too (templates), the vertical axis.
 enum HeldProbes : unsigned { kDiagonals = 1, kOtherDiagonals = 2, kVertical = 4 };
 
-int probeHeldBox(SimContext& ctx, const gfx::Clump& part, RobotTaskEntry& e, unsigned probes)
+// The box b of a held part's frame placed in the world by m.
+int probeBoxAt(SimContext& ctx, const gfx::Box& b, const gfx::Matrix& m, RobotTaskEntry& e, unsigned probes)
 {
-    const gfx::Box b = part.bounds();
     if (b.empty()) return 0;
-    const gfx::Matrix m = part.localToWorld();
     auto w = [&](float x, float y, float z) { return m.transformPoint({x, y, z}); };
     auto both = [&](gfx::Vec3 p, gfx::Vec3 q) { return ImpactProbe(ctx, p, q, e) || ImpactProbe(ctx, q, p, e); };
     if ((probes & kDiagonals) && (both(w(b.min.x, b.min.y, b.min.z), w(b.max.x, b.max.y, b.max.z)) ||
@@ -114,6 +114,22 @@ int probeHeldBox(SimContext& ctx, const gfx::Clump& part, RobotTaskEntry& e, uns
                                        both(w(b.min.x, b.max.y, b.max.z), w(b.max.x, b.min.y, b.min.z))))
         return 1;
     return (probes & kVertical) && ImpactProbe(ctx, w(0, b.max.y, 0), w(0, b.min.y, 0), e);
+}
+
+int probeHeldBox(SimContext& ctx, const gfx::Clump& part, RobotTaskEntry& e, unsigned probes)
+{
+    return probeBoxAt(ctx, part.bounds(), part.localToWorld(), e, probes);
+}
+
+// A held welded assembly: the held part's box placed on each of its parts (every clump of it with a record).
+int assemblyImpact(SimContext& ctx, gfx::Clump& held, RobotTaskEntry& e)
+{
+    const gfx::Box b = held.bounds();
+    int impact = 0;
+    held.forEach([&](gfx::Clump& c) {
+        if (!impact && recordOf(&c)) impact = probeBoxAt(ctx, b, c.localToWorld(), e, kDiagonals);
+    });
+    return impact;
 }
 
 // The user parts 1 to 3, as "UserPartsDefinition" says: 1 as one box, 2 part by part (tags 2001 on).
@@ -165,6 +181,7 @@ int GripperImpactTest(SimContext& ctx, RobotTaskEntry& e, bool heldPart)
     if (!heldPart || !held) return 0;
     const WyObjectData* r = recordOf(held);
     if (!r) return 1;
+    if (r->reach != 0) return assemblyImpact(ctx, *held, e);
     if (r->isType("BOX") || r->isType("CYLINDER") || r->isType("HCYLINDER")) return probeHeldBox(ctx, *held, e, kDiagonals | kVertical);
     if (r->isType("DEMO_PART") || r->isType("WELDBOX") || r->isType("WPLATE1")) return probeHeldBox(ctx, *held, e, kDiagonals);
     if (r->isType("TEMPLATE")) return probeHeldBox(ctx, *held, e, kDiagonals | kOtherDiagonals);
@@ -176,31 +193,21 @@ int CheckRobotImpact(SimContext& ctx, RobotTaskEntry& e, int set, bool heldPart,
 {
     CellState* cell = CellStateOf(ctx);
     // The robot's own wrist, gripper and held part, and the path points, are not what it runs into.
-    gfx::Clump* wrist = e.joint(4);
-    const int wristState = wrist ? wrist->state() : 0;
-    std::vector<std::pair<gfx::Clump*, int>> points;
-    if (ctx.scene)
-        ctx.scene->forEachClump([&](gfx::Clump& c) {
-            if (c.tag() >= 1001 && c.tag() <= 1501) points.push_back({&c, c.state()});
-        });
-    for (auto& p : points) p.first->setStateAll(gfx::kClumpOff);
-    if (wrist) wrist->setStateAll(gfx::kClumpOff);
-    auto restore = [&] {
-        if (wrist) wrist->setStateAll(wristState);
-        for (auto& p : points) p.first->setStateAll(p.second);
-    };
+    ProbeBlind blind;
+    blind.hidePathPoints(ctx);
+    blind.hide(e.joint(4));
     // A feeder's next part waits above until the motion is clear of everything else, then is tried in place.
     const bool refilling = cell && gfx::Clump::fromHandle(cell->refill.part);
     if (refilling) {
         if (GripperImpactTest(ctx, e, heldPart)) {
-            restore();
+            blind.restore();
             return SendImpactReply(ctx, set, replyKind);
         }
         LiftRefillPart(ctx, -10);
         cell->refill.seen = false;
     }
     const int impact = GripperImpactTest(ctx, e, heldPart);
-    restore();
+    blind.restore();
     if (refilling) {
         if (cell->refill.seen || cell->refill.robotSent) {
             cell->refill.robotSent = false;

@@ -41,6 +41,11 @@ bool ActionQueue::takeDue(std::int64_t now, TimedAction& out)
     return true;
 }
 
+void ActionQueue::removeFallsOf(std::uint32_t part)
+{
+    nodes_.remove_if([part](const TimedAction& n) { return n.kind == std::int16_t(ActionKind::Fall) && n.object == part; });
+}
+
 std::int64_t DueTimeFromTick32(std::int32_t due, std::int64_t now)
 {
     const std::int32_t delta = std::int32_t(std::uint32_t(due) - std::uint32_t(now));
@@ -128,6 +133,8 @@ int fall(SimContext& ctx, TimedAction& a)
     gfx::Clump* part = gfx::Clump::fromHandle(a.object);
     const WyObjectData* record = recordOf(part);
     if (!record) return 0;
+    // A part let go falls as a free part: taken up since (gripped again before it landed), it falls no more.
+    if (part->parent()) return 0;
     if (a.vector.x == 0 && a.vector.z == 0) {
         combineJoint(ctx, *part, gfx::Matrix::translation(a.vector), gfx::Combine::Postcat);
         return 1;

@@ -46,6 +46,8 @@ public:
     // Takes the first node when it is due strictly before now.
     bool takeDue(std::int64_t now, TimedAction& out);
     void clear() { nodes_.clear(); }
+    // The fall steps and landing still waiting for the part (a part let go again falls from where it is now).
+    void removeFallsOf(std::uint32_t part);
 
 private:
     std::list<TimedAction> nodes_;

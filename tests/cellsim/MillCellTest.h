@@ -12,6 +12,7 @@
 #include "sim3d/engine/CellCommands.h"
 #include "sim3d/engine/ObjectFinder.h"
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -38,6 +39,14 @@ protected:
     {
         copyCellFile(folder, name, changes);
         return open(sim3d::kModeCellSimulation, name);
+    }
+    // The clock runs on until the window's timed actions are done (the parts a load dropped have landed).
+    void settle()
+    {
+        for (int ticks = 0; !cell().actions.empty() && ticks < 400; ++ticks) {
+            clock.advance(std::chrono::milliseconds(55));
+            window->timer(sim3d::kSimTimerId);
+        }
     }
     gfx::Clump* machine() { return sim3d::FindObjectByName(ctx(), "ZORMILL1"); }
     sim3d::WyObjectData& record() { return *sim3d::recordOf(machine()); }

@@ -190,4 +190,23 @@ TEST_F(Feeders, APartOverAGravityFeederSlotIsSeatedAtLoad)
     const gfx::Box moved = grv->findTagged(10)->worldBounds();
     EXPECT_NEAR((moved.min.x + moved.max.x) / 2, at.x - 0.04f, 1e-4);
     EXPECT_EQ(cell().io.inputs[1][2].state, kChannelOn);
+
+    // A slot that already holds a part (one waiting there under the feeder) takes no other at a load: the part
+    // over it stays where it is.
+    const gfx::Vec3 next = (moved.min + moved.max) * 0.5f;
+    gfx::ClumpPtr waiting = simtest::part(0, 0.02f);
+    attachRecord(*waiting, record("BOX2", "BOX"));
+    grv->addChild(std::move(waiting))->setJoint(gfx::Matrix::translation(next - grv->worldOrigin()));
+    gfx::ClumpPtr over = simtest::part(0, 0.02f);
+    over->setJoint(gfx::Matrix::translation(next + gfx::Vec3{0, 0.05f, 0}));
+    attachRecord(*over, record("BOX3", "BOX"));
+    gfx::Clump* third = ctx().scene->add(std::move(over));
+    cell().jigPass = true;
+    EXPECT_EQ(DropPart(ctx(), *third), nullptr);
+    cell().jigPass = false;
+    EXPECT_EQ(third->parent(), nullptr);
+    celltest::expectNear(third->worldOrigin(), next + gfx::Vec3{0, 0.05f, 0}, 1e-5f);
+    EXPECT_TRUE(cell().actions.empty());
+    const gfx::Box still = grv->findTagged(10)->worldBounds();
+    EXPECT_NEAR((still.min.x + still.max.x) / 2, next.x, 1e-4);
 }

@@ -52,6 +52,22 @@ protected:
         clock.advance(step);
         window->timer(kSimTimerId);
     }
+    // A block 0.1 x 0.02 x 0.1 whose bounding box starts at its origin, with a record of the type (and the
+    // assembly link in its reach field).
+    static gfx::ClumpPtr heldBlock(const char* name, const char* type, float link = 0)
+    {
+        gfx::Modeller m;
+        m.beginClump();
+        m.translate({0.05f, 0.01f, 0.05f});
+        m.block({0.1f, 0.02f, 0.1f});
+        gfx::ClumpPtr made = m.endClump();
+        WyObjectData r = WyObjectData::zeroed();
+        r.setName(name);
+        r.setType(type);
+        r.reach = link;
+        attachRecord(*made, r);
+        return made;
+    }
     gfx::Clump* robot = nullptr;
     RobotTaskEntry* entry = nullptr;
     Gripper* gripper = nullptr;
@@ -98,14 +114,10 @@ TEST_F(Gripping, ClosingTakesTheBoxAndOpeningLetsItFallToRest)
     EXPECT_GT(after, start - 0.101f * 2);  // the first two steps
     for (int i = 0; i < 40 && !cell().actions.empty(); ++i) tick(100ms);
     EXPECT_TRUE(cell().actions.empty());
-    // The landing puts the part's origin on the floor (this stand-in block's origin is its centre).
-    box->setStateAll(gfx::kClumpOff);
-    const gfx::Vec3 at = box->worldOrigin();
-    const gfx::PickResult floor = ProbeBelow(ctx(), {at.x, 0.3f, at.z});
-    box->setStateAll(gfx::kClumpOn);
-    ASSERT_TRUE(floor.hit());
-    EXPECT_EQ(floor.clump->handle(), ctx().ground[kGroundFloor]);
-    EXPECT_NEAR(at.y, floor.point.y, 1e-5);
+    // With no object under it the part comes down to height 0, the floor's level (the floor, drawn just below
+    // what stands on it, is scenery and carries nothing): the landing puts the part's origin there (this stand-in
+    // block's origin is its centre).
+    EXPECT_NEAR(box->worldOrigin().y, 0, 1e-5);
     EXPECT_EQ(box->parent(), nullptr);
 }
 
@@ -273,16 +285,8 @@ TEST_F(Gripping, HeldPartsAreProbedByTheirType)
     for (const auto& c : cases) {
         for (const bool axisObstacle : {true, false}) {
             SCOPED_TRACE(std::string(c.type) + (axisObstacle ? " axis" : " other diagonal"));
-            // A block 0.1 x 0.02 x 0.1 whose bounding box starts at its origin, held by the gripper.
-            gfx::Modeller m;
-            m.beginClump();
-            m.translate({0.05f, 0.01f, 0.05f});
-            m.block({0.1f, 0.02f, 0.1f});
-            gfx::ClumpPtr made = m.endClump();
-            WyObjectData r = WyObjectData::zeroed();
-            r.setName("HELD1");
-            r.setType(c.type);
-            attachRecord(*made, r);
+            // Held by the gripper.
+            gfx::ClumpPtr made = heldBlock("HELD1", c.type);
             made->setJoint(gfx::Matrix::translation({-0.3f, 0, 0}));
             gfx::Clump* held = body->addChild(std::move(made));
             gripper->held = held->handle();
@@ -296,6 +300,32 @@ TEST_F(Gripping, HeldPartsAreProbedByTheirType)
             gripper->held = 0;
             gfx::Clump::destroy(held);
         }
+    }
+}
+
+// A held welded assembly is probed part by part: the held part's box, placed on each part of the assembly,
+// along its two space diagonals. An obstacle on the welded-on part's diagonal is met; the held part alone
+// (not welded) never reaches it.
+TEST_F(Gripping, AHeldWeldedAssemblyIsProbedOnEachOfItsParts)
+{
+    cell().axes.objects[1] = robot->handle();
+    gfx::Clump* body = gfx::Clump::fromHandle(gripper->body);
+    int value = 0;
+    for (const bool welded : {true, false}) {
+        SCOPED_TRACE(welded ? "welded" : "loose");
+        gfx::ClumpPtr root = heldBlock("HELD1", "WELDBOX", welded ? -1.0f : 0.0f);
+        root->setJoint(gfx::Matrix::translation({-0.3f, 0, 0}));
+        gfx::Clump* held = body->addChild(std::move(root));
+        held->addChild(heldBlock("WELDED1", "WELDBOX", 1))->setJoint(gfx::Matrix::translation({0.15f, 0, 0}));
+        gripper->held = held->handle();
+        const gfx::Vec3 at = held->localToWorld().transformPoint({0.2f, 0.01f, 0.05f});
+        gfx::Clump* obstacle = robottest::placeObject(ctx(), "POST1", "TABLE", 0.005f, at);
+        host.clear();
+        exec("JOINT 1 " + std::to_string(++value));
+        EXPECT_EQ(!replies().empty() && replies().front() == "LINEMSG ImpactWith", welded) << ::testing::PrintToString(replies());
+        gfx::Clump::destroy(obstacle);
+        gripper->held = 0;
+        gfx::Clump::destroy(held);
     }
 }
 

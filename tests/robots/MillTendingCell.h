@@ -27,6 +27,9 @@ protected:
         // The messages in their English words, the machine's or object's name in them.
         fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/Wy3DSim.ENG", folder / "Wy3DSim.ENG");
         ASSERT_TRUE(openCell(changes(), cellName()));
+        // The blank laid on the feeder settles there (parked out of sight as the feeder's template); what the
+        // load told stays to be read.
+        settle();
         robot = FindObjectByName(ctx(), "ROBOT1");
         feeder = FindObjectByName(ctx(), "FEEDER1");
         ASSERT_TRUE(robot && feeder);

@@ -21,6 +21,8 @@ protected:
     {
         MillCell::SetUp();
         ASSERT_TRUE(openCell({}, "ZORMILLROBOT.3DC"));
+        // The part laid on the feeder comes to rest there, on the feeder.
+        settle();
         robot = FindObjectByName(ctx(), "ROBOT1");
         ASSERT_NE(robot, nullptr);
         RobotTaskEntry* entry = FindRobotTask(cell().tasks, robot);

@@ -128,11 +128,11 @@ TEST_F(StationTending, TheTurningStationClampsTurnsAndMovesItsOwnDoor)
     gfx::Clump* chuck = lathe->findTagged(7);
     EXPECT_EQ(blank->parent(), chuck);
     EXPECT_EQ(recordOf(lathe)->link, recordOf(blank)->intId);
-    // Jaws 13 and 11 close along z onto the blank's 0.02 width, 8 and 10 along y onto its 0.05 height.
+    // Jaws 13 and 11 close along z onto the blank's 0.02 width; 8 and 10 along y already hold its 0.06 height.
     celltest::expectNear(at(lathe, 13), {0, 0, -0.02f}, 1e-4f);
     celltest::expectNear(at(lathe, 11), {0, 0, 0.02f}, 1e-4f);
-    celltest::expectNear(at(lathe, 8), {0, -0.005f, 0}, 2e-4f);
-    celltest::expectNear(at(lathe, 10), {0, 0.005f, 0}, 2e-4f);
+    celltest::expectNear(at(lathe, 8), {0, 0, 0}, 2e-4f);
+    celltest::expectNear(at(lathe, 10), {0, 0, 0}, 2e-4f);
 
     const gfx::Vec3 blankAt = centre(blank->worldBounds());
     EXPECT_EQ(outputs("78"), Replies{});
