@@ -103,6 +103,8 @@ CDlgSetup3dVerifier::CDlgSetup3dVerifier(Environment environment, QWidget* paren
     connect(show_, &QCheckBox::clicked, this, [this] { EnableThreshold(); });
     connect(materials_, &QComboBox::currentIndexChanged, this, [this] { OnMaterial(); });
     connect(editColor_, &QPushButton::clicked, this, [this] { OnEditColor(); });
+    // A machine without a stock-and-vise set-up (the lathes) would make this a button that does nothing.
+    stockButton->setEnabled(bool(env_.stockSettings));
     connect(stockButton, &QPushButton::clicked, this, [this] {
         if (env_.stockSettings) env_.stockSettings();
     });

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 QComboBox* FixtureTypeList(QWidget* parent, QBoxLayout* layout)
 {
@@ -61,6 +62,11 @@ QHBoxLayout* OkCancelRow(QWidget* dialog, std::function<void()> onOk)
     ok->setDefault(true);
     auto* cancel = new QPushButton("Cancel", dialog);
     cancel->setObjectName("2");
+    // The same pictures as the OK and Cancel of the program's other dialogs, where the style gives them.
+    if (dialog->style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons, nullptr, dialog)) {
+        ok->setIcon(dialog->style()->standardIcon(QStyle::SP_DialogOkButton, nullptr, dialog));
+        cancel->setIcon(dialog->style()->standardIcon(QStyle::SP_DialogCancelButton, nullptr, dialog));
+    }
     row->addStretch(1);
     row->addWidget(ok);
     row->addWidget(cancel);

@@ -62,9 +62,11 @@ void RunVerifierSetup(CWKAV32App& app)
     CDlgSetup3dVerifier::Environment env;
     env.programIni = app.ProgramIniPath();
     CWKAV32App* appPtr = &app;
-    env.stockSettings = [appPtr] {
-        if (CMainFrame* main = appPtr->MainFrame()) main->Commands().Execute(cmd::StockAndVise);
-    };
+    // The lathes have no stock-and-vise command: their stock is set in Verify Settings.
+    if (!app.Build().lathe)
+        env.stockSettings = [appPtr] {
+            if (CMainFrame* main = appPtr->MainFrame()) main->Commands().Execute(cmd::StockAndVise);
+        };
     env.rebuildWorkpiece = [] {
         if (CCNC3DFrame* frame = CellWindowFrame()) frame->Doc().ResetPart();
     };

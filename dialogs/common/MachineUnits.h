@@ -10,3 +10,9 @@ inline double ShownUnitsPerInch(const MachineContext* context)
 {
     return context && context->units.load() == 1 ? kMillimetresPerInch : 1.0;
 }
+
+// The unit text shown beside a length field: "mm" on a millimetre machine, else "inch".
+inline const char* ShownLengthUnit(const MachineContext* context)
+{
+    return context && context->units.load() == 1 ? "mm" : "inch";
+}

@@ -15,6 +15,7 @@
 #include "core/base/AppProfile.h"
 #include "core/base/IOperator.h"
 #include "dialogs/common/DialogButtons.h"
+#include "dialogs/common/MachineUnits.h"
 #include "dialogs/setup/CTurretPreview.h"
 #include "platform/Profile.h"
 
@@ -79,8 +80,10 @@ CDlgSetupTT::CDlgSetupTT(MachineContext* context, AppProfile* profile, bool runw
     // The turret: every station's tool position at once.
     turretGroup_ = new QGroupBox("Tool Positions in the Turret Stations", this);
     auto* turretGrid = new QGridLayout(turretGroup_);
-    turretGrid->addWidget(new QLabel("Z", turretGroup_), 0, 1, Qt::AlignHCenter);
-    turretGrid->addWidget(new QLabel("X", turretGroup_), 0, 2, Qt::AlignHCenter);
+    // One unit for the whole table, in its column heads.
+    const QString unit = ShownLengthUnit(context);
+    turretGrid->addWidget(new QLabel(QString("Z (%1)").arg(unit), turretGroup_), 0, 1, Qt::AlignHCenter);
+    turretGrid->addWidget(new QLabel(QString("X (%1)").arg(unit), turretGroup_), 0, 2, Qt::AlignHCenter);
     for (int s = 0; s < 8; ++s) {
         turretGrid->addWidget(new QLabel(QString("Station #%1:").arg(s + 1), turretGroup_), s + 1, 0);
         turretGrid->addWidget(KavField(turretGroup_, kStationZ[static_cast<std::size_t>(s)]), s + 1, 1);
@@ -113,8 +116,10 @@ CDlgSetupTT::CDlgSetupTT(MachineContext* context, AppProfile* profile, bool runw
     postGrid->addWidget(new QLabel("Tool position on post:", postGroup_), 4, 0, 1, 4);
     postGrid->addWidget(new QLabel("Z:", postGroup_), 5, 0);
     postGrid->addWidget(KavField(postGroup_, kPostZ), 5, 1, 1, 2);
+    postGrid->addWidget(new QLabel(unit, postGroup_), 5, 3);
     postGrid->addWidget(new QLabel("X:", postGroup_), 6, 0);
     postGrid->addWidget(KavField(postGroup_, kPostX), 6, 1, 1, 2);
+    postGrid->addWidget(new QLabel(unit, postGroup_), 6, 3);
     body->addWidget(postGroup_, 1);
 
     preview_ = new CTurretPreview(this);

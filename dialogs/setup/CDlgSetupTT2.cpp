@@ -86,6 +86,7 @@ CDlgSetupTT2::CDlgSetupTT2(MachineContext* context, AppProfile* profile, bool ru
         label->setBuddy(field);
         turretGrid->addWidget(label, axis + 1, 1);
         turretGrid->addWidget(field, axis + 1, 2);
+        turretGrid->addWidget(new QLabel(ShownLengthUnit(context), turretGroup_), axis + 1, 3);
     }
     turretGrid->setRowStretch(3, 1);
     column->addWidget(turretGroup_);
@@ -118,8 +119,10 @@ CDlgSetupTT2::CDlgSetupTT2(MachineContext* context, AppProfile* profile, bool ru
     postGrid->addWidget(new QLabel("Tool position on post:", postGroup_), 3, 0, 1, 4);
     postGrid->addWidget(new QLabel("Z:", postGroup_), 4, 0);
     postGrid->addWidget(TurretField(postGroup_, kPostZ), 4, 1, 1, 2);
+    postGrid->addWidget(new QLabel(ShownLengthUnit(context), postGroup_), 4, 3);
     postGrid->addWidget(new QLabel("X:", postGroup_), 5, 0);
     postGrid->addWidget(TurretField(postGroup_, kPostX), 5, 1, 1, 2);
+    postGrid->addWidget(new QLabel(ShownLengthUnit(context), postGroup_), 5, 3);
     column->addWidget(postGroup_);
 
     // Both: the offset along the cross slide.
@@ -127,7 +130,7 @@ CDlgSetupTT2::CDlgSetupTT2(MachineContext* context, AppProfile* profile, bool ru
     auto* offsetRow = new QHBoxLayout(offsetGroup_);
     QLineEdit* offset = TurretField(offsetGroup_, kOffset);
     offsetRow->addWidget(offset);
-    offsetRow->addWidget(new QLabel(context && context->units.load() == 1 ? "mm" : "inch", offsetGroup_));
+    offsetRow->addWidget(new QLabel(ShownLengthUnit(context), offsetGroup_));
     offsetRow->addStretch(1);
     column->addWidget(offsetGroup_);
     body->addLayout(column, 1);

@@ -55,6 +55,7 @@
 #include "shell/documents/NCDocRun.h"
 #include "shell/documents/NCDocument.h"
 #include "shell/editor/EditorSettings.h"
+#include "shell/widgets/FileDialogFit.h"
 
 namespace {
 
@@ -402,6 +403,7 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     LoadGeometryTolerance(control_->Context());
 
     // 13. Main frame.
+    InstallFileDialogFit();
     mainFrame_ = new CMainFrame(*this);
     operator_->SetMainWindow(mainFrame_);
     connect(operator_.get(), &ShellOperator::statusText, mainFrame_, &CMainFrame::SetStatusText);

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -77,6 +79,10 @@ protected:
         const QSize screen = QGuiApplication::primaryScreen()->availableSize();
         EXPECT_LE(dialog.frameGeometry().width(), screen.width());
         EXPECT_LE(dialog.frameGeometry().height(), screen.height());
+        // OK and Cancel carry the pictures of the program's other dialogs wherever the style gives them.
+        const bool pictures = dialog.style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons, nullptr, &dialog);
+        for (const char* id : {"1", "2"})
+            if (auto* button = dialog.findChild<QPushButton*>(id)) EXPECT_EQ(!button->icon().isNull(), pictures) << id;
         std::vector<std::string> problems;
         CheckWindow(&dialog, problems);
         for (const std::string& p : problems) ADD_FAILURE() << p;

@@ -105,4 +105,41 @@ TEST_F(StockSetupCommand, TheVerifiersSetUpMakesTheWorkpieceACuttableMeshOfItsMa
     EXPECT_EQ(workpiece->polygon(1).color.b, 96.0f / 255.0f);
 }
 
+TEST_F(StockSetupCommand, TheVerifiersStockButtonOpensTheStockSetUpWhereTheMachineHasOne)
+{
+    struct Case {
+        ProgramId program;
+        bool offered;
+    };
+    for (const Case c : {Case{ProgramId::Zormill, true}, Case{ProgramId::Pelrouter, true}, Case{ProgramId::Zorlathe, false},
+                         Case{ProgramId::Kavlathe, false}}) {
+        SCOPED_TRACE(int(c.program));
+        Install(c.program);
+        Start();
+        ASSERT_TRUE(Frame());
+        std::vector<std::string> seen;
+        SetupDialogShowModal() = [&seen](QDialog& d) {
+            d.show();
+            if (qobject_cast<CDlgSetup3dVerifier*>(&d)) {
+                seen.push_back("verifier");
+                // A lathe has no stock set-up to open: the button must not promise one.
+                QPushButton* stock = Ctl<QPushButton>(d, CDlgSetup3dVerifier::kStockButton);
+                seen.push_back(stock->isEnabled() ? "button" : "no button");
+                if (stock->isEnabled()) stock->click();
+                Ctl<QPushButton>(d, 2)->click();
+                return d.result();
+            }
+            seen.push_back("stock");
+            Ctl<QPushButton>(d, 2)->click();
+            return d.result();
+        };
+        ASSERT_TRUE(frame->Commands().Execute(cmd::Verify3DSetup));
+        const std::vector<std::string> expected =
+            c.offered ? std::vector<std::string>{"verifier", "button", "stock"}
+                      : std::vector<std::string>{"verifier", "no button"};
+        EXPECT_EQ(seen, expected);
+        TearDown();
+    }
+}
+
 }  // namespace

@@ -10,14 +10,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
@@ -85,6 +88,23 @@ void SaveLathePicture(QWidget& widget, const QString& name)
         QDir().mkpath(folder);
         widget.grab().save(QString("%1/%2.png").arg(QString::fromLocal8Bit(folder), name));
     }
+}
+
+// The unit a length field is read in: a label in the field's grid row, or its column head in row 0.
+bool UnitShownFor(QWidget& dialog, QLineEdit* field, const QString& unit)
+{
+    auto* grid = field ? qobject_cast<QGridLayout*>(field->parentWidget()->layout()) : nullptr;
+    if (!grid) return false;
+    int row = -1, column = -1, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(field), &row, &column, &rows, &columns);
+    const auto says = [&](int r, int c) {
+        QLayoutItem* item = grid->itemAtPosition(r, c);
+        auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+        return label && label->isVisibleTo(&dialog) && label->text().contains(unit);
+    };
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (says(row, c)) return true;
+    return says(0, column);
 }
 
 class LatheDialogLook : public ::testing::Test {
@@ -169,6 +189,39 @@ TEST_F(LatheDialogLook, SetupToolTurretOfBothLathes)
     Look(plain, "setup-tool-turret-plain");
     EXPECT_FALSE(plain.TurretGroup()->isVisible());
     EXPECT_FALSE(plain.PostGroup()->isVisible());
+}
+
+TEST_F(LatheDialogLook, SetupToolTurretNamesTheUnitOfEveryPosition)
+{
+    std::vector<int> kavlatheStations;
+    for (int s = 0; s < 8; ++s) {
+        kavlatheStations.push_back(CDlgSetupTT::kStationZ[static_cast<std::size_t>(s)]);
+        kavlatheStations.push_back(CDlgSetupTT::kStationX[static_cast<std::size_t>(s)]);
+    }
+    const auto check = [](QWidget& dialog, const std::vector<int>& ids, const QString& unit) {
+        dialog.show();
+        QCoreApplication::processEvents();
+        for (int id : ids) {
+            auto* field = dialog.findChild<QLineEdit*>(QString::number(id));
+            ASSERT_NE(field, nullptr) << id;
+            EXPECT_TRUE(UnitShownFor(dialog, field, unit)) << "field " << id << " has no " << unit.toStdString();
+        }
+        dialog.hide();
+    };
+    for (int units : {0, 1}) {
+        context.units.store(units);
+        const QString unit = units == 1 ? "mm" : "inch";
+        SCOPED_TRACE(unit.toStdString());
+        CDlgSetupTT2 zorlathe(&context, nullptr, true);
+        check(zorlathe, {CDlgSetupTT2::kPostZ, CDlgSetupTT2::kPostX}, unit);
+        zorlathe.EnableBox()->click();
+        check(zorlathe, {CDlgSetupTT2::kStationZ, CDlgSetupTT2::kStationX}, unit);
+        CDlgSetupTT kavlathe(&context, nullptr, true);
+        check(kavlathe, {CDlgSetupTT::kPostZ, CDlgSetupTT::kPostX}, unit);
+        kavlathe.EnableBox()->click();
+        check(kavlathe, kavlatheStations, unit);
+    }
+    context.units.store(0);
 }
 
 TEST_F(LatheDialogLook, CoordinateSystemsAndSpindle)
