@@ -49,10 +49,14 @@ class Fields {
     value = negative ? -n : n;
     return true;
   }
+  // Read as the characters are passed: a number must end at a blank.
   bool Number(double& value) {
-    std::string_view token;
-    if (!Next(token)) return false;
-    return ParseRecordNumber(token.data(), token.data() + token.size(), value) && std::isfinite(value);
+    while (at_ < end_ && IsBlank(*at_)) ++at_;
+    if (at_ >= end_) return false;
+    const char* stop = ReadRecordNumber(at_, end_, value);
+    if (!stop || (stop < end_ && !IsBlank(*stop))) return false;
+    at_ = stop;
+    return std::isfinite(value);
   }
   bool Numbers(double* values, int count) {
     for (int k = 0; k < count; ++k)
