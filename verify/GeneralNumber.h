@@ -2,8 +2,9 @@
 // Writes a number as "%g" writes it (six significant digits, trailing zeros
 // dropped, the exponent form outside 1e-4 .. 1e6), without the C library's
 // general formatting: the solid player writes millions of coordinates a run.
-// Numbers in the fixed range are rounded by exact integer arithmetic on the
-// double's own value, as printf rounds them; the others go to std::to_chars.
+// Numbers in the fixed range are rounded as printf rounds the double's own
+// value (by one multiplication where that is sure to round alike, else by
+// exact integer arithmetic); the others go to std::to_chars.
 
 #include <cstdint>
 #include <cstring>
@@ -28,7 +29,7 @@ class GeneralNumberWriter {
   }
 
  private:
-  char text_[32];
+  char text_[32] = {};
   std::uint64_t bits_ = 0;
   int length_ = 0;
   bool known_ = false;
