@@ -100,9 +100,12 @@ class HeightField {
   std::uint64_t CellsVisited() const { return visited_; }
 
  private:
-  // The smallest whole number at or above t, held within +-2^30.
+  // The smallest whole number at or above t, held within +-2^30 (written so
+  // that the compiler holds it by a minimum and a maximum, no branches: a cut
+  // asks this for every row it passes).
   static int Ceiling(double t) {
-    t = t < -1073741824.0 ? -1073741824.0 : (t > 1073741824.0 ? 1073741824.0 : t);
+    t = t > -1073741824.0 ? t : -1073741824.0;
+    t = t < 1073741824.0 ? t : 1073741824.0;
     const int n = static_cast<int>(t);
     return n < t ? n + 1 : n;
   }

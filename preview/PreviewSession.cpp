@@ -13,29 +13,50 @@ namespace preview {
 
 namespace {
 
-// The blank-separated fields of a record line.
+// The blank-separated fields of a record line. A replay hands over millions
+// of lines: the scan looks at each character once.
 class Fields {
  public:
-  explicit Fields(std::string_view line) : text_(line) {}
+  explicit Fields(std::string_view line) : at_(line.data()), end_(line.data() + line.size()) {}
 
   bool Next(std::string_view& token) {
-    while (at_ < text_.size() && IsBlank(text_[at_])) ++at_;
-    if (at_ >= text_.size()) return false;
-    const std::size_t start = at_;
-    while (at_ < text_.size() && !IsBlank(text_[at_])) ++at_;
-    token = text_.substr(start, at_ - start);
+    while (at_ < end_ && IsBlank(*at_)) ++at_;
+    if (at_ >= end_) return false;
+    const char* start = at_;
+    while (at_ < end_ && !IsBlank(*at_)) ++at_;
+    token = std::string_view(start, static_cast<std::size_t>(at_ - start));
     return true;
   }
   bool Integer(long& value) {
     std::string_view token;
-    if (!Next(token)) return false;
-    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-    return error == std::errc() && end == token.data() + token.size();
+    return Next(token) && ToInteger(token, value);
   }
+  // What std::from_chars reads (an optional minus and decimal digits, the
+  // whole token), the usual few digits without its general machinery.
+  static bool ToInteger(std::string_view token, long& value) {
+    const bool negative = !token.empty() && token[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    if (token.size() <= first || token.size() - first > 18) {
+      const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+      return error == std::errc() && end == token.data() + token.size();
+    }
+    long n = 0;
+    for (std::size_t k = first; k < token.size(); ++k) {
+      const unsigned digit = static_cast<unsigned char>(token[k]) - unsigned{'0'};
+      if (digit > 9) return false;
+      n = n * 10 + static_cast<long>(digit);
+    }
+    value = negative ? -n : n;
+    return true;
+  }
+  // Read as the characters are passed: a number must end at a blank.
   bool Number(double& value) {
-    std::string_view token;
-    if (!Next(token)) return false;
-    return ParseRecordNumber(token.data(), token.data() + token.size(), value) && std::isfinite(value);
+    while (at_ < end_ && IsBlank(*at_)) ++at_;
+    if (at_ >= end_) return false;
+    const char* stop = ReadRecordNumber(at_, end_, value);
+    if (!stop || (stop < end_ && !IsBlank(*stop))) return false;
+    at_ = stop;
+    return std::isfinite(value);
   }
   bool Numbers(double* values, int count) {
     for (int k = 0; k < count; ++k)
@@ -44,9 +65,14 @@ class Fields {
   }
 
  private:
-  static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-  std::string_view text_;
-  std::size_t at_ = 0;
+  static bool IsBlank(char c) {
+    // ' ', '\t', '\n', '\r' (9, 10, 13, 32) as bits of one word.
+    const auto u = static_cast<unsigned char>(c);
+    return u <= 32 && ((std::uint64_t{1} << u) & ((std::uint64_t{1} << 9) | (std::uint64_t{1} << 10) |
+                                                   (std::uint64_t{1} << 13) | (std::uint64_t{1} << 32)));
+  }
+  const char* at_;
+  const char* end_;
 };
 
 }  // namespace
@@ -113,14 +139,12 @@ void PreviewSession::Refresh(const std::function<void()>& release) {
 int PreviewSession::Execute(std::string_view line) {
   Fields fields(line);
   long sequence = 0, code = 0;
-  {
-    std::string_view probe;
-    if (!Fields(line).Next(probe)) {
-      ++lines_;
-      return 0;
-    }
+  std::string_view first;
+  if (!fields.Next(first)) {
+    ++lines_;
+    return 0;
   }
-  if (!fields.Integer(sequence) || !fields.Integer(code)) return 1;
+  if (!Fields::ToInteger(first, sequence) || !fields.Integer(code)) return 1;
   double v[7];
   if (code == 7000 || code == 7001) {
     if (!fields.Numbers(v, 3)) return 1;

@@ -5,7 +5,7 @@
 
 namespace preview {
 
-bool ParseRecordNumber(const char* first, const char* last, double& value) {
+const char* ReadRecordNumber(const char* first, const char* last, double& value) {
   static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const char* p = first;
@@ -20,7 +20,7 @@ bool ParseRecordNumber(const char* first, const char* last, double& value) {
   if (p < last && *p == '.')
     for (++p; p < last && *p >= '0' && *p <= '9'; ++p, any = true)
       if (count < 19) digits = digits * 10 + static_cast<unsigned>(*p - '0'), count += digits != 0, --scale;
-  if (!any) return false;
+  if (!any) return nullptr;
   if (p < last && (*p == 'e' || *p == 'E')) {
     ++p;
     const bool down = p < last && *p == '-';
@@ -28,19 +28,22 @@ bool ParseRecordNumber(const char* first, const char* last, double& value) {
     int e = 0;
     bool exponentDigits = false;
     for (; p < last && *p >= '0' && *p <= '9'; ++p, exponentDigits = true) e = e < 10000 ? e * 10 + (*p - '0') : e;
-    if (!exponentDigits) return false;
+    if (!exponentDigits) return nullptr;
     scale += down ? -e : e;
   }
-  if (p != last) return false;
   if (digits < (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
     const double n = static_cast<double>(digits);
     value = scale < 0 ? n / kTens[-scale] : n * kTens[scale];
     if (negative) value = -value;
-    return true;
+    return p;
   }
   const char* from = *first == '+' ? first + 1 : first;
-  const auto [end, error] = std::from_chars(from, last, value);
-  return error == std::errc() && end == last;
+  const auto [end, error] = std::from_chars(from, p, value);
+  return error == std::errc() && end == p ? p : nullptr;
+}
+
+bool ParseRecordNumber(const char* first, const char* last, double& value) {
+  return ReadRecordNumber(first, last, value) == last;
 }
 
 

@@ -9,5 +9,8 @@
 namespace preview {
 
 bool ParseRecordNumber(const char* first, const char* last, double& value);
+// The same for the number at the start of first..last: where it ends, or
+// nullptr when none starts there (the caller looks at what follows it).
+const char* ReadRecordNumber(const char* first, const char* last, double& value);
 
 }  // namespace preview

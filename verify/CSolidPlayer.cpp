@@ -33,6 +33,11 @@ class RecordLine {
     if (end_ - at_ > 40) at_ = WriteGeneralNumber(at_, value);
     return *this;
   }
+  RecordLine& Add(double value, GeneralNumberWriter& writer) {
+    *at_++ = ' ';
+    if (end_ - at_ > 40) at_ = writer.Write(at_, value);
+    return *this;
+  }
   RecordLine& Text(const char* text) {
     while (*text && at_ < end_ - 1) *at_++ = *text++;
     return *this;
@@ -107,7 +112,7 @@ int CSolidPlayer::SetPosition(const double point[3], int) {
 
 int CSolidPlayer::FeedMove(const double point[3], int) {
   RecordLine line(SolidEngine::NextSequence(), 7001);
-  line << point[0] << point[1] << point[2];
+  line.Add(point[0], moveNumbers_[0]).Add(point[1], moveNumbers_[1]).Add(point[2], moveNumbers_[2]);
   SolidEngine::LastPosition() = {point[0], point[1], point[2]};
   return Send(line.c_str());
 }

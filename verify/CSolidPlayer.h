@@ -25,6 +25,7 @@
 
 #include "preview/PreviewApi.h"
 #include "verify/CVerifyPlayer.h"
+#include "verify/GeneralNumber.h"
 #include "verify/VerifySetupPlayer.h"
 
 class CSolidPlayer : public CVerifyPlayer {
@@ -70,5 +71,6 @@ class CSolidPlayer : public CVerifyPlayer {
   std::filesystem::path dataFolder_;
   VerifySetupSolid setup_;
   PreviewWindow surface_{};
+  GeneralNumberWriter moveNumbers_[3];  // a move's X, Y and Z
   Failure failure_ = Failure::kNone;
 };

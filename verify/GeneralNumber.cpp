@@ -15,7 +15,7 @@ constexpr std::uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
 
 // round(m * 2^-shift * 10^q) to the nearest integer, ties to even: the double's
 // exact value scaled by 10^q (0 <= q <= 10), shift > 0.
-std::uint64_t RoundScaled(std::uint64_t mantissa, int shift, int q) {
+std::uint64_t RoundScaledExactly(std::uint64_t mantissa, int shift, int q) {
   const u128 scaled = static_cast<u128>(mantissa) * kPow10[q];
   if (shift >= 128) return 0;
   const u128 whole = scaled >> shift;
@@ -24,6 +24,23 @@ std::uint64_t RoundScaled(std::uint64_t mantissa, int shift, int q) {
   std::uint64_t n = static_cast<std::uint64_t>(whole);
   if (rest > half || (rest == half && (n & 1))) ++n;
   return n;
+}
+
+// The same for magnitude = m * 2^-shift, below 10^6 * 10^-q here. One
+// multiplication by the power of ten (exact in a double) rounds the product by
+// at most half a unit in its last place, under 10^-10 for products below 2^20:
+// unless its fraction lies that near a half, rounding it gives the exact
+// product's rounding. Records write millions of numbers; the exact way takes
+// several times as long.
+std::uint64_t RoundScaled(double magnitude, std::uint64_t mantissa, int shift, int q) {
+  static constexpr double kTensExact[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+  const double scaled = magnitude * kTensExact[q];
+  if (scaled < 1048576.0) {
+    const auto whole = static_cast<std::uint64_t>(scaled);  // positive: cut towards zero is the floor
+    const double fraction = scaled - static_cast<double>(whole);
+    if (std::fabs(fraction - 0.5) > 1e-9) return whole + (fraction > 0.5 ? 1 : 0);
+  }
+  return RoundScaledExactly(mantissa, shift, q);
 }
 
 }  // namespace
@@ -52,7 +69,7 @@ char* WriteGeneralNumber(char* out, double value) {
   for (int tries = 0; tries < 3; ++tries) {
     const int q = 5 - x;
     if (q < 0 || q > 10) return std::to_chars(out, out + 32, value, std::chars_format::general, 6).ptr;
-    m = RoundScaled(mantissa, shift, q);
+    m = RoundScaled(magnitude, mantissa, shift, q);
     if (m >= 1000000) {
       ++x;
     } else if (m < 100000) {
@@ -64,22 +81,37 @@ char* WriteGeneralNumber(char* out, double value) {
   if (x < -4 || x >= 6 || m < 100000 || m >= 1000000)
     return std::to_chars(out, out + 32, value, std::chars_format::general, 6).ptr;
 
-  char digits[6];
-  for (int k = 5; k >= 0; --k, m /= 10) digits[k] = static_cast<char>('0' + m % 10);
+  // The six digits by pairs; the text is put together in a local buffer by
+  // copies of fixed size (a caller's buffer holds 32 bytes), which the
+  // compiler makes into a few moves rather than calls.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char digits[16] = {};
+  const auto m32 = static_cast<std::uint32_t>(m);
+  const std::uint32_t high = m32 / 10000, low = m32 % 10000;
+  std::memcpy(digits, kPairs + 2 * high, 2);
+  std::memcpy(digits + 2, kPairs + 2 * (low / 100), 2);
+  std::memcpy(digits + 4, kPairs + 2 * (low % 100), 2);
   int last = 5;  // the last digit kept: trailing zeros go
   while (last > 0 && digits[last] == '0') --last;
   if (value < 0) *out++ = '-';
+  char text[24] = {};
+  int length;
   if (x >= 0) {
-    for (int k = 0; k <= x; ++k) *out++ = digits[k];
-    if (last > x) {
-      *out++ = '.';
-      for (int k = x + 1; k <= last; ++k) *out++ = digits[k];
-    }
+    // d..d[.d..d]
+    std::memcpy(text, digits, 8);
+    text[x + 1] = '.';
+    std::memcpy(text + x + 2, digits + x + 1, 8);
+    length = last > x ? last + 2 : x + 1;
   } else {
-    *out++ = '0';
-    *out++ = '.';
-    for (int k = 0; k < -x - 1; ++k) *out++ = '0';
-    for (int k = 0; k <= last; ++k) *out++ = digits[k];
+    // 0.0..0d..d
+    std::memcpy(text, "0.000000", 8);
+    std::memcpy(text + 1 - x, digits, 8);
+    length = 2 - x + last;
   }
+  std::memcpy(out, text, 16);
+  out += length;
   return out;
 }

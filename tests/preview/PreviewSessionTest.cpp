@@ -124,6 +124,11 @@ TEST(PreviewSession, RecordLinesTakenAndRefused) {
       {"14 9999 1 2 3", 1},                    // no such record
       {"x 7001 1 2 3", 1},                     // no sequence number
       {"15 24000 0 0 0 4 -2 1", 1},            // a stock of no width
+      {"-16 7001\t1.5 -1\r0.1\n", 0},            // tabs and line ends are blanks; a negative sequence
+      {"+17 7001 1 2 3", 1},                   // no plus before a whole number
+      {"18 -7001 1 2 3", 1},                   // no such record
+      {"123456789012345678901 7001 1 2 3", 1},  // beyond a whole number's range
+      {"19 7001\v1 2 3", 1},                   // other control characters are no blanks
   };
   for (const auto& c : cases) EXPECT_EQ(session.Execute(c.line), c.result) << c.line;
   EXPECT_EQ(session.Tool().kind(), ToolShape::Kind::BullNose);

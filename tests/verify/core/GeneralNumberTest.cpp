@@ -49,4 +49,16 @@ TEST(VerifyGeneralNumber, WritesWhatPrintfWrites) {
   }
 }
 
+// A writer that keeps its last text writes every number of a stream as the
+// plain function does: repeats, and numbers equal in value but not in text.
+TEST(VerifyGeneralNumber, WriterKeepingTheLastTextWritesTheSame) {
+  GeneralNumberWriter writer;
+  const double stream[] = {-0.05, -0.05, 0.0, -0.0, -0.0, 0.0, 1.5, 1.5, 1e-7, 1e-7, 2.25, -0.05,
+                           std::nan(""), std::nan(""), 3, 3};
+  for (double v : stream) {
+    char text[40];
+    EXPECT_EQ(std::string(text, writer.Write(text, v)), Ours(v)) << v;
+  }
+}
+
 }  // namespace
