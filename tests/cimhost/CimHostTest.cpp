@@ -1,6 +1,7 @@
 // The CIM cell as a cell controller drives it through the host program: the transcript of lines over a
 // serial line (a socat pseudo-terminal pair) gives the host's reply log, line by line.
 #include "tests/simhost/HostProcess.h"
+#include "tests/simhost/SerialCable.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(CimHost, TheTranscriptOverASerialLineGivesTheReplyLog)
         "CLOSE 17 101 52 0", "CLOSE 1 100 4 12"};
     std::string sent;
     for (const std::string& l : transcript) sent += l + "\r\n";
-    ASSERT_EQ(::write(peer, sent.data(), sent.size()), ssize_t(sent.size()));
+    ASSERT_TRUE(SendOverCable(peer, sent));
     ASSERT_TRUE(WaitForText(log, "Cannot attach. Index for RACK1 cannot be 12.", 60)) << ReadText(log);
 
     std::vector<std::string> expected;

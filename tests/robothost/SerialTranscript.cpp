@@ -69,7 +69,7 @@ SerialRun RunTranscriptOverSerialLine(const std::string& cellFile, const std::ve
                 std::size_t expected = 0;
                 for (const TranscriptStep& step : transcript) {
                     const std::string sent = step.line + "\r\n";
-                    if (::write(peer, sent.data(), sent.size()) != ssize_t(sent.size())) {
+                    if (!SendOverCable(peer, sent)) {
                         run.failure = "cannot write " + step.line;
                         break;
                     }

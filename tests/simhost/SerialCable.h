@@ -14,3 +14,8 @@ private:
     HostProcess socat_;
     bool ready_ = false;
 };
+
+// Writes all of the text to the cable's end opened non-blocking, waiting while the line's buffer is full (a
+// loaded machine's socat drains it late, and a write then takes only part of a line); false when the line stays
+// full for ten seconds or fails.
+bool SendOverCable(int fd, const std::string& text);

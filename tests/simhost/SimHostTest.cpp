@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/simhost/HostProcess.h"
+#include "tests/simhost/SerialCable.h"
 #include "tools/simhost/HostOptions.h"
 
 #include <chrono>
@@ -134,7 +135,7 @@ TEST_F(SimHost, TheZormillsCellAnswersLinesFromASerialLineIntoTheLogOnly)
     // line that is not a number. The line "MESSAGE hello" shows the serial road: its lower-case 'e' ends a line.
     const std::string sent = "INIT 1 2\r\nOUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0\r\nCNCSETPOS 1 0 0 -1000000 100\r\n"
                              "CNCSETPOS 1 0 0 -2500000 100\r\nOUTPUT_DIGITAL 1 1 X\r\nMESSAGE hello\r\n";
-    ASSERT_EQ(::write(peer, sent.data(), sent.size()), ssize_t(sent.size()));
+    ASSERT_TRUE(SendOverCable(peer, sent));
     ASSERT_TRUE(WaitForText(log, "< LINEMSG llo", 60)) << ReadText(log);
     const std::vector<std::string> expected = {
         "< INPUT_DIGITAL 1 0 0 0 0 0 0 0 0 ",

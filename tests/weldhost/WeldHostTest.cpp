@@ -76,7 +76,7 @@ TEST_F(WeldHost, TheTranscriptOverASerialLineGivesTheSameReplies)
     for (const weldtest::TranscriptStep& step : weldtest::WeldCellTranscript()) {
         if (!step.line.empty()) {
             const std::string sent = step.line + "\r\n";
-            ASSERT_EQ(::write(peer, sent.data(), sent.size()), ssize_t(sent.size()));
+            ASSERT_TRUE(SendOverCable(peer, sent)) << step.line;
         }
         expected.insert(expected.end(), step.replies.begin(), step.replies.end());
         const int tenths = 300 + step.waitMs / 50;

@@ -269,8 +269,15 @@ void SimHostWindow::Tick()
 {
     if (quitting_) return;
     if (clock_ && control_) {
-        clock_->advance(kTick);
-        control_->tick();
+        // A controller that waits for the cell sees a clamp close, a door open or a part land before its next
+        // line. On a virtual clock no time passes while it waits, so the steps a line started run out here, before
+        // the event loop takes the next line; a demo script plays on tick by tick, and a cell that never settles
+        // still lets lines in now and then.
+        constexpr int kMostTicksAtOnce = 2000;
+        int ticks = 0;
+        do {
+            clock_->advance(kTick);
+        } while (control_->tick() && !scriptRunning_ && ++ticks < kMostTicksAtOnce);
     }
     if (scriptRunning_ && control_ && control_->IsDemoRun() == 0) {
         scriptRunning_ = false;
