@@ -196,6 +196,35 @@ ClumpPtr toolPost()
     return m.endClump();
 }
 
+// The Kavlathe's shield opener: an air cylinder standing on the bed beside the door's right post, its rod
+// reaching up to a bracket under the door's rail. The shield setting switches these nine parts off together
+// with the door when the shield is opened by hand, so each is a piece of the one assembly.
+void shieldOpener(Modeller& m)
+{
+    constexpr Real x = 0.218f, z = 0.075f;  // beside the right post of the door as it hangs tilted back
+    const struct {
+        int tag;
+        const Finish& finish;
+        Vec3 size, centre;
+    } pieces[] = {
+        {45, kBright, {0.018f, 0.11f, 0.018f}, {x, 0.145f, z}},            // cylinder barrel
+        {46, kBright, {0.005f, 0.12f, 0.005f}, {x, 0.26f, z}},             // piston rod
+        {47, kDarkIron, {0.026f, 0.008f, 0.026f}, {x, 0.086f, z}},         // foot on the bed
+        {48, kDarkIron, {0.022f, 0.006f, 0.022f}, {x, 0.2f, z}},           // barrel's top cap
+        {49, kDarkIron, {0.022f, 0.006f, 0.022f}, {x, 0.093f, z}},         // barrel's bottom cap
+        {50, kYellow, {0.006f, 0.006f, 0.006f}, {x, 0.19f, z + 0.011f}},   // upper air port
+        {51, kYellow, {0.006f, 0.006f, 0.006f}, {x, 0.102f, z + 0.011f}},  // lower air port
+        {53, kDarkIron, {0.012f, 0.012f, 0.012f}, {x, 0.322f, z}},         // rod end clevis
+        {54, kDarkIron, {0.022f, 0.006f, 0.032f}, {x - 0.008f, 0.331f, z - 0.012f}},  // bracket to the rail
+    };
+    for (const auto& p : pieces) {
+        child(m, p.tag, {0, 0, 0}, [&p](Modeller& m) {
+            use(m, p.finish);
+            box(m, p.size, p.centre);
+        });
+    }
+}
+
 // One lathe. `kav` adds the Kavlathe's own parts: the door of the plain cell (60 to 63), the way covers (66,
 // 67), the shield pieces the shield setting switches off, the tailstock's guard (55) and the turret's covers.
 ClumpPtr lathe(const LatheTags& t, bool kav)
@@ -310,12 +339,22 @@ ClumpPtr lathe(const LatheTags& t, bool kav)
             use(m, kIron);
             box(m, {0.1f, 0.004f, 0.1f}, {kTailstockX + 0.04f, 0.092f, 0});
         });
-        // Way covers: unit depth along z, scaled to their length in millimetres by the cell simulation.
-        for (int tag : {66, 67})
-            child(m, tag, {0, 0, 0}, [tag](Modeller& m) {
-                use(m, kDarkIron);
-                box(m, {0.001f, 0.003f, 0.1f}, {tag == 66 ? -0.02f : 0.16f, 0.087f, -0.09f});
+        // Way covers: plates over the ways on both sides of the carriage. The cell simulation stretches each
+        // along its own z by its length in millimetres and shifts it by half that length (66 towards -z, 67
+        // towards +z), so each is modelled one millimetre deep about its origin, and hangs from a carrier turned
+        // so that its z runs along the bed. The carrier sits at the cover's fixed end: 67 from inside the
+        // headstock to the carriage's middle (310 mm with the carriage at zero), 66 from 41.25 mm beyond a
+        // point just inside the carriage's right edge; the moving ends stay under the carriage as it travels.
+        for (int tag : {66, 67}) {
+            const Real fixedEnd = tag == 66 ? kTurretX + 0.045f + 0.04125f : kTurretX - 0.31f;
+            Clump* carrier = child(m, 0, {0, 0, 0}, [tag](Modeller& m) {
+                child(m, tag, {0, 0, 0}, [](Modeller& m) {
+                    use(m, kIron);
+                    box(m, {0.15f, 0.003f, 0.001f}, {0, 0.0875f, 0});
+                });
             });
+            if (carrier) carrier->setJoint(Matrix::rotation({0, 1, 0}, 90) * Matrix::translation({fixedEnd, 0, 0}));
+        }
         // The door of the plain cell: frame 60 tilting, the panel 61 sliding, two flaps 62 and 63.
         child(m, 60, {0, 0, 0}, [](Modeller& m) {
             use(m, kIron);
@@ -339,11 +378,7 @@ ClumpPtr lathe(const LatheTags& t, bool kav)
             use(m, kRedKnob);
             box(m, {0.03f, 0.008f, 0.008f}, {0.05f, 0.2f, 0.128f});
         });
-        for (int tag : {45, 46, 47, 48, 49, 50, 51, 53, 54})
-            child(m, tag, {0, 0, 0}, [tag](Modeller& m) {  // the shield opener's cylinder and linkage
-                use(m, kBright);
-                box(m, {0.006f, 0.006f, 0.03f}, {0.2f + 0.01f * Real(tag - 45), 0.33f, 0.1f});
-            });
+        shieldOpener(m);
         // Tool blocks that stand in the odd stations until the program builds its own tools.
         for (int tag : {111, 121, 113, 123, 115, 125, 117, 127})
             child(m, tag, {0, 0, 0}, [tag](Modeller& m) {
