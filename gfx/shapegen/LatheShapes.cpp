@@ -209,9 +209,9 @@ void shieldOpener(Modeller& m)
     } pieces[] = {
         {45, kBright, {0.018f, 0.11f, 0.018f}, {x, 0.145f, z}},            // cylinder barrel
         {46, kBright, {0.005f, 0.12f, 0.005f}, {x, 0.26f, z}},             // piston rod
-        {47, kDarkIron, {0.026f, 0.008f, 0.026f}, {x, 0.086f, z}},         // foot on the bed
+        {47, kDarkIron, {0.026f, 0.008f, 0.026f}, {x, 0.084f, z}},         // foot on the bed
         {48, kDarkIron, {0.022f, 0.006f, 0.022f}, {x, 0.2f, z}},           // barrel's top cap
-        {49, kDarkIron, {0.022f, 0.006f, 0.022f}, {x, 0.093f, z}},         // barrel's bottom cap
+        {49, kDarkIron, {0.022f, 0.006f, 0.022f}, {x, 0.091f, z}},         // barrel's bottom cap
         {50, kYellow, {0.006f, 0.006f, 0.006f}, {x, 0.19f, z + 0.011f}},   // upper air port
         {51, kYellow, {0.006f, 0.006f, 0.006f}, {x, 0.102f, z + 0.011f}},  // lower air port
         {53, kDarkIron, {0.012f, 0.012f, 0.012f}, {x, 0.322f, z}},         // rod end clevis
