@@ -150,16 +150,27 @@ struct LatheTags {
 // The turret on its mount: the eight stations turn with it about x; each station's holder points along +y of
 // its own frame, so the station the turret has turned down reaches towards the stock. `slideOrigin`: the height
 // of the cross slide's frame.
-void turret(Modeller& m, Real slideOrigin)
+// `toolBlocks`: the Kavlathe's odd stations 101, 103, 105 and 107 carry a holder (121 + p) and a tool (111 + p)
+// until the program builds its own tools, held in the station so that they turn with the turret.
+void turret(Modeller& m, Real slideOrigin, bool toolBlocks)
 {
-    child(m, 0, {0, kAxisHeight + kTurretLift - slideOrigin, 0}, [](Modeller& m) {
-        child(m, 100, {0, 0, 0}, [](Modeller& m) {
+    child(m, 0, {0, kAxisHeight + kTurretLift - slideOrigin, 0}, [toolBlocks](Modeller& m) {
+        child(m, 100, {0, 0, 0}, [toolBlocks](Modeller& m) {
             use(m, kDarkIron);
             roundAlongX(m, 0.03f, 0.011f, 8, {-0.015f, 0, 0});
             for (int n = 0; n < 8; ++n)
-                child(m, 101 + n, {0, 0, 0}, [](Modeller& m) {
+                child(m, 101 + n, {0, 0, 0}, [n, toolBlocks](Modeller& m) {
                     use(m, kIron);
                     box(m, {0.012f, 0.006f, 0.012f}, {0, 0.009f, 0});
+                    if (!toolBlocks || n % 2) return;
+                    child(m, 121 + n, {0, 0, 0}, [](Modeller& m) {
+                        use(m, kDarkIron);
+                        box(m, {0.008f, 0.008f, 0.008f}, {0, 0.016f, 0});
+                    });
+                    child(m, 111 + n, {0, 0, 0}, [](Modeller& m) {
+                        use(m, kYellow);
+                        box(m, {0.006f, 0.012f, 0.002f}, {0, 0.026f, 0});
+                    });
                 });
         });
     });
@@ -296,10 +307,10 @@ ClumpPtr lathe(const LatheTags& t, bool kav)
                                     {0.02f, kAxisHeight + kTurretLift + 0.02f - origin + 0.012f * Real(k % 2),
                                      -0.02f - 0.012f * Real(k / 2)});
                             });
-                        turret(m, origin);
+                        turret(m, origin, false);
                     });
                 } else {
-                    turret(m, origin);
+                    turret(m, origin, true);
                     for (int tag : {19, 24, 25, 26})
                         child(m, tag, {0, 0, 0}, [tag, origin](Modeller& m) {  // the turret's covers
                             use(m, kIron);
@@ -379,12 +390,6 @@ ClumpPtr lathe(const LatheTags& t, bool kav)
             box(m, {0.03f, 0.008f, 0.008f}, {0.05f, 0.2f, 0.128f});
         });
         shieldOpener(m);
-        // Tool blocks that stand in the odd stations until the program builds its own tools.
-        for (int tag : {111, 121, 113, 123, 115, 125, 117, 127})
-            child(m, tag, {0, 0, 0}, [tag](Modeller& m) {
-                use(m, kYellow);
-                box(m, {0.002f, 0.002f, 0.002f}, {0, 0.3f + 0.003f * Real(tag - 110), -0.09f});
-            });
     } else {
         // The shield: a pane in front of the work, hinged along x.
         child(m, t.shield, {0, 0, 0}, [](Modeller& m) {

@@ -1,11 +1,15 @@
 // The Kavlathe's plain cell as a first start opens it: the way covers the carriage stretches lie on the bed and
 // meet the carriage wherever it stands, and the shield opener's pieces stand on the machine as one assembly
-// instead of hanging in the air.
+// instead of hanging in the air. The tool blocks that robot cells keep sit in the turret's stations.
 #include "tests/cellsim/MillCellTest.h"
 
 #include "sim3d/engine/ObjectFinder.h"
 
+#include "gfx/ShapeFile.h"
+
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -120,4 +124,31 @@ TEST_F(KavlatheCell, ShieldOpenerStandsOnTheBedAsOneAssembly)
     // Its top reaches the door's rail, which carries the shield it opens.
     const gfx::Box rail = boundsOf(60);
     EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const gfx::Box& b) { return boxesTouch(b, rail); }));
+}
+
+TEST(KavlatheShape, ToolBlocksOfRobotCellsSitInTheirTurretStations)
+{
+    std::ifstream file(std::string(WKAV_SOURCE_DIR) + "/resources/shapes/KAVLATHE.RWX");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string error;
+    gfx::ClumpPtr lathe = gfx::parseShape(text.str(), &error);
+    ASSERT_TRUE(lathe) << error;
+    const gfx::Clump* turret = lathe->findTagged(100);
+    ASSERT_TRUE(turret);
+    const gfx::Vec3 axis = turret->worldOrigin();
+    for (int tag : {111, 121, 113, 123, 115, 125, 117, 127}) {
+        SCOPED_TRACE(tag);
+        const gfx::Clump* block = lathe->findTagged(tag);
+        ASSERT_TRUE(block);
+        // Held by its station, so the turret's index turns it along.
+        const int station = 101 + (tag - 1) % 10;
+        const gfx::Clump* holder = block->parent();
+        ASSERT_TRUE(holder);
+        EXPECT_EQ(holder->tag(), station);
+        // Within the turret's reach, not above the machine.
+        const gfx::Vec3 at = block->worldBounds().max;
+        EXPECT_LT(std::hypot(at.y - axis.y, at.z - axis.z), 0.04f);
+        EXPECT_LT(std::abs(at.x - axis.x), 0.02f);
+    }
 }
