@@ -150,16 +150,27 @@ struct LatheTags {
 // The turret on its mount: the eight stations turn with it about x; each station's holder points along +y of
 // its own frame, so the station the turret has turned down reaches towards the stock. `slideOrigin`: the height
 // of the cross slide's frame.
-void turret(Modeller& m, Real slideOrigin)
+// `toolBlocks`: the Kavlathe's odd stations 101, 103, 105 and 107 carry a holder (121 + p) and a tool (111 + p)
+// until the program builds its own tools, held in the station so that they turn with the turret.
+void turret(Modeller& m, Real slideOrigin, bool toolBlocks)
 {
-    child(m, 0, {0, kAxisHeight + kTurretLift - slideOrigin, 0}, [](Modeller& m) {
-        child(m, 100, {0, 0, 0}, [](Modeller& m) {
+    child(m, 0, {0, kAxisHeight + kTurretLift - slideOrigin, 0}, [toolBlocks](Modeller& m) {
+        child(m, 100, {0, 0, 0}, [toolBlocks](Modeller& m) {
             use(m, kDarkIron);
             roundAlongX(m, 0.03f, 0.011f, 8, {-0.015f, 0, 0});
             for (int n = 0; n < 8; ++n)
-                child(m, 101 + n, {0, 0, 0}, [](Modeller& m) {
+                child(m, 101 + n, {0, 0, 0}, [n, toolBlocks](Modeller& m) {
                     use(m, kIron);
                     box(m, {0.012f, 0.006f, 0.012f}, {0, 0.009f, 0});
+                    if (!toolBlocks || n % 2) return;
+                    child(m, 121 + n, {0, 0, 0}, [](Modeller& m) {
+                        use(m, kDarkIron);
+                        box(m, {0.008f, 0.008f, 0.008f}, {0, 0.016f, 0});
+                    });
+                    child(m, 111 + n, {0, 0, 0}, [](Modeller& m) {
+                        use(m, kYellow);
+                        box(m, {0.006f, 0.012f, 0.002f}, {0, 0.026f, 0});
+                    });
                 });
         });
     });
@@ -194,6 +205,35 @@ ClumpPtr toolPost()
             roundAlongZ(m, 0.004f, 0.003f, 8, {x, 0.002f, z - 0.002f});
         });
     return m.endClump();
+}
+
+// The Kavlathe's shield opener: an air cylinder standing on the bed beside the door's right post, its rod
+// reaching up to a bracket under the door's rail. The shield setting switches these nine parts off together
+// with the door when the shield is opened by hand, so each is a piece of the one assembly.
+void shieldOpener(Modeller& m)
+{
+    constexpr Real x = 0.218f, z = 0.075f;  // beside the right post of the door as it hangs tilted back
+    const struct {
+        int tag;
+        const Finish& finish;
+        Vec3 size, centre;
+    } pieces[] = {
+        {45, kBright, {0.018f, 0.11f, 0.018f}, {x, 0.145f, z}},            // cylinder barrel
+        {46, kBright, {0.005f, 0.12f, 0.005f}, {x, 0.26f, z}},             // piston rod
+        {47, kDarkIron, {0.026f, 0.008f, 0.026f}, {x, 0.084f, z}},         // foot on the bed
+        {48, kDarkIron, {0.022f, 0.006f, 0.022f}, {x, 0.2f, z}},           // barrel's top cap
+        {49, kDarkIron, {0.022f, 0.006f, 0.022f}, {x, 0.091f, z}},         // barrel's bottom cap
+        {50, kYellow, {0.006f, 0.006f, 0.006f}, {x, 0.19f, z + 0.011f}},   // upper air port
+        {51, kYellow, {0.006f, 0.006f, 0.006f}, {x, 0.102f, z + 0.011f}},  // lower air port
+        {53, kDarkIron, {0.012f, 0.012f, 0.012f}, {x, 0.322f, z}},         // rod end clevis
+        {54, kDarkIron, {0.022f, 0.006f, 0.032f}, {x - 0.008f, 0.331f, z - 0.012f}},  // bracket to the rail
+    };
+    for (const auto& p : pieces) {
+        child(m, p.tag, {0, 0, 0}, [&p](Modeller& m) {
+            use(m, p.finish);
+            box(m, p.size, p.centre);
+        });
+    }
 }
 
 // One lathe. `kav` adds the Kavlathe's own parts: the door of the plain cell (60 to 63), the way covers (66,
@@ -267,10 +307,10 @@ ClumpPtr lathe(const LatheTags& t, bool kav)
                                     {0.02f, kAxisHeight + kTurretLift + 0.02f - origin + 0.012f * Real(k % 2),
                                      -0.02f - 0.012f * Real(k / 2)});
                             });
-                        turret(m, origin);
+                        turret(m, origin, false);
                     });
                 } else {
-                    turret(m, origin);
+                    turret(m, origin, true);
                     for (int tag : {19, 24, 25, 26})
                         child(m, tag, {0, 0, 0}, [tag, origin](Modeller& m) {  // the turret's covers
                             use(m, kIron);
@@ -310,12 +350,22 @@ ClumpPtr lathe(const LatheTags& t, bool kav)
             use(m, kIron);
             box(m, {0.1f, 0.004f, 0.1f}, {kTailstockX + 0.04f, 0.092f, 0});
         });
-        // Way covers: unit depth along z, scaled to their length in millimetres by the cell simulation.
-        for (int tag : {66, 67})
-            child(m, tag, {0, 0, 0}, [tag](Modeller& m) {
-                use(m, kDarkIron);
-                box(m, {0.001f, 0.003f, 0.1f}, {tag == 66 ? -0.02f : 0.16f, 0.087f, -0.09f});
+        // Way covers: plates over the ways on both sides of the carriage. The cell simulation stretches each
+        // along its own z by its length in millimetres and shifts it by half that length (66 towards -z, 67
+        // towards +z), so each is modelled one millimetre deep about its origin, and hangs from a carrier turned
+        // so that its z runs along the bed. The carrier sits at the cover's fixed end: 67 from inside the
+        // headstock to the carriage's middle (310 mm with the carriage at zero), 66 from 41.25 mm beyond a
+        // point just inside the carriage's right edge; the moving ends stay under the carriage as it travels.
+        for (int tag : {66, 67}) {
+            const Real fixedEnd = tag == 66 ? kTurretX + 0.045f + 0.04125f : kTurretX - 0.31f;
+            Clump* carrier = child(m, 0, {0, 0, 0}, [tag](Modeller& m) {
+                child(m, tag, {0, 0, 0}, [](Modeller& m) {
+                    use(m, kIron);
+                    box(m, {0.15f, 0.003f, 0.001f}, {0, 0.0875f, 0});
+                });
             });
+            if (carrier) carrier->setJoint(Matrix::rotation({0, 1, 0}, 90) * Matrix::translation({fixedEnd, 0, 0}));
+        }
         // The door of the plain cell: frame 60 tilting, the panel 61 sliding, two flaps 62 and 63.
         child(m, 60, {0, 0, 0}, [](Modeller& m) {
             use(m, kIron);
@@ -339,17 +389,7 @@ ClumpPtr lathe(const LatheTags& t, bool kav)
             use(m, kRedKnob);
             box(m, {0.03f, 0.008f, 0.008f}, {0.05f, 0.2f, 0.128f});
         });
-        for (int tag : {45, 46, 47, 48, 49, 50, 51, 53, 54})
-            child(m, tag, {0, 0, 0}, [tag](Modeller& m) {  // the shield opener's cylinder and linkage
-                use(m, kBright);
-                box(m, {0.006f, 0.006f, 0.03f}, {0.2f + 0.01f * Real(tag - 45), 0.33f, 0.1f});
-            });
-        // Tool blocks that stand in the odd stations until the program builds its own tools.
-        for (int tag : {111, 121, 113, 123, 115, 125, 117, 127})
-            child(m, tag, {0, 0, 0}, [tag](Modeller& m) {
-                use(m, kYellow);
-                box(m, {0.002f, 0.002f, 0.002f}, {0, 0.3f + 0.003f * Real(tag - 110), -0.09f});
-            });
+        shieldOpener(m);
     } else {
         // The shield: a pane in front of the work, hinged along x.
         child(m, t.shield, {0, 0, 0}, [](Modeller& m) {
