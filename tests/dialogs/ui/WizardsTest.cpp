@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <cstdlib>
 
 #include "DialogRig.h"
 #include "core/language/ProgramText.h"
@@ -363,6 +364,11 @@ TEST_F(WizardWalk, ANewUserInsertsTheReferenceToolBeforeHoming)
     EXPECT_EQ(LastRunStopCode(), 1);
     ASSERT_TRUE(PumpUntil([&] { return wizard->NextButton()->isEnabled(); }));
     EXPECT_LE(Machine(2), context->axes[2].softLimitPos + 1e-9) << "the retract stays within the travel";
+    // With WKAV_SCREENSHOTS naming a folder the page is pictured there, ready to go on.
+    if (const char* folder = std::getenv("WKAV_SCREENSHOTS")) {
+        QCoreApplication::processEvents();
+        wizard->grab().save(QString::fromLocal8Bit(folder) + "/zormill-tool-wizard-reference-inserted.png");
+    }
     wizard->NextButton()->click();
     EXPECT_EQ(wizard->ActivePageId(), 265);
     wizard->CancelButton()->click();
