@@ -77,14 +77,6 @@ Shortcut ShortcutAllowed(EngineRecord* engine)
     return c->axisCount >= 4 && (sw.feedMode == 1 || sw.rotaryFeed) ? Shortcut::None : kind;
 }
 
-// The soft-limit test the move check makes of a feed move at queue time.
-bool SoftLimitsTested(EngineRecord* engine)
-{
-    MachineContext* c = engine->context;
-    return EngineSwitches(engine).softLimitMode && (c->flags.load() & kFlagSoftLimits) &&
-           !(c->capabilities & 0x80000000u) && !c->limitOverride.load() && !c->toolChangeMark.load();
-}
-
 // The segment as the expansion step makes it and the move check leaves it (the axes it does not name stay
 // at its start).
 void MakeSegment(CommandBlock& b, ArcExpansion* e)

@@ -151,8 +151,7 @@ int MoveHandler(void* engineArg, BlockLink* item, int phase)
             feed = feed * all / linear;
         // A rotary move alone keeps its programmed feed: dividing by a zero linear distance gives no feed at all.
     }
-    if (sw.softLimitMode && (c->flags.load() & kFlagSoftLimits) && !(c->capabilities & 0x80000000u) &&
-        !c->limitOverride.load() && !c->toolChangeMark.load() && CheckBlockLimits(engine, block)) {
+    if (SoftLimitsTested(engine) && CheckBlockLimits(engine, block)) {
         RemoveAndFree(engine, block);
         if (CommandBlock* error = NewErrorBlock(nullptr, 25, InterpErrorText(25).c_str()))
             InsertBlockFirst(engine, error, 1);

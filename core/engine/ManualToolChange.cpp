@@ -8,6 +8,7 @@
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/CoordinateTransforms.h"
 #include "core/engine/EngineRecord.h"
+#include "core/engine/TravelLimits.h"
 #include "core/language/InterpreterState.h"
 #include "core/language/ParseState.h"
 
@@ -163,7 +164,11 @@ int ManualToolChangeStep(void* engineArg, BlockLink* item, int)
                 to[kAxisZ] = 0;
                 rapid = true;
             } else {
-                to[kAxisZ] = d->startPosition[kAxisZ] + context->m6Retract[0];
+                // Up by the retract distance, but no further than the top of the travel the soft limits allow:
+                // a machine standing at the top (as a new, not yet homed one does) would otherwise have its
+                // tool change refused as a move beyond the limits.
+                to[kAxisZ] = RetractWithinSoftLimit(engine, kAxisZ, d->startPosition[kAxisZ],
+                                                    d->startPosition[kAxisZ] + context->m6Retract[0]);
             }
             AxisVector v{};
             SetAxisVector(&v, to, kAxisZMask, CoordMachine);

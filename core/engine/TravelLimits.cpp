@@ -2,6 +2,8 @@
 
 #include "core/base/CommandBlock.h"
 #include "core/base/GeomLib.h"
+#include "core/context/MachineContext.h"
+#include "core/engine/BlockHandlers.h"
 #include "core/engine/EngineRecord.h"
 
 #include <algorithm>
@@ -106,4 +108,18 @@ int CheckBlockLimits(EngineRecord* engine, CommandBlock* block)
         if (target->mask & (1u << axis)) options |= 1 << axis;
     }
     return CheckLineLimits(s, e, engine->softLimits, options);
+}
+
+bool SoftLimitsTested(EngineRecord* engine)
+{
+    MachineContext* c = engine ? engine->context : nullptr;
+    if (!c) return false;
+    return EngineSwitches(engine).softLimitMode && (c->flags.load() & kFlagSoftLimits) &&
+           !(c->capabilities & 0x80000000u) && !c->limitOverride.load() && !c->toolChangeMark.load();
+}
+
+double RetractWithinSoftLimit(EngineRecord* engine, int axis, double start, double wanted)
+{
+    if (axis < 0 || axis >= 3 || wanted <= start || !SoftLimitsTested(engine)) return wanted;
+    return std::max(start, std::min(wanted, engine->softLimits[axis][1]));
 }

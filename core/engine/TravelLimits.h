@@ -23,3 +23,8 @@ int CheckArcLimits(const double start[3], const double end[3], const double cent
 // The right test for a motion block, against the engine's soft limits; 1 when the block leaves them.
 int CheckBlockLimits(EngineRecord* engine, CommandBlock* block);
 void Vec3Difference(double out[3], const double a[3], const double b[3]);
+// Whether the move check at queue time tests the soft limits now (limits on, no override, no tool change).
+bool SoftLimitsTested(EngineRecord* engine);
+// Where a retract of an axis from `start` towards `wanted` (upwards) may end: held at the axis's positive soft
+// limit while the limits are tested, as a limit switch would hold it, but never below the start.
+double RetractWithinSoftLimit(EngineRecord* engine, int axis, double start, double wanted);

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/base/IOperator.h"
+#include "core/base/StopCodes.h"
 #include "core/context/MachineContext.h"
 #include "core/machine/CControl.h"
 #include "core/machine/CToolLibrary.h"
@@ -451,11 +452,26 @@ CWizToolChange::CWizToolChange(CWizardTool* sheet, int templateId, const QString
     connect(wait_, &QTimer::timeout, this, [this] {
         const MachineContext* context = wizard_->Context();
         if (context && (context->flags.load() & kFlagRunning)) return;
-        wait_->stop();
-        OnChangeDone();
-        Sheet()->CancelButton()->setEnabled(true);
-        Sheet()->activateWindow();
+        // The stop code is known once the run's end is complete.
+        if (run_ && !RunEnded(run_)) return;
+        ChangeEnded();
     });
+}
+
+void CWizToolChange::ChangeEnded()
+{
+    wait_->stop();
+    if (run_ && LastRunStopCode() == kStopNormal) {
+        OnChangeDone();
+    } else {
+        // The run ended with its own message (a limit, a stop, a refused line): the tool is not known to be in,
+        // so Next stays off and the operator may try again once the cause is put right.
+        Sheet()->SetWizardButtons(CWizardSheet::kBack);
+        button_->setEnabled(true);
+    }
+    run_ = 0;
+    Sheet()->CancelButton()->setEnabled(true);
+    Sheet()->activateWindow();
 }
 
 void CWizToolChange::OnSetActive()
@@ -482,9 +498,15 @@ void CWizToolChange::RunChange()
     Sheet()->SetWizardButtons(0);
     Sheet()->CancelButton()->setEnabled(false);
     button_->setEnabled(false);
+    const uint64_t before = OpenRunNumber();
+    const bool started = RunLineList(context, {Line()}, false) && OpenRunNumber() != before;
+    run_ = started ? OpenRunNumber() : 0;
+    if (!started) {
+        ChangeEnded();
+        return;
+    }
     wait_->start();
     // The run's start clears the message bar: the text goes up once the line runs.
-    if (!RunLineList(context, {Line()}, false)) return;
     if (CMainFrame* frame = wizard_->Frame(); frame && frame->MessageBar()) frame->MessageBar()->OnRunStatus(0, Message(), false);
 }
 

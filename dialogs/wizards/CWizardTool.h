@@ -14,6 +14,7 @@
 // saved when the wizard closes (after a question on Cancel; No loads it again from its file).
 
 #include <QFont>
+#include <cstdint>
 #include <filesystem>
 
 #include "dialogs/wizards/CWizToolJog.h"
@@ -89,15 +90,19 @@ protected:
     // The line run and the message shown while it runs.
     virtual std::string Line() const = 0;
     virtual QString Message() const = 0;
-    // The run has ended: the buttons the page offers now.
+    // The run has ended normally: the buttons the page offers now.
     virtual void OnChangeDone();
     void RunChange();
 
     CWizardTool* wizard_;
 
 private:
+    // The run is over (or never started): Next only when it ended normally.
+    void ChangeEnded();
+
     QPushButton* button_;
     QTimer* wait_;
+    uint64_t run_ = 0;  // the run the button started; 0 when none started
 };
 
 // Opens the wizard over the main window (the application's wizard flag is set while it is open).

@@ -169,7 +169,13 @@ TEST_F(CellSetUp, TheToolWizardsTouchesRestOnTheStockAndItStoresTheZShown)
 
     // Out with the reference tool, in with tool 1, down onto the same top.
     ASSERT_EQ(wizard->ActivePageId(), 271);
-    wizard->Page(271)->findChild<QPushButton*>("1277")->click();
+    // Clicked as the operator clicks it: the focus leaves the jog pad, whose keyboard jogging ends (a run
+    // cannot start while it is on).
+    auto* remove = wizard->Page(271)->findChild<QPushButton*>("1277");
+    QApplication::setActiveWindow(wizard);
+    remove->setFocus();
+    ASSERT_TRUE(PumpUntil([this] { return !JogPadOf(*app)->JogActive(); }));
+    remove->click();
     ASSERT_TRUE(AnswerToolChange());
     ASSERT_TRUE(PumpUntil([&] { return wizard->NextButton()->isEnabled(); }));
     wizard->NextButton()->click();

@@ -64,6 +64,43 @@ TEST(ManualToolChange, GoldenSequences)
     }
 }
 
+// Not homed, the retract goes up by the retract distance, but with the soft limits on no further than their top:
+// a machine at the top of its travel (a new one stands there) still changes its tool instead of stopping with a
+// move beyond the limits.
+TEST(ManualToolChange, UnhomedRetractStaysWithinTheSoftLimits)
+{
+    struct Case {
+        const char* name;
+        bool limits;
+        const char* program;
+        std::vector<std::string> blocks;
+    };
+    const Case cases[] = {
+        {"at the top already: no retract, only the step down", true, "M6 Q1234\nM30\n",
+         {"rapid Z-0.125", "message \\bInsert the Reference Tool now"}},
+        {"below the top: up to the limit", true, "G0 Z-2\nM6 Q1234\nM30\n",
+         {"rapid Z-2", "feed Z0 F20", "rapid Z-0.125", "message \\bInsert the Reference Tool now"}},
+        {"a short retract below the limit keeps its length", true, "G0 Z-8\nM6 Q1234\nM30\n",
+         {"rapid Z-8", "feed Z-2 F20", "rapid Z-2.125", "message \\bInsert the Reference Tool now"}},
+        {"limits off: the whole distance", false, "M6 Q1234\nM30\n",
+         {"feed Z6 F20", "rapid Z5.875", "message \\bInsert the Reference Tool now"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRunRig rig;
+        ASSERT_TRUE(rig.ready);
+        for (AxisRecord& axis : rig.context.axes) {
+            axis.softLimitNeg = -10;
+            axis.softLimitPos = 0;
+        }
+        SetMachineFlags(&rig.context, kFlagHomed, 0);
+        SetMachineFlags(&rig.context, kFlagSoftLimits, c.limits ? 1 : 0);
+        EXPECT_EQ(rig.Run(c.program), 1);
+        EXPECT_EQ(Blocks(rig), c.blocks);
+        EXPECT_EQ(rig.context.stopCode.load(), 1) << "no soft-limit stop";
+    }
+}
+
 // The line itself makes no move, and the interpreter goes on from Z 0 (or the given Z) with the line's X and Y.
 TEST(ManualToolChange, InterpreterFollowsTheChange)
 {

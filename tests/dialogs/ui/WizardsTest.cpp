@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <cstdlib>
 
 #include "DialogRig.h"
 #include "core/language/ProgramText.h"
@@ -296,7 +297,13 @@ TEST_F(WizardWalk, ToolWizardMeasuresAToolAgainstTheReferenceHeight)
 
     // Out again; on to the tools.
     ASSERT_EQ(wizard->ActivePageId(), 271);
-    wizard->Page(271)->findChild<QPushButton*>("1277")->click();
+    // Clicked as the operator clicks it: the focus leaves the jog pad, whose keyboard jogging ends (a run
+    // cannot start while it is on).
+    auto* remove = wizard->Page(271)->findChild<QPushButton*>("1277");
+    QApplication::setActiveWindow(wizard);
+    remove->setFocus();
+    ASSERT_TRUE(PumpUntil([this] { return !JogPadOf(*app)->JogActive(); }));
+    remove->click();
     EXPECT_EQ(frame->MessageBar()->MessageButton()->Shown(), "Removing Reference Tool...");
     ASSERT_TRUE(AnswerToolChange(frame, context));
     EXPECT_EQ(WizardLineRun(context), "M6T0                    Q4321");
@@ -335,6 +342,65 @@ TEST_F(WizardWalk, ToolWizardMeasuresAToolAgainstTheReferenceHeight)
     CToolLibrary stored;
     ASSERT_TRUE(LoadToolLibrary(&stored, app->ProgramIniPath()));
     EXPECT_NEAR(stored.GetTool(1).height, 0.01, 1e-9);
+}
+
+// A new user straight after the first start: the machine is not homed and stands at the top of its Z travel, where
+// the default soft limits end. Inserting the reference tool must not be refused as a move beyond them.
+TEST_F(WizardWalk, ANewUserInsertsTheReferenceToolBeforeHoming)
+{
+    Start();
+    ASSERT_FALSE(Homed());
+    ASSERT_TRUE(context->flags.load() & kFlagSoftLimits);
+    ASSERT_TRUE(Run(cmd::ToolWizard));
+    auto* wizard = Wizard<CWizardTool>();
+    ASSERT_NE(wizard, nullptr);
+    wizard->NextButton()->click();
+    wizard->NextButton()->click();
+    ASSERT_EQ(wizard->ActivePageId(), 264);
+    const std::size_t asked = boxes.size();
+    wizard->Page(264)->findChild<QPushButton*>("1242")->click();
+    ASSERT_TRUE(AnswerToolChange(frame, context));
+    for (std::size_t i = asked; i < boxes.size(); ++i) ADD_FAILURE() << "a box during the insert: " << boxes[i].text;
+    EXPECT_EQ(LastRunStopCode(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return wizard->NextButton()->isEnabled(); }));
+    EXPECT_LE(Machine(2), context->axes[2].softLimitPos + 1e-9) << "the retract stays within the travel";
+    // With WKAV_SCREENSHOTS naming a folder the page is pictured there, ready to go on.
+    if (const char* folder = std::getenv("WKAV_SCREENSHOTS")) {
+        QCoreApplication::processEvents();
+        wizard->grab().save(QString::fromLocal8Bit(folder) + "/zormill-tool-wizard-reference-inserted.png");
+    }
+    wizard->NextButton()->click();
+    EXPECT_EQ(wizard->ActivePageId(), 265);
+    wizard->CancelButton()->click();
+    ASSERT_TRUE(Gone());
+}
+
+// A tool change that does not end normally has not put the tool in: Next stays off, the insert can be tried again.
+TEST_F(WizardWalk, AStoppedToolChangeDoesNotLetTheWizardGoOn)
+{
+    Start();
+    ASSERT_TRUE(Run(cmd::ToolWizard));
+    auto* wizard = Wizard<CWizardTool>();
+    ASSERT_NE(wizard, nullptr);
+    wizard->NextButton()->click();
+    wizard->NextButton()->click();
+    ASSERT_EQ(wizard->ActivePageId(), 264);
+    auto* insert = wizard->Page(264)->findChild<QPushButton*>("1242");
+    insert->click();
+    ASSERT_TRUE(PumpUntil([&] { return frame->MessageBar()->PauseShown(); }));
+    StopRun(context);
+    ASSERT_TRUE(PumpUntil([&] { return !IsRunInProgress() && insert->isEnabled(); }));
+    EXPECT_NE(LastRunStopCode(), 1);
+    EXPECT_EQ(wizard->WizardButtons(), CWizardSheet::kBack);
+    EXPECT_TRUE(wizard->CancelButton()->isEnabled());
+
+    // Tried again and finished: now Next.
+    insert->click();
+    ASSERT_TRUE(AnswerToolChange(frame, context));
+    ASSERT_TRUE(PumpUntil([&] { return wizard->NextButton()->isEnabled(); }));
+    EXPECT_EQ(wizard->WizardButtons(), CWizardSheet::kBack | CWizardSheet::kNext);
+    wizard->CancelButton()->click();
+    ASSERT_TRUE(Gone());
 }
 
 TEST_F(WizardWalk, ToolWizardSkipsTheInsertWhenTheReferenceToolIsInBothWays)
