@@ -206,15 +206,4 @@ int FitWeldPlate(SimContext& ctx, gfx::Clump& plate)
     return 0;
 }
 
-void FitLoosePlatesOnJigs(SimContext& ctx)
-{
-    if (!ctx.scene) return;
-    std::vector<gfx::Clump*> plates;
-    ctx.scene->forEachClump([&](gfx::Clump& c) {
-        const WyObjectData* r = recordOf(&c);
-        if (r && r->isType("WPLATE1") && !c.parent()) plates.push_back(&c);
-    });
-    for (gfx::Clump* p : plates) FitWeldPlate(ctx, *p);
-}
-
 }  // namespace sim3d

@@ -13,8 +13,6 @@ struct SimContext;
 
 // The plates each "WELDJIG1" names by internal identifier in its sizes 1 to 3, into their slots.
 void PlacePlatesNamedByJigs(SimContext& ctx);
-// Every "WPLATE1" standing free over a jig fitted into it (the jig pass of a layout load).
-void FitLoosePlatesOnJigs(SimContext& ctx);
 // A plate let go: -1 when no jig lies under it (it falls as any part), 1 fitted, 0 not fitted (it is
 // then placed at height 0.8 with "ErrorPutPartOnJig").
 int FitWeldPlate(SimContext& ctx, gfx::Clump& plate);
