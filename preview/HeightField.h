@@ -34,6 +34,14 @@ struct CellRect {
     Add(r.i0, r.j0);
     Add(r.i1, r.j1);
   }
+  bool Contains(const CellRect& r) const { return !Empty() && r.i0 >= i0 && r.i1 <= i1 && r.j0 >= j0 && r.j1 <= j1; }
+};
+
+// What cuts did to a field: kept by each cutting thread apart, added to the
+// field's totals when its cuts are done.
+struct CutTally {
+  std::uint64_t lowered = 0;  // cells lowered
+  std::uint64_t visited = 0;  // cells looked at
 };
 
 class HeightField {
@@ -76,7 +84,7 @@ class HeightField {
 
   // Lowers the cells of one tile (ti, tj) within rect to what bottomAt gives
   // for their centres (held at the stock's bottom), where it is lower by more
-  // than the tolerance. rowSpan(y, highest, from, to) narrows a row's cells
+  // than the tolerance (counted in tally). rowSpan(y, highest, from, to) narrows a row's cells
   // from..to to those the tool may reach, given the highest of them (false:
   // none). bottomAt(x, y, above) returns a height,
   // or +infinity where the tool does not reach, never below lowest (a cell
@@ -87,7 +95,7 @@ class HeightField {
   // changed.
   template <class RowSpan, class BottomAt>
   bool CutTile(int ti, int tj, const CellRect& rect, const RowSpan& rowSpan, const BottomAt& bottomAt,
-               double lowest, CellRect& changed);
+               double lowest, CellRect& changed, CutTally& tally);
 
   // Takes over the heights of the tiles holding the cells from a field of the
   // same cells (a copy kept for drawing while cuts go on).
@@ -95,9 +103,15 @@ class HeightField {
 
   // Volume between the uncut top and the cells (cell area times depth).
   double RemovedVolume() const;
-  // Cells lowered or visited by cuts since the stock was made.
+  // Cells lowered or visited by cuts since the stock was made (as far as
+  // their tallies were counted in).
   std::uint64_t CellsLowered() const { return lowered_; }
   std::uint64_t CellsVisited() const { return visited_; }
+  void Count(const CutTally& tally) { lowered_ += tally.lowered, visited_ += tally.visited; }
+  // Rows of cells a band of blocks spans: a cut confined to bands writes no
+  // tile, row or block maximum of another band.
+  static constexpr int kBandRows = kTile * kBlock;
+  int Bands() const { return (ny_ + kBandRows - 1) / kBandRows; }
 
  private:
   // The smallest whole number at or above t, held within +-2^30 (written so
@@ -133,7 +147,7 @@ class HeightField {
 
 template <class RowSpan, class BottomAt>
 bool HeightField::CutTile(int ti, int tj, const CellRect& rect, const RowSpan& rowSpan, const BottomAt& bottomAt,
-                          double lowest, CellRect& changed) {
+                          double lowest, CellRect& changed, CutTally& tally) {
   const int i0 = rect.i0 > ti * kTile ? rect.i0 : ti * kTile;
   const int j0 = rect.j0 > tj * kTile ? rect.j0 : tj * kTile;
   const int i1 = rect.i1 < ti * kTile + kTile - 1 ? rect.i1 : ti * kTile + kTile - 1;
@@ -152,7 +166,7 @@ bool HeightField::CutTile(int ti, int tj, const CellRect& rect, const RowSpan& r
     // row[i - left] is cell (i, j).
     float* row = &h_[TileStart(ti, tj, tx_) + static_cast<std::size_t>(j - tj * kTile) * kTile];
     const int left = ti * kTile;
-    visited_ += static_cast<std::uint64_t>(to - from + 1);
+    tally.visited += static_cast<std::uint64_t>(to - from + 1);
     bool rowMaxLowered = false;
     for (int i = from; i <= to; ++i) {
       float& cell = row[i - left];
@@ -166,7 +180,7 @@ bool HeightField::CutTile(int ti, int tj, const CellRect& rect, const RowSpan& r
       rowMaxLowered = rowMaxLowered || cell >= rowMax;
       cell = nv;
       changed.Add(i, j);
-      ++lowered_;
+      ++tally.lowered;
       any = true;
     }
     if (rowMaxLowered) {

@@ -2,6 +2,7 @@
 
 #include "preview/RecordNumber.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
@@ -96,7 +97,10 @@ bool PreviewSession::Open(const std::filesystem::path& projectFile) {
   return hasStock_;
 }
 
+PreviewSession::~PreviewSession() = default;
+
 void PreviewSession::SetAngles(double azimuth, double elevation) {
+  Drain();
   {
     std::lock_guard<std::mutex> g(drawing_);
     view_.SetAngles(azimuth, elevation);
@@ -116,8 +120,89 @@ void PreviewSession::Changed(const CellRect& cells) {
   if (!r.Empty() && window_.invalidate) window_.invalidate(window_.host, r.x, r.y, r.width, r.height);
 }
 
+void PreviewSession::Cut(const QueuedCut& cut) {
+  if (!cutters_ || field_.Bands() < 2) {
+    SweptCut sweep(field_, tool_);
+    Changed(cut.plane < 0 ? sweep.Line(cut.from, cut.to) : sweep.Arc(cut.from, cut.to, cut.centre, cut.plane, cut.ccw));
+    return;
+  }
+  const CellRect reach = Reach(cut);
+  if (reach.Empty()) return;
+  if (queuedTool_ < 0) {
+    queued_.tools.push_back(tool_);
+    queuedTool_ = static_cast<int>(queued_.tools.size()) - 1;
+  }
+  queued_.cuts.push_back(cut);
+  queued_.cuts.back().tool = queuedTool_;
+  // Told now, from this thread: the move may still wait for its cut when the
+  // caller goes quiet, and a refresh cuts it before it draws. The window is
+  // told of the whole rectangle of cells told of since the last refresh, so
+  // that a move within it needs no word (windows join what they are told of
+  // into one rectangle a frame anyway).
+  if (!announced_.Contains(reach)) {
+    announced_.Add(reach);
+    const ScreenRect r = view_.Covering(field_, announced_);
+    if (!r.Empty() && window_.invalidate) window_.invalidate(window_.host, r.x, r.y, r.width, r.height);
+  }
+  Collect(false);
+  if (!cutters_->Out()) {
+    cutters_->Start(queued_);
+    queuedTool_ = -1;
+  }
+}
+
+CellRect PreviewSession::Reach(const QueuedCut& cut) const {
+  const HeightField& f = field_;
+  const double r = tool_.Radius();
+  double lo[3], hi[3];
+  for (int k = 0; k < 3; ++k) lo[k] = std::min(cut.from[k], cut.to[k]), hi[k] = std::max(cut.from[k], cut.to[k]);
+  if (cut.plane >= 0) {
+    // The whole circle in the arc's plane; the axis out of it moves evenly.
+    static constexpr int kAxes[3][2] = {{0, 1}, {2, 0}, {1, 2}};
+    const int a = kAxes[cut.plane][0], b = kAxes[cut.plane][1];
+    const double radius = std::hypot(cut.from[a] - cut.centre[a], cut.from[b] - cut.centre[b]);
+    for (int k : {a, b}) lo[k] = std::min(lo[k], cut.centre[k] - radius), hi[k] = std::max(hi[k], cut.centre[k] + radius);
+  }
+  // The tip is the tool's lowest point: a move that keeps it within the
+  // tolerance of the top lowers no cell.
+  if (!(r > 0) || !(lo[2] + f.Tolerance() < f.Top())) return {};
+  CellRect cells;
+  cells.i0 = std::max(0, f.CellAtOrAboveX(lo[0] - r) - 1), cells.i1 = std::min(f.Nx() - 1, f.CellAtOrAboveX(hi[0] + r) + 1);
+  cells.j0 = std::max(0, f.CellAtOrAboveY(lo[1] - r) - 1), cells.j1 = std::min(f.Ny() - 1, f.CellAtOrAboveY(hi[1] + r) + 1);
+  return cells;
+}
+
+void PreviewSession::Collect(bool wait) {
+  if (!cutters_ || !cutters_->Out() || (!wait && !cutters_->Finished())) return;
+  outcome_.tally = CutTally();
+  outcome_.changed.clear();
+  outcome_.whole = false;
+  cutters_->Collect(outcome_);
+  field_.Count(outcome_.tally);
+  if (outcome_.whole) {
+    sincePicture_.Add(CellRect{0, 0, field_.Nx() - 1, field_.Ny() - 1});
+    view_.MarkAll();
+    InvalidateAll();
+  }
+  for (const CellRect& r : outcome_.changed) {
+    sincePicture_.Add(r);
+    view_.MarkCells(field_, r);
+  }
+}
+
+void PreviewSession::Drain() {
+  if (!cutters_) return;
+  Collect(true);
+  if (queued_.Empty()) return;
+  cutters_->Start(queued_);
+  queuedTool_ = -1;
+  Collect(true);
+}
+
 void PreviewSession::Refresh(const std::function<void()>& release) {
   std::lock_guard<std::mutex> drawing(drawing_);
+  Drain();
+  announced_ = CellRect();
   const bool any = view_.AnyMarked(), stock = hasStock_;
   std::vector<std::uint8_t> marks;
   if (any) {
@@ -149,14 +234,14 @@ int PreviewSession::Execute(std::string_view line) {
   if (code == 7000 || code == 7001) {
     if (!fields.Numbers(v, 3)) return 1;
     const Point3 to{v[0], v[1], v[2]};
-    if (code == 7001 && hasStock_) Changed(SweptCut(field_, tool_).Line(position_, to));
+    if (code == 7001 && hasStock_) Cut(QueuedCut{position_, to, {}, 0, -1, false});
     position_ = to;
   } else if (code >= 7100 && code < 7200) {
     const int plane = static_cast<int>(code / 10 % 10) - 7, direction = static_cast<int>(code % 10);
     if (plane < 0 || plane > 2 || (direction != 2 && direction != 3)) return 1;
     if (!fields.Numbers(v, 6)) return 1;
     const Point3 centre{v[0], v[1], v[2]}, to{v[3], v[4], v[5]};
-    if (hasStock_) Changed(SweptCut(field_, tool_).Arc(position_, to, centre, plane, direction == 3));
+    if (hasStock_) Cut(QueuedCut{position_, to, centre, 0, static_cast<std::int8_t>(plane), direction == 3});
     position_ = to;
   } else if (code >= 20000 && code < 20100) {
     std::string_view number;
@@ -164,13 +249,20 @@ int PreviewSession::Execute(std::string_view line) {
     // shape, diameter, corner radius, two fields passed by, tip angle
     if (!fields.Numbers(v, 6)) return 1;
     tool_ = ToolShape::FromRecord(static_cast<int>(v[0]), v[1], v[2], v[5]);
+    queuedTool_ = -1;
   } else if (code == 24000) {
     if (!fields.Numbers(v, 6)) return 1;
+    Drain();
     std::lock_guard<std::mutex> g(drawing_);
     if (!field_.Reset(v[0], v[1], v[2], v[3], v[4], v[5], project_.cells)) return 1;
     hasStock_ = true;
     pictureWhole_ = true;
     sincePicture_ = CellRect();
+    announced_ = CellRect();
+    if (!cutters_ && field_.Bands() > 1) {
+      const int threads = cutThreads_ < 0 ? BandCutters::Automatic() : cutThreads_;
+      if (threads > 0) cutters_ = std::make_unique<BandCutters>(field_, threads);
+    }
     view_.Fit(field_);
     InvalidateAll();
   } else if (code < 24000 || code >= 25000) {

@@ -5,11 +5,23 @@
 // changed, and gets the picture on a refresh. The engine's entry points
 // serialise the calls, but for a refresh's drawing: it draws from a copy of
 // the stock's changed tiles, so that cuts go on meanwhile.
+//
+// On a stock of more than one band of rows the cuts go to cutting threads
+// (BandCutters) in batches, while the caller goes on with the next lines: a
+// batch goes out as soon as the threads are free, so a move that comes alone
+// is cut at once. The window hears of the part of the picture a move may
+// change when the move is queued, from the caller's thread; everything that
+// reads the stock or the picture (a refresh, a new stock, the view's angles,
+// the accessors below) first waits for the queued moves to be cut.
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string_view>
+
+#include "preview/BandCutters.h"
+#include "preview/QueuedCut.h"
 
 #include "preview/HeightField.h"
 #include "preview/PreviewApi.h"
@@ -24,6 +36,13 @@ class PreviewSession {
  public:
   // The window may be left empty (no callbacks).
   PreviewSession(const PreviewWindow& window, int width, int height, double azimuth, double elevation);
+  ~PreviewSession();
+  PreviewSession(const PreviewSession&) = delete;
+  PreviewSession& operator=(const PreviewSession&) = delete;
+
+  // The cutting threads the session may use (before Open): 0 cuts on the
+  // caller's thread; by default BandCutters::Automatic().
+  void SetCutThreads(int threads) { cutThreads_ = threads; }
 
   // Reads the project and runs its header; false when either cannot be read,
   // a header line is refused, or no stock was made.
@@ -40,8 +59,15 @@ class PreviewSession {
   // closing the window hears nothing more.
   void WaitForDrawing() { std::lock_guard<std::mutex> g(drawing_); }
 
-  const HeightField& Field() const { return field_; }
-  const SolidView& View() const { return view_; }
+  // The stock and the view with every queued move cut.
+  const HeightField& Field() {
+    Drain();
+    return field_;
+  }
+  const SolidView& View() {
+    Drain();
+    return view_;
+  }
   const ToolShape& Tool() const { return tool_; }
   const Point3& Position() const { return position_; }
   bool HasStock() const { return hasStock_; }
@@ -51,6 +77,13 @@ class PreviewSession {
  private:
   void Changed(const CellRect& cells);
   void InvalidateAll();
+  void Cut(const QueuedCut& cut);
+  // The cells a queued cut may lower; empty where it stays above the stock.
+  CellRect Reach(const QueuedCut& cut) const;
+  // Takes in what the batch out did, once it is cut (wait: waits for it).
+  void Collect(bool wait);
+  // Every queued move cut and taken in.
+  void Drain();
 
   PreviewWindow window_;
   PreviewProject project_;
@@ -64,6 +97,12 @@ class PreviewSession {
   CellRect sincePicture_;      // cells cut since picture_ was brought up to date
   bool pictureWhole_ = true;   // a new stock: picture_ takes it whole
   std::mutex drawing_;         // one refresh at a time; the view's geometry waits for it
+  int cutThreads_ = -1;        // -1: BandCutters::Automatic()
+  std::unique_ptr<BandCutters> cutters_;  // started with the first stock of more than one band
+  CutBatch queued_;            // moves waiting for the cutters
+  int queuedTool_ = -1;        // tool_ in queued_.tools, -1 when not yet there
+  CellRect announced_;         // cells the window heard of since the last refresh
+  BandCutters::Outcome outcome_;  // kept for its rectangles' room
 };
 
 }  // namespace preview

@@ -106,6 +106,14 @@ bool SolidView::AnyMarked() const {
 }
 
 ScreenRect SolidView::MarkCells(const HeightField& field, const CellRect& cells) {
+  const ScreenRect r = Covering(field, cells);
+  if (r.Empty()) return r;
+  for (int ty = r.y / kTile; ty <= (r.y + r.height - 1) / kTile; ++ty)
+    for (int tx = r.x / kTile; tx <= (r.x + r.width - 1) / kTile; ++tx) marked_[static_cast<std::size_t>(ty) * tilesX_ + tx] = 1;
+  return r;
+}
+
+ScreenRect SolidView::Covering(const HeightField& field, const CellRect& cells) const {
   if (cells.Empty() || width_ == 0 || height_ == 0) return {};
   const double x0 = field.X0() + (cells.i0 - 1) * field.CellX(), x1 = field.X0() + (cells.i1 + 2) * field.CellX();
   const double y0 = field.Y0() + (cells.j0 - 1) * field.CellY(), y1 = field.Y0() + (cells.j1 + 2) * field.CellY();
@@ -120,8 +128,6 @@ ScreenRect SolidView::MarkCells(const HeightField& field, const CellRect& cells)
   const int top = static_cast<int>(std::clamp(std::floor(minY) - 1, 0.0, static_cast<double>(height_)));
   const int bottom = static_cast<int>(std::clamp(std::ceil(maxY) + 1, 0.0, static_cast<double>(height_)));
   if (left >= right || top >= bottom) return {};
-  for (int ty = top / kTile; ty <= (bottom - 1) / kTile; ++ty)
-    for (int tx = left / kTile; tx <= (right - 1) / kTile; ++tx) marked_[static_cast<std::size_t>(ty) * tilesX_ + tx] = 1;
   return {left, top, right - left, bottom - top};
 }
 

@@ -42,6 +42,8 @@ class SolidView {
   // top, with their neighbours, whose shading they change). The part of the
   // picture marked.
   ScreenRect MarkCells(const HeightField& field, const CellRect& cells);
+  // The part of the picture MarkCells would mark for the cells.
+  ScreenRect Covering(const HeightField& field, const CellRect& cells) const;
   void MarkAll();
   bool AnyMarked() const;
   // Hands over the marks and clears them, so that the tiles they name can be

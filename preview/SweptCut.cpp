@@ -182,11 +182,29 @@ CellRect SweptCut::Cut(const Move& move) {
   if (cells.i1 + 1 < f.Nx() && f.CentreX(cells.i1 + 1) <= box[1]) ++cells.i1;
   if (cells.j1 + 1 < f.Ny() && f.CentreY(cells.j1 + 1) <= box[3]) ++cells.j1;
   if (cells.Empty()) return changed;
+  if (bands_.All()) {
+    CutRows(move, cells, changed);
+    return changed;
+  }
+  // This cut's bands among those the move's rows cross, each on its own.
+  constexpr int B = HeightField::kBandRows;
+  const int stride = bands_.stride, b0 = cells.j0 / B;
+  for (int b = b0 + ((bands_.first - b0 % stride) % stride + stride) % stride; b * B <= cells.j1; b += stride) {
+    CellRect band = cells;
+    band.j0 = std::max(cells.j0, b * B), band.j1 = std::min(cells.j1, b * B + B - 1);
+    CutRows(move, band, changed);
+  }
+  return changed;
+}
+
+template <class Move>
+void SweptCut::CutRows(const Move& move, const CellRect& cells, CellRect& changed) {
+  HeightField& f = field_;
   constexpr int T = HeightField::kTile;
   const double tolerance = f.Tolerance();
   const double radius = tool_.Radius();
   const double floor = move.Floor() + tolerance;
-  if (!(static_cast<double>(f.HighestOver(cells)) > floor)) return changed;
+  if (!(static_cast<double>(f.HighestOver(cells)) > floor)) return;
   for (int tj = cells.j0 / T; tj <= cells.j1 / T; ++tj) {
     const int j0 = std::max(cells.j0, tj * T), j1 = std::min(cells.j1, tj * T + T - 1);
     const double cy = (f.CentreY(j0) + f.CentreY(j1)) / 2, hy = (j1 - j0) * f.CellY() / 2;
@@ -222,13 +240,20 @@ CellRect SweptCut::Cut(const Move& move) {
             from = std::max(from, f.CellAtOrAboveX(x0)), to = std::min(to, f.CellAtOrAboveX(x1));
             return from <= to;
           },
-          [&move](double x, double y, double above) { return move.BottomAt(x, y, above); }, move.Floor(), changed);
+          [&move](double x, double y, double above) { return move.BottomAt(x, y, above); }, move.Floor(), changed,
+          *tally_);
     }
   }
+}
+
+CellRect SweptCut::Counted(const CellRect& changed) {
+  if (tally_ == &ownTally_) field_.Count(ownTally_), ownTally_ = CutTally();
   return changed;
 }
 
-CellRect SweptCut::Line(const Point3& from, const Point3& to) { return Cut(LineMove(tool_, from, to)); }
+CellRect SweptCut::CutLine(const Point3& from, const Point3& to) { return Cut(LineMove(tool_, from, to)); }
+
+CellRect SweptCut::Line(const Point3& from, const Point3& to) { return Counted(CutLine(from, to)); }
 
 CellRect SweptCut::Arc(const Point3& from, const Point3& to, const Point3& centre, int plane, bool ccw) {
   int a, b, n;
@@ -245,8 +270,8 @@ CellRect SweptCut::Arc(const Point3& from, const Point3& to, const Point3& centr
     CellRect changed = Cut(FlatArcMove(tool_, centre[0], centre[1], ra, start, sweep, from[2]));
     // An end off the circle (a rounded centre) is reached straight.
     const Point3 onCircle{centre[0] + ra * std::cos(start + sweep), centre[1] + ra * std::sin(start + sweep), from[2]};
-    if (Length(onCircle[0] - to[0], onCircle[1] - to[1]) > 1e-9) changed.Add(Line(onCircle, to));
-    return changed;
+    if (Length(onCircle[0] - to[0], onCircle[1] - to[1]) > 1e-9) changed.Add(CutLine(onCircle, to));
+    return Counted(changed);
   }
 
   // Straight pieces whose middles stray at most a quarter of a cell.
@@ -264,10 +289,10 @@ CellRect SweptCut::Arc(const Point3& from, const Point3& to, const Point3& centr
       p[b] = centre[b] + ra * std::sin(angle);
       p[n] = from[n] + (to[n] - from[n]) * t;
     }
-    changed.Add(Line(last, p));
+    changed.Add(CutLine(last, p));
     last = p;
   }
-  return changed;
+  return Counted(changed);
 }
 
 }  // namespace preview

@@ -17,9 +17,23 @@ namespace preview {
 
 using Point3 = std::array<double, 3>;
 
+// The bands of rows (HeightField::kBandRows each) a cut may change: every
+// stride-th band from first. The default takes them all.
+struct RowBands {
+  int first = 0;
+  int stride = 1;
+  bool All() const { return stride <= 1; }
+};
+
 class SweptCut {
  public:
-  SweptCut(HeightField& field, const ToolShape& tool) : field_(field), tool_(tool) {}
+  // Cuts over the whole field, counted in the field's totals at once.
+  SweptCut(HeightField& field, const ToolShape& tool) : field_(field), tool_(tool), tally_(&ownTally_) {}
+  // Cuts confined to bands, counted in tally (the field's totals are left to
+  // the caller): threads cutting different bands of one field never write
+  // the same cell or maximum.
+  SweptCut(HeightField& field, const ToolShape& tool, RowBands bands, CutTally& tally)
+      : field_(field), tool_(tool), bands_(bands), tally_(&tally) {}
 
   // The tool's tip from one point to another. The cells that changed.
   CellRect Line(const Point3& from, const Point3& to);
@@ -30,11 +44,19 @@ class SweptCut {
   CellRect Arc(const Point3& from, const Point3& to, const Point3& centre, int plane, bool ccw);
 
  private:
+  CellRect CutLine(const Point3& from, const Point3& to);
   template <class Move>
   CellRect Cut(const Move& move);
+  template <class Move>
+  void CutRows(const Move& move, const CellRect& cells, CellRect& changed);
+  // Adds what the cut did to the field's totals when it keeps no tally of its own.
+  CellRect Counted(const CellRect& changed);
 
   HeightField& field_;
   const ToolShape& tool_;
+  RowBands bands_;
+  CutTally ownTally_;
+  CutTally* tally_;
 };
 
 }  // namespace preview
