@@ -1,6 +1,7 @@
 #include "preview/BandCutters.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace preview {
 
@@ -28,19 +29,19 @@ void JoinOrAdd(std::vector<CellRect>& rects, const CellRect& r) {
 
 }  // namespace
 
-BandCutters::BandCutters(HeightField& field, int threads) : field_(field), count_(std::max(1, threads)) {
-  workers_.resize(static_cast<std::size_t>(count_));
+BandCutters::BandCutters(HeightField& field, int threads)
+    : field_(field), count_(std::clamp(threads, 1, kMostThreads)), workers_(static_cast<std::size_t>(count_)) {
   threads_.reserve(static_cast<std::size_t>(count_));
   for (int k = 0; k < count_; ++k) threads_.emplace_back([this, k] { Run(k); });
 }
 
 BandCutters::~BandCutters() {
   if (out_) Wait();
-  {
-    std::lock_guard<std::mutex> g(lock_);
-    stop_ = true;
+  stop_.store(true);
+  for (Worker& w : workers_) {
+    w.batch.fetch_add(1, std::memory_order_release);
+    w.batch.notify_one();
   }
-  started_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
@@ -49,23 +50,35 @@ int BandCutters::Automatic() {
   return std::clamp(cores - 1, 0, 4);
 }
 
-void BandCutters::Start(CutBatch& batch) {
-  {
-    std::lock_guard<std::mutex> g(lock_);
-    batch_.Clear();
-    batch_.tools.swap(batch.tools);
-    batch_.cuts.swap(batch.cuts);
-    remaining_.store(Threads(), std::memory_order_relaxed);
-    ++generation_;
+void BandCutters::Reaching(QueuedCut& cut, int firstBand, int lastBand, CutBatch& batch) const {
+  cut.firstBand = static_cast<std::uint16_t>(firstBand), cut.lastBand = static_cast<std::uint16_t>(lastBand);
+  if (lastBand - firstBand + 1 >= count_) {
+    batch.threads = (count_ >= 32 ? ~0u : (1u << count_) - 1);
+    return;
   }
+  for (int b = firstBand; b <= lastBand; ++b) batch.threads |= 1u << (b % count_);
+}
+
+void BandCutters::Start(CutBatch& batch) {
+  batch_.Clear();
+  batch_.tools.swap(batch.tools);
+  batch_.cuts.swap(batch.cuts);
+  std::swap(batch_.threads, batch.threads);
+  batch.threads = 0;
+  remaining_.store(std::popcount(batch_.threads), std::memory_order_relaxed);
   out_ = true;
-  started_.notify_all();
+  for (int k = 0; k < count_; ++k)
+    if (batch_.threads & (1u << k)) {
+      Worker& w = workers_[static_cast<std::size_t>(k)];
+      w.batch.fetch_add(1, std::memory_order_release);
+      w.batch.notify_one();
+    }
 }
 
 void BandCutters::Wait() {
-  if (Finished()) return;
-  std::unique_lock<std::mutex> g(lock_);
-  finished_.wait(g, [this] { return Finished(); });
+  for (int left = remaining_.load(std::memory_order_acquire); left != 0;
+       left = remaining_.load(std::memory_order_acquire))
+    remaining_.wait(left, std::memory_order_acquire);
 }
 
 void BandCutters::Collect(Outcome& outcome) {
@@ -80,31 +93,28 @@ void BandCutters::Collect(Outcome& outcome) {
 }
 
 void BandCutters::Run(int index) {
-  std::uint64_t seen = 0;
-  const RowBands bands{index, Threads()};
+  Worker& worker = workers_[static_cast<std::size_t>(index)];
+  std::uint32_t seen = 0;
   for (;;) {
-    {
-      std::unique_lock<std::mutex> g(lock_);
-      started_.wait(g, [this, seen] { return stop_ || generation_ != seen; });
-      if (stop_) return;
-      seen = generation_;
-    }
-    Worker& worker = workers_[static_cast<std::size_t>(index)];
+    worker.batch.wait(seen, std::memory_order_acquire);
+    seen = worker.batch.load(std::memory_order_acquire);
+    if (stop_.load()) return;
     try {
-      CutBatchInBands(worker, bands);
+      CutBatchInBands(worker, index);
     } catch (...) {
       // Out of memory for the rectangles: the picture is drawn whole.
       worker.failed = true;
     }
-    if (remaining_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      std::lock_guard<std::mutex> g(lock_);
-      finished_.notify_all();
-    }
+    if (remaining_.fetch_sub(1, std::memory_order_acq_rel) == 1) remaining_.notify_one();
   }
 }
 
-void BandCutters::CutBatchInBands(Worker& worker, RowBands bands) {
+void BandCutters::CutBatchInBands(Worker& worker, int index) {
+  const RowBands bands{index, count_};
   for (const QueuedCut& c : batch_.cuts) {
+    // The move's first band of this thread, if it reaches one.
+    const int first = c.firstBand + ((index - c.firstBand % count_) % count_ + count_) % count_;
+    if (first > c.lastBand) continue;
     SweptCut cut(field_, batch_.tools[static_cast<std::size_t>(c.tool)], bands, worker.tally);
     JoinOrAdd(worker.changed, c.plane < 0 ? cut.Line(c.from, c.to) : cut.Arc(c.from, c.to, c.centre, c.plane, c.ccw));
   }

@@ -2,17 +2,16 @@
 // Threads that cut batches of moves into one height field together, each in
 // its own bands of rows (HeightField::kBandRows each, dealt out in turn so
 // that moves in one corner still spread). Each thread cuts every move of a
-// batch, in order, where it crosses its bands: a cell's height depends only on
-// the moves that touch it, in their order, so the field ends cell for cell as
-// one thread cutting the batch would leave it.
+// batch that reaches its bands, in order, where it crosses them: a cell's
+// height depends only on the moves that touch it, in their order, so the
+// field ends cell for cell as one thread cutting the batch would leave it.
 //
 // One caller (the session, under its lock) hands out a batch, polls or waits
-// for it and collects what it did; meanwhile it fills the next one.
+// for it and collects what it did; meanwhile it fills the next one. Only the
+// threads whose bands the batch reaches are woken.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -23,6 +22,9 @@ namespace preview {
 
 class BandCutters {
  public:
+  // At most so many threads (one bit each in CutBatch::threads).
+  static constexpr int kMostThreads = 16;
+
   // What a batch did: the cells looked at and lowered, and the rectangles of
   // cells lowered (near ones joined); whole when a thread could not say.
   struct Outcome {
@@ -31,8 +33,8 @@ class BandCutters {
     bool whole = false;
   };
 
-  // Starts the threads (at least one) over the field, which must outlive them
-  // and keep its size while a batch is out.
+  // Starts the threads (1 to kMostThreads) over the field, which must outlive
+  // them and keep its size while a batch is out.
   BandCutters(HeightField& field, int threads);
   // Waits for a batch that is out, then ends the threads.
   ~BandCutters();
@@ -40,6 +42,8 @@ class BandCutters {
   BandCutters& operator=(const BandCutters&) = delete;
 
   int Threads() const { return count_; }
+  // Marks the threads whose bands a move over the bands first..last reaches.
+  void Reaching(QueuedCut& cut, int firstBand, int lastBand, CutBatch& batch) const;
   // Whether a batch is out (cut or not) and not collected.
   bool Out() const { return out_; }
   // Whether the batch out is cut.
@@ -58,21 +62,19 @@ class BandCutters {
 
  private:
   struct alignas(64) Worker {
+    std::atomic<std::uint32_t> batch{0};  // the batches handed to it: its wake-up
     CutTally tally;
     std::vector<CellRect> changed;
     bool failed = false;
   };
   void Run(int index);
-  void CutBatchInBands(Worker& worker, RowBands bands);
+  void CutBatchInBands(Worker& worker, int index);
 
   HeightField& field_;
   const int count_;
   CutBatch batch_;
   std::vector<Worker> workers_;
-  std::mutex lock_;
-  std::condition_variable started_, finished_;
-  std::uint64_t generation_ = 0;  // batches handed out
-  bool stop_ = false;
+  std::atomic<bool> stop_{false};
   std::atomic<int> remaining_{0};  // threads still cutting the batch out
   bool out_ = false;
   std::vector<std::thread> threads_;

@@ -134,6 +134,8 @@ void PreviewSession::Cut(const QueuedCut& cut) {
   }
   queued_.cuts.push_back(cut);
   queued_.cuts.back().tool = queuedTool_;
+  cutters_->Reaching(queued_.cuts.back(), reach.j0 / HeightField::kBandRows, reach.j1 / HeightField::kBandRows,
+                     queued_);
   // Told now, from this thread: the move may still wait for its cut when the
   // caller goes quiet, and a refresh cuts it before it draws. The window is
   // told of the whole rectangle of cells told of since the last refresh, so
@@ -144,7 +146,9 @@ void PreviewSession::Cut(const QueuedCut& cut) {
     const ScreenRect r = view_.Covering(field_, announced_);
     if (!r.Empty() && window_.invalidate) window_.invalidate(window_.host, r.x, r.y, r.width, r.height);
   }
-  Collect(false);
+  // A batch goes out as soon as the threads are free; while they are not, the
+  // queue grows up to a bound (a replay never holds much of its recording).
+  Collect(queued_.cuts.size() >= kMostQueued);
   if (!cutters_->Out()) {
     cutters_->Start(queued_);
     queuedTool_ = -1;
@@ -261,7 +265,7 @@ int PreviewSession::Execute(std::string_view line) {
     announced_ = CellRect();
     if (!cutters_ && field_.Bands() > 1) {
       const int threads = cutThreads_ < 0 ? BandCutters::Automatic() : cutThreads_;
-      if (threads > 0) cutters_ = std::make_unique<BandCutters>(field_, threads);
+      if (threads > 0) cutters_ = std::make_unique<BandCutters>(field_, threads), queued_.cuts.reserve(kMostQueued);
     }
     view_.Fit(field_);
     InvalidateAll();

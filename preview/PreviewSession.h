@@ -97,6 +97,7 @@ class PreviewSession {
   CellRect sincePicture_;      // cells cut since picture_ was brought up to date
   bool pictureWhole_ = true;   // a new stock: picture_ takes it whole
   std::mutex drawing_;         // one refresh at a time; the view's geometry waits for it
+  static constexpr std::size_t kMostQueued = 16384;  // moves waiting for the cutters, at most
   int cutThreads_ = -1;        // -1: BandCutters::Automatic()
   std::unique_ptr<BandCutters> cutters_;  // started with the first stock of more than one band
   CutBatch queued_;            // moves waiting for the cutters
