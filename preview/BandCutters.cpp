@@ -12,14 +12,14 @@ std::uint64_t Area(const CellRect& r) {
 }
 
 // Consecutive moves mostly lower cells next to each other: one rectangle
-// holds them while it spans little more than they do, so that the session
-// marks a few rectangles a batch, not one a move.
+// holds them while it spans no more than they do (and a few cells), so that
+// the session marks fewer rectangles than moves, and draws no more.
 void JoinOrAdd(std::vector<CellRect>& rects, const CellRect& r) {
   if (r.Empty()) return;
   if (!rects.empty()) {
     CellRect joined = rects.back();
     joined.Add(r);
-    if (Area(joined) <= 2 * (Area(rects.back()) + Area(r)) + 256) {
+    if (Area(joined) <= Area(rects.back()) + Area(r) + 64) {
       rects.back() = joined;
       return;
     }
@@ -31,16 +31,18 @@ void JoinOrAdd(std::vector<CellRect>& rects, const CellRect& r) {
 
 BandCutters::BandCutters(HeightField& field, int threads)
     : field_(field), count_(std::clamp(threads, 1, kMostThreads)), workers_(static_cast<std::size_t>(count_)) {
+  for (Slot& s : slots_) s.outputs.resize(static_cast<std::size_t>(count_));
   threads_.reserve(static_cast<std::size_t>(count_));
   for (int k = 0; k < count_; ++k) threads_.emplace_back([this, k] { Run(k); });
 }
 
 BandCutters::~BandCutters() {
-  if (out_) Wait();
+  Outcome dropped;
+  CollectAll(dropped);
   stop_.store(true);
   for (Worker& w : workers_) {
-    w.batch.fetch_add(1, std::memory_order_release);
-    w.batch.notify_one();
+    w.published.fetch_add(1, std::memory_order_release);
+    w.published.notify_one();
   }
   for (std::thread& t : threads_) t.join();
 }
@@ -53,70 +55,88 @@ int BandCutters::Automatic() {
 void BandCutters::Reaching(QueuedCut& cut, int firstBand, int lastBand, CutBatch& batch) const {
   cut.firstBand = static_cast<std::uint16_t>(firstBand), cut.lastBand = static_cast<std::uint16_t>(lastBand);
   if (lastBand - firstBand + 1 >= count_) {
-    batch.threads = (count_ >= 32 ? ~0u : (1u << count_) - 1);
+    batch.threads = count_ >= 32 ? ~0u : (1u << count_) - 1;
     return;
   }
   for (int b = firstBand; b <= lastBand; ++b) batch.threads |= 1u << (b % count_);
 }
 
 void BandCutters::Start(CutBatch& batch) {
-  batch_.Clear();
-  batch_.tools.swap(batch.tools);
-  batch_.cuts.swap(batch.cuts);
-  std::swap(batch_.threads, batch.threads);
+  const auto index = static_cast<std::uint8_t>(next_ % kSlots);
+  Slot& slot = slots_[index];
+  slot.batch.Clear();
+  slot.batch.tools.swap(batch.tools);
+  slot.batch.cuts.swap(batch.cuts);
+  slot.batch.threads = batch.threads;
   batch.threads = 0;
-  remaining_.store(std::popcount(batch_.threads), std::memory_order_relaxed);
-  out_ = true;
+  slot.remaining.store(std::popcount(slot.batch.threads), std::memory_order_relaxed);
+  ++next_;
   for (int k = 0; k < count_; ++k)
-    if (batch_.threads & (1u << k)) {
+    if (slot.batch.threads & (1u << k)) {
       Worker& w = workers_[static_cast<std::size_t>(k)];
-      w.batch.fetch_add(1, std::memory_order_release);
-      w.batch.notify_one();
+      const std::uint32_t n = w.published.load(std::memory_order_relaxed);
+      w.slots[n % kSlots] = index;
+      w.published.store(n + 1, std::memory_order_release);
+      w.published.notify_one();
     }
 }
 
-void BandCutters::Wait() {
-  for (int left = remaining_.load(std::memory_order_acquire); left != 0;
-       left = remaining_.load(std::memory_order_acquire))
-    remaining_.wait(left, std::memory_order_acquire);
+void BandCutters::Gather(Slot& slot, Outcome& outcome) {
+  for (Output& o : slot.outputs) {
+    outcome.tally.lowered += o.tally.lowered, outcome.tally.visited += o.tally.visited;
+    outcome.changed.insert(outcome.changed.end(), o.changed.begin(), o.changed.end());
+    outcome.whole = outcome.whole || o.failed;
+    o.tally = CutTally(), o.changed.clear(), o.failed = false;
+  }
+  ++oldest_;
 }
 
-void BandCutters::Collect(Outcome& outcome) {
-  Wait();
-  for (Worker& w : workers_) {
-    outcome.tally.lowered += w.tally.lowered, outcome.tally.visited += w.tally.visited;
-    outcome.changed.insert(outcome.changed.end(), w.changed.begin(), w.changed.end());
-    outcome.whole = outcome.whole || w.failed;
-    w.tally = CutTally(), w.changed.clear(), w.failed = false;
+bool BandCutters::CollectCut(Outcome& outcome, bool wait) {
+  if (Idle()) return false;
+  if (wait) {
+    std::atomic<int>& left = slots_[oldest_ % kSlots].remaining;
+    for (int n = left.load(std::memory_order_acquire); n != 0; n = left.load(std::memory_order_acquire))
+      left.wait(n, std::memory_order_acquire);
   }
-  out_ = false;
+  while (!Idle() && slots_[oldest_ % kSlots].remaining.load(std::memory_order_acquire) == 0)
+    Gather(slots_[oldest_ % kSlots], outcome);
+  return true;
+}
+
+void BandCutters::CollectAll(Outcome& outcome) {
+  while (CollectCut(outcome, true)) {
+  }
 }
 
 void BandCutters::Run(int index) {
   Worker& worker = workers_[static_cast<std::size_t>(index)];
-  std::uint32_t seen = 0;
+  std::uint32_t taken = 0;
   for (;;) {
-    worker.batch.wait(seen, std::memory_order_acquire);
-    seen = worker.batch.load(std::memory_order_acquire);
+    worker.published.wait(taken, std::memory_order_acquire);
     if (stop_.load()) return;
-    try {
-      CutBatchInBands(worker, index);
-    } catch (...) {
-      // Out of memory for the rectangles: the picture is drawn whole.
-      worker.failed = true;
+    for (const std::uint32_t published = worker.published.load(std::memory_order_acquire); taken != published;
+         ++taken) {
+      Slot& slot = slots_[worker.slots[taken % kSlots]];
+      Output& output = slot.outputs[static_cast<std::size_t>(index)];
+      try {
+        Cut(slot.batch, index, output);
+      } catch (...) {
+        // Out of memory for the rectangles: the picture is drawn whole.
+        output.failed = true;
+      }
+      if (slot.remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) slot.remaining.notify_one();
     }
-    if (remaining_.fetch_sub(1, std::memory_order_acq_rel) == 1) remaining_.notify_one();
   }
 }
 
-void BandCutters::CutBatchInBands(Worker& worker, int index) {
+void BandCutters::Cut(const CutBatch& batch, int index, Output& output) {
   const RowBands bands{index, count_};
-  for (const QueuedCut& c : batch_.cuts) {
+  for (const QueuedCut& c : batch.cuts) {
     // The move's first band of this thread, if it reaches one.
     const int first = c.firstBand + ((index - c.firstBand % count_) % count_ + count_) % count_;
     if (first > c.lastBand) continue;
-    SweptCut cut(field_, batch_.tools[static_cast<std::size_t>(c.tool)], bands, worker.tally);
-    JoinOrAdd(worker.changed, c.plane < 0 ? cut.Line(c.from, c.to) : cut.Arc(c.from, c.to, c.centre, c.plane, c.ccw));
+    SweptCut cut(field_, batch.tools[static_cast<std::size_t>(c.tool)], bands, output.tally);
+    JoinOrAdd(output.changed, c.plane < 0 ? cut.Line(c.from, c.to) : cut.Arc(c.from, c.to, c.centre, c.plane, c.ccw));
   }
 }
 

@@ -4,12 +4,15 @@
 // that moves in one corner still spread). Each thread cuts every move of a
 // batch that reaches its bands, in order, where it crosses them: a cell's
 // height depends only on the moves that touch it, in their order, so the
-// field ends cell for cell as one thread cutting the batch would leave it.
+// field ends cell for cell as one thread cutting the batches would leave it.
 //
-// One caller (the session, under its lock) hands out a batch, polls or waits
-// for it and collects what it did; meanwhile it fills the next one. Only the
-// threads whose bands the batch reaches are woken.
+// One caller (the session, under its lock) hands out batches, up to kSlots at
+// a time, and collects what they did, oldest first. A thread goes on to its
+// next batch without waiting for the others: one held up for a moment (a busy
+// machine, a band with more to cut) catches up later while the rest go on.
+// Only the threads whose bands a batch reaches are woken for it.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -22,10 +25,10 @@ namespace preview {
 
 class BandCutters {
  public:
-  // At most so many threads (one bit each in CutBatch::threads).
-  static constexpr int kMostThreads = 16;
+  static constexpr int kMostThreads = 16;  // one bit each in CutBatch::threads
+  static constexpr int kSlots = 8;         // batches out at most
 
-  // What a batch did: the cells looked at and lowered, and the rectangles of
+  // What batches did: the cells looked at and lowered, and the rectangles of
   // cells lowered (near ones joined); whole when a thread could not say.
   struct Outcome {
     CutTally tally;
@@ -36,47 +39,55 @@ class BandCutters {
   // Starts the threads (1 to kMostThreads) over the field, which must outlive
   // them and keep its size while a batch is out.
   BandCutters(HeightField& field, int threads);
-  // Waits for a batch that is out, then ends the threads.
+  // Waits for the batches out, then ends the threads.
   ~BandCutters();
   BandCutters(const BandCutters&) = delete;
   BandCutters& operator=(const BandCutters&) = delete;
 
   int Threads() const { return count_; }
-  // Marks the threads whose bands a move over the bands first..last reaches.
+  // Notes the bands first..last of a move going into the batch, and marks the
+  // threads they belong to.
   void Reaching(QueuedCut& cut, int firstBand, int lastBand, CutBatch& batch) const;
-  // Whether a batch is out (cut or not) and not collected.
-  bool Out() const { return out_; }
-  // Whether the batch out is cut.
-  bool Finished() const { return remaining_.load(std::memory_order_acquire) == 0; }
+  bool Idle() const { return next_ == oldest_; }
+  bool Full() const { return next_ - oldest_ >= kSlots; }
   // Hands the batch to the threads, leaving an empty one in its place. Only
-  // while none is out.
+  // while not Full().
   void Start(CutBatch& batch);
-  // Waits until the batch out is cut.
-  void Wait();
-  // Once the batch is cut: adds what it did to outcome; none is out after.
-  void Collect(Outcome& outcome);
+  // Adds what the oldest batches did to outcome: those already cut; with
+  // wait, also the oldest when none is (false: none was out).
+  bool CollectCut(Outcome& outcome, bool wait);
+  // Waits for every batch out and adds what they did.
+  void CollectAll(Outcome& outcome);
 
   // The cutting threads a session starts: none on one core, else one fewer
   // than the cores, at most four.
   static int Automatic();
 
  private:
-  struct alignas(64) Worker {
-    std::atomic<std::uint32_t> batch{0};  // the batches handed to it: its wake-up
+  struct alignas(64) Output {
     CutTally tally;
     std::vector<CellRect> changed;
     bool failed = false;
   };
+  struct Slot {
+    CutBatch batch;
+    std::atomic<int> remaining{0};  // threads still cutting it
+    std::vector<Output> outputs;    // a thread's each
+  };
+  struct alignas(64) Worker {
+    std::atomic<std::uint32_t> published{0};  // batches handed to it
+    std::array<std::uint8_t, kSlots> slots{};  // their slots, by published % kSlots
+  };
   void Run(int index);
-  void CutBatchInBands(Worker& worker, int index);
+  void Cut(const CutBatch& batch, int index, Output& output);
+  void Gather(Slot& slot, Outcome& outcome);
 
   HeightField& field_;
   const int count_;
-  CutBatch batch_;
+  std::array<Slot, kSlots> slots_;
   std::vector<Worker> workers_;
+  std::uint64_t next_ = 0, oldest_ = 0;  // batches handed out, collected
   std::atomic<bool> stop_{false};
-  std::atomic<int> remaining_{0};  // threads still cutting the batch out
-  bool out_ = false;
   std::vector<std::thread> threads_;
 };
 

@@ -146,13 +146,19 @@ void PreviewSession::Cut(const QueuedCut& cut) {
     const ScreenRect r = view_.Covering(field_, announced_);
     if (!r.Empty() && window_.invalidate) window_.invalidate(window_.host, r.x, r.y, r.width, r.height);
   }
-  // A batch goes out as soon as the threads are free; while they are not, the
-  // queue grows up to a bound (a replay never holds much of its recording).
-  Collect(queued_.cuts.size() >= kMostQueued);
-  if (!cutters_->Out()) {
-    cutters_->Start(queued_);
-    queuedTool_ = -1;
+  // A batch goes out when it is worth waking the threads for; a move that
+  // comes alone (a slow replay) is cut by the refresh its word to the window
+  // brings. When the threads are that far behind, the caller waits for the
+  // oldest batch.
+  if (queued_.cuts.size() >= kBatchMoves) {
+    Collect(cutters_->Full() ? Await::kOldest : Await::kNone);
+    Send();
   }
+}
+
+void PreviewSession::Send() {
+  cutters_->Start(queued_);
+  queuedTool_ = -1;
 }
 
 CellRect PreviewSession::Reach(const QueuedCut& cut) const {
@@ -176,12 +182,15 @@ CellRect PreviewSession::Reach(const QueuedCut& cut) const {
   return cells;
 }
 
-void PreviewSession::Collect(bool wait) {
-  if (!cutters_ || !cutters_->Out() || (!wait && !cutters_->Finished())) return;
+void PreviewSession::Collect(Await await) {
+  if (!cutters_) return;
   outcome_.tally = CutTally();
   outcome_.changed.clear();
   outcome_.whole = false;
-  cutters_->Collect(outcome_);
+  if (await == Await::kAll)
+    cutters_->CollectAll(outcome_);
+  else
+    cutters_->CollectCut(outcome_, await == Await::kOldest);
   field_.Count(outcome_.tally);
   if (outcome_.whole) {
     sincePicture_.Add(CellRect{0, 0, field_.Nx() - 1, field_.Ny() - 1});
@@ -196,11 +205,11 @@ void PreviewSession::Collect(bool wait) {
 
 void PreviewSession::Drain() {
   if (!cutters_) return;
-  Collect(true);
-  if (queued_.Empty()) return;
-  cutters_->Start(queued_);
-  queuedTool_ = -1;
-  Collect(true);
+  if (!queued_.Empty()) {
+    if (cutters_->Full()) Collect(Await::kOldest);
+    Send();
+  }
+  Collect(Await::kAll);
 }
 
 void PreviewSession::Refresh(const std::function<void()>& release) {
@@ -265,7 +274,7 @@ int PreviewSession::Execute(std::string_view line) {
     announced_ = CellRect();
     if (!cutters_ && field_.Bands() > 1) {
       const int threads = cutThreads_ < 0 ? BandCutters::Automatic() : cutThreads_;
-      if (threads > 0) cutters_ = std::make_unique<BandCutters>(field_, threads), queued_.cuts.reserve(kMostQueued);
+      if (threads > 0) cutters_ = std::make_unique<BandCutters>(field_, threads), queued_.cuts.reserve(kBatchMoves);
     }
     view_.Fit(field_);
     InvalidateAll();

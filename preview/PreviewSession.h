@@ -7,12 +7,12 @@
 // the stock's changed tiles, so that cuts go on meanwhile.
 //
 // On a stock of more than one band of rows the cuts go to cutting threads
-// (BandCutters) in batches, while the caller goes on with the next lines: a
-// batch goes out as soon as the threads are free, so a move that comes alone
-// is cut at once. The window hears of the part of the picture a move may
-// change when the move is queued, from the caller's thread; everything that
-// reads the stock or the picture (a refresh, a new stock, the view's angles,
-// the accessors below) first waits for the queued moves to be cut.
+// (BandCutters) in batches, while the caller goes on with the next lines. The
+// window hears of the part of the picture a move may change when the move is
+// queued, from the caller's thread; everything that reads the stock or the
+// picture (a refresh, a new stock, the view's angles, the accessors below)
+// first has every queued move cut, so the refresh a window makes for a move
+// that came alone shows it.
 
 #include <filesystem>
 #include <functional>
@@ -80,8 +80,12 @@ class PreviewSession {
   void Cut(const QueuedCut& cut);
   // The cells a queued cut may lower; empty where it stays above the stock.
   CellRect Reach(const QueuedCut& cut) const;
-  // Takes in what the batch out did, once it is cut (wait: waits for it).
-  void Collect(bool wait);
+  // Hands the queued moves to the cutters as a batch.
+  void Send();
+  // Takes in what the batches out did, oldest first: those cut, and waits
+  // for the oldest or for all as asked.
+  enum class Await { kNone, kOldest, kAll };
+  void Collect(Await await);
   // Every queued move cut and taken in.
   void Drain();
 
@@ -97,7 +101,7 @@ class PreviewSession {
   CellRect sincePicture_;      // cells cut since picture_ was brought up to date
   bool pictureWhole_ = true;   // a new stock: picture_ takes it whole
   std::mutex drawing_;         // one refresh at a time; the view's geometry waits for it
-  static constexpr std::size_t kMostQueued = 16384;  // moves waiting for the cutters, at most
+  static constexpr std::size_t kBatchMoves = 2048;  // moves of a batch
   int cutThreads_ = -1;        // -1: BandCutters::Automatic()
   std::unique_ptr<BandCutters> cutters_;  // started with the first stock of more than one band
   CutBatch queued_;            // moves waiting for the cutters
