@@ -39,10 +39,12 @@ BandCutters::BandCutters(HeightField& field, int threads)
 BandCutters::~BandCutters() {
   Outcome dropped;
   CollectAll(dropped);
-  stop_.store(true);
   for (Worker& w : workers_) {
-    w.published.fetch_add(1, std::memory_order_release);
-    w.published.notify_one();
+    {
+      std::lock_guard<std::mutex> g(w.lock);
+      stop_ = true;
+    }
+    w.woken.notify_one();
   }
   for (std::thread& t : threads_) t.join();
 }
@@ -74,10 +76,11 @@ void BandCutters::Start(CutBatch& batch) {
   for (int k = 0; k < count_; ++k)
     if (slot.batch.threads & (1u << k)) {
       Worker& w = workers_[static_cast<std::size_t>(k)];
-      const std::uint32_t n = w.published.load(std::memory_order_relaxed);
-      w.slots[n % kSlots] = index;
-      w.published.store(n + 1, std::memory_order_release);
-      w.published.notify_one();
+      {
+        std::lock_guard<std::mutex> g(w.lock);
+        w.slots[w.published++ % kSlots] = index;
+      }
+      w.woken.notify_one();
     }
 }
 
@@ -94,9 +97,9 @@ void BandCutters::Gather(Slot& slot, Outcome& outcome) {
 bool BandCutters::CollectCut(Outcome& outcome, bool wait) {
   if (Idle()) return false;
   if (wait) {
-    std::atomic<int>& left = slots_[oldest_ % kSlots].remaining;
-    for (int n = left.load(std::memory_order_acquire); n != 0; n = left.load(std::memory_order_acquire))
-      left.wait(n, std::memory_order_acquire);
+    const std::atomic<int>& left = slots_[oldest_ % kSlots].remaining;
+    std::unique_lock<std::mutex> g(doneLock_);
+    done_.wait(g, [&left] { return left.load(std::memory_order_acquire) == 0; });
   }
   while (!Idle() && slots_[oldest_ % kSlots].remaining.load(std::memory_order_acquire) == 0)
     Gather(slots_[oldest_ % kSlots], outcome);
@@ -112,11 +115,16 @@ void BandCutters::Run(int index) {
   Worker& worker = workers_[static_cast<std::size_t>(index)];
   std::uint32_t taken = 0;
   for (;;) {
-    worker.published.wait(taken, std::memory_order_acquire);
-    if (stop_.load()) return;
-    for (const std::uint32_t published = worker.published.load(std::memory_order_acquire); taken != published;
-         ++taken) {
-      Slot& slot = slots_[worker.slots[taken % kSlots]];
+    std::uint32_t published;
+    std::array<std::uint8_t, kSlots> slots;
+    {
+      std::unique_lock<std::mutex> g(worker.lock);
+      worker.woken.wait(g, [&] { return stop_ || worker.published != taken; });
+      if (stop_) return;
+      published = worker.published, slots = worker.slots;
+    }
+    for (; taken != published; ++taken) {
+      Slot& slot = slots_[slots[taken % kSlots]];
       Output& output = slot.outputs[static_cast<std::size_t>(index)];
       try {
         Cut(slot.batch, index, output);
@@ -124,7 +132,10 @@ void BandCutters::Run(int index) {
         // Out of memory for the rectangles: the picture is drawn whole.
         output.failed = true;
       }
-      if (slot.remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) slot.remaining.notify_one();
+      if (slot.remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        std::lock_guard<std::mutex> g(doneLock_);
+        done_.notify_one();
+      }
     }
   }
 }

@@ -14,7 +14,9 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -74,8 +76,12 @@ class BandCutters {
     std::atomic<int> remaining{0};  // threads still cutting it
     std::vector<Output> outputs;    // a thread's each
   };
+  // Waits sleep on condition variables (no spinning: a busy machine needs
+  // its cores for the caller).
   struct alignas(64) Worker {
-    std::atomic<std::uint32_t> published{0};  // batches handed to it
+    std::mutex lock;
+    std::condition_variable woken;
+    std::uint32_t published = 0;               // batches handed to it
     std::array<std::uint8_t, kSlots> slots{};  // their slots, by published % kSlots
   };
   void Run(int index);
@@ -87,7 +93,9 @@ class BandCutters {
   std::array<Slot, kSlots> slots_;
   std::vector<Worker> workers_;
   std::uint64_t next_ = 0, oldest_ = 0;  // batches handed out, collected
-  std::atomic<bool> stop_{false};
+  bool stop_ = false;  // under every worker's lock
+  std::mutex doneLock_;
+  std::condition_variable done_;  // a batch is cut
   std::vector<std::thread> threads_;
 };
 
