@@ -39,11 +39,11 @@ BandCutters::BandCutters(HeightField& field, int threads)
 BandCutters::~BandCutters() {
   Outcome dropped;
   CollectAll(dropped);
+  stop_.store(true);
   for (Worker& w : workers_) {
-    {
-      std::lock_guard<std::mutex> g(w.lock);
-      stop_ = true;
-    }
+    // Taken once, so that a thread between its look at stop_ and its sleep
+    // hears the word.
+    { std::lock_guard<std::mutex> g(w.lock); }
     w.woken.notify_one();
   }
   for (std::thread& t : threads_) t.join();
@@ -119,8 +119,8 @@ void BandCutters::Run(int index) {
     std::array<std::uint8_t, kSlots> slots;
     {
       std::unique_lock<std::mutex> g(worker.lock);
-      worker.woken.wait(g, [&] { return stop_ || worker.published != taken; });
-      if (stop_) return;
+      worker.woken.wait(g, [&] { return stop_.load() || worker.published != taken; });
+      if (stop_.load()) return;
       published = worker.published, slots = worker.slots;
     }
     for (; taken != published; ++taken) {

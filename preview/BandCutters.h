@@ -93,7 +93,7 @@ class BandCutters {
   std::array<Slot, kSlots> slots_;
   std::vector<Worker> workers_;
   std::uint64_t next_ = 0, oldest_ = 0;  // batches handed out, collected
-  bool stop_ = false;  // under every worker's lock
+  std::atomic<bool> stop_{false};
   std::mutex doneLock_;
   std::condition_variable done_;  // a batch is cut
   std::vector<std::thread> threads_;

@@ -16,9 +16,12 @@
  *
  * Every call may come from any thread; the engine serialises them, but for a
  * refresh's drawing, during which cuts go on (it draws from a copy of what
- * changed). It calls the window back from inside its calls (invalidate from
- * the cutting thread, paint from the refreshing one, which may overlap): a
- * callback must not call the engine.
+ * changed). On a large stock it cuts on threads of its own while the caller
+ * goes on; a refresh first waits for every move taken. It calls the window
+ * back only from inside its calls (invalidate from the thread handing it a
+ * line, for the part a move may change as it is taken, or from a refresh;
+ * paint from the refreshing thread, which may overlap): a callback must not
+ * call the engine.
  *
  * Record lines:
  *   7000 x y z                     places the tool without cutting

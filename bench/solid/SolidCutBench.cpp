@@ -3,14 +3,15 @@
 // cut by the engine into a stock holding the program at 1024 x 1024 cells, with a 0.25-inch flat and a ball tool;
 // the picture of a 1024 x 768 window is drawn where the stock changed at the end. Reports the cells the cuts
 // visited and lowered per second and the whole cut's time, beside the yardstick's (`rs274 -g big100k.ngc
-// /dev/null`, LinuxCNC's interpreter alone, timed in the same run; left out where it is not installed).
-// WKAV_BENCH_PROGRAM names another program.
+// /dev/null`, LinuxCNC's interpreter alone, timed in the same run; left out where it is not installed), and the
+// cutting threads the engine uses beside the reading one (cut_threads). WKAV_BENCH_PROGRAM names another program.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
 
 #include "BigRecording.h"
+#include "preview/BandCutters.h"
 #include "preview/PreviewApi.h"
 #include "preview/PreviewEngine.h"
 #include "verify/CReadOnlyRecorder.h"
@@ -85,6 +86,7 @@ void CutRecording(benchmark::State& state, int shape) {
   state.counters["cells_visited_per_s"] = static_cast<double>(figures.cellsVisited) / perCut;
   state.counters["cells_lowered_per_s"] = static_cast<double>(figures.cellsLowered) / perCut;
   state.counters["cut_s"] = perCut;
+  state.counters["cut_threads"] = preview::BandCutters::Automatic();
   if (bench.yardstickSeconds > 0) {
     state.counters["rs274_s"] = bench.yardstickSeconds;
     state.counters["cut_per_rs274"] = perCut / bench.yardstickSeconds;

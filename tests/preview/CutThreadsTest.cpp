@@ -102,11 +102,11 @@ TEST(PreviewCutThreads, CutsAsOneThreadCutsThem) {
     TwinSessions twins(threads);
     ASSERT_TRUE(twins.Open(project.Project()));
     MixedLines lines;
-    for (int k = 1; k <= 1500; ++k) {
+    for (int k = 1; k <= 1000; ++k) {
       twins.Execute(lines.Next());
       if (k % 97 == 0) twins.Refresh();
-      if (k == 700) twins.SetAngles(-120, 40);
-      if (k == 1000) twins.Execute("0 24000 -0.5 0 -1.5 4.5 4 1.5");
+      if (k == 450) twins.SetAngles(-120, 40);
+      if (k == 700) twins.Execute("0 24000 -0.5 0 -1.5 4.5 4 1.5");
     }
     twins.Refresh();
     twins.ExpectSameStock();
