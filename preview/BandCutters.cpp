@@ -54,8 +54,8 @@ int BandCutters::Automatic() {
   return std::clamp(cores - 1, 0, 4);
 }
 
-void BandCutters::Reaching(QueuedCut& cut, int firstBand, int lastBand, CutBatch& batch) const {
-  cut.firstBand = static_cast<std::uint16_t>(firstBand), cut.lastBand = static_cast<std::uint16_t>(lastBand);
+void BandCutters::Reaching(int firstBand, int lastBand, CutBatch& batch) const {
+  batch.bands.push_back(static_cast<std::uint32_t>(firstBand) | static_cast<std::uint32_t>(lastBand) << 16);
   if (lastBand - firstBand + 1 >= count_) {
     batch.threads = count_ >= 32 ? ~0u : (1u << count_) - 1;
     return;
@@ -69,6 +69,7 @@ void BandCutters::Start(CutBatch& batch) {
   slot.batch.Clear();
   slot.batch.tools.swap(batch.tools);
   slot.batch.cuts.swap(batch.cuts);
+  slot.batch.bands.swap(batch.bands);
   slot.batch.threads = batch.threads;
   batch.threads = 0;
   slot.remaining.store(std::popcount(slot.batch.threads), std::memory_order_relaxed);
@@ -142,10 +143,11 @@ void BandCutters::Run(int index) {
 
 void BandCutters::Cut(const CutBatch& batch, int index, Output& output) {
   const RowBands bands{index, count_};
-  for (const QueuedCut& c : batch.cuts) {
+  for (std::size_t k = 0; k < batch.cuts.size(); ++k) {
     // The move's first band of this thread, if it reaches one.
-    const int first = c.firstBand + ((index - c.firstBand % count_) % count_ + count_) % count_;
-    if (first > c.lastBand) continue;
+    const int firstBand = static_cast<int>(batch.bands[k] & 0xffff), lastBand = static_cast<int>(batch.bands[k] >> 16);
+    if (firstBand + ((index - firstBand % count_) % count_ + count_) % count_ > lastBand) continue;
+    const QueuedCut& c = batch.cuts[k];
     SweptCut cut(field_, batch.tools[static_cast<std::size_t>(c.tool)], bands, output.tally);
     JoinOrAdd(output.changed, c.plane < 0 ? cut.Line(c.from, c.to) : cut.Arc(c.from, c.to, c.centre, c.plane, c.ccw));
   }

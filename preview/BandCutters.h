@@ -47,9 +47,9 @@ class BandCutters {
   BandCutters& operator=(const BandCutters&) = delete;
 
   int Threads() const { return count_; }
-  // Notes the bands first..last of a move going into the batch, and marks the
-  // threads they belong to.
-  void Reaching(QueuedCut& cut, int firstBand, int lastBand, CutBatch& batch) const;
+  // Notes the bands first..last of the move last put into the batch, and
+  // marks the threads they belong to.
+  void Reaching(int firstBand, int lastBand, CutBatch& batch) const;
   bool Idle() const { return next_ == oldest_; }
   bool Full() const { return next_ - oldest_ >= kSlots; }
   // Hands the batch to the threads, leaving an empty one in its place. Only

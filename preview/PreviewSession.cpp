@@ -134,8 +134,12 @@ void PreviewSession::Cut(const QueuedCut& cut) {
   }
   queued_.cuts.push_back(cut);
   queued_.cuts.back().tool = queuedTool_;
-  cutters_->Reaching(queued_.cuts.back(), reach.j0 / HeightField::kBandRows, reach.j1 / HeightField::kBandRows,
-                     queued_);
+  try {
+    cutters_->Reaching(reach.j0 / HeightField::kBandRows, reach.j1 / HeightField::kBandRows, queued_);
+  } catch (...) {
+    queued_.cuts.pop_back();  // every queued cut has its bands
+    throw;
+  }
   // Told now, from this thread: the move may still wait for its cut when the
   // caller goes quiet, and a refresh cuts it before it draws. The window is
   // told of the whole rectangle of cells told of since the last refresh, so
@@ -274,7 +278,7 @@ int PreviewSession::Execute(std::string_view line) {
     announced_ = CellRect();
     if (!cutters_ && field_.Bands() > 1) {
       const int threads = cutThreads_ < 0 ? BandCutters::Automatic() : cutThreads_;
-      if (threads > 0) cutters_ = std::make_unique<BandCutters>(field_, threads), queued_.cuts.reserve(kBatchMoves);
+      if (threads > 0) cutters_ = std::make_unique<BandCutters>(field_, threads);
     }
     view_.Fit(field_);
     InvalidateAll();

@@ -17,19 +17,22 @@ struct QueuedCut {
   int tool = 0;            // the batch's tool it is cut with
   std::int8_t plane = -1;  // -1 a straight move, else the arc's plane (see SweptCut::Arc)
   bool ccw = false;        // an arc's direction
-  std::uint16_t firstBand = 0, lastBand = 0;  // the bands of rows it may lower cells in
 };
 
 // Cuts in the order they came, the tools they name, and the bands they reach.
 struct CutBatch {
   std::vector<ToolShape> tools;
   std::vector<QueuedCut> cuts;
+  // A cut's first band of rows it may lower cells in, and its last << 16: by
+  // themselves, so that a thread looks only at the cuts in its bands.
+  std::vector<std::uint32_t> bands;
   std::uint32_t threads = 0;  // bit k: the k-th of the cutting threads has bands here
 
   bool Empty() const { return cuts.empty(); }
   void Clear() {
     tools.clear();
     cuts.clear();
+    bands.clear();
     threads = 0;
   }
 };
