@@ -1,15 +1,13 @@
 #pragma once
 // ClampSetupScene: the stock-and-clamps set-up's own scene, what its preview shows and what its checks look at:
-// the stock and its spacer with up to four step clamps on the mill's cross-slide, all children of the table.
-// The table is the preview control's "<BASE>TABLE" object when the preview is there; without one (no 3D
-// control, nothing drawn) the scene reads the table's shape into a table of its own, so that the clamps are
-// placed and checked the same way whether or not anything is drawn.
+// the stock and its spacer with up to four step clamps on the mill's cross-slide, all children of the table
+// (the preview control's "<BASE>TABLE" object, or the table's shape read into one of the scene's own).
 //
 // Units: the stock in inches as the settings hold it, the part position and the clamp positions in mm, angles
 // in degrees, the jaw shift in metres; the scene itself is in metres with y up, the table's x running along
 // its 330 mm of travel from -0.1651 m.
-#include "core/base/ProfileRoutines.h"
-#include "gfx/Clump.h"
+#include "cellview/setup/ClampChecks.h"
+#include "cellview/setup/FixtureTableScene.h"
 
 #include <array>
 #include <cstdint>
@@ -52,30 +50,11 @@ struct ClampRecord {
     bool closed = false;        // its toe rests on the stock (found by the check on OK)
 };
 
-// What a check on OK found: the message and whether it is the question whether the part is held by other means.
-struct CheckResult {
-    bool passed = true;
-    std::string message;
-    bool vacuumQuestion = false;
-};
-
-class ClampSetupScene {
+class ClampSetupScene : public FixtureTableScene {
 public:
     ClampSetupScene();
-    ~ClampSetupScene();
-    ClampSetupScene(const ClampSetupScene&) = delete;
-    ClampSetupScene& operator=(const ClampSetupScene&) = delete;
+    ~ClampSetupScene() override;
 
-    // The preview's table (its models are dropped from the old one first), or the table's shape read into a
-    // table of the scene's own (false when the shape cannot be read).
-    void SetTable(gfx::Clump* table);
-    bool LoadTableShape(const std::string& shapeName);
-    gfx::Clump* Table() const { return gfx::Clump::fromHandle(table_); }
-
-    // The stock and the spacer as the settings hold them (inches) and the stock's colour value.
-    ProfileVector stock{3, 2, 1.5};
-    ProfileVector spacer{0, 0, 0};
-    int stockColor = 255;
     // The part's corner on the table (mm) and its turn (degrees).
     double partX = 0, partY = 0, partAngle = 0;
     std::array<ClampRecord, 4> clamps;
@@ -100,25 +79,13 @@ public:
     // metric shows the limits in mm.
     CheckResult Check(const ProfileVector& stockMax, const ProfileVector& spacerMax, bool metric);
 
-    gfx::Clump* StockModel() const;
-    gfx::Clump* SpacerModel() const;
     gfx::Clump* ClampModel(int k) const { return gfx::Clump::fromHandle(clamps[std::size_t(k)].model); }
+
+protected:
+    void DropFixtureModels() override;
 
 private:
     void SlideJaw(int k);
-    void DropModels();
-
-    gfx::ClumpPtr ownTable_;
-    std::uint32_t table_ = 0;
-    std::uint32_t stock_ = 0, spacerModel_ = 0;
 };
-
-// "The currently defined stock cannot be used with this <fixture>...": the sizes' limits in display units.
-std::string StockLimitMessage(const char* fixture, const ProfileVector& stockMax, bool metric);
-std::string SpacerLimitMessage(const char* fixture, const ProfileVector& spacerMax, bool metric);
-// A length in inches as the limit messages show it ("%.*g", 15 digits) in inches or mm.
-std::string LimitText(double inches, bool metric);
-// True when a size is above its limit.
-bool OverLimit(const ProfileVector& size, const ProfileVector& limit);
 
 }  // namespace clampsetup
