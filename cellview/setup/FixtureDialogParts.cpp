@@ -98,6 +98,15 @@ QGroupBox* StockGroup(QWidget* parent, const QString& unit, QLineEdit* edits[4])
     return group;
 }
 
+void PlaceOverProgram(QWidget* dialog)
+{
+    QWidget* parent = dialog->parentWidget();
+    if (QWidget* main = parent ? parent->window() : nullptr) {
+        const QRect over = main->frameGeometry();
+        dialog->move(over.left() + (over.width() - dialog->frameGeometry().width()) / 2, over.top() + 30);
+    }
+}
+
 void TwoColumnsOverOkCancel(QWidget* dialog, QLayout* left, QLayout* right, std::function<void()> onOk)
 {
     auto* columns = new QHBoxLayout;

@@ -43,6 +43,9 @@ QGroupBox* CornerGroup(QWidget* parent, const QString& title, const QString& uni
 // stock and 0 for the spacer. Nothing for a field outside the group.
 std::optional<double> StockGroupMax(int id, const ProfileVector& stockMax, const ProfileVector& spacerMax);
 std::optional<double> StockGroupMin(int id);
+// The fixture dialogs' place: centred over the program's window, near its top, so that the preview is not hidden
+// behind the window.
+void PlaceOverProgram(QWidget* dialog);
 // OK (calls onOk) and Cancel (rejects the dialog), to the right.
 QHBoxLayout* OkCancelRow(QWidget* dialog, std::function<void()> onOk);
 // The fixture dialogs' frame: the settings column on the left, the preview column (which takes the spare width) on

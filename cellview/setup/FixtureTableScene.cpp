@@ -3,7 +3,6 @@
 #include "cellview/scene/SceneColor.h"
 #include "cellview/scene/SceneParts.h"
 
-#include "gfx/Modeller.h"
 #include "gfx/ShapeFile.h"
 
 namespace clampsetup {
@@ -11,18 +10,6 @@ namespace clampsetup {
 namespace {
 
 constexpr int kStockBlockTag = 2, kSpacerBlockTag = 3;  // the preview's stock and spacer under the table
-
-// A block centred on its origin with the lighting of the set-up's models.
-gfx::ClumpPtr SetupBlock(gfx::Vec3 size, gfx::Color color)
-{
-    gfx::Modeller m;
-    m.beginClump();
-    m.setSurface(0.6f, 0.3f, 0.2f);
-    m.setColor(color.r, color.g, color.b);
-    m.setGeometrySampling(4);
-    m.block(size);
-    return m.endClump();
-}
 
 }  // namespace
 
@@ -74,9 +61,9 @@ void FixtureTableScene::MakeStockBlocks(gfx::Clump* parent, const StockBlocks& b
         return placed->handle();
     };
     const gfx::Real sx = gfx::Real(b.sizeX), sz = gfx::Real(b.sizeZ);
-    stock_ = place(SetupBlock({sx, gfx::Real(b.height), sz}, SceneColor(stockColor)), kStockBlockTag,
+    stock_ = place(sceneparts::LitBlock({sx, gfx::Real(b.height), sz}, SceneColor(stockColor)), kStockBlockTag,
                    b.height / 2 + b.floor + b.spacerHeight);
-    spacerModel_ = place(SetupBlock({sx, gfx::Real(b.spacerHeight), sz}, {0.85f, 0.85f, 0.7f}), kSpacerBlockTag,
+    spacerModel_ = place(sceneparts::LitBlock({sx, gfx::Real(b.spacerHeight), sz}, {0.85f, 0.85f, 0.7f}), kSpacerBlockTag,
                          b.spacerHeight / 2 + b.floor);
 }
 

@@ -48,10 +48,7 @@ void StockClampsDialog::Render()
 void StockClampsDialog::OnInitDialog()
 {
     CDlgBase::OnInitDialog();
-    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
-        const QRect over = main->frameGeometry();
-        move(over.left() + (over.width() - frameGeometry().width()) / 2, over.top() + 30);
-    }
+    PlaceOverProgram(this);
 }
 
 bool StockClampsDialog::DoDataExchange(bool save)

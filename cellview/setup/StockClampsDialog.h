@@ -51,7 +51,7 @@ protected:
 
     // The stock group's four fields.
     bool DoDataExchange(bool save) override;
-    // Centred over the program's window, near its top, so that the preview is not hidden behind the window.
+    // Placed over the program's window.
     void OnInitDialog() override;
 
     bool Metric() const;
