@@ -30,7 +30,7 @@ constexpr double kKitMmPerInch = 25.4;
 }  // namespace
 
 CDlgSetupClamps::CDlgSetupClamps(StockSetupEnvironment environment, QWidget* parent)
-    : StockClampsDialog(382, std::move(environment), 0, parent)
+    : MillClampsDialog(382, std::move(environment), clampkit::kTableLength, parent)
 {
     setWindowTitle("Setup Stock and Step Clamps");
     stocksetup::ReadStepClampKit(env_.programIni, scene_);
@@ -95,23 +95,23 @@ CDlgSetupClamps::CDlgSetupClamps(StockSetupEnvironment environment, QWidget* par
     setsGrid->addLayout(sizes, 1, 2, 3, 1);
 
     auto* placeGrid = new QGridLayout;
-    setPos_ = NumberField(setsBox, kSetPos);
-    setAngle_ = NumberField(setsBox, kSetAngle);
+    placePos_ = NumberField(setsBox, kSetPos);
+    placeAngle_ = NumberField(setsBox, kSetAngle);
     posBar_ = PlaceBar(setsBox, kPosBar, 0, int(clampkit::kTableLength));
     angleBar_ = PlaceBar(setsBox, kAngleBar, -90, 90);
     auto* posLabel = new QLabel("&Position:", setsBox);
-    posLabel->setBuddy(setPos_);
+    posLabel->setBuddy(placePos_);
     auto* angleLabel = new QLabel("An&gle:", setsBox);
-    angleLabel->setBuddy(setAngle_);
+    angleLabel->setBuddy(placeAngle_);
     placeGrid->addWidget(posLabel, 0, 0);
-    placeGrid->addWidget(setPos_, 0, 1);
+    placeGrid->addWidget(placePos_, 0, 1);
     placeGrid->addWidget(UnitLabel(setsBox, kUnitPos, unit), 0, 2);
     auto* moveLabel = new QLabel("&Move:", setsBox);
     moveLabel->setBuddy(posBar_);
     placeGrid->addWidget(moveLabel, 0, 3);
     placeGrid->addWidget(posBar_, 0, 4);
     placeGrid->addWidget(angleLabel, 1, 0);
-    placeGrid->addWidget(setAngle_, 1, 1);
+    placeGrid->addWidget(placeAngle_, 1, 1);
     placeGrid->addWidget(UnitLabel(setsBox, 0, "deg"), 1, 2);
     auto* rotateLabel = new QLabel("&Rotate:", setsBox);
     rotateLabel->setBuddy(angleBar_);
@@ -124,15 +124,11 @@ CDlgSetupClamps::CDlgSetupClamps(StockSetupEnvironment environment, QWidget* par
     TwoColumnsOverOkCancel(this, left, right, [this] { OnOk(); });
 
     AddStockFields();
-    for (QLineEdit* e : partEdits_) connect(e, &QLineEdit::textChanged, this, [this] { OnPartChanged(); });
+    FollowPartAndPlace();
     connect(inUse_, &QCheckBox::toggled, this, [this](bool on) { OnInUse(on); });
     connect(lockStud_, &QCheckBox::toggled, this, [this](bool on) { scene_.lockStud = on; });
     connect(clampSize_, &QComboBox::currentIndexChanged, this, [this](int v) { OnSize(false, v); });
     connect(blockSize_, &QComboBox::currentIndexChanged, this, [this](int v) { OnSize(true, v); });
-    connect(setPos_, &QLineEdit::textChanged, this, [this] { OnPositionText(); });
-    connect(setAngle_, &QLineEdit::textChanged, this, [this] { OnAngleText(); });
-    connect(posBar_, &QScrollBar::valueChanged, this, [this](int v) { OnPositionBar(v); });
-    connect(angleBar_, &QScrollBar::valueChanged, this, [this](int v) { OnAngleBar(v); });
     connect(type_, &QComboBox::activated, this, [this](int index) { OnType(index); });
 
     lockStud_->setChecked(true);
@@ -148,36 +144,6 @@ CDlgSetupClamps::CDlgSetupClamps(StockSetupEnvironment environment, QWidget* par
 
 CDlgSetupClamps::~CDlgSetupClamps() = default;
 
-void CDlgSetupClamps::ShowPart()
-{
-    ++updating_;
-    partEdits_[0]->setText(MmLength(scene_.partX));
-    partEdits_[1]->setText(MmLength(scene_.partY));
-    partEdits_[2]->setText(QString::asprintf("%.2f", scene_.partAngle));
-    --updating_;
-    ShowRangeNote();
-}
-
-void CDlgSetupClamps::ShowRangeNote()
-{
-    rangeNote_->setText(PartRangeNote(scene_.Range(), [this](double mm) { return MmLength(mm); }, UnitName()));
-}
-
-void CDlgSetupClamps::OnPartChanged()
-{
-    if (updating_) return;
-    const double unit = Metric() ? 1 : kKitMmPerInch;
-    bool numbers = true;
-    for (QLineEdit* e : partEdits_) numbers = numbers && IsNumberText(e->text().toStdString());
-    scene_.partX = FieldNumber(partEdits_[0]->text()) * unit;
-    scene_.partY = FieldNumber(partEdits_[1]->text()) * unit;
-    scene_.partAngle = FieldNumber(partEdits_[2]->text());
-    if (scene_.LimitPart() || !numbers) ShowPart();
-    else ShowRangeNote();
-    scene_.BuildStock();
-    Render();
-}
-
 void CDlgSetupClamps::ShowPlace(int i)
 {
     current_ = i;
@@ -187,13 +153,10 @@ void CDlgSetupClamps::ShowPlace(int i)
     inUse_->setChecked(s.inUse);
     clampSize_->setCurrentIndex(std::clamp(s.clampSize, 0, 2));
     blockSize_->setCurrentIndex(std::clamp(s.blockSize, 0, 2));
-    posBar_->setValue(int(s.position));
-    angleBar_->setValue(int(s.angle));
-    setPos_->setText(MmLength(s.position));
-    setAngle_->setText(QString::asprintf("%.2f", s.angle));
+    ShowPlaceFields();
     --updating_;
     stud_->setText(Metric() ? QString::asprintf("%.0f mm", s.stud) : QString::asprintf("%.2f in", s.stud / kKitMmPerInch));
-    for (QWidget* w : std::initializer_list<QWidget*>{clampSize_, blockSize_, setPos_, setAngle_, posBar_, angleBar_,
+    for (QWidget* w : std::initializer_list<QWidget*>{clampSize_, blockSize_, placePos_, placeAngle_, posBar_, angleBar_,
                                                       lockStud_, stud_})
         w->setEnabled(s.inUse);
 }
@@ -217,55 +180,9 @@ void CDlgSetupClamps::OnSize(bool block, int index)
     Render();
 }
 
-void CDlgSetupClamps::OnPositionText()
+void CDlgSetupClamps::PartShown()
 {
-    if (updating_) return;
-    StepClampSet& s = scene_.sets[std::size_t(current_)];
-    const std::string text = setPos_->text().toStdString();
-    s.position = FieldNumber(setPos_->text()) * (Metric() ? 1 : kKitMmPerInch);
-    const bool rewrite = !IsUnsignedNumberText(text) || s.position > clampkit::kTableLength;
-    scene_.PlaceSet(current_);
-    ++updating_;
-    if (rewrite) setPos_->setText(MmLength(s.position));
-    posBar_->setValue(int(s.position));
-    --updating_;
-    Render();
-}
-
-void CDlgSetupClamps::OnAngleText()
-{
-    if (updating_) return;
-    StepClampSet& s = scene_.sets[std::size_t(current_)];
-    s.angle = FieldNumber(setAngle_->text());
-    const bool rewrite = !IsNumberText(setAngle_->text().toStdString()) || s.angle < -90 || s.angle > 90;
-    scene_.PlaceSet(current_);
-    ++updating_;
-    if (rewrite) setAngle_->setText(QString::asprintf("%.2f", s.angle));
-    angleBar_->setValue(int(s.angle));
-    --updating_;
-    Render();
-}
-
-void CDlgSetupClamps::OnPositionBar(int value)
-{
-    if (updating_) return;
-    scene_.sets[std::size_t(current_)].position = value;
-    scene_.PlaceSet(current_);
-    ++updating_;
-    setPos_->setText(MmLength(value));
-    --updating_;
-    Render();
-}
-
-void CDlgSetupClamps::OnAngleBar(int value)
-{
-    if (updating_) return;
-    scene_.sets[std::size_t(current_)].angle = value;
-    scene_.PlaceSet(current_);
-    ++updating_;
-    setAngle_->setText(QString::asprintf("%.2f", double(value)));
-    --updating_;
-    Render();
+    rangeNote_->setText(PartRangeNote(scene_.Range(), [this](double mm) { return MmLength(mm); }, UnitName()));
 }
 
 void CDlgSetupClamps::OnStockChanged()

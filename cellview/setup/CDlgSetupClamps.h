@@ -4,18 +4,17 @@
 // a live 3D preview of the table ("KAVMILLTABLE.3DC"). OK checks the set-up (sizes, sets against the work and each
 // other, step blocks on the table, the part held) and writes it; choosing a vise in the type list ends the dialog
 // with kChangeType and writes nothing.
+#include "cellview/setup/MillClampsDialog.h"
 #include "cellview/setup/StepClampKitScene.h"
-#include "cellview/setup/StockClampsDialog.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QScrollBar;
 class QWidget;
 
-class CDlgSetupClamps : public StockClampsDialog {
+class CDlgSetupClamps : public MillClampsDialog {
     Q_OBJECT
 public:
     enum Control : int {
@@ -33,25 +32,18 @@ public:
     void ShowPlace(int i);
 
 protected:
-    clampsetup::FixtureTableScene& StockScene() override { return scene_; }
+    clampsetup::MillTableScene& MillScene() override { return scene_; }
     void OnStockChanged() override;
+    // What the corner fields allow for the stock as it stands.
+    void PartShown() override;
+    int BarValue(double value) const override { return int(value); }
 
 private:
-    void OnPartChanged();
-    void ShowPart();
-    void ShowRangeNote();  // what the corner fields allow for the stock as it stands
     void OnInUse(bool checked);
     void OnSize(bool block, int index);
-    void OnPositionText();
-    void OnAngleText();
-    void OnPositionBar(int value);
-    void OnAngleBar(int value);
     void OnOk();
 
     clampkit::StepClampKitScene scene_;
-    int current_ = 0;
-    int updating_ = 0;  // the dialog writes its own texts: their change notes are not edits
-    QLineEdit* partEdits_[3] = {};
     QLabel* rangeNote_ = nullptr;
     QRadioButton* places_[clampkit::kPlaces] = {};
     QCheckBox* inUse_ = nullptr;
@@ -59,8 +51,4 @@ private:
     QComboBox* clampSize_ = nullptr;
     QComboBox* blockSize_ = nullptr;
     QLabel* stud_ = nullptr;
-    QLineEdit* setPos_ = nullptr;
-    QLineEdit* setAngle_ = nullptr;
-    QScrollBar* posBar_ = nullptr;
-    QScrollBar* angleBar_ = nullptr;
 };

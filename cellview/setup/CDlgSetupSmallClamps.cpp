@@ -21,14 +21,8 @@
 
 using clampsetup::ClampRecord;
 
-namespace {
-
-constexpr double kMmPerInch = 25.4;
-
-}  // namespace
-
 CDlgSetupSmallClamps::CDlgSetupSmallClamps(StockSetupEnvironment environment, QWidget* parent)
-    : StockClampsDialog(389, std::move(environment), 0, parent)
+    : MillClampsDialog(389, std::move(environment), clampsetup::kTableLength, parent)
 {
     setWindowTitle("Setup Stock and Clamps");
     stocksetup::ReadClampSetup(env_.programIni, scene_);
@@ -73,20 +67,20 @@ CDlgSetupSmallClamps::CDlgSetupSmallClamps(StockSetupEnvironment environment, QW
     clampGrid->addWidget(lockBox, 1, 3, 2, 1);
 
     auto* placeGrid = new QGridLayout;
-    clampPos_ = NumberField(clampsBox, kClampPos);
-    clampAngle_ = NumberField(clampsBox, kClampAngle);
+    placePos_ = NumberField(clampsBox, kClampPos);
+    placeAngle_ = NumberField(clampsBox, kClampAngle);
     posBar_ = PlaceBar(clampsBox, kPosBar, 0, int(clampsetup::kTableLength));
     angleBar_ = PlaceBar(clampsBox, kAngleBar, -90, 90);
     auto* posLabel = new QLabel("&Position:", clampsBox);
-    posLabel->setBuddy(clampPos_);
+    posLabel->setBuddy(placePos_);
     auto* angleLabel = new QLabel("A&ngle:", clampsBox);
-    angleLabel->setBuddy(clampAngle_);
+    angleLabel->setBuddy(placeAngle_);
     placeGrid->addWidget(posLabel, 0, 0);
-    placeGrid->addWidget(clampPos_, 0, 1);
+    placeGrid->addWidget(placePos_, 0, 1);
     placeGrid->addWidget(UnitLabel(clampsBox, kUnitClamp, unit), 0, 2);
     placeGrid->addWidget(posBar_, 0, 3);
     placeGrid->addWidget(angleLabel, 1, 0);
-    placeGrid->addWidget(clampAngle_, 1, 1);
+    placeGrid->addWidget(placeAngle_, 1, 1);
     placeGrid->addWidget(UnitLabel(clampsBox, 0, "deg"), 1, 2);
     placeGrid->addWidget(angleBar_, 1, 3);
     placeGrid->setColumnStretch(3, 1);
@@ -96,13 +90,9 @@ CDlgSetupSmallClamps::CDlgSetupSmallClamps(StockSetupEnvironment environment, QW
     TwoColumnsOverOkCancel(this, left, right, [this] { OnOk(); });
 
     AddStockFields();
-    for (QLineEdit* e : partEdits_) connect(e, &QLineEdit::textChanged, this, [this] { OnPartChanged(); });
+    FollowPartAndPlace();
     connect(inUse_, &QCheckBox::toggled, this, [this](bool on) { OnInUse(on); });
     connect(lockStud_, &QCheckBox::toggled, this, [this](bool on) { scene_.lockStud = on; });
-    connect(clampPos_, &QLineEdit::textChanged, this, [this] { OnClampPositionText(); });
-    connect(clampAngle_, &QLineEdit::textChanged, this, [this] { OnClampAngleText(); });
-    connect(posBar_, &QScrollBar::valueChanged, this, [this](int v) { OnPositionBar(v); });
-    connect(angleBar_, &QScrollBar::valueChanged, this, [this](int v) { OnAngleBar(v); });
     connect(type_, &QComboBox::activated, this, [this](int index) { OnType(index); });
 
     lockStud_->setChecked(true);
@@ -119,29 +109,6 @@ CDlgSetupSmallClamps::CDlgSetupSmallClamps(StockSetupEnvironment environment, QW
 
 CDlgSetupSmallClamps::~CDlgSetupSmallClamps() = default;
 
-void CDlgSetupSmallClamps::ShowPart()
-{
-    ++updating_;
-    partEdits_[0]->setText(MmLength(scene_.partX));
-    partEdits_[1]->setText(MmLength(scene_.partY));
-    partEdits_[2]->setText(QString::asprintf("%.2f", scene_.partAngle));
-    --updating_;
-}
-
-void CDlgSetupSmallClamps::OnPartChanged()
-{
-    if (updating_) return;
-    const double unit = Metric() ? 1 : kMmPerInch;
-    bool numbers = true;
-    for (QLineEdit* e : partEdits_) numbers = numbers && IsNumberText(e->text().toStdString());
-    scene_.partX = FieldNumber(partEdits_[0]->text()) * unit;
-    scene_.partY = FieldNumber(partEdits_[1]->text()) * unit;
-    scene_.partAngle = FieldNumber(partEdits_[2]->text());
-    if (scene_.LimitPart() || !numbers) ShowPart();
-    scene_.BuildStock();
-    Render();
-}
-
 void CDlgSetupSmallClamps::ShowClamp(int k)
 {
     current_ = k;
@@ -149,12 +116,9 @@ void CDlgSetupSmallClamps::ShowClamp(int k)
     ++updating_;
     if (!clampChoice_[k]->isChecked()) clampChoice_[k]->setChecked(true);
     inUse_->setChecked(c.inUse);
-    posBar_->setValue(int(std::lround(c.position)));
-    angleBar_->setValue(int(std::lround(c.angle)));
-    clampPos_->setText(MmLength(c.position));
-    clampAngle_->setText(QString::asprintf("%.2f", c.angle));
+    ShowPlaceFields();
     --updating_;
-    for (QWidget* w : std::initializer_list<QWidget*>{clampPos_, clampAngle_, posBar_, angleBar_, lockStud_})
+    for (QWidget* w : std::initializer_list<QWidget*>{placePos_, placeAngle_, posBar_, angleBar_, lockStud_})
         w->setEnabled(c.inUse);
 }
 
@@ -164,57 +128,6 @@ void CDlgSetupSmallClamps::OnInUse(bool checked)
     scene_.clamps[std::size_t(current_)].inUse = checked;
     scene_.BuildClamp(current_);
     ShowClamp(current_);
-    Render();
-}
-
-void CDlgSetupSmallClamps::OnClampPositionText()
-{
-    if (updating_) return;
-    ClampRecord& c = scene_.clamps[std::size_t(current_)];
-    const std::string text = clampPos_->text().toStdString();
-    c.position = FieldNumber(clampPos_->text()) * (Metric() ? 1 : kMmPerInch);
-    const bool rewrite = !IsUnsignedNumberText(text) || c.position > clampsetup::kTableLength;
-    scene_.PlaceClamp(current_);
-    ++updating_;
-    if (rewrite) clampPos_->setText(MmLength(c.position));
-    posBar_->setValue(int(std::lround(c.position)));
-    --updating_;
-    Render();
-}
-
-void CDlgSetupSmallClamps::OnClampAngleText()
-{
-    if (updating_) return;
-    ClampRecord& c = scene_.clamps[std::size_t(current_)];
-    c.angle = FieldNumber(clampAngle_->text());
-    const bool rewrite = !IsNumberText(clampAngle_->text().toStdString()) || c.angle < -90 || c.angle > 90;
-    scene_.PlaceClamp(current_);
-    ++updating_;
-    if (rewrite) clampAngle_->setText(QString::asprintf("%.2f", c.angle));
-    angleBar_->setValue(int(std::lround(c.angle)));
-    --updating_;
-    Render();
-}
-
-void CDlgSetupSmallClamps::OnPositionBar(int value)
-{
-    if (updating_) return;
-    scene_.clamps[std::size_t(current_)].position = value;
-    scene_.PlaceClamp(current_);
-    ++updating_;
-    clampPos_->setText(MmLength(value));
-    --updating_;
-    Render();
-}
-
-void CDlgSetupSmallClamps::OnAngleBar(int value)
-{
-    if (updating_) return;
-    scene_.clamps[std::size_t(current_)].angle = value;
-    scene_.PlaceClamp(current_);
-    ++updating_;
-    clampAngle_->setText(QString::asprintf("%.2f", double(value)));
-    --updating_;
     Render();
 }
 

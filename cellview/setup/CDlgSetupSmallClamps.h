@@ -6,17 +6,18 @@
 // (sizes, clamps against the work and each other, step blocks on the slide, the part held) and writes it; choosing
 // a vise in the type list ends the dialog with kChangeType.
 #include "cellview/setup/ClampSetupScene.h"
-#include "cellview/setup/StockClampsDialog.h"
+#include "cellview/setup/MillClampsDialog.h"
+
+#include <cmath>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QScrollBar;
 class QWidget;
 
-class CDlgSetupSmallClamps : public StockClampsDialog {
+class CDlgSetupSmallClamps : public MillClampsDialog {
     Q_OBJECT
 public:
     enum Control : int {
@@ -32,29 +33,17 @@ public:
     int CurrentClamp() const { return current_; }
 
 protected:
-    clampsetup::FixtureTableScene& StockScene() override { return scene_; }
+    clampsetup::MillTableScene& MillScene() override { return scene_; }
     void OnStockChanged() override;
+    int BarValue(double value) const override { return int(std::lround(value)); }
 
 private:
-    void OnPartChanged();
-    void ShowPart();
     void ShowClamp(int k);
     void OnInUse(bool checked);
-    void OnClampPositionText();
-    void OnClampAngleText();
-    void OnPositionBar(int value);
-    void OnAngleBar(int value);
     void OnOk();
 
     clampsetup::ClampSetupScene scene_;
-    int current_ = 0;
-    int updating_ = 0;  // the dialog writes its own texts: their change notes are not edits
-    QLineEdit* partEdits_[3] = {};
     QRadioButton* clampChoice_[4] = {};
     QCheckBox* inUse_ = nullptr;
     QCheckBox* lockStud_ = nullptr;
-    QLineEdit* clampPos_ = nullptr;
-    QLineEdit* clampAngle_ = nullptr;
-    QScrollBar* posBar_ = nullptr;
-    QScrollBar* angleBar_ = nullptr;
 };

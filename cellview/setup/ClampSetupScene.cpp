@@ -2,7 +2,6 @@
 
 #include "cellview/scene/BoxTests.h"
 #include "cellview/scene/CellTags.h"
-#include "cellview/scene/SceneColor.h"
 
 #include "gfx/Modeller.h"
 #include "gfx/ShapeFile.h"
@@ -17,7 +16,6 @@ namespace clampsetup {
 namespace {
 
 constexpr gfx::Vec3 kUp{0, 1, 0};
-constexpr double kMetresPerInch = 0.0254;
 constexpr double kSlack = 0.0001;  // m the jaw's distance may stand outside its limits and still slide
 
 const char* const kClampNames[] = {"left rear", "right rear", "left front", "right front"};
@@ -45,33 +43,15 @@ bool AnyInAny(gfx::Clump* a, gfx::Clump* b)
 
 }  // namespace
 
-double HalfExtentX(double lengthM, double widthM, double degrees)
-{
-    const double a = degrees * kSceneRadiansPerDegree;
-    return std::fabs(std::cos(a) * lengthM / 2) + std::fabs(std::sin(a) * widthM / 2);
-}
-
-double HalfExtentY(double lengthM, double widthM, double degrees)
-{
-    const double a = degrees * kSceneRadiansPerDegree;
-    return std::fabs(std::sin(a) * lengthM / 2) + std::fabs(std::cos(a) * widthM / 2);
-}
-
 PartRange PartPositionRange(double lengthM, double widthM, double degrees)
 {
     const double ex = HalfExtentX(lengthM, widthM, degrees), ey = HalfExtentY(lengthM, widthM, degrees);
     return {0, kTableLength - 2000 * ex, -(kHalfTravel - 1000 * ey), kHalfTravel - 1000 * ey};
 }
 
-double LimitTo(double value, double low, double high)
-{
-    if (high < low) return 0;
-    return std::clamp(value, low, high);
-}
-
 const char* ClampName(int index) { return index >= 0 && index < 4 ? kClampNames[index] : ""; }
 
-ClampSetupScene::ClampSetupScene()
+ClampSetupScene::ClampSetupScene() : MillTableScene(kTableStart, kTableTop, PartPositionRange, false)
 {
     const double defaults[] = {0, kTableLength, 0, kTableLength};
     for (std::size_t k = 0; k < 4; ++k) clamps[k].position = clamps[k].lastPosition = defaults[k];
@@ -85,33 +65,6 @@ void ClampSetupScene::DropFixtureModels()
         if (gfx::Clump* model = gfx::Clump::fromHandle(c.model)) gfx::Clump::destroy(model);
         c.model = 0;
     }
-}
-
-double ClampSetupScene::StockTop() const { return (stock[2] + spacer[2]) * kMetresPerInch; }
-
-PartRange ClampSetupScene::Range() const
-{
-    return PartPositionRange(stock[0] * kMetresPerInch, stock[1] * kMetresPerInch, partAngle);
-}
-
-bool ClampSetupScene::LimitPart()
-{
-    const double angle = std::clamp(partAngle, -360.0, 360.0);
-    const bool turned = angle != partAngle;
-    partAngle = angle;
-    const PartRange r = Range();
-    const double x = LimitTo(partX, r.xMin, r.xMax), y = LimitTo(partY, r.yMin, r.yMax);
-    const bool changed = turned || x != partX || y != partY;
-    partX = x;
-    partY = y;
-    return changed;
-}
-
-void ClampSetupScene::BuildStock()
-{
-    const double l = stock[0] * kMetresPerInch, w = stock[1] * kMetresPerInch, h = stock[2] * kMetresPerInch;
-    const double x = partX / 1000 - kTableStart + HalfExtentX(l, w, partAngle), z = -partY / 1000;
-    MakeStockBlocks(Table(), {l, h, w, spacer[2] * kMetresPerInch, x, z, kTableTop, partAngle});
 }
 
 void ClampSetupScene::BuildClamp(int k)

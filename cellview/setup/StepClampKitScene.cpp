@@ -14,7 +14,6 @@ namespace clampkit {
 
 namespace {
 
-constexpr double kKitMetresPerInch = 0.0254;
 constexpr double kKitSlack = 0.0001;
 
 const char* const kPlaceNames[] = {"left rear", "right rear", "left middle", "right middle", "left front", "right front"};
@@ -40,7 +39,7 @@ clampsetup::PartRange KitPartRange(double lengthM, double widthM, double degrees
     return {0, kTableLength - 2 * ex * 1000, ey * 1000 - kHalfSlot, kHalfSlot - ey * 1000};
 }
 
-StepClampKitScene::StepClampKitScene()
+StepClampKitScene::StepClampKitScene() : MillTableScene(kTableStart, kTableTop, KitPartRange, true)
 {
     for (int i = 0; i < kPlaces; ++i) {
         StepClampSet& s = sets[std::size_t(i)];
@@ -56,35 +55,6 @@ void StepClampKitScene::DropFixtureModels()
         if (gfx::Clump* model = gfx::Clump::fromHandle(s.model)) gfx::Clump::destroy(model);
         s.model = 0;
     }
-}
-
-double StepClampKitScene::StockTop() const { return (stock[2] + spacer[2]) * kKitMetresPerInch; }
-
-clampsetup::PartRange StepClampKitScene::Range() const
-{
-    return KitPartRange(stock[0] * kKitMetresPerInch, stock[1] * kKitMetresPerInch, partAngle);
-}
-
-bool StepClampKitScene::LimitPart()
-{
-    const double angle = std::clamp(partAngle, -360.0, 360.0);
-    const bool turned = angle != partAngle;
-    partAngle = angle;
-    const clampsetup::PartRange r = Range();
-    // An empty range is no range to hold the corner to: the check of an OK refuses that stock instead.
-    const double x = r.XEmpty() ? partX : std::clamp(partX, r.xMin, r.xMax);
-    const double y = r.YEmpty() ? partY : std::clamp(partY, r.yMin, r.yMax);
-    const bool changed = turned || x != partX || y != partY;
-    partX = x;
-    partY = y;
-    return changed;
-}
-
-void StepClampKitScene::BuildStock()
-{
-    const double l = stock[0] * kKitMetresPerInch, w = stock[1] * kKitMetresPerInch, h = stock[2] * kKitMetresPerInch;
-    const double x = partX / 1000 - kTableStart + clampsetup::HalfExtentX(l, w, partAngle), z = -partY / 1000;
-    MakeStockBlocks(Table(), {l, h, w, spacer[2] * kKitMetresPerInch, x, z, kTableTop, partAngle});
 }
 
 void StepClampKitScene::BuildSet(int i)

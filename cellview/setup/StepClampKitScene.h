@@ -42,28 +42,25 @@ struct StepClampSet {
     bool closed = false;        // the clamp rests on the stock (found by the check on OK)
 };
 
-class StepClampKitScene : public clampsetup::FixtureTableScene {
+// An empty range of the part's corner leaves the corner as it is.
+class StepClampKitScene : public clampsetup::MillTableScene {
 public:
     StepClampKitScene();
     ~StepClampKitScene() override;
 
-    double partX = 0, partY = 0, partAngle = 0;
     std::array<StepClampSet, kPlaces> sets;
     bool lockStud = true;
 
-    double StockTop() const;  // stock and spacer height, metres
-    clampsetup::PartRange Range() const;
-    // The part position and turn held to their ranges (an empty range leaves the value as it is); true when
-    // anything changed.
-    bool LimitPart();
-
-    void BuildStock();
     void BuildSet(int i);
     void PlaceSet(int i);
-    void BuildAll();
+    void BuildAll() override;
 
-    // The checks of an OK in their order; the closed flags are found again by every run.
-    clampsetup::CheckResult Check(const ProfileVector& stockMax, const ProfileVector& spacerMax, bool metric);
+    // The closed flags are found again by every run.
+    clampsetup::CheckResult Check(const ProfileVector& stockMax, const ProfileVector& spacerMax, bool metric) override;
+
+    double& PositionAt(int i) override { return sets[std::size_t(i)].position; }
+    double& AngleAt(int i) override { return sets[std::size_t(i)].angle; }
+    void PlaceAt(int i) override { PlaceSet(i); }
 
     gfx::Clump* SetModel(int i) const { return gfx::Clump::fromHandle(sets[std::size_t(i)].model); }
 
