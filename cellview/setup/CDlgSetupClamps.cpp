@@ -132,11 +132,7 @@ CDlgSetupClamps::CDlgSetupClamps(StockSetupEnvironment environment, QWidget* par
     connect(type_, &QComboBox::activated, this, [this](int index) { OnType(index); });
 
     lockStud_->setChecked(true);
-    if (env_.preview) CreateOwnPreview();
-    if (!scene_.Table()) scene_.LoadTableShape(env_.cellBase + "TABLE.RWX");
-    scene_.LimitPart();
-    scene_.BuildAll();
-    ShowPart();
+    StandOnTable();
     places_[0]->setChecked(true);
     ShowPlace(0);
     Render();

@@ -96,12 +96,7 @@ CDlgSetupSmallClamps::CDlgSetupSmallClamps(StockSetupEnvironment environment, QW
     connect(type_, &QComboBox::activated, this, [this](int index) { OnType(index); });
 
     lockStud_->setChecked(true);
-    if (env_.preview) CreateOwnPreview();
-    // Without a preview table the scene stands on a table of its own, so that the checks see the clamps.
-    if (!scene_.Table()) scene_.LoadTableShape(env_.cellBase + "TABLE.RWX");
-    scene_.LimitPart();
-    scene_.BuildAll();
-    ShowPart();
+    StandOnTable();
     clampChoice_[0]->setChecked(true);
     ShowClamp(0);
     Render();

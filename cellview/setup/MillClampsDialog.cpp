@@ -41,6 +41,16 @@ void MillClampsDialog::ShowPart()
     PartShown();
 }
 
+void MillClampsDialog::StandOnTable()
+{
+    clampsetup::MillTableScene& scene = MillScene();
+    if (env_.preview) CreateOwnPreview();
+    if (!scene.Table()) scene.LoadTableShape(env_.cellBase + "TABLE.RWX");
+    scene.LimitPart();
+    scene.BuildAll();
+    ShowPart();
+}
+
 void MillClampsDialog::OnPartChanged()
 {
     if (updating_) return;

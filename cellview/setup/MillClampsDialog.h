@@ -25,6 +25,9 @@ protected:
     // The part's fields and the place's fields and bars, once made, followed.
     void FollowPartAndPlace();
     void ShowPart();
+    // The scene on the preview's table, or without one on a table of its own read from "<base>TABLE.RWX" so that
+    // the checks see the clamps; the part held to its range, everything built and the part shown.
+    void StandOnTable();
     // The selected clamp's position and angle in their fields and bars.
     void ShowPlaceFields();
 
