@@ -3,32 +3,22 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-// Each line on the window colour at its top-left, the active system's in bold; the selected line inverted while
-// the list has the focus, and framed.
+#include "dialogs/setup/SetupListRow.h"
+
+// Each line at its top-left, the active system's in bold.
 class CListCS::Delegate final : public QStyledItemDelegate {
 public:
     explicit Delegate(CListCS& list) : QStyledItemDelegate(&list), list_(list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const QPalette& palette = option.palette;
-        const bool selected = option.state & QStyle::State_Selected;
-        const bool inverted = selected && list_.hasFocus();
-        painter->save();
-        painter->fillRect(option.rect, inverted ? palette.highlight() : palette.base());
-        painter->setPen(inverted ? palette.highlightedText().color() : palette.text().color());
-        QFont font = option.font;
-        if (index.row() == list_.ActiveIndex()) font.setBold(true);
-        painter->setFont(font);
-        painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          index.data().toString());
-        if (selected) {
-            QStyleOptionFocusRect focus;
-            focus.rect = option.rect;
-            focus.palette = palette;
-            list_.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, &list_);
-        }
-        painter->restore();
+        PaintSetupListRow(painter, option, list_, [&] {
+            QFont font = option.font;
+            if (index.row() == list_.ActiveIndex()) font.setBold(true);
+            painter->setFont(font);
+            painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                              index.data().toString());
+        });
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
