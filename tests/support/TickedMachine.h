@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-// One block as it started: its kind, flags, switch value (kinds 55 and 65), end point and message text.
+// One block as it started: its kind, flags, switch value (kinds 16, 55 and 65), end point and message text.
 struct StartedBlock {
     int kind = 0;
     std::uint32_t flags = 0;
@@ -117,6 +117,7 @@ struct TickedMachine {
         s.kind = block->kind;
         s.flags = block->flags;
         if (block->kind == BlockLimitOverride || block->kind == BlockFeedOverride) s.on = block->onOff.on;
+        if (block->kind == BlockSpindleWait) s.on = block->spindleWait.on;
         if (block->kind == BlockMessage) s.text = block->message.text;
         if (block->kind == BlockFeedMove) s.feed = block->feedMove.feed;
         if (const AxisVector* end = GetBlockEndPoint(block)) {

@@ -305,6 +305,53 @@ TEST(StepperSequence, ManualToolChangeWithTheSpindleOn)
     EXPECT_EQ(m.context.toolChangeMark.load(), 0);
 }
 
+// A change by hand (Q1234) gives the feed override and the tool-change mark back before its prompt and ends
+// there: the spindle stays off and the run goes on from where Z stopped.
+TEST(StepperSequence, ManualToolChangeByHandEndsAtItsPrompt)
+{
+    StepperMachine m(std::string(kMachineIni) + "Flags=0\nM6RetractDist=1\nM6RetractFeed=20\n");
+    ASSERT_TRUE(m.started);
+    Timeline t(m);
+    ScopedOperator use(t);
+    m.Load("M3\nM6 T0 Q1234\nG1 Y-0.1 F20");
+    ASSERT_TRUE(m.Begin());
+    for (int ticks = 0; ticks < 4000; ++ticks) {
+        if (m.context.flags.load() & kFlagPaused) {
+            t.Add("continue");
+            ResumeAfterWait(&m.context);
+        }
+        if (!m.Tick()) break;
+    }
+    m.Finish();
+    EXPECT_EQ(m.context.stopCode.load(), 1);
+    const std::vector<std::string> want = {
+        "0 line 0",
+        "25 spindle 1",
+        "25 outputs 0x08",
+        "50 line 1",
+        "50 feed override 0",
+        "50 spindle 0",
+        "50 outputs 0x00",
+        "75 limit override 1",
+        "75 feed Z1",
+        "3700 barrier",
+        "3700 drives on",
+        "3725 limit override 0",
+        "3725 rapid Z0.875",
+        "4775 feed override 1",
+        "4775 message \"\\bInsert the Reference Tool now\"",
+        "4775 shows \"Insert the Reference Tool now\"",
+        "4775 prompt \"Program Paused\"",
+        "4800 continue",
+        "4800 line 2",
+        "4800 clears",
+        "4825 feed Y-0.1",
+        "5800 clears",
+    };
+    EXPECT_EQ(t.Trace(), want);
+    EXPECT_EQ(m.context.toolChangeMark.load(), 0);
+}
+
 // The retract runs onto the top limit switch: the switch stops Z, the run goes on, and the tool comes back down
 // from where it stopped.
 TEST(StepperSequence, ManualToolChangeRetractStoppedByTheLimitSwitch)
