@@ -86,6 +86,22 @@ struct Timeline : RecordingOperator {
         RecordingOperator::SendRunPrompt(text);
     }
 
+    // Runs the loaded program to its end; the operator continues every pause after idleTicks service periods.
+    bool RunContinuing(int idleTicks)
+    {
+        if (!m.Begin()) return false;
+        for (int ticks = 0; ticks < 4000; ++ticks) {
+            if (m.context.flags.load() & kFlagPaused) {
+                m.Idle(idleTicks);
+                Add("continue");
+                ResumeAfterWait(&m.context);
+            }
+            if (!m.Tick()) break;
+        }
+        m.Finish();
+        return true;
+    }
+
     // The events with the card's output changes merged in by time (bit 1, an axis mode bit on this box, left out).
     std::vector<std::string> Trace()
     {
@@ -256,16 +272,7 @@ TEST(StepperSequence, ManualToolChangeWithTheSpindleOn)
     Timeline t(m);
     ScopedOperator use(t);
     m.Load("M3\nM6 T3 X0.25\nG1 Y-0.1 F20");
-    ASSERT_TRUE(m.Begin());
-    for (int ticks = 0; ticks < 4000; ++ticks) {
-        if (m.context.flags.load() & kFlagPaused) {
-            m.Idle(4);
-            t.Add("continue");
-            ResumeAfterWait(&m.context);
-        }
-        if (!m.Tick()) break;
-    }
-    m.Finish();
+    ASSERT_TRUE(t.RunContinuing(4));
     EXPECT_EQ(m.context.stopCode.load(), 1);
     // Override and spindle off, Z up by "M6RetractDist" under the limit override, the positions taken back behind
     // the barrier, a step back down, the prompt; then the spindle on again (waiting for it) and the move to X.
@@ -314,15 +321,7 @@ TEST(StepperSequence, ManualToolChangeByHandEndsAtItsPrompt)
     Timeline t(m);
     ScopedOperator use(t);
     m.Load("M3\nM6 T0 Q1234\nG1 Y-0.1 F20");
-    ASSERT_TRUE(m.Begin());
-    for (int ticks = 0; ticks < 4000; ++ticks) {
-        if (m.context.flags.load() & kFlagPaused) {
-            t.Add("continue");
-            ResumeAfterWait(&m.context);
-        }
-        if (!m.Tick()) break;
-    }
-    m.Finish();
+    ASSERT_TRUE(t.RunContinuing(0));
     EXPECT_EQ(m.context.stopCode.load(), 1);
     const std::vector<std::string> want = {
         "0 line 0",
