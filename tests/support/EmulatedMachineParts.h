@@ -1,9 +1,9 @@
 #pragma once
-// What the test machines over the emulated card have in common (StepperMachine, TickedMachine): a data folder of
-// their own with the program INI and the settings reader over it, the virtual clock that jumps over every sleep,
-// the emulated card, a recording operator and trace sink, and the machine context. The process-wide settings a
-// machine changes (the context extensions, the card's device name, the service thread, the current folder) are
-// put back when it goes, so that the next test in the same program starts from the process's own.
+// What the test machines over the emulated card have in common (StepperMachine, TickedMachine): the emulated card
+// parts, a data folder of their own with the program INI and the settings reader over it, and the machine context.
+// The process-wide settings a machine changes (the context extensions, the card's device name, the service thread,
+// the current folder) are put back when it goes, so that the next test in the same program starts from the
+// process's own.
 
 #include "core/context/MachineContext.h"
 #include "core/context/MachineContextSetup.h"
@@ -11,11 +11,8 @@
 #include "core/controllers/StepperController.h"
 #include "core/engine/Interpreter.h"
 #include "core/machine/MachineConfig.h"
-#include "core/testing/RecordingOperator.h"
-#include "driver/emulated/EmulatedAxiscard.h"
-#include "platform/Clock.h"
 #include "platform/Profile.h"
-#include "platform/Trace.h"
+#include "tests/support/EmulatedCardParts.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -25,7 +22,7 @@
 #include <memory>
 #include <string>
 
-struct EmulatedMachineParts {
+struct EmulatedMachineParts : EmulatedCardParts {
     EmulatedMachineParts(const std::string& iniName, const std::string& iniText)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "wkav-machine-XXXXXX").string();
@@ -73,12 +70,6 @@ struct EmulatedMachineParts {
     std::filesystem::path folder;
     std::filesystem::path ini;
     std::unique_ptr<ProfileSettingsReader> settings;
-    plat::VirtualClock clock{plat::VirtualClock::Mode::AutoAdvance};
-    emu::EmulatedAxiscard rig{clock};
-    RecordingOperator op;
-    ScopedOperator useOp{op};
-    std::shared_ptr<plat::RecordingTraceSink> trace = std::make_shared<plat::RecordingTraceSink>();
-    plat::ScopedTraceSink useTrace{trace};
     MachineContext context;
     ContextExtensions savedExtensions;
     std::string savedDirectory;

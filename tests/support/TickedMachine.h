@@ -84,7 +84,6 @@ struct TickedMachine : EmulatedMachineParts {
     }
 
     CStepperCard* Card() { return StepCard(&context); }
-    emu::EmulatedCard& Emu() { return rig.Card(); }
     EngineRecord& Engine() { return *EngineOf(&context); }
     double Pos(int axis) { return context.axes[static_cast<size_t>(axis)].position.load(); }
 

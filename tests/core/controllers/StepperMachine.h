@@ -44,7 +44,6 @@ struct StepperMachine : EmulatedMachineParts {
 
     EngineRecord& Engine() { return *EngineOf(&context); }
     CStepperCard& Card() { return *StepCard(&context); }
-    emu::EmulatedCard& Emu() { return rig.Card(); }
 
     void Load(const std::string& nc) { SetProgramTextString(context.program, nc.c_str()); }
 
