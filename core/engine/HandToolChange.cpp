@@ -8,24 +8,24 @@
 namespace {
 
 enum HandToolChangeState : std::int32_t {
-    kOverrideOff = 0,
-    kMarkStart = 100,
-    kSpindleOff = 1,
-    kEarlyOverrideOn = 110,   // a change by Q puts the override and the mark back before its prompt
-    kEarlyMarkEnd = 111,
-    kPrompt = 11,
-    kSpindleOn = 12,
-    kOverrideOn = 14,
-    kMarkEnd = 140,
-    kReturn = 15,
+    kHandOverrideOff = 0,
+    kHandMarkStart = 100,
+    kHandSpindleOff = 1,
+    kHandEarlyOverrideOn = 110,   // a change by Q puts the override and the mark back before its prompt
+    kHandEarlyMarkEnd = 111,
+    kHandPrompt = 11,
+    kHandSpindleOn = 12,
+    kHandOverrideOn = 14,
+    kHandMarkEnd = 140,
+    kHandReturn = 15,
 };
 
-constexpr std::uint32_t kRunOverrideOff = 0x2;   // the feed override was on and is off for the change
-constexpr std::uint32_t kRunMarked = 0x4;        // this change set the tool-change mark
+constexpr std::uint32_t kHandRunOverrideOff = 0x2;   // the feed override was on and is off for the change
+constexpr std::uint32_t kHandRunMarked = 0x4;        // this change set the tool-change mark
 
-static_assert((kHandRunMachineFlag & (kRunOverrideOff | kRunMarked)) == 0);
+static_assert((kHandRunMachineFlag & (kHandRunOverrideOff | kHandRunMarked)) == 0);
 
-CommandBlock* MarkEndBlock() { return NewCallbackBlock(ToolChangeMarkCallback, reinterpret_cast<void*>(1)); }
+CommandBlock* HandMarkEndBlock() { return NewCallbackBlock(ToolChangeMarkCallback, reinterpret_cast<void*>(1)); }
 
 }  // namespace
 
@@ -42,27 +42,27 @@ int HandToolChangeStep(void* engineArg, BlockLink* item, const HandToolChangeMov
         return 1;
     }
     const bool byHandOnly = (d->promptFlags & kToolPromptByQ) != 0;
-    const std::int32_t afterMoves = byHandOnly ? kEarlyOverrideOn : kPrompt;
+    const std::int32_t afterMoves = byHandOnly ? kHandEarlyOverrideOn : kHandPrompt;
     return RunSequenceStates(engine, counter, [&](std::int32_t now, std::int32_t& step) {
         SequenceStateResult made;
         switch (now) {
-        case kOverrideOff:
-            step = kMarkStart;
+        case kHandOverrideOff:
+            step = kHandMarkStart;
             made.wanted = (c->flags.load() & kFlagFeedOverride) != 0;
             if (made.wanted) {
                 made.block = NewFeedOverrideBlock(0);
-                d->runFlags |= kRunOverrideOff;
+                d->runFlags |= kHandRunOverrideOff;
             }
             break;
-        case kMarkStart:
-            step = kSpindleOff;
+        case kHandMarkStart:
+            step = kHandSpindleOff;
             made.wanted = c->toolChangeMark.load() == 0;
             if (made.wanted) {
                 made.block = NewCallbackBlock(ToolChangeMarkCallback, nullptr);
-                d->runFlags |= kRunMarked;
+                d->runFlags |= kHandRunMarked;
             }
             break;
-        case kSpindleOff:
+        case kHandSpindleOff:
             step = moves.away ? kHandMovesAway : afterMoves;
             made.wanted = d->spindleState != 0;
             if (made.wanted) made.block = NewSpindleWaitBlock(0);
@@ -71,28 +71,28 @@ int HandToolChangeStep(void* engineArg, BlockLink* item, const HandToolChangeMov
             step = afterMoves;
             made.wanted = false;
             break;
-        case kEarlyOverrideOn:
-        case kOverrideOn:
-            step = now == kEarlyOverrideOn ? kEarlyMarkEnd : kMarkEnd;
-            made.wanted = (d->runFlags & kRunOverrideOff) != 0;
+        case kHandEarlyOverrideOn:
+        case kHandOverrideOn:
+            step = now == kHandEarlyOverrideOn ? kHandEarlyMarkEnd : kHandMarkEnd;
+            made.wanted = (d->runFlags & kHandRunOverrideOff) != 0;
             if (made.wanted) made.block = NewFeedOverrideBlock(1);
             break;
-        case kEarlyMarkEnd:
-        case kMarkEnd:
-            step = now == kEarlyMarkEnd ? kPrompt : kReturn;
-            made.wanted = (d->runFlags & kRunMarked) != 0;
-            if (made.wanted) made.block = MarkEndBlock();
+        case kHandEarlyMarkEnd:
+        case kHandMarkEnd:
+            step = now == kHandEarlyMarkEnd ? kHandPrompt : kHandReturn;
+            made.wanted = (d->runFlags & kHandRunMarked) != 0;
+            if (made.wanted) made.block = HandMarkEndBlock();
             break;
-        case kPrompt:
+        case kHandPrompt:
             made.block = NewToolChangePromptBlock(*d);
-            step = byHandOnly ? -1 : kSpindleOn;
+            step = byHandOnly ? -1 : kHandSpindleOn;
             break;
-        case kSpindleOn:
-            step = kOverrideOn;
+        case kHandSpindleOn:
+            step = kHandOverrideOn;
             made.wanted = d->spindleState != 0;
             if (made.wanted) made.block = NewSpindleWaitBlock(d->spindleState);
             break;
-        case kReturn:
+        case kHandReturn:
             step = -1;
             if (moves.back) return moves.back(*engine, *d);
             made.wanted = false;
