@@ -1,8 +1,8 @@
 #pragma once
-// The building blocks of the benches' typical milling programs (set-up lines, passes, a drilling block), with values drawn
-// from one fixed pseudo-random sequence: a program is the same on every run and every machine, so that a bench's
-// figures stay comparable from one build to the next. Each bench puts the blocks together in its own order and
-// gives the lines to its own sink (a line list, a program text, numbered lines).
+// The building blocks of the benches' typical milling programs (set-up lines, passes, a drilling block), with
+// values drawn from one fixed pseudo-random sequence: a program is the same on every run and every machine, so that
+// a bench's figures stay comparable from one build to the next. Each bench puts the blocks together in its own
+// order and gives the lines to its own sink (a line list, a program text, numbered lines).
 
 #include <cstdarg>
 #include <cstdio>
