@@ -1,5 +1,7 @@
 #include "shell/state/LatheScreenLayout.h"
 
+#include <algorithm>
+
 LatheScreenLayout ComputeLatheScreenLayout(int type, const LatheLayoutInput& in)
 {
     LatheScreenLayout out;
@@ -18,16 +20,20 @@ LatheScreenLayout ComputeLatheScreenLayout(int type, const LatheLayoutInput& in)
         out.bottomRow = narrowScreen || W < 900 ? 142 : 200;
         out.panelWidth = (W - pw) / 5 * 3;
     }
-    const int h = out.bottomRow;
+    // The program windows share the width as the shares say; the panel keeps its own size when it is known.
     const int w = out.panelWidth;
+    if (in.panelHeight > 0) out.bottomRow = std::min(in.panelHeight, H);
+    if (in.panelWidth > 0) out.panelWidth = std::clamp(in.panelWidth, 0, std::max(W - pw, 0));
+    const int h = out.bottomRow;
+    const int panelWidth = out.panelWidth;
     const LayoutRect underPosition{R - pw, T + ph, pw, in.jogHeight};
     if (type == kRunScreen) {
         out.info = {true, underPosition};
-        out.panel = {true, {L, B - h, W - pw, h}};
+        out.panel = {true, {L, B - h, in.panelWidth > 0 ? panelWidth : W - pw, h}};
     } else {
         out.jog = {true, underPosition};
-        out.panel = {true, {L, B - h, w, h}};
-        out.info = {true, {L + w, B - h, W - w - pw, h}};
+        out.panel = {true, {L, B - h, panelWidth, h}};
+        out.info = {true, {L + panelWidth, B - h, W - panelWidth - pw, h}};
     }
 
     // The program windows in the area left of the position window and above the bottom row.

@@ -11,6 +11,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -28,6 +29,8 @@
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CTipDlg.h"
 #include "shell/app/CWKAV32App.h"
+#include "shell/docking/CDockFloat.h"
+#include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
 #include "shell/documents/NCDocument.h"
 #include "shell/editor/CDlgFindReplace.h"
@@ -202,6 +205,67 @@ TEST_P(ProgramLook, FirstStartLooksFinished)
     QCoreApplication::processEvents();
     frame->SetScreen(kPreparationScreen);
     Shoot(frame, "zormill-1024x768");
+}
+
+// Every program lays out its window alike from a first start: the position window docked at the right edge
+// (a maximised 3D window stays beside it), the floating bars inside the client area, none over another, none
+// smaller than its face, and on the lathes the panel and Machine Info filling the bottom row up to the jog's
+// column with no empty strip between them.
+TEST_P(ProgramLook, TheDocksArrangeAsOnTheMills)
+{
+    app_ = std::make_unique<CWKAV32App>(ProgramBuildOf(GetParam().id), env_);
+    app_->connectionChoice = [] { return int(kCtlInitSimulate); };
+    ASSERT_TRUE(app_->InitApplication());
+    ASSERT_TRUE(app_->InitInstance({"-MT"}));
+    app_->FinishStartupWork();
+    CMainFrame* frame = app_->MainFrame();
+    frame->setGeometry(frame->screen()->availableGeometry());
+    QCoreApplication::processEvents();
+    frame->SetScreen(kPreparationScreen);
+    QCoreApplication::processEvents();
+
+    CDockFloat* position = frame->DockingBar(CMainFrame::Docking::Position);
+    ASSERT_NE(position, nullptr);
+    EXPECT_TRUE(position->IsDocked());
+    EXPECT_TRUE(position->IsBarVisible());
+    EXPECT_EQ(position->DockBarId(), kDockBarRight);
+    const LayoutRect c = frame->LayoutInput().client;
+    const QRect client(c.x, c.y, c.width, c.height);
+    std::vector<std::pair<const char*, QRect>> floating;
+    const std::pair<CMainFrame::Docking, const char*> bars[] = {{CMainFrame::Docking::Panel, "panel"},
+                                                                {CMainFrame::Docking::Jog, "jog"},
+                                                                {CMainFrame::Docking::Info, "info"},
+                                                                {CMainFrame::Docking::Verify, "verify"}};
+    for (const auto& bar : bars) {
+        const CDockFloat* dock = frame->DockingBar(bar.first);
+        const CFloatFrame* frameOf = dock ? dock->FloatingFrame() : nullptr;
+        if (!frameOf || !frameOf->isVisible()) continue;
+        SCOPED_TRACE(bar.second);
+        const QRect outer = frameOf->OuterRect();
+        EXPECT_TRUE(client.contains(outer)) << "inside the client area";
+        const QSize face = dock->Child()->minimumSizeHint();
+        EXPECT_GE(frameOf->width(), face.width());
+        EXPECT_GE(frameOf->height(), face.height());
+        for (const auto& other : floating) EXPECT_FALSE(outer.intersects(other.second)) << "over the " << other.first;
+        floating.emplace_back(bar.second, outer);
+    }
+    EXPECT_GE(floating.size(), 3u);
+    if (ProgramBuildOf(GetParam().id).lathe) {
+        const QRect panel = frame->DockingBar(CMainFrame::Docking::Panel)->FloatingFrame()->OuterRect();
+        const QRect info = frame->DockingBar(CMainFrame::Docking::Info)->FloatingFrame()->OuterRect();
+        const QRect jog = frame->DockingBar(CMainFrame::Docking::Jog)->FloatingFrame()->OuterRect();
+        EXPECT_EQ(panel.left(), client.left());
+        EXPECT_EQ(info.left(), panel.right() + 1) << "Machine Info beside the panel";
+        EXPECT_EQ(info.right() + 1, jog.left()) << "and on to the jog's column";
+        EXPECT_EQ(jog.right(), client.right());
+    }
+    // Maximised, the 3D window stays left of the position window.
+    if (QMdiSubWindow* graphic = frame->GraphicFrame()) {
+        graphic->showMaximized();
+        QCoreApplication::processEvents();
+        EXPECT_LT(graphic->mapToGlobal(graphic->rect().topRight()).x(), position->mapToGlobal(QPoint(0, 0)).x());
+    }
+    if (GetParam().id == ProgramId::Zorlathe) ShootScreen("zorlathe-first-start-layout");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, ProgramLook,
