@@ -83,6 +83,14 @@ protected:
     {
         return frame->findChild<T*>();
     }
+    // The tool wizard opened from the main window and on at its reference-tool page; null when it did not open.
+    CWizardTool* ToolWizardAtTheReferenceToolPage()
+    {
+        if (!Run(cmd::ToolWizard)) return nullptr;
+        auto* wizard = Wizard<CWizardTool>();
+        if (wizard) wizard->NextButton()->click();
+        return wizard && wizard->ActivePageId() == 263 ? wizard : nullptr;
+    }
     // The wizard's window has gone (deleted once the events in hand are handled).
     bool Gone()
     {
@@ -206,11 +214,8 @@ TEST_F(WizardWalk, LeavingAJogPageEndsOnlyTheKeyboardJoggingItTurnedOn)
     for (const bool onBefore : {false, true}) {
         for (const auto& way : ways) {
             SCOPED_TRACE(std::string(way.second) + (onBefore ? ", jogging on before" : ""));
-            ASSERT_TRUE(Run(cmd::ToolWizard));
-            auto* wizard = Wizard<CWizardTool>();
+            CWizardTool* wizard = ToolWizardAtTheReferenceToolPage();
             ASSERT_NE(wizard, nullptr);
-            wizard->NextButton()->click();
-            ASSERT_EQ(wizard->ActivePageId(), 263);
             // The reference tool is in already: straight to the jog page.
             wizard->Page(263)->findChild<QRadioButton*>("1274")->click();
             if (onBefore) {
@@ -452,11 +457,8 @@ TEST_F(WizardWalk, ToolWizardSkipsTheInsertWhenTheReferenceToolIsInBothWays)
 {
     Start();
     SetHomed(context, 1);
-    ASSERT_TRUE(Run(cmd::ToolWizard));
-    auto* wizard = Wizard<CWizardTool>();
+    CWizardTool* wizard = ToolWizardAtTheReferenceToolPage();
     ASSERT_NE(wizard, nullptr);
-    wizard->NextButton()->click();
-    ASSERT_EQ(wizard->ActivePageId(), 263);
     wizard->Page(263)->findChild<QRadioButton*>("1274")->click();
     wizard->NextButton()->click();
     EXPECT_EQ(wizard->ActivePageId(), 265);
