@@ -41,9 +41,8 @@ int NeededHeight(const CDockFloat* bar)
 }
 
 // What the layout is worked out from: the frame's own input, the position window's size and the window under it.
-// The position window stands docked at the right edge as on the mills, outside the client: the column of the
-// window under it (the jog pad; Machine Info on the Run screen) heads the client's right side, as wide as that
-// window. The operator panel keeps its own size in the bottom row.
+// The position window stands docked at the right edge as on the mills, outside the client: the jog pad's column
+// heads the client's right side, as wide as the pad. The operator panel keeps its own size in the bottom row.
 LatheLayoutInput LatheInput(const ScreenLayoutInput& shared, const CDockFloat* under, const CDockFloat* panel,
                             const CDockFloat* info)
 {
@@ -66,9 +65,8 @@ LatheLayoutInput LatheInput(const ScreenLayoutInput& shared, const CDockFloat* u
 
 PlacedWindow CMainFrame::LatheDocumentPlace(int type) const
 {
-    const Docking under = type == kRunScreen ? Docking::Info : Docking::Jog;
     const LatheLayoutInput in =
-        LatheInput(LayoutInput(), DockingBar(under), DockingBar(Docking::Panel), DockingBar(Docking::Info));
+        LatheInput(LayoutInput(), DockingBar(Docking::Jog), DockingBar(Docking::Panel), DockingBar(Docking::Info));
     return ComputeLatheScreenLayout(type, in).documentFrame;
 }
 
@@ -81,9 +79,8 @@ void CMainFrame::PlaceLatheScreen(int type)
         if (layout()) layout()->activate();
         if (centralWidget() && centralWidget()->layout()) centralWidget()->layout()->activate();
     }
-    const Docking underPosition = type == kRunScreen ? Docking::Info : Docking::Jog;
-    const LatheLayoutInput in = LatheInput(LayoutInput(), DockingBar(underPosition), DockingBar(Docking::Panel),
-                                               DockingBar(Docking::Info));
+    const LatheLayoutInput in = LatheInput(LayoutInput(), DockingBar(Docking::Jog), DockingBar(Docking::Panel),
+                                           DockingBar(Docking::Info));
     const LatheScreenLayout placed = ComputeLatheScreenLayout(type, in);
     const std::pair<Docking, const PlacedWindow*> bars[] = {{Docking::Panel, &placed.panel},
                                                             {Docking::Jog, &placed.jog},
@@ -100,7 +97,7 @@ void CMainFrame::PlaceLatheScreen(int type)
     }
     if (placed.logo.placed) {
         QRect logo = LatheRect(placed.logo.rect);
-        if (CDockFloat* above = DockingBar(underPosition); above && above->IsBarVisible())
+        if (CDockFloat* above = DockingBar(Docking::Jog); above && above->IsBarVisible())
             logo.setTop(above->KeptBelow(logo).top());
         logo_->setGeometry(QRect(mapFromGlobal(logo.topLeft()), logo.size()));
         logo_->SetBitmap(placed.logoBitmap);

@@ -12,6 +12,7 @@
 
 #include "shell/docking/CDockFloat.h"
 #include "shell/state/ScreenLayout.h"
+#include "shell/widgets/CScenicDialog.h"
 
 namespace {
 
@@ -110,6 +111,10 @@ QRect CFloatFrame::OuterRect() const
 QSize CFloatFrame::NeededSize() const
 {
     if (!child_) return {0, 0};
+    // A picture face's keys stand at fixed places on its picture: the whole picture stays in sight. (Docked, the
+    // face asks for nothing: the main window must still fit a small screen.)
+    if (const auto* face = qobject_cast<const CScenicDialog*>(child_); face && face->sizeHint().isValid())
+        return face->sizeHint();
     const QSize hint = child_->minimumSizeHint();
     return hint.expandedTo(child_->minimumSize()).expandedTo(QSize(0, 0));
 }

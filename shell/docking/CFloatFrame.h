@@ -23,7 +23,7 @@ public:
     // Places the frame (its outer rectangle where the window system draws one) at rect, grown where the
     // child would not fit in it.
     void SetFrameRect(const QRect& rect);
-    // The room the child needs at least (its minimum size hint).
+    // The room the child needs at least (a picture face: its picture; another child: its minimum size hint).
     QSize NeededSize() const;
     // The window manager's frame round it (before it is framed: the one last seen round another), and the
     // rectangle with it.

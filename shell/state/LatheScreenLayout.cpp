@@ -27,9 +27,15 @@ LatheScreenLayout ComputeLatheScreenLayout(int type, const LatheLayoutInput& in)
     const int h = out.bottomRow;
     const int panelWidth = out.panelWidth;
     const LayoutRect underPosition{R - pw, T + ph, pw, in.jogHeight};
-    if (type == kRunScreen) {
+    // With the panel at its own size the Run screen keeps the bottom row of the others (panel and Machine Info) and
+    // leaves the column to the logo: Machine Info there would leave the rest of the row empty.
+    const bool ownPanel = in.panelWidth > 0;
+    if (type == kRunScreen && ownPanel) {
+        out.panel = {true, {L, B - h, panelWidth, h}};
+        out.info = {true, {L + panelWidth, B - h, W - panelWidth - pw, h}};
+    } else if (type == kRunScreen) {
         out.info = {true, underPosition};
-        out.panel = {true, {L, B - h, in.panelWidth > 0 ? panelWidth : W - pw, h}};
+        out.panel = {true, {L, B - h, W - pw, h}};
     } else {
         out.jog = {true, underPosition};
         out.panel = {true, {L, B - h, panelWidth, h}};
@@ -54,7 +60,8 @@ LatheScreenLayout ComputeLatheScreenLayout(int type, const LatheLayoutInput& in)
         out.documentFrame = {true, {0, 0, areaWidth, areaHeight}};
     }
 
-    const LayoutRect logo{underPosition.x, underPosition.Bottom(), pw, B - underPosition.Bottom()};
+    const int logoTop = type == kRunScreen && ownPanel ? T + ph : underPosition.Bottom();
+    const LayoutRect logo{underPosition.x, logoTop, pw, B - logoTop};
     if (logo.height > 0) {
         out.logo = {true, logo};
         out.logoBitmap = logo.height > 21 ? 333 : 380;

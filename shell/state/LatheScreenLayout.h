@@ -16,7 +16,8 @@ struct LatheLayoutInput {
     int jogHeight = 174;         // the height of the window under the position window (174; more for a taller one)
     // The operator panel's own outer size; 0 for the shares of the width and the fixed row heights. Given, the
     // bottom row is as high as the panel and the panel as wide as itself, Machine Info taking the rest of the row
-    // (the panel's face does not stretch: a larger place would stay empty).
+    // on every screen (the panel's face does not stretch: a larger place would stay empty); on the Run screen the
+    // logo heads the column.
     int panelWidth = 0, panelHeight = 0;
     int screenClass = 0;         // GetScreenClass of the screen
     bool runwell = true;         // the edition with the 3D window

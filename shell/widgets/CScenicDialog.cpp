@@ -50,12 +50,6 @@ QSize CScenicDialog::sizeHint() const
     return CDlgBase::sizeHint();
 }
 
-QSize CScenicDialog::minimumSizeHint() const
-{
-    if (background_.IsLoaded()) return sizeHint();
-    return CDlgBase::minimumSizeHint();
-}
-
 void CScenicDialog::OnShowNotify(bool shown)
 {
     if (!shown) {

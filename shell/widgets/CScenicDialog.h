@@ -50,9 +50,6 @@ public:
     void accept() override {}
     void reject() override {}
     QSize sizeHint() const override;
-    // The face's controls stand at fixed places on its picture: a frame around it must leave the whole
-    // picture in sight.
-    QSize minimumSizeHint() const override;
 
 signals:
     // The main window's status-bar prompt.

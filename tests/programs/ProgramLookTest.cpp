@@ -243,9 +243,10 @@ TEST_P(ProgramLook, TheDocksArrangeAsOnTheMills)
         SCOPED_TRACE(bar.second);
         const QRect outer = frameOf->OuterRect();
         EXPECT_TRUE(client.contains(outer)) << "inside the client area";
-        const QSize face = dock->Child()->minimumSizeHint();
+        const QSize face = frameOf->NeededSize();
         EXPECT_GE(frameOf->width(), face.width());
         EXPECT_GE(frameOf->height(), face.height());
+        EXPECT_GE(face.height(), dock->Child()->minimumSizeHint().height());
         for (const auto& other : floating) EXPECT_FALSE(outer.intersects(other.second)) << "over the " << other.first;
         floating.emplace_back(bar.second, outer);
     }

@@ -83,9 +83,12 @@ TEST(LatheScreenLayout, APanelOfItsOwnSizeBesideADockedPositionWindow)
     EXPECT_EQ(prep.graphicFrame.rect, (LayoutRect{0, 0, 1256 - 210, 880 - 150}));
     const LatheScreenLayout edit = ComputeLatheScreenLayout(kRunAndEditScreen, in);
     EXPECT_EQ(edit.graphicFrame.rect, (LayoutRect{0, 0, (1256 - 210) / 5 * 3, 730}));
+    // The Run screen: the same bottom row, no jog, the logo heading the column.
     const LatheScreenLayout run = ComputeLatheScreenLayout(kRunScreen, in);
-    EXPECT_EQ(run.info.rect, (LayoutRect{1056, 40, 210, 174}));
-    EXPECT_EQ(run.panel.rect, (LayoutRect{10, 770, 400, 150}));
+    EXPECT_FALSE(run.jog.placed);
+    EXPECT_EQ(run.panel.rect, prep.panel.rect);
+    EXPECT_EQ(run.info.rect, prep.info.rect);
+    EXPECT_EQ(run.logo.rect, (LayoutRect{1056, 40, 210, 880}));
     // A panel wider than the room left of the column gets the room.
     in.panelWidth = 5000;
     EXPECT_EQ(ComputeLatheScreenLayout(kPreparationScreen, in).panel.rect.width, 1256 - 210);
