@@ -9,7 +9,6 @@
 #include "shell/app/CWKAV32App.h"
 #include "shell/docking/CDockFloat.h"
 #include "shell/docking/CFloatFrame.h"
-#include "shell/state/DockState.h"
 #include "shell/documents/NCDocFrame.h"
 #include "shell/state/LatheScreenLayout.h"
 
@@ -20,40 +19,28 @@ QRect LatheRect(const LayoutRect& r)
     return QRect(r.x, r.y, r.width, r.height);
 }
 
-// A bar's own size: its window's (a picture face's is its picture's), as the bar floats it first, with the frame a
-// window manager draws round it when it floats.
+// A bar's own size: its window's (a picture face's is its picture's), as the bar floats it first.
 QSize NaturalSize(const CDockFloat* bar)
 {
     const QWidget* child = bar ? bar->Child() : nullptr;
     if (!child) return {};
-    const QSize own = child->sizeHint().isValid() ? child->sizeHint() : child->size();
-    const QMargins frame = bar->FloatingFrame() ? bar->FloatingFrame()->FrameMargins() : QMargins();
-    return own.grownBy(frame);
-}
-
-// The height a bar needs at least, with its frame: Machine Info beside the panel keeps all its lines.
-int NeededHeight(const CDockFloat* bar)
-{
-    const QWidget* child = bar ? bar->Child() : nullptr;
-    if (!child) return 0;
-    const QMargins frame = bar->FloatingFrame() ? bar->FloatingFrame()->FrameMargins() : QMargins();
-    return std::max(child->minimumSizeHint().height(), 0) + frame.top() + frame.bottom();
+    return child->sizeHint().isValid() ? child->sizeHint() : child->size();
 }
 
 // What the layout is worked out from: the frame's own input, the position window's size and the window under it.
-// The position window stands docked at the right edge as on the mills, outside the client: the jog pad's column
-// heads the client's right side, as wide as the pad. The operator panel keeps its own size in the bottom row.
-LatheLayoutInput LatheInput(const ScreenLayoutInput& shared, const CDockFloat* under, const CDockFloat* panel,
-                            const CDockFloat* info)
+LatheLayoutInput LatheInput(const ScreenLayoutInput& shared, const CDockFloat* position, const CDockFloat* under)
 {
     LatheLayoutInput in;
     in.client = shared.client;
-    const QSize own = NaturalSize(under);
-    in.position = {0, 0, own.width(), 0};
-    in.jogHeight = std::max(in.jogHeight, own.height());
-    const QSize face = NaturalSize(panel);
-    in.panelWidth = face.width();
-    in.panelHeight = std::max(face.height(), NeededHeight(info));
+    const QSize size = NaturalSize(position);
+    in.position = {0, 0, size.width(), size.height()};
+    // The window under the position window (the jog pad; Machine Info on the Run screen) keeps at least its own
+    // size, which is larger than the lathes' own pad was: the position window above it is as wide as it.
+    if (under && under->Child()) {
+        const QSize own = NaturalSize(under);
+        in.jogHeight = std::max(in.jogHeight, own.height());
+        in.position.width = std::max(in.position.width, own.width());
+    }
     in.screenClass = shared.screenClass;
     in.runwell = shared.runwell;
     in.documentFrame = shared.documentFrame;
@@ -65,24 +52,24 @@ LatheLayoutInput LatheInput(const ScreenLayoutInput& shared, const CDockFloat* u
 
 PlacedWindow CMainFrame::LatheDocumentPlace(int type) const
 {
-    const LatheLayoutInput in =
-        LatheInput(LayoutInput(), DockingBar(Docking::Jog), DockingBar(Docking::Panel), DockingBar(Docking::Info));
-    return ComputeLatheScreenLayout(type, in).documentFrame;
+    const Docking under = type == kRunScreen ? Docking::Info : Docking::Jog;
+    return ComputeLatheScreenLayout(type, LatheInput(LayoutInput(), DockingBar(Docking::Position), DockingBar(under)))
+        .documentFrame;
 }
 
 void CMainFrame::PlaceLatheScreen(int type)
 {
-    // The position window docks at the right edge, as on the mills: a maximised 3D window stays beside it.
-    if (CDockFloat* position = DockingBar(Docking::Position); position && (!position->IsDocked() || position->isHidden())) {
-        position->Dock(false);
-        position->DockAt(kDockBarRight);
+    // The position window floats in the layout: docked, its dock's room would stay out of the client area.
+    if (CDockFloat* position = DockingBar(Docking::Position); position && position->IsDocked()) {
+        position->Float(true);
         if (layout()) layout()->activate();
         if (centralWidget() && centralWidget()->layout()) centralWidget()->layout()->activate();
     }
-    const LatheLayoutInput in = LatheInput(LayoutInput(), DockingBar(Docking::Jog), DockingBar(Docking::Panel),
-                                           DockingBar(Docking::Info));
+    const Docking underPosition = type == kRunScreen ? Docking::Info : Docking::Jog;
+    const LatheLayoutInput in = LatheInput(LayoutInput(), DockingBar(Docking::Position), DockingBar(underPosition));
     const LatheScreenLayout placed = ComputeLatheScreenLayout(type, in);
-    const std::pair<Docking, const PlacedWindow*> bars[] = {{Docking::Panel, &placed.panel},
+    const std::pair<Docking, const PlacedWindow*> bars[] = {{Docking::Position, &placed.position},
+                                                            {Docking::Panel, &placed.panel},
                                                             {Docking::Jog, &placed.jog},
                                                             {Docking::Info, &placed.info}};
     for (const auto& [which, window] : bars)
@@ -96,9 +83,7 @@ void CMainFrame::PlaceLatheScreen(int type)
         document->show();
     }
     if (placed.logo.placed) {
-        QRect logo = LatheRect(placed.logo.rect);
-        if (CDockFloat* above = DockingBar(Docking::Jog); above && above->IsBarVisible())
-            logo.setTop(above->KeptBelow(logo).top());
+        const QRect logo = LatheRect(placed.logo.rect);
         logo_->setGeometry(QRect(mapFromGlobal(logo.topLeft()), logo.size()));
         logo_->SetBitmap(placed.logoBitmap);
         logo_->show();

@@ -1,7 +1,5 @@
 #include "shell/state/LatheScreenLayout.h"
 
-#include <algorithm>
-
 LatheScreenLayout ComputeLatheScreenLayout(int type, const LatheLayoutInput& in)
 {
     LatheScreenLayout out;
@@ -20,26 +18,16 @@ LatheScreenLayout ComputeLatheScreenLayout(int type, const LatheLayoutInput& in)
         out.bottomRow = narrowScreen || W < 900 ? 142 : 200;
         out.panelWidth = (W - pw) / 5 * 3;
     }
-    // The program windows share the width as the shares say; the panel keeps its own size when it is known.
-    const int w = out.panelWidth;
-    if (in.panelHeight > 0) out.bottomRow = std::min(in.panelHeight, H);
-    if (in.panelWidth > 0) out.panelWidth = std::clamp(in.panelWidth, 0, std::max(W - pw, 0));
     const int h = out.bottomRow;
-    const int panelWidth = out.panelWidth;
+    const int w = out.panelWidth;
     const LayoutRect underPosition{R - pw, T + ph, pw, in.jogHeight};
-    // With the panel at its own size the Run screen keeps the bottom row of the others (panel and Machine Info) and
-    // leaves the column to the logo: Machine Info there would leave the rest of the row empty.
-    const bool ownPanel = in.panelWidth > 0;
-    if (type == kRunScreen && ownPanel) {
-        out.panel = {true, {L, B - h, panelWidth, h}};
-        out.info = {true, {L + panelWidth, B - h, W - panelWidth - pw, h}};
-    } else if (type == kRunScreen) {
+    if (type == kRunScreen) {
         out.info = {true, underPosition};
         out.panel = {true, {L, B - h, W - pw, h}};
     } else {
         out.jog = {true, underPosition};
-        out.panel = {true, {L, B - h, panelWidth, h}};
-        out.info = {true, {L + panelWidth, B - h, W - panelWidth - pw, h}};
+        out.panel = {true, {L, B - h, w, h}};
+        out.info = {true, {L + w, B - h, W - w - pw, h}};
     }
 
     // The program windows in the area left of the position window and above the bottom row.
@@ -60,8 +48,7 @@ LatheScreenLayout ComputeLatheScreenLayout(int type, const LatheLayoutInput& in)
         out.documentFrame = {true, {0, 0, areaWidth, areaHeight}};
     }
 
-    const int logoTop = type == kRunScreen && ownPanel ? T + ph : underPosition.Bottom();
-    const LayoutRect logo{underPosition.x, logoTop, pw, B - logoTop};
+    const LayoutRect logo{underPosition.x, underPosition.Bottom(), pw, B - underPosition.Bottom()};
     if (logo.height > 0) {
         out.logo = {true, logo};
         out.logoBitmap = logo.height > 21 ? 333 : 380;

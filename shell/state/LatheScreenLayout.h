@@ -1,8 +1,7 @@
 #pragma once
 // The lathes' screen layouts, worked out from the MDI client area, the position window's size and the screen's
 // class alone (no window is touched here; the main frame applies the result). The position window keeps its size
-// and stands at the top right (a position window docked beside the client is given with no height: the jog bar
-// then heads the column); the jog bar 174 high (or, on the Run screen, Machine Info) under it; the operator panel and
+// and stands at the top right; the jog bar 174 high (or, on the Run screen, Machine Info) under it; the operator panel and
 // Machine Info share the bottom row; the program and 3D windows fill what is left at the top left.
 //
 //   LatheLayoutInput in{{0, 0, 640, 480}, {0, 0, 200, 120}, 3, true, true, false};
@@ -14,11 +13,6 @@ struct LatheLayoutInput {
     LayoutRect client;           // the MDI client area without its bars, screen coordinates
     LayoutRect position;         // the position window (only its size counts)
     int jogHeight = 174;         // the height of the window under the position window (174; more for a taller one)
-    // The operator panel's own outer size; 0 for the shares of the width and the fixed row heights. Given, the
-    // bottom row is as high as the panel and the panel as wide as itself, Machine Info taking the rest of the row
-    // on every screen (the panel's face does not stretch: a larger place would stay empty); on the Run screen the
-    // logo heads the column.
-    int panelWidth = 0, panelHeight = 0;
     int screenClass = 0;         // GetScreenClass of the screen
     bool runwell = true;         // the edition with the 3D window
     bool documentFrame = false;  // a program window is open

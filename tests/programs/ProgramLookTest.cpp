@@ -207,11 +207,10 @@ TEST_P(ProgramLook, FirstStartLooksFinished)
     Shoot(frame, "zormill-1024x768");
 }
 
-// Every program lays out its window alike from a first start: the position window docked at the right edge
-// (a maximised 3D window stays beside it), the floating bars inside the client area, none over another, none
-// smaller than its face, and on the lathes the panel and Machine Info filling the bottom row up to the jog's
-// column with no empty strip between them.
-TEST_P(ProgramLook, TheDocksArrangeAsOnTheMills)
+// Every program lays out its bars from a first start inside the client area, none over another and none smaller
+// than its face. The mills and the router dock the position window at the right edge (a maximised 3D window stays
+// beside it); the lathes keep theirs at the top right corner with the jog bar under it.
+TEST_P(ProgramLook, TheBarsFitTheWindowWithoutOverlapping)
 {
     app_ = std::make_unique<CWKAV32App>(ProgramBuildOf(GetParam().id), env_);
     app_->connectionChoice = [] { return int(kCtlInitSimulate); };
@@ -226,9 +225,12 @@ TEST_P(ProgramLook, TheDocksArrangeAsOnTheMills)
 
     CDockFloat* position = frame->DockingBar(CMainFrame::Docking::Position);
     ASSERT_NE(position, nullptr);
-    EXPECT_TRUE(position->IsDocked());
     EXPECT_TRUE(position->IsBarVisible());
-    EXPECT_EQ(position->DockBarId(), kDockBarRight);
+    const bool lathe = ProgramBuildOf(GetParam().id).lathe;
+    if (!lathe) {
+        EXPECT_TRUE(position->IsDocked());
+        EXPECT_EQ(position->DockBarId(), kDockBarRight);
+    }
     const LayoutRect c = frame->LayoutInput().client;
     const QRect client(c.x, c.y, c.width, c.height);
     std::vector<std::pair<const char*, QRect>> floating;
@@ -251,17 +253,8 @@ TEST_P(ProgramLook, TheDocksArrangeAsOnTheMills)
         floating.emplace_back(bar.second, outer);
     }
     EXPECT_GE(floating.size(), 3u);
-    if (ProgramBuildOf(GetParam().id).lathe) {
-        const QRect panel = frame->DockingBar(CMainFrame::Docking::Panel)->FloatingFrame()->OuterRect();
-        const QRect info = frame->DockingBar(CMainFrame::Docking::Info)->FloatingFrame()->OuterRect();
-        const QRect jog = frame->DockingBar(CMainFrame::Docking::Jog)->FloatingFrame()->OuterRect();
-        EXPECT_EQ(panel.left(), client.left());
-        EXPECT_EQ(info.left(), panel.right() + 1) << "Machine Info beside the panel";
-        EXPECT_EQ(info.right() + 1, jog.left()) << "and on to the jog's column";
-        EXPECT_EQ(jog.right(), client.right());
-    }
     // Maximised, the 3D window stays left of the position window.
-    if (QMdiSubWindow* graphic = frame->GraphicFrame()) {
+    if (QMdiSubWindow* graphic = lathe ? nullptr : frame->GraphicFrame()) {
         graphic->showMaximized();
         QCoreApplication::processEvents();
         EXPECT_LT(graphic->mapToGlobal(graphic->rect().topRight()).x(), position->mapToGlobal(QPoint(0, 0)).x());

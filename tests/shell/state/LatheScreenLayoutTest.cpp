@@ -66,34 +66,6 @@ TEST(LatheScreenLayout, PositionJogAndLogoDownTheRightSide)
         EXPECT_FALSE(ComputeLatheScreenLayout(type, Input(1256, 880, 7)).position.placed);
 }
 
-// The position window docked beside the client (no height in the layout) and a panel of its own size: the jog
-// heads the right column, the bottom row is as high as the panel and Machine Info takes the rest of it; the
-// program windows keep the shares of the width.
-TEST(LatheScreenLayout, APanelOfItsOwnSizeBesideADockedPositionWindow)
-{
-    LatheLayoutInput in = Input(1256, 880, 7);
-    in.position = {0, 0, 210, 0};
-    in.panelWidth = 400;
-    in.panelHeight = 150;
-    const LatheScreenLayout prep = ComputeLatheScreenLayout(kPreparationScreen, in);
-    EXPECT_EQ(prep.jog.rect, (LayoutRect{10 + 1256 - 210, 40, 210, 174}));
-    EXPECT_EQ(prep.logo.rect, (LayoutRect{1056, 214, 210, 920 - 214}));
-    EXPECT_EQ(prep.panel.rect, (LayoutRect{10, 920 - 150, 400, 150}));
-    EXPECT_EQ(prep.info.rect, (LayoutRect{410, 920 - 150, 1256 - 400 - 210, 150}));
-    EXPECT_EQ(prep.graphicFrame.rect, (LayoutRect{0, 0, 1256 - 210, 880 - 150}));
-    const LatheScreenLayout edit = ComputeLatheScreenLayout(kRunAndEditScreen, in);
-    EXPECT_EQ(edit.graphicFrame.rect, (LayoutRect{0, 0, (1256 - 210) / 5 * 3, 730}));
-    // The Run screen: the same bottom row, no jog, the logo heading the column.
-    const LatheScreenLayout run = ComputeLatheScreenLayout(kRunScreen, in);
-    EXPECT_FALSE(run.jog.placed);
-    EXPECT_EQ(run.panel.rect, prep.panel.rect);
-    EXPECT_EQ(run.info.rect, prep.info.rect);
-    EXPECT_EQ(run.logo.rect, (LayoutRect{1056, 40, 210, 880}));
-    // A panel wider than the room left of the column gets the room.
-    in.panelWidth = 5000;
-    EXPECT_EQ(ComputeLatheScreenLayout(kPreparationScreen, in).panel.rect.width, 1256 - 210);
-}
-
 TEST(LatheScreenLayout, ProgramWindowsByEditionAndScreen)
 {
     // Run And Edit with the 3D window: side by side, the 3D window as wide as the panel ...
