@@ -29,6 +29,7 @@
 #include "core/testing/RecordingOperator.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
+#include "tests/support/BuildTreeEnvironment.h"
 #include "tests/support/XDisplayApp.h"
 
 // Serves the event loop until the condition holds (true) or the milliseconds have passed (false).
@@ -56,14 +57,7 @@ protected:
         std::string pattern = "/tmp/" + name_ + "-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
-        env_.programFolder = std::filesystem::path(WKAV_BINARY_DIR) / "apps";
-        env_.roots.commonFiles = std::filesystem::path(WKAV_BINARY_DIR) / "share";
-        env_.roots.userData = root_ / "data";
-        env_.roots.userDocuments = root_ / "docs";
-        env_.roots.commonData = root_ / "common-data";
-        env_.roots.commonDocuments = root_ / "common-docs";
-        env_.runtimeFolder = root_ / "run";
-        std::filesystem::create_directories(env_.runtimeFolder);
+        env_ = BuildTreeEnvironment(root_);
         env_.installOperator = false;
         SetOperator(&op_);
         // As the programs start: with their verification and 3D windows and dialogs, the engine beside them.
