@@ -11,10 +11,7 @@
 //   TEST_P(LatheSamples, ...) { ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam())); ... app_->MainFrame() ... }
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QScreen>
-#include <QThread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,19 +27,13 @@
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
 #include "tests/support/BuildTreeEnvironment.h"
+#include "tests/support/EventPump.h"
 #include "tests/support/XDisplayApp.h"
 
 // Serves the event loop until the condition holds (true) or the milliseconds have passed (false).
 inline bool PumpUntil(const std::function<bool()>& condition, int limitMs = 60000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return PumpEventsUntil(condition, limitMs);
 }
 
 template <class Base = ::testing::Test>
