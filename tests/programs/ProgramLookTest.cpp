@@ -37,6 +37,7 @@
 #include "shell/editor/EditorControl.h"
 #include "shell/settings/CDlgRestore.h"
 #include "shell/settings/CDlgSaveDefault.h"
+#include "tests/programs/FirstStartFixture.h"
 #include "tests/support/XDisplayApp.h"
 #include "verify/SolidEngine.h"
 #include "verify/ui/CVerifyFrame.h"
@@ -83,52 +84,20 @@ struct Program {
     const char* file;  // the picture's name
 };
 
-class ProgramLook : public ::testing::TestWithParam<Program> {
+class ProgramLook : public FirstStartFixture<::testing::TestWithParam<Program>> {
 protected:
+    ProgramLook() : FirstStartFixture("programlook") {}
     void SetUp() override
     {
-        ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
-        char pattern[] = "/tmp/programlook-XXXXXX";
-        root_ = mkdtemp(pattern);
-        // The installation of the build tree; a user who has never started a program.
-        env_.programFolder = std::filesystem::path(WKAV_BINARY_DIR) / "apps";
-        env_.roots.commonFiles = std::filesystem::path(WKAV_BINARY_DIR) / "share";
-        env_.roots.userData = root_ / "data";
-        env_.roots.userDocuments = root_ / "docs";
-        env_.roots.commonData = root_ / "common-data";
-        env_.roots.commonDocuments = root_ / "common-docs";
-        env_.runtimeFolder = root_ / "run";
-        std::filesystem::create_directories(env_.runtimeFolder);
-        env_.installOperator = false;
-        SetOperator(&op_);
-        // As the programs start: with their verification and 3D windows and dialogs, the engine beside them.
-        RegisterProgramParts();
+        FirstStartFixture::SetUp();
         SolidEngine::SetLibraryPath((env_.programFolder / "libpreview.so").string());
     }
-    void TearDown() override
-    {
-        if (app_) app_->ExitInstance();
-        app_.reset();
-        SetOperator(nullptr);
-        std::error_code error;
-        std::filesystem::remove_all(root_, error);
-    }
-
-    std::filesystem::path root_;
-    ShellEnvironment env_;
-    RecordingOperator op_;
-    std::unique_ptr<CWKAV32App> app_;
 };
 
 TEST_P(ProgramLook, FirstStartLooksFinished)
 {
-    app_ = std::make_unique<CWKAV32App>(ProgramBuildOf(GetParam().id), env_);
-    app_->connectionChoice = [] { return int(kCtlInitSimulate); };
-    ASSERT_TRUE(app_->InitApplication());
-    ASSERT_TRUE(app_->InitInstance({"-MT"}));
-    app_->FinishStartupWork();  // the 3D cell, loaded once the window is shown
+    ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam().id));
     CMainFrame* frame = app_->MainFrame();
-    frame->setGeometry(frame->screen()->availableGeometry());
     // A new user sees no warning at start (the first start's own notice aside).
     for (const MessageBoxRequest& box : op_.Boxes())
         EXPECT_EQ(box.text, "The initialization was finished successfully!");
