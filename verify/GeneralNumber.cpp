@@ -43,6 +43,35 @@ std::uint64_t RoundScaled(double magnitude, std::uint64_t mantissa, int shift, i
   return RoundScaledExactly(mantissa, shift, q);
 }
 
+// The six digits of m (below 10^6) as characters, the first in the lowest byte of the word and bytes 6 and 7
+// zero: put together in a register from three pairs of a table, so that the text leaves in one or two stores and is
+// never read back from memory (a store of pieces read back as a whole waits for the pieces).
+std::uint64_t SixDigits(std::uint32_t m) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  const std::uint32_t high = m / 10000, low = m % 10000;
+  auto pair = [](std::uint32_t n) {
+    return static_cast<std::uint64_t>(static_cast<unsigned char>(kPairs[2 * n])) |
+           static_cast<std::uint64_t>(static_cast<unsigned char>(kPairs[2 * n + 1])) << 8;
+  };
+  return pair(high) | pair(low / 100) << 16 | pair(low % 100) << 32;
+}
+
+// Stores the eight characters of a word, its lowest byte first.
+void StoreText(char* out, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &word, sizeof word);
+  } else {
+    for (int k = 0; k < 8; ++k) out[k] = static_cast<char>(word >> (8 * k));
+  }
+}
+
+char* GeneralForm(char* out, double value) {
+  return std::to_chars(out, out + 32, value, std::chars_format::general, 6).ptr;
+}
+
 }  // namespace
 
 char* WriteGeneralNumber(char* out, double value) {
@@ -53,24 +82,29 @@ char* WriteGeneralNumber(char* out, double value) {
       *out++ = '0';
       return out;
     }
-    return std::to_chars(out, out + 32, value, std::chars_format::general, 6).ptr;
+    return GeneralForm(out, value);
   }
   // magnitude = mantissa * 2^-shift exactly (a normal double; shift > 0 here).
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
   const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   const int shift = 1075 - static_cast<int>(bits >> 52);
-  // The decimal exponent of the rounded value: six digits are m = value *
-  // 10^(5 - x) rounded, 100000 <= m < 1000000. A first guess from the powers
-  // of ten; the rounding below puts it right.
-  static constexpr double kTens[] = {1e-3, 1e-2, 1e-1, 1, 1e1, 1e2, 1e3, 1e4, 1e5};
-  int x = -4;
-  while (x < 5 && magnitude >= kTens[x + 4]) ++x;
+  // The decimal exponent x of the rounded value: six digits are m = value * 10^(5 - x) rounded, 100000 <= m <
+  // 1000000. The binary exponent times log10(2) gives x or one less; one comparison decides, and the rounding puts
+  // right a value that rounds up into the next power of ten.
+  static constexpr double kTens[] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  const int binary = static_cast<int>(bits >> 52) - 1023;
+  int x = (binary * 1233) >> 12;  // floor(binary * log10(2)) for these exponents
+  if (magnitude >= kTens[x + 6]) ++x;
   std::uint64_t m = 0;
-  for (int tries = 0; tries < 3; ++tries) {
+  for (int tries = 0;; ++tries) {
     const int q = 5 - x;
-    if (q < 0 || q > 10) return std::to_chars(out, out + 32, value, std::chars_format::general, 6).ptr;
+    if (tries == 3 || q < 0 || q > 10) return GeneralForm(out, value);
     m = RoundScaled(magnitude, mantissa, shift, q);
-    if (m >= 1000000) {
+    if (m == 1000000) {
+      m = 100000, ++x;  // rounded up to the next power of ten
+      break;
+    }
+    if (m > 1000000) {
       ++x;
     } else if (m < 100000) {
       --x;
@@ -78,40 +112,26 @@ char* WriteGeneralNumber(char* out, double value) {
       break;
     }
   }
-  if (x < -4 || x >= 6 || m < 100000 || m >= 1000000)
-    return std::to_chars(out, out + 32, value, std::chars_format::general, 6).ptr;
+  if (x < -4 || x >= 6) return GeneralForm(out, value);
 
-  // The six digits by pairs; the text is put together in a local buffer by
-  // copies of fixed size (a caller's buffer holds 32 bytes), which the
-  // compiler makes into a few moves rather than calls.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char digits[16] = {};
-  const auto m32 = static_cast<std::uint32_t>(m);
-  const std::uint32_t high = m32 / 10000, low = m32 % 10000;
-  std::memcpy(digits, kPairs + 2 * high, 2);
-  std::memcpy(digits + 2, kPairs + 2 * (low / 100), 2);
-  std::memcpy(digits + 4, kPairs + 2 * (low % 100), 2);
-  int last = 5;  // the last digit kept: trailing zeros go
-  while (last > 0 && digits[last] == '0') --last;
+  const std::uint64_t digits = SixDigits(static_cast<std::uint32_t>(m));
+  // The last digit kept (trailing zeros go): the highest byte of the digits' values that is not zero.
+  const std::uint64_t values = digits - 0x303030303030u;
+  const int last = (63 - std::countl_zero(values)) >> 3;
   if (value < 0) *out++ = '-';
-  char text[24] = {};
-  int length;
   if (x >= 0) {
-    // d..d[.d..d]
-    std::memcpy(text, digits, 8);
-    text[x + 1] = '.';
-    std::memcpy(text + x + 2, digits + x + 1, 8);
-    length = last > x ? last + 2 : x + 1;
-  } else {
-    // 0.0..0d..d
-    std::memcpy(text, "0.000000", 8);
-    std::memcpy(text + 1 - x, digits, 8);
-    length = 2 - x + last;
+    // d..d[.d..d]: the x + 1 whole digits, the point and the rest moved up by one character.
+    if (last <= x) {
+      StoreText(out, digits);
+      return out + x + 1;
+    }
+    const int whole = 8 * (x + 1);
+    const std::uint64_t low = digits & ((std::uint64_t{1} << whole) - 1);
+    StoreText(out, low | std::uint64_t{'.'} << whole | (digits >> whole) << (whole + 8));
+    return out + last + 2;
   }
-  std::memcpy(out, text, 16);
-  out += length;
-  return out;
+  // 0.0..0d..d
+  StoreText(out, 0x303030303030'2e30u);  // "0.000000"
+  StoreText(out + 1 - x, digits);
+  return out + 2 - x + last;
 }

@@ -271,10 +271,15 @@ TEST(PreviewRecordNumber, ReadsWhatStrtodReads) {
   auto check = [](const std::string& text) {
     double ours = 0;
     ASSERT_TRUE(ParseRecordNumber(text.data(), text.data() + text.size(), ours)) << text;
-    EXPECT_EQ(ours, std::strtod(text.c_str(), nullptr)) << text;
+    // Bit for bit: a negative zero stays one.
+    const double theirs = std::strtod(text.c_str(), nullptr);
+    EXPECT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << text << ": " << ours << " against " << theirs;
   };
-  for (const char* text : {"0", "-0", "1", ".05", "-.5", "+2.5", "1e-07", "-1.23457e+06", "123456789012345678901",
-                           "0.1", "0.30000000000000004", "1e22", "1e23", "4.9e-324", "2.2250738585072014e-308"})
+  for (const char* text : {"0", "-0", "-0.0", "1", "1.", ".05", "-.5", "+2.5", "1e-07", "-1.23457e+06",
+                           "123456789012345678901", "1234567890123456789", "9007199254740993", "0.1",
+                           "0.30000000000000004", "1e22", "1e23", "1e-22", "1e-23", "4.9e-324",
+                           "2.2250738585072014e-308", "0.000000000000000000000000012345", "00000000000000000000001.5",
+                           "12345678901234567.89", "-2147.48", "999999", "1.5e+300"})
     check(text);
   std::mt19937_64 random(5);
   std::uniform_real_distribution<double> unit(-1, 1);
