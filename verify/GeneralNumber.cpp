@@ -59,30 +59,18 @@ std::uint64_t SixDigits(std::uint32_t m) {
   return pair(high) | pair(low / 100) << 16 | pair(low % 100) << 32;
 }
 
-// Stores the eight characters of a word, its lowest byte first.
-void StoreText(char* out, std::uint64_t word) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &word, sizeof word);
-  } else {
-    for (int k = 0; k < 8; ++k) out[k] = static_cast<char>(word >> (8 * k));
-  }
-}
-
 char* GeneralForm(char* out, double value) {
   return std::to_chars(out, out + 32, value, std::chars_format::general, 6).ptr;
 }
 
 }  // namespace
 
-char* WriteGeneralNumber(char* out, double value) {
+int ShortGeneralNumber(double value, std::uint64_t text[2]) {
   const double magnitude = std::fabs(value);
   if (!(magnitude >= 1e-4 && magnitude < 999999.4)) {
-    if (value == 0) {
-      if (std::signbit(value)) *out++ = '-';
-      *out++ = '0';
-      return out;
-    }
-    return GeneralForm(out, value);
+    if (value != 0) return 0;
+    text[0] = std::signbit(value) ? 0x302d : 0x30, text[1] = 0;  // "-0", "0"
+    return std::signbit(value) ? 2 : 1;
   }
   // magnitude = mantissa * 2^-shift exactly (a normal double; shift > 0 here).
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
@@ -98,7 +86,7 @@ char* WriteGeneralNumber(char* out, double value) {
   std::uint64_t m = 0;
   for (int tries = 0;; ++tries) {
     const int q = 5 - x;
-    if (tries == 3 || q < 0 || q > 10) return GeneralForm(out, value);
+    if (tries == 3 || q < 0 || q > 10) return 0;
     m = RoundScaled(magnitude, mantissa, shift, q);
     if (m == 1000000) {
       m = 100000, ++x;  // rounded up to the next power of ten
@@ -112,26 +100,41 @@ char* WriteGeneralNumber(char* out, double value) {
       break;
     }
   }
-  if (x < -4 || x >= 6) return GeneralForm(out, value);
+  if (x < -4 || x >= 6) return 0;
 
   const std::uint64_t digits = SixDigits(static_cast<std::uint32_t>(m));
   // The last digit kept (trailing zeros go): the highest byte of the digits' values that is not zero.
-  const std::uint64_t values = digits - 0x303030303030u;
-  const int last = (63 - std::countl_zero(values)) >> 3;
-  if (value < 0) *out++ = '-';
-  if (x >= 0) {
-    // d..d[.d..d]: the x + 1 whole digits, the point and the rest moved up by one character.
-    if (last <= x) {
-      StoreText(out, digits);
-      return out + x + 1;
-    }
+  const int last = (63 - std::countl_zero(digits - 0x303030303030u)) >> 3;
+  std::uint64_t low, high = 0;
+  int length;
+  if (x >= 0 && last <= x) {
+    // d..d
+    low = digits, length = x + 1;
+  } else if (x >= 0) {
+    // d..d.d..d: the x + 1 whole digits, the point and the rest moved up by one character.
     const int whole = 8 * (x + 1);
-    const std::uint64_t low = digits & ((std::uint64_t{1} << whole) - 1);
-    StoreText(out, low | std::uint64_t{'.'} << whole | (digits >> whole) << (whole + 8));
-    return out + last + 2;
+    low = (digits & ((std::uint64_t{1} << whole) - 1)) | std::uint64_t{'.'} << whole | (digits >> whole) << (whole + 8);
+    length = last + 2;
+  } else {
+    // 0.0..0d..d: "0." and -x - 1 zeros before the digits.
+    const int lead = 8 * (1 - x);
+    low = (0x303030303030'2e30u & ((std::uint64_t{1} << lead) - 1)) | digits << lead;
+    high = digits >> (64 - lead);
+    length = 2 - x + last;
   }
-  // 0.0..0d..d
-  StoreText(out, 0x303030303030'2e30u);  // "0.000000"
-  StoreText(out + 1 - x, digits);
-  return out + 2 - x + last;
+  if (value < 0) {
+    high = high << 8 | low >> 56;
+    low = low << 8 | '-';
+    ++length;
+  }
+  text[0] = low, text[1] = high;
+  return length;
+}
+
+char* WriteGeneralNumber(char* out, double value) {
+  std::uint64_t text[2];
+  const int length = ShortGeneralNumber(value, text);
+  if (length == 0) return GeneralForm(out, value);
+  StoreGeneralText(out, text[0], text[1]);
+  return out + length;
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 
+#include "BenchPlayer.h"
 #include "BigRecording.h"
 #include "preview/PreviewApi.h"
 #include "preview/PreviewEngine.h"
@@ -21,18 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The solid player with the benchmark's tool in place of every tool the recording names.
-class BenchPlayer : public CSolidPlayer {
- public:
-  BenchPlayer(fs::path folder, int shape) : CSolidPlayer(std::move(folder)), shape_(shape) {}
-  int ToolRecord(int, int, int, double, double, double, double) override {
-    return CSolidPlayer::ToolRecord(1, 1, shape_, 0.25, 2, 0, 90);
-  }
-
- private:
-  int shape_;
-};
 
 const SolidEngineFunctions& LinkedEngine() {
   static const SolidEngineFunctions functions = [] {
