@@ -41,6 +41,10 @@ int CReadOnlyRecorder::ReadRecordHead(long& position, std::uint8_t* head) {
   if (size < 0) return 0;
   position += size;
   if (static_cast<std::size_t>(size) + 1 > left) return 0;  // the file ends within the record
-  std::memcpy(head, bytes, static_cast<std::size_t>(size) + 1);
+  // A copy of fixed size where the bytes are there (a few moves, not a call).
+  if (left == static_cast<std::size_t>(kMaxRecordHead))
+    std::memcpy(head, bytes, kMaxRecordHead);
+  else
+    std::memcpy(head, bytes, static_cast<std::size_t>(size) + 1);
   return 1;
 }

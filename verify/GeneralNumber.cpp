@@ -15,7 +15,8 @@ constexpr std::uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
 
 // round(m * 2^-shift * 10^q) to the nearest integer, ties to even: the double's
 // exact value scaled by 10^q (0 <= q <= 10), shift > 0.
-std::uint64_t RoundScaledExactly(std::uint64_t mantissa, int shift, int q) {
+// Out of line: the usual way needs none of the registers it takes.
+[[gnu::noinline]] std::uint64_t RoundScaledExactly(std::uint64_t mantissa, int shift, int q) {
   const u128 scaled = static_cast<u128>(mantissa) * kPow10[q];
   if (shift >= 128) return 0;
   const u128 whole = scaled >> shift;
@@ -30,8 +31,10 @@ std::uint64_t RoundScaledExactly(std::uint64_t mantissa, int shift, int q) {
 // multiplication by the power of ten (exact in a double) rounds the product by
 // at most half a unit in its last place, under 10^-10 for products below 2^20:
 // unless its fraction lies that near a half, rounding it gives the exact
-// product's rounding. Records write millions of numbers; the exact way takes
-// several times as long.
+// product's rounding. Near a half (a decimal tie such as 1.234565, one
+// coordinate in ten) a fused multiply-add tells on which side of the half the
+// exact product lies: it rounds only once, so its sign is exact. Records write
+// millions of numbers; the exact integer way takes several times as long.
 std::uint64_t RoundScaled(double magnitude, std::uint64_t mantissa, int shift, int q) {
   static constexpr double kTensExact[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
   const double scaled = magnitude * kTensExact[q];
@@ -39,6 +42,10 @@ std::uint64_t RoundScaled(double magnitude, std::uint64_t mantissa, int shift, i
     const auto whole = static_cast<std::uint64_t>(scaled);  // positive: cut towards zero is the floor
     const double fraction = scaled - static_cast<double>(whole);
     if (std::fabs(fraction - 0.5) > 1e-9) return whole + (fraction > 0.5 ? 1 : 0);
+    // whole + 0.5 is exact below 2^20; so is the product inside the fused operation.
+    const double beyondHalf = std::fma(magnitude, kTensExact[q], -(static_cast<double>(whole) + 0.5));
+    if (beyondHalf != 0) return whole + (beyondHalf > 0 ? 1 : 0);
+    return whole + (whole & 1);  // an exact tie: to even, as printf rounds
   }
   return RoundScaledExactly(mantissa, shift, q);
 }
@@ -53,6 +60,11 @@ std::uint64_t SixDigits(std::uint32_t m) {
       "8081828384858687888990919293949596979899";
   const std::uint32_t high = m / 10000, low = m % 10000;
   auto pair = [](std::uint32_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::uint16_t two;
+      std::memcpy(&two, kPairs + 2 * n, sizeof two);
+      return static_cast<std::uint64_t>(two);
+    }
     return static_cast<std::uint64_t>(static_cast<unsigned char>(kPairs[2 * n])) |
            static_cast<std::uint64_t>(static_cast<unsigned char>(kPairs[2 * n + 1])) << 8;
   };

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-const std::uint8_t* RecordReadCache::Span(int fd, long length, long position, std::size_t count) {
+const std::uint8_t* RecordReadCache::ReadSpan(int fd, long length, long position, std::size_t count) {
   const long end = position + static_cast<long>(count);
   if (position < 0 || end > length) return nullptr;
   if (!Holds(position, count)) {
