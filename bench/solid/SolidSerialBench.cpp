@@ -8,10 +8,9 @@
 #include <chrono>
 #include <cmath>
 
-#include "BenchPlayer.h"
+#include "BenchReplay.h"
 #include "BigRecording.h"
 #include "preview/RecordNumber.h"
-#include "verify/CReadOnlyRecorder.h"
 #include "verify/HeadlessVerifyWindow.h"
 #include "verify/SolidEngine.h"
 
@@ -64,24 +63,12 @@ void BM_SolidSerialPath(benchmark::State& state) {
   long records = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    CReadOnlyRecorder recorder(bench.recording, &window);
-    BenchPlayer player(bench.folder, 0);
-    player.SetSetup(bench.settings);
-    recorder.SetPlayer(&player);
-    if (!recorder.Reset()) {
-      state.SkipWithError("the player did not reset");
+    const char* error = nullptr;
+    records = ReplayBenchRecording(bench, window, 0, error, [](BenchPlayer&) {});
+    if (error) {
+      state.SkipWithError(error);
       break;
     }
-    long position = 0;
-    double point[3] = {0, 0, 0.5};
-    records = 0;
-    do {
-      if (!recorder.ReadVerifyRecord(position, point)) {
-        state.SkipWithError("a record was refused");
-        break;
-      }
-      ++records;
-    } while (position != 0);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   SolidEngine::UseFunctions(nullptr);
