@@ -10,6 +10,7 @@
 #include "core/engine/BlockHandlers.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
+#include "core/engine/HandToolChange.h"
 #include "core/engine/ManualToolChange.h"
 #include "core/engine/MotionNodePool.h"
 #include "core/language/InterpreterState.h"
@@ -72,13 +73,6 @@ bool InputOn(MachineContext* c, int n)
 bool IsThreadingMove(const CommandBlock* block)
 {
     return block && block->kind == BlockFeedMove && (block->flags & kBlockFlagThreading);
-}
-
-CommandBlock* FeedOverrideSwitch(int on)
-{
-    CommandBlock* block = AllocBlock(BlockFeedOverride);
-    if (block) block->onOff.on = on;
-    return block;
 }
 
 // The spindle's turns a minute a threading pass is cut at: the S word in force where the pass was read, else the
@@ -211,119 +205,24 @@ int LatheMoveHandler(void* context, BlockLink* item, int phase)
 
 namespace {
 
-// The states of the lathe's tool change, in the order they run (the numbers are its steps).
-enum LatheToolChangeState : std::int32_t {
-    kTcOverrideOff = 0,
-    kTcMarkStart = 100,
-    kTcSpindleOff = 1,
-    kTcEarlyOverrideOn = 110,
-    kTcEarlyMarkEnd = 111,
-    kTcPrompt = 11,
-    kTcSpindleOn = 12,
-    kTcOverrideOn = 14,
-    kTcMarkEnd = 140,
-    kTcReturn = 15,
-};
+// The lathe's change by hand makes no moves away: from where the line began to its end point (the interpreter took
+// that end point with the line) once the tool is in.
+SequenceStateResult LatheMoveBack(EngineRecord& engine, ToolChangeData& d)
+{
+    SequenceStateResult made;
+    made.wanted = (d.target.mask & kLatheAxisMask) != 0;
+    if (!made.wanted) return made;
+    AxisVector to = d.target;
+    to.mask = static_cast<std::uint8_t>(to.mask & kLatheAxisMask);
+    made.block = NewFeedMoveBlock(&to, InterpGetFeed(*engine.interpreter), d.startPosition);
+    return made;
+}
 
-// ToolChangeData::runFlags of the lathe's step.
-constexpr std::uint32_t kTcOverrideWasOn = 0x1;
-constexpr std::uint32_t kTcMarked = 0x2;
+constexpr HandToolChangeMoves kLatheMoves{nullptr, LatheMoveBack};
 
 }  // namespace
 
-int LatheToolChangeStep(void* engineArg, BlockLink* item, int)
+int LatheToolChangeStep(void* engine, BlockLink* item, int)
 {
-    auto* engine = static_cast<EngineRecord*>(engineArg);
-    if (!engine) return 1;   // the data lives in the block
-    CommandBlock* sequence = AsBlock(item);
-    ToolChangeData* d = ToolChangeDataOf(sequence);
-    MachineContext* c = engine->context;
-    InterpreterState* state = engine->interpreter;
-    std::int32_t& step = sequence->sequence.flags;
-    if (!d || !c || !state) {
-        step = -1;
-        return 1;
-    }
-    const bool byHandOnly = (d->promptFlags & kToolPromptByQ) != 0;
-    while (step >= 0) {
-        const std::int32_t now = step;
-        CommandBlock* block = nullptr;
-        bool wanted = true;
-        switch (now) {
-        case kTcOverrideOff:
-            step = kTcMarkStart;
-            wanted = (c->flags.load() & kFlagFeedOverride) != 0;
-            if (wanted) {
-                block = FeedOverrideSwitch(0);
-                d->runFlags |= kTcOverrideWasOn;
-            }
-            break;
-        case kTcMarkStart:
-            step = kTcSpindleOff;
-            wanted = c->toolChangeMark.load() == 0;
-            if (wanted) {
-                block = NewCallbackBlock(ToolChangeMarkCallback, nullptr);
-                d->runFlags |= kTcMarked;
-            }
-            break;
-        case kTcSpindleOff:
-            step = byHandOnly ? kTcEarlyOverrideOn : kTcPrompt;
-            wanted = d->spindleState != 0;
-            if (wanted) block = NewSpindleWaitBlock(0);
-            break;
-        case kTcEarlyOverrideOn:
-            step = kTcEarlyMarkEnd;
-            wanted = (d->runFlags & kTcOverrideWasOn) != 0;
-            if (wanted) block = FeedOverrideSwitch(1);
-            break;
-        case kTcEarlyMarkEnd:
-            step = kTcPrompt;
-            wanted = (d->runFlags & kTcMarked) != 0;
-            if (wanted) block = NewCallbackBlock(ToolChangeMarkCallback, reinterpret_cast<void*>(1));
-            break;
-        case kTcPrompt:
-            block = NewToolChangePromptBlock(*d);
-            step = byHandOnly ? -1 : kTcSpindleOn;
-            break;
-        case kTcSpindleOn:
-            step = kTcOverrideOn;
-            wanted = d->spindleState != 0;
-            if (wanted) block = NewSpindleWaitBlock(d->spindleState);
-            break;
-        case kTcOverrideOn:
-            step = kTcMarkEnd;
-            wanted = (d->runFlags & kTcOverrideWasOn) != 0;
-            if (wanted) block = FeedOverrideSwitch(1);
-            break;
-        case kTcMarkEnd:
-            step = kTcReturn;
-            wanted = (d->runFlags & kTcMarked) != 0;
-            if (wanted) block = NewCallbackBlock(ToolChangeMarkCallback, reinterpret_cast<void*>(1));
-            break;
-        case kTcReturn: {
-            step = -1;
-            wanted = (d->target.mask & kLatheAxisMask) != 0;
-            if (!wanted) break;
-            // From where the line began to its end point (the interpreter took that end point with the line).
-            AxisVector to = d->target;
-            to.mask = static_cast<std::uint8_t>(to.mask & kLatheAxisMask);
-            block = NewFeedMoveBlock(&to, InterpGetFeed(*state), d->startPosition);
-            break;
-        }
-        default:
-            step = -1;
-            wanted = false;
-            break;
-        }
-        if (block) {
-            QueueBlock(engine, block);
-            return 1;
-        }
-        if (wanted) {
-            // The pool gave no block: the same state tries again at the engine's next step.
-            step = now;
-            return 1;
-        }
-    }
-    return 1;
+    return HandToolChangeStep(engine, item, kLatheMoves);
 }

@@ -8,6 +8,7 @@
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
 #include "core/engine/ManualToolChange.h"
+#include "core/engine/SequenceStates.h"
 #include "core/language/InterpreterState.h"
 #include "core/language/ParseState.h"
 #include "lathe/LatheTools.h"
@@ -140,13 +141,6 @@ int StationReachedCallback(void* context, BlockLink* item, int phase)
     return 1;
 }
 
-CommandBlock* OverrideBlock(int on)
-{
-    CommandBlock* block = AllocBlock(BlockFeedOverride);
-    if (block) block->onOff.on = on;
-    return block;
-}
-
 }  // namespace
 
 int LatheTWordHook(int phase, InterpreterState* state, BlockList* output)
@@ -216,61 +210,50 @@ int TurretChangeSequence(void* engineArg, BlockLink* item)
     }
     auto* engine = static_cast<EngineRecord*>(engineArg);
     MachineContext* c = engine->context;
-    while (step >= 0) {
-        const std::int32_t now = step;
-        CommandBlock* block = nullptr;
-        bool wanted = true;
+    return RunSequenceStates(engine, step, [&](std::int32_t now, std::int32_t& next) {
+        SequenceStateResult made;
         switch (now) {
         case kOverrideOff:
-            step = change->startStation == change->targetStation && change->targetStation != 0 ? kOverrideOn : kUnhome;
-            wanted = (c->flags.load() & kFlagFeedOverride) != 0;
-            if (wanted) {
-                block = OverrideBlock(0);
+            next = change->startStation == change->targetStation && change->targetStation != 0 ? kOverrideOn : kUnhome;
+            made.wanted = (c->flags.load() & kFlagFeedOverride) != 0;
+            if (made.wanted) {
+                made.block = NewFeedOverrideBlock(0);
                 change->overrideWasOn = true;
             }
             break;
         case kUnhome:
-            step = kAdvance;
-            block = NewCallbackBlock(SetHomedCallback, nullptr);
+            next = kAdvance;
+            made.block = NewCallbackBlock(SetHomedCallback, nullptr);
             break;
         case kAdvance:
         case kBackUp:
         case kExtraBackUp:
-            step = now + 1;
-            block = NewIndexBlock(now - kAdvance, change->startStation, change->targetStation);
+            next = now + 1;
+            made.block = NewIndexBlock(now - kAdvance, change->startStation, change->targetStation);
             break;
         case kHome:
-            step = kStation;
-            block = NewCallbackBlock(SetHomedCallback, reinterpret_cast<void*>(1));
+            next = kStation;
+            made.block = NewCallbackBlock(SetHomedCallback, reinterpret_cast<void*>(1));
             break;
         case kStation:
-            step = kToolBlock;
-            block = NewCallbackBlock(StationReachedCallback,
-                                     reinterpret_cast<void*>(static_cast<intptr_t>(change->targetStation)));
+            next = kToolBlock;
+            made.block = NewCallbackBlock(StationReachedCallback,
+                                          reinterpret_cast<void*>(static_cast<intptr_t>(change->targetStation)));
             break;
         case kToolBlock:
-            step = kOverrideOn;
-            block = NewToolBlock(change->tool);
+            next = kOverrideOn;
+            made.block = NewToolBlock(change->tool);
             break;
         case kOverrideOn:
-            step = -1;
-            wanted = change->overrideWasOn;
-            if (wanted) block = OverrideBlock(1);
+            next = -1;
+            made.wanted = change->overrideWasOn;
+            if (made.wanted) made.block = NewFeedOverrideBlock(1);
             break;
         default:
-            step = -1;
-            wanted = false;
+            next = -1;
+            made.wanted = false;
             break;
         }
-        if (block) {
-            QueueBlock(engine, block);
-            return 1;
-        }
-        if (wanted) {
-            // The pool gave no block: the same step at the engine's next call.
-            step = now;
-            return 1;
-        }
-    }
-    return 1;
+        return made;
+    });
 }

@@ -23,6 +23,10 @@ class CReadOnlyRecorder : public CVerifyRecorder {
   int Write(const void*, std::uint16_t) override { return 0; }
   int Read(long& position, void* buffer, std::uint16_t count) override;
 
+ protected:
+  // A record straight from the block at hand: a replay reads millions of them.
+  int ReadRecordHead(long& position, std::uint8_t* head) override;
+
  private:
   std::FILE* file_ = nullptr;
   long length_ = 0;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include "core/base/GeomLib.h"
@@ -28,6 +29,13 @@ class RecordLine {
     *at_++ = ' ';
     Integer(code);
   }
+  // The sequence number by the player's counting text, the code as its text.
+  RecordLine(long sequence, SequenceText& counter, const char (&code)[5]) {
+    at_ = counter.Write(at_, sequence);
+    *at_++ = ' ';
+    std::memcpy(at_, code, 4);
+    at_ += 4;
+  }
   RecordLine& operator<<(double value) {
     *at_++ = ' ';
     if (end_ - at_ > 40) at_ = WriteGeneralNumber(at_, value);
@@ -36,10 +44,6 @@ class RecordLine {
   RecordLine& Add(double value, GeneralNumberWriter& writer) {
     *at_++ = ' ';
     if (end_ - at_ > 40) at_ = writer.Write(at_, value);
-    return *this;
-  }
-  RecordLine& Text(const char* text) {
-    while (*text && at_ < end_ - 1) *at_++ = *text++;
     return *this;
   }
   const char* c_str() {
@@ -111,7 +115,7 @@ int CSolidPlayer::SetPosition(const double point[3], int) {
 }
 
 int CSolidPlayer::FeedMove(const double point[3], int) {
-  RecordLine line(SolidEngine::NextSequence(), 7001);
+  RecordLine line(SolidEngine::NextSequence(), sequenceText_, "7001");
   line.Add(point[0], moveNumbers_[0]).Add(point[1], moveNumbers_[1]).Add(point[2], moveNumbers_[2]);
   SolidEngine::LastPosition() = {point[0], point[1], point[2]};
   return Send(line.c_str());

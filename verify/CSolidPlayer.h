@@ -26,6 +26,7 @@
 #include "preview/PreviewApi.h"
 #include "verify/CVerifyPlayer.h"
 #include "verify/GeneralNumber.h"
+#include "verify/SequenceText.h"
 #include "verify/VerifySetupPlayer.h"
 
 class CSolidPlayer : public CVerifyPlayer {
@@ -72,5 +73,6 @@ class CSolidPlayer : public CVerifyPlayer {
   VerifySetupSolid setup_;
   PreviewWindow surface_{};
   GeneralNumberWriter moveNumbers_[3];  // a move's X, Y and Z
+  SequenceText sequenceText_;           // of the move lines
   Failure failure_ = Failure::kNone;
 };

@@ -15,6 +15,13 @@ class RecordReadCache {
   // (at most its first length bytes, which must be in the file) where they
   // are not at hand. False when the file does not hold them.
   bool Read(int fd, long length, long position, void* out, std::size_t count);
+  // The same without the copy: where the count bytes at the position are at hand, valid until the next call;
+  // nullptr when the file does not hold them.
+  const std::uint8_t* Span(int fd, long length, long position, std::size_t count) {
+    if (position >= 0 && Holds(position, count) && position + static_cast<long>(count) <= length)
+      return data_.data() + (position - start_);
+    return ReadSpan(fd, length, position, count);
+  }
   // Whether the bytes are at hand (no read of the file needed).
   bool Holds(long position, std::size_t count) const {
     return position >= start_ && position + static_cast<long>(count) <= start_ + static_cast<long>(data_.size());
@@ -22,6 +29,9 @@ class RecordReadCache {
   void Clear() { data_.clear(), start_ = 0; }
 
  private:
+  // Span where the bytes are not at hand: reads the block from the position.
+  const std::uint8_t* ReadSpan(int fd, long length, long position, std::size_t count);
+
   std::vector<std::uint8_t> data_;
   long start_ = 0;
 };

@@ -4,6 +4,7 @@
 // after start-up (expected: none). The run pipeline joins this loop once it
 // is in place.
 #include "bench/common/HeapCount.h"
+#include "bench/common/MillingProgramWriter.h"
 #include "core/base/BlockList.h"
 #include "core/engine/BlockExecutor.h"
 #include "core/language/BlockParser.h"
@@ -13,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -43,40 +43,16 @@ std::vector<std::string> MillingProgram()
 {
   std::vector<std::string> lines;
   lines.reserve(kProgramLines);
-  char text[112];
-  unsigned seed = 12345;
-  auto rnd = [&](double lo, double hi) {
-    seed = seed * 1103515245u + 12345u;
-    return lo + (hi - lo) * ((seed >> 8) & 0xFFFF) / 65535.0;
-  };
-  auto add = [&](const char* t) { lines.emplace_back(t); };
+  MillingProgramWriter w([&](const char* line) { lines.emplace_back(line); });
   while (static_cast<int>(lines.size()) < kProgramLines) {
-    add("G17 G20 G40 G49 G80 G90 G94");
-    std::snprintf(text, sizeof text, "T%d M6 (tool change)", 1 + static_cast<int>(rnd(0, 5)));
-    add(text);
-    add("G54 G0 X0 Y0 S1200 M3");
-    add("G43 H1 Z0.1 M8");
+    w.Opening(5);
     for (int pass = 0; pass < 8; ++pass) {
-      std::snprintf(text, sizeof text, "G1 Z%.4f F8.0", -0.05 * (pass + 1));
-      add(text);
-      std::snprintf(text, sizeof text, "G1 X%.4f Y%.4f F%.1f", rnd(0, 4), rnd(0, 3), rnd(10, 30));
-      add(text);
-      std::snprintf(text, sizeof text, "G2 X%.4f Y%.4f I%.4f J%.4f", rnd(0, 4), rnd(0, 3), rnd(-1, 1), rnd(-1, 1));
-      add(text);
-      std::snprintf(text, sizeof text, "G3 X%.4f Y%.4f R5.0", rnd(0, 4), rnd(0, 3));
-      add(text);
-      std::snprintf(text, sizeof text, "G1 X%.4f Y%.4f ; contour", rnd(0, 4), rnd(0, 3));
-      add(text);
+      w.PassDown(pass);
+      w.Format("G2 X%.4f Y%.4f I%.4f J%.4f", w.Random(0, 4), w.Random(0, 3), w.Random(-1, 1), w.Random(-1, 1));
+      w.Format("G3 X%.4f Y%.4f R5.0", w.Random(0, 4), w.Random(0, 3));
+      w.Format("G1 X%.4f Y%.4f ; contour", w.Random(0, 4), w.Random(0, 3));
     }
-    add("G0 Z0.1");
-    add("G81 X1.0 Y1.0 Z-0.25 R0.1 F6.0");
-    for (int hole = 0; hole < 6; ++hole) {
-      std::snprintf(text, sizeof text, "X%.4f Y%.4f", rnd(0, 4), rnd(0, 3));
-      add(text);
-    }
-    add("G83 X2.0 Y2.0 Z-0.75 R0.1 Q0.125 F5.0");
-    add("G80 G0 Z1.0 M9");
-    add("M5");
+    w.Drilling();
   }
   lines.resize(kProgramLines);
   lines.back() = "M30";

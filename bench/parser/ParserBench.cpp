@@ -1,6 +1,7 @@
 // Parsing speed of typical milling code: a 100,000-line program (pockets,
 // contours with arcs, drilling cycles, tool changes, comments) parsed line by
 // line against "stepctl.cod". Reports lines per second.
+#include "bench/common/MillingProgramWriter.h"
 #include "core/base/PtrList.h"
 #include "core/language/BlockParser.h"
 #include "core/language/CodeTable.h"
@@ -24,46 +25,22 @@ std::vector<std::string> MillingProgram()
   lines.reserve(kProgramLines);
   char buf[128];
   int n = 10;
-  auto add = [&](const char* text) {
+  MillingProgramWriter w([&](const char* text) {
     std::snprintf(buf, sizeof buf, "N%d %s", n, text);
     n += 10;
     lines.emplace_back(buf);
-  };
-  unsigned seed = 12345;
-  auto rnd = [&](double lo, double hi) {
-    seed = seed * 1103515245u + 12345u;
-    return lo + (hi - lo) * ((seed >> 8) & 0xFFFF) / 65535.0;
-  };
+  });
   lines.emplace_back("%");
   lines.emplace_back("(typical milling program)");
   while (static_cast<int>(lines.size()) < kProgramLines) {
-    char text[112];
-    add("G17 G20 G40 G49 G80 G90 G94");
-    std::snprintf(text, sizeof text, "T%d M6 (tool change)", 1 + static_cast<int>(rnd(0, 6)));
-    add(text);
-    add("G54 G0 X0 Y0 S1200 M3");
-    add("G43 H1 Z0.1 M8");
+    w.Opening(6);
     for (int pass = 0; pass < 8; ++pass) {
-      std::snprintf(text, sizeof text, "G1 Z%.4f F8.0", -0.05 * (pass + 1));
-      add(text);
-      std::snprintf(text, sizeof text, "G1 X%.4f Y%.4f F%.1f", rnd(0, 4), rnd(0, 3), rnd(10, 30));
-      add(text);
-      std::snprintf(text, sizeof text, "G2 X%.4f Y%.4f I%.4f J%.4f", rnd(0, 4), rnd(0, 3), rnd(-1, 1), rnd(-1, 1));
-      add(text);
-      std::snprintf(text, sizeof text, "G3 X%.4f Y%.4f R%.4f", rnd(0, 4), rnd(0, 3), rnd(0.5, 2));
-      add(text);
-      std::snprintf(text, sizeof text, "X%.4f Y%.4f ; contour", rnd(0, 4), rnd(0, 3));
-      add(text);
+      w.PassDown(pass);
+      w.Format("G2 X%.4f Y%.4f I%.4f J%.4f", w.Random(0, 4), w.Random(0, 3), w.Random(-1, 1), w.Random(-1, 1));
+      w.Format("G3 X%.4f Y%.4f R%.4f", w.Random(0, 4), w.Random(0, 3), w.Random(0.5, 2));
+      w.Format("X%.4f Y%.4f ; contour", w.Random(0, 4), w.Random(0, 3));
     }
-    add("G0 Z0.1");
-    add("G81 X1.0 Y1.0 Z-0.25 R0.1 F6.0");
-    for (int hole = 0; hole < 6; ++hole) {
-      std::snprintf(text, sizeof text, "X%.4f Y%.4f", rnd(0, 4), rnd(0, 3));
-      add(text);
-    }
-    add("G83 X2.0 Y2.0 Z-0.75 R0.1 Q0.125 F5.0");
-    add("G80 G0 Z1.0 M9");
-    add("M5");
+    w.Drilling();
   }
   lines.resize(kProgramLines);
   lines.back() = "M30";

@@ -4,6 +4,7 @@
 // per second and heap allocations per line after start-up (expected: none). The program changes no tool: a
 // tool change waits for the operator.
 #include "bench/common/HeapCount.h"
+#include "bench/common/MillingProgramWriter.h"
 #include "core/context/MachineContext.h"
 #include "core/context/MachineContextSetup.h"
 #include "core/engine/BlockPipeline.h"
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -42,42 +42,21 @@ std::string MillingProgram(int* lineCount)
 {
     std::string text;
     int lines = 0;
-    char line[112];
-    unsigned seed = 12345;
-    auto rnd = [&](double lo, double hi) {
-        seed = seed * 1103515245u + 12345u;
-        return lo + (hi - lo) * ((seed >> 8) & 0xFFFF) / 65535.0;
-    };
-    auto add = [&](const char* t) {
-        text += t;
+    MillingProgramWriter w([&](const char* line) {
+        text += line;
         text += '\n';
         ++lines;
-    };
+    });
     while (lines < kProgramLines - 1) {
-        add("G17 G20 G40 G49 G80 G90 G94");
-        add("G54 G0 X0 Y0 S1200 M3");
-        add("G43 H1 Z0.1 M8");
+        w.Opening(0);
         for (int pass = 0; pass < 8; ++pass) {
-            std::snprintf(line, sizeof line, "G1 Z%.4f F8.0", -0.05 * (pass + 1));
-            add(line);
-            std::snprintf(line, sizeof line, "G1 X%.4f Y%.4f F%.1f", rnd(0, 4), rnd(0, 3), rnd(10, 30));
-            add(line);
-            std::snprintf(line, sizeof line, "G3 X%.4f Y%.4f R5.0", rnd(0, 4), rnd(0, 3));
-            add(line);
-            std::snprintf(line, sizeof line, "G1 X%.4f Y%.4f ; contour", rnd(0, 4), rnd(0, 3));
-            add(line);
+            w.PassDown(pass);
+            w.Format("G3 X%.4f Y%.4f R5.0", w.Random(0, 4), w.Random(0, 3));
+            w.Format("G1 X%.4f Y%.4f ; contour", w.Random(0, 4), w.Random(0, 3));
         }
-        add("G0 Z0.1");
-        add("G81 X1.0 Y1.0 Z-0.25 R0.1 F6.0");
-        for (int hole = 0; hole < 6; ++hole) {
-            std::snprintf(line, sizeof line, "X%.4f Y%.4f", rnd(0, 4), rnd(0, 3));
-            add(line);
-        }
-        add("G83 X2.0 Y2.0 Z-0.75 R0.1 Q0.125 F5.0");
-        add("G80 G0 Z1.0 M9");
-        add("M5");
+        w.Drilling();
     }
-    add("M30");
+    w.Line("M30");
     *lineCount = lines;
     return text;
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 
+#include "BenchReplay.h"
 #include "BigRecording.h"
 #include "preview/BandCutters.h"
 #include "preview/PreviewApi.h"
@@ -22,18 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The solid player with the benchmark's tool in place of every tool the recording names.
-class BenchPlayer : public CSolidPlayer {
- public:
-  BenchPlayer(fs::path folder, int shape) : CSolidPlayer(std::move(folder)), shape_(shape) {}
-  int ToolRecord(int, int, int, double, double, double, double) override {
-    return CSolidPlayer::ToolRecord(1, 1, shape_, 0.25, 2, 0, 90);
-  }
-
- private:
-  int shape_;
-};
 
 const SolidEngineFunctions& LinkedEngine() {
   static const SolidEngineFunctions functions = [] {
@@ -58,26 +47,15 @@ void CutRecording(benchmark::State& state, int shape) {
   long records = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    CReadOnlyRecorder recorder(bench.recording, &window);
-    BenchPlayer player(bench.folder, shape);
-    player.SetSetup(bench.settings);
-    recorder.SetPlayer(&player);
-    if (!recorder.Reset()) {
-      state.SkipWithError("the solid view did not open");
+    const char* error = nullptr;
+    records = ReplayBenchRecording(bench, window, shape, error, [&figures](BenchPlayer& player) {
+      player.Paint();
+      figures = preview::CurrentFigures();
+    });
+    if (error) {
+      state.SkipWithError(error);
       break;
     }
-    long position = 0;
-    double point[3] = {0, 0, 0.5};
-    records = 0;
-    do {
-      if (!recorder.ReadVerifyRecord(position, point)) {
-        state.SkipWithError("a record was refused");
-        break;
-      }
-      ++records;
-    } while (position != 0);
-    player.Paint();
-    figures = preview::CurrentFigures();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   SolidEngine::UseFunctions(nullptr);

@@ -3,6 +3,7 @@
 #include "cellview/scene/CellDefaults.h"
 #include "cellview/scene/CellTags.h"
 #include "cellview/scene/SceneColor.h"
+#include "cellview/scene/SceneParts.h"
 #include "cellview/scene/StockMesh.h"
 #include "verify/StockSettings.h"
 
@@ -24,18 +25,6 @@ namespace {
 constexpr gfx::Vec3 kUp{0, 1, 0};
 std::atomic<std::uint32_t> g_machineModel{0};
 
-
-// A block of the size, centred, with the scene's lighting and the colour.
-gfx::ClumpPtr ModelBlock(gfx::Vec3 size, gfx::Color color)
-{
-    gfx::Modeller m;
-    m.beginClump();
-    m.setSurface(0.6f, 0.3f, 0.2f);
-    m.setColor(color.r, color.g, color.b);
-    m.setGeometrySampling(4);
-    m.block(size);
-    return m.endClump();
-}
 
 // A new clump of one vertex at its origin with a shape embedded, or only the vertex without a shape name.
 gfx::ClumpPtr ModelHolder(const char* shape)
@@ -320,7 +309,7 @@ void CellScene::PlaceWorkpiece(gfx::Clump& fixture, gfx::Vec3 size, float spacer
     } else {
         if (old) gfx::Clump::destroy(old);
         ForgetStockMeshCache();
-        made = ModelBlock({l, h, w}, SceneColor(color));
+        made = sceneparts::LitBlock({l, h, w}, SceneColor(color));
         workpiece = made.get();
         record->solidText = 0;
     }
@@ -330,7 +319,7 @@ void CellScene::PlaceWorkpiece(gfx::Clump& fixture, gfx::Vec3 size, float spacer
         workpiece->setJoint(gfx::Matrix::translation({offset.x, offset.y + sh + shift, offset.z}));
         record->linkedObject = record->solidText ? std::int32_t(workpiece->handle()) : 0;
     }
-    if (gfx::ClumpPtr spacerBlock = ModelBlock({l, sh, w}, {0.85f, 0.85f, 0.7f})) {
+    if (gfx::ClumpPtr spacerBlock = sceneparts::LitBlock({l, sh, w}, {0.85f, 0.85f, 0.7f})) {
         spacerBlock->setTag(kSpacer);
         gfx::Clump* s = vise->addChild(std::move(spacerBlock));
         s->setJoint(gfx::Matrix::translation({offset.x, offset.y + sh / 2 - h / 2, offset.z}));

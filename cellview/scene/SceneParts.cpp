@@ -21,6 +21,17 @@ gfx::ClumpPtr Wrapped(const std::string& shape)
     return m.endClump();
 }
 
+gfx::ClumpPtr LitBlock(gfx::Vec3 size, gfx::Color color)
+{
+    gfx::Modeller m;
+    m.beginClump();
+    m.setSurface(0.6f, 0.3f, 0.2f);
+    m.setColor(color.r, color.g, color.b);
+    m.setGeometrySampling(4);
+    m.block(size);
+    return m.endClump();
+}
+
 gfx::ClumpPtr Anchor()
 {
     gfx::Modeller m;

@@ -19,6 +19,8 @@ inline constexpr gfx::Vec3 kZAxis{0, 0, 1};
 
 // A clump of one vertex at its origin with the shape embedded; null when the shape cannot be read.
 gfx::ClumpPtr Wrapped(const std::string& shape);
+// A block of `size` centred on its origin, in `color` with the lighting of the cells' and set-ups' models.
+gfx::ClumpPtr LitBlock(gfx::Vec3 size, gfx::Color color);
 // A clump of one vertex at its origin: an anchor other models are placed by.
 gfx::ClumpPtr Anchor();
 // Turn by `degrees` about `axis`, then move to `at`.

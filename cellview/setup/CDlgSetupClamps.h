@@ -4,92 +4,51 @@
 // a live 3D preview of the table ("KAVMILLTABLE.3DC"). OK checks the set-up (sizes, sets against the work and each
 // other, step blocks on the table, the part held) and writes it; choosing a vise in the type list ends the dialog
 // with kChangeType and writes nothing.
+#include "cellview/setup/MillClampsDialog.h"
 #include "cellview/setup/StepClampKitScene.h"
-#include "cellview/setup/StockSetupEnvironment.h"
-#include "shell/widgets/CDlgBase.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QScrollBar;
 class QWidget;
 
-namespace sim3d {
-class Wy3DSimWidget;
-}
-
-class CDlgSetupClamps : public CDlgBase {
+class CDlgSetupClamps : public MillClampsDialog {
     Q_OBJECT
 public:
     enum Control : int {
-        kTypeList = 1009, kUnitX = 1012, kUnitY = 1013, kUnitPos = 1014, kPreviewFrame = 1428,
-        kLeftRear = 1429, kInUse = 1435, kClampSize = 1436, kBlockSize = 1437, kSetPos = 1438, kSetAngle = 1441,
-        kPosBar = 1449, kAngleBar = 1450, kPartX = 1451, kPartY = 1452, kPartAngle = 1453, kLockStud = 1454,
-        kStudText = 1482, kStockLength = 1484, kStockWidth = 1485, kStockHeight = 1486, kSpacerHeight = 1487,
-        kStockTitle = 1488,
+        kTypeList = 1009, kUnitX = 1012, kUnitY = 1013, kUnitPos = 1014, kLeftRear = 1429, kInUse = 1435,
+        kClampSize = 1436, kBlockSize = 1437, kSetPos = 1438, kSetAngle = 1441, kPosBar = 1449, kAngleBar = 1450,
+        kPartX = 1451, kPartY = 1452, kPartAngle = 1453, kLockStud = 1454, kStudText = 1482,
     };
-    static constexpr int kChangeType = 8;
-    static constexpr int kPreviewControl = 2000;
 
     explicit CDlgSetupClamps(StockSetupEnvironment environment, QWidget* parent = nullptr);
     ~CDlgSetupClamps() override;
 
-    // After kChangeType: the fixture type chosen.
-    int viseType = 0;
-
     clampkit::StepClampKitScene& Scene() { return scene_; }
     int SelectedPlace() const { return current_; }
-    sim3d::Wy3DSimWidget* Preview() const { return preview_; }
     // The selected place's controls shown again after a test or a pick changed its record.
     void ShowPlace(int i);
 
-    double GetMaxValue(int id) const override;
-    double GetMinValue(int id) const override;
-
 protected:
-    bool DoDataExchange(bool save) override;
-    void OnInitDialog() override;
+    clampsetup::MillTableScene& MillScene() override { return scene_; }
+    void OnStockChanged() override;
+    // What the corner fields allow for the stock as it stands.
+    void PartShown() override;
+    int BarValue(double value) const override { return int(value); }
 
 private:
-    void Create3DPreview();
-    void Render();
-    bool Metric() const;
-    QString Length(double mm) const;
-
-    void OnPartChanged();
-    void ShowPart();
-    void ShowRangeNote();  // what the corner fields allow for the stock as it stands
     void OnInUse(bool checked);
     void OnSize(bool block, int index);
-    void OnPositionText();
-    void OnAngleText();
-    void OnPositionBar(int value);
-    void OnAngleBar(int value);
-    void OnStockChanged();
-    void OnType(int index);
     void OnOk();
 
-    StockSetupEnvironment env_;
     clampkit::StepClampKitScene scene_;
-    ProfileVector stockMax_{}, spacerMax_{};
-    int current_ = 0;
-    int updating_ = 0;  // the dialog writes its own texts: their change notes are not edits
-    sim3d::Wy3DSimWidget* preview_ = nullptr;
-    QWidget* previewFrame_ = nullptr;
-    QComboBox* type_ = nullptr;
-    QLineEdit* partEdits_[3] = {};
     QLabel* rangeNote_ = nullptr;
-    QLineEdit* stockEdits_[4] = {};
     QRadioButton* places_[clampkit::kPlaces] = {};
     QCheckBox* inUse_ = nullptr;
     QCheckBox* lockStud_ = nullptr;
     QComboBox* clampSize_ = nullptr;
     QComboBox* blockSize_ = nullptr;
     QLabel* stud_ = nullptr;
-    QLineEdit* setPos_ = nullptr;
-    QLineEdit* setAngle_ = nullptr;
-    QScrollBar* posBar_ = nullptr;
-    QScrollBar* angleBar_ = nullptr;
 };

@@ -6,19 +6,15 @@
 #include "cellview/setup/StockSetupSettings.h"
 
 #include "core/base/IOperator.h"
-#include "core/context/MachineContext.h"
-#include "platform/Profile.h"
 #include "shell/base/ShellPictures.h"
 #include "shell/widgets/CToolTipButton.h"
 #include "sim3d/qt/QtWindowSystem.h"
 #include "sim3d/engine/ViewNavigation.h"
 #include "sim3d/qt/Wy3DSimWidget.h"
-#include "verify/StockSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
@@ -29,35 +25,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace {
-
-QLineEdit* RouterEdit(QWidget* parent, int id)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::number(id));
-    edit->setMinimumWidth(70);
-    return edit;
-}
-
-QComboBox* RouterSizes(QWidget* parent, int id)
-{
-    auto* list = new QComboBox(parent);
-    list->setObjectName(QString::number(id));
-    list->addItems({"Small", "Medium", "Large"});
-    return list;
-}
-
-}  // namespace
-
 CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, int kind, QWidget* parent)
-    : CDlgBase(360, parent), env_(std::move(environment))
+    : StockClampsDialog(360, std::move(environment), kind, parent)
 {
     setWindowTitle("Setup Stock and Clamps");
     scene_.kind = kind;
     viseType = kind;
     stocksetup::ReadRouterClamps(env_.programIni, scene_);
-    ReadStockLimits(plat::Profile(env_.programIni), env_.edition, stockMax_, spacerMax_, kind, false);
-    const QString unit = Metric() ? "mm" : "inch";
+    const QString unit = UnitName();
 
     auto* left = new QVBoxLayout;
     type_ = FixtureTypeList(this, left);
@@ -65,22 +40,12 @@ CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, 
     type_->addItems({"Step Clamps", "Grip Clamps", "CO2 Car Jig"});
     type_->setCurrentIndex(kind);
     left->addWidget(StockGroup(this, unit, stockEdits_));
-    auto* position = new QGroupBox(QString("Stock Position (%1):").arg(unit), this);
+    const int unitIds[] = {0, 0};
+    QGroupBox* position = CornerGroup(this, QString("Stock Position (%1):").arg(unit), unit, positionEdits_, unitIds);
     position->setObjectName(QString::number(kPositionTitle));
-    auto* positionGrid = new QGridLayout(position);
-    const char* labels[] = {"&X:", "&Y:", "&Angle:"};
-    const int ids[] = {kPartX, kPartY, kPartAngle};
-    for (int i = 0; i < 3; ++i) {
-        positionEdits_[i] = RouterEdit(position, ids[i]);
-        auto* label = new QLabel(labels[i], position);
-        label->setBuddy(positionEdits_[i]);
-        positionGrid->addWidget(label, i, 0);
-        positionGrid->addWidget(positionEdits_[i], i, 1);
-        positionGrid->addWidget(new QLabel(i < 2 ? unit : "deg", position), i, 2);
-    }
     rangeNote_ = new QLabel(position);
     rangeNote_->setWordWrap(true);
-    positionGrid->addWidget(rangeNote_, 3, 0, 1, 3);
+    static_cast<QGridLayout*>(position->layout())->addWidget(rangeNote_, 3, 0, 1, 3);
     left->addWidget(position);
     left->addStretch(1);
 
@@ -101,13 +66,7 @@ CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, 
     }
     buttons->addStretch(1);
     right->addLayout(buttons);
-    previewFrame_ = new QFrame(this);
-    previewFrame_->setObjectName(QString::number(kPreviewFrame));
-    static_cast<QFrame*>(previewFrame_)->setFrameShape(QFrame::StyledPanel);
-    previewFrame_->setMinimumSize(420, 300);
-    auto* frameLayout = new QVBoxLayout(previewFrame_);
-    frameLayout->setContentsMargins(1, 1, 1, 1);
-    right->addWidget(previewFrame_, 1);
+    AddPreviewFrame(right, {420, 300});
 
     auto* clampBox = new QGroupBox("Clamp", this);
     auto* clampGrid = new QGridLayout(clampBox);
@@ -119,7 +78,7 @@ CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, 
     placeLabel->setBuddy(places_);
     inUse_ = new QCheckBox("&In Use", clampBox);
     inUse_->setObjectName(QString::number(kInUse));
-    angle_ = RouterEdit(clampBox, kAngle);
+    angle_ = NumberField(clampBox, kAngle);
     auto* angleLabel = new QLabel("An&gle:", clampBox);
     angleLabel->setBuddy(angle_);
     clampGrid->addWidget(placeLabel, 0, 0);
@@ -132,11 +91,11 @@ CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, 
     stepControls_ = new QWidget(clampBox);
     auto* stepGrid = new QGridLayout(stepControls_);
     stepGrid->setContentsMargins(0, 0, 0, 0);
-    shift_ = RouterEdit(stepControls_, kShift);
-    stud_ = RouterEdit(stepControls_, kStud);
+    shift_ = NumberField(stepControls_, kShift);
+    stud_ = NumberField(stepControls_, kStud);
     stud_->setReadOnly(true);
-    clampSize_ = RouterSizes(stepControls_, kClampSize);
-    blockSize_ = RouterSizes(stepControls_, kBlockSize);
+    clampSize_ = SizeList(stepControls_, kClampSize);
+    blockSize_ = SizeList(stepControls_, kBlockSize);
     const std::pair<const char*, QWidget*> rows[] = {
         {"S&hift:", shift_}, {"St&ud:", stud_}, {"S&tep Clamp:", clampSize_}, {"Step &Block:", blockSize_}};
     int row = 0;
@@ -160,12 +119,7 @@ CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, 
 
     TwoColumnsOverOkCancel(this, left, right, [this] { OnOk(); });
 
-    const int stockIds[] = {kStockLength, kStockWidth, kStockHeight, kSpacerHeight};
-    const double stockValues[] = {scene_.stock[0], scene_.stock[1], scene_.stock[2], scene_.spacer[2]};
-    for (int i = 0; i < 4; ++i) {
-        AddField(stockIds[i], stockEdits_[i], kLength, stockValues[i]);
-        connect(stockEdits_[i], &QLineEdit::editingFinished, this, [this] { OnStockChanged(); });
-    }
+    AddStockFields();
     scene_.LimitStock();
     ShowStockPosition();
     AddField(kAngle, angle_, 0, 0);
@@ -207,12 +161,6 @@ CDlgSetupRouterClamps::CDlgSetupRouterClamps(StockSetupEnvironment environment, 
 
 CDlgSetupRouterClamps::~CDlgSetupRouterClamps() = default;
 
-bool CDlgSetupRouterClamps::Metric() const
-{
-    const MachineContext* context = GetMachineContext();
-    return context && context->units.load() == 1;
-}
-
 void CDlgSetupRouterClamps::Create3DPreview()
 {
     window3D_ = new C3DWnd(this, previewFrame_);
@@ -221,15 +169,7 @@ void CDlgSetupRouterClamps::Create3DPreview()
         Operator().MessageBox({"Fail to create 3D", "", MsgButtons::Ok, MsgIcon::Error, 0});
         return;
     }
-    const std::filesystem::path cell = env_.dataFolder / "PELROUTERTABLE.3DC";
-    if (!std::filesystem::exists(cell)) return;
-    if (preview_->Open3D(sim3d::kModeCellSimulation, cell.string(), 0) == sim3d::kNoWindow) {
-        Operator().MessageBox({"Fail to init 3D", "", MsgButtons::Ok, MsgIcon::Error, 0});
-        return;
-    }
-    sim3d::WyObjectData record{};
-    if (preview_->GetObjectDataName("PELROUTERTABLE", &record))
-        scene_.SetTable(gfx::Clump::fromHandle(std::uint32_t(record.reserved[3])));
+    OpenTableCell("PELROUTERTABLE", false);
 }
 
 bool CDlgSetupRouterClamps::event(QEvent* event)
@@ -245,20 +185,6 @@ bool CDlgSetupRouterClamps::event(QEvent* event)
         return true;
     }
     return CDlgBase::event(event);
-}
-
-void CDlgSetupRouterClamps::Render()
-{
-    if (preview_ && preview_->renderWindow() != sim3d::kNoWindow) preview_->RenderView(nullptr);
-}
-
-void CDlgSetupRouterClamps::OnInitDialog()
-{
-    CDlgBase::OnInitDialog();
-    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
-        const QRect over = main->frameGeometry();
-        move(over.left() + (over.width() - frameGeometry().width()) / 2, over.top() + 30);
-    }
 }
 
 void CDlgSetupRouterClamps::keyPressEvent(QKeyEvent* event)
@@ -309,7 +235,7 @@ double CDlgSetupRouterClamps::GetMaxValue(int id) const
     case kShift:
         if (selected_ < 0) return 0;
         return std::max(0.0, scene_.steps[std::size_t(selected_)].slotEnd - scene_.steps[std::size_t(selected_)].slotStart);
-    default: return StockGroupMax(id, stockMax_, spacerMax_).value_or(CDlgBase::GetMaxValue(id));
+    default: return StockClampsDialog::GetMaxValue(id);
     }
 }
 
@@ -321,7 +247,7 @@ double CDlgSetupRouterClamps::GetMinValue(int id) const
     case kShift: return 0;
     case kPartAngle:
     case kAngle: return -360;
-    default: return StockGroupMin(id).value_or(CDlgBase::GetMinValue(id));
+    default: return StockClampsDialog::GetMinValue(id);
     }
 }
 
@@ -356,7 +282,7 @@ void CDlgSetupRouterClamps::UpdateSelectedControls()
         placeNote_->setText("Check \"In Use\" to mount a clamp on this place.");
     else if (scene_.kind == 0)
         placeNote_->setText(QString("The stud may shift from 0 to %1 %2 along the clamp's slot.")
-                                .arg(Shown(GetMaxValue(kShift)), Metric() ? "mm" : "inch"));
+                                .arg(Shown(GetMaxValue(kShift)), UnitName()));
     else
         placeNote_->clear();
     AddField(kAngle, angle_, 0, has ? (scene_.kind == 0 ? scene_.steps[b].angle : scene_.grips[b].angle) : 0);
@@ -439,7 +365,7 @@ QString CDlgSetupRouterClamps::Shown(double inches) const
 
 void CDlgSetupRouterClamps::ShowStockPosition()
 {
-    rangeNote_->setText(PartRangeNote(scene_.Range(), [this](double inches) { return Shown(inches); }, Metric() ? "mm" : "inch"));
+    rangeNote_->setText(PartRangeNote(scene_.Range(), [this](double inches) { return Shown(inches); }, UnitName()));
     AddField(kPartX, positionEdits_[0], kLength, scene_.x);
     AddField(kPartY, positionEdits_[1], kLength, scene_.y);
     AddField(kPartAngle, positionEdits_[2], 0, scene_.angle);
@@ -457,9 +383,8 @@ void CDlgSetupRouterClamps::OnStockPosition()
 
 void CDlgSetupRouterClamps::OnStockChanged()
 {
-    for (int id : {kStockLength, kStockWidth, kStockHeight, kSpacerHeight, kPartAngle}) ReadField(id);
-    scene_.stock = {Value(kStockLength), Value(kStockWidth), Value(kStockHeight)};
-    scene_.spacer[2] = Value(kSpacerHeight);
+    ReadStockFields();
+    ReadField(kPartAngle);
     scene_.angle = Value(kPartAngle);
     scene_.LimitStock();
     ShowStockPosition();
@@ -504,7 +429,5 @@ void CDlgSetupRouterClamps::OnOk()
     if (stocksetup::ChecksWanted(env_.programIni)) {
         if (!ClampCheckAccepted(scene_.Check(stockMax_, spacerMax_, Metric()))) return;
     }
-    if (!SettingsWrittenOrReported(stocksetup::WriteRouterClamps(env_.programIni, scene_), env_.programIni)) return;
-    if (env_.settingsWritten) env_.settingsWritten();
-    QDialog::accept();
+    AcceptWritten(stocksetup::WriteRouterClamps(env_.programIni, scene_));
 }

@@ -4,10 +4,7 @@
 // table ("PELROUTERTABLE.3DC") in which a double click picks a place. OK checks the clamps and writes the places
 // in use; choosing the car jig ends the dialog with kChangeType and writes nothing.
 #include "cellview/setup/RouterClampScene.h"
-#include "cellview/setup/StockSetupEnvironment.h"
-#include "shell/widgets/CDlgBase.h"
-
-#include <memory>
+#include "cellview/setup/StockClampsDialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,28 +14,21 @@ class C3DWnd;
 class CToolTipButton;
 class QWidget;
 
-namespace sim3d {
-class Wy3DSimWidget;
-}
-
-class CDlgSetupRouterClamps : public CDlgBase {
+// viseType: the kind at the end (2 after kChangeType).
+class CDlgSetupRouterClamps : public StockClampsDialog {
     Q_OBJECT
 public:
     enum Control : int {
-        kTypeList = 1009, kPreviewFrame = 1428, kInUse = 1435, kClampSize = 1436, kBlockSize = 1437, kShift = 1438,
-        kStud = 1439, kAngle = 1441, kPartX = 1451, kPartY = 1452, kPartAngle = 1453, kStockLength = 1484,
-        kStockWidth = 1485, kStockHeight = 1486, kSpacerHeight = 1487, kStockTitle = 1488, kRedirect = 1505,
-        kDefaultCamera = 1506, kDrag = 1508, kSetupClamps = 1510, kPlaceList = 1513, kPositionTitle = 1523,
+        kTypeList = 1009, kInUse = 1435, kClampSize = 1436, kBlockSize = 1437, kShift = 1438, kStud = 1439,
+        kAngle = 1441, kPartX = 1451, kPartY = 1452, kPartAngle = 1453, kRedirect = 1505, kDefaultCamera = 1506,
+        kDrag = 1508, kSetupClamps = 1510, kPlaceList = 1513, kPositionTitle = 1523,
     };
-    static constexpr int kChangeType = 8;
 
     CDlgSetupRouterClamps(StockSetupEnvironment environment, int kind, QWidget* parent = nullptr);
     ~CDlgSetupRouterClamps() override;
 
-    int viseType = 0;  // the kind at the end (2 after kChangeType)
     routerclamps::RouterClampScene& Scene() { return scene_; }
     int Selected() const { return selected_; }
-    sim3d::Wy3DSimWidget* Preview() const { return preview_; }
     int ViewMode() const { return viewMode_; }
 
     // A pick in the preview: the part's tag as the control reports it and the part hit (null when the cursor's
@@ -49,15 +39,15 @@ public:
     double GetMinValue(int id) const override;
 
 protected:
+    clampsetup::FixtureTableScene& StockScene() override { return scene_; }
+    void OnStockChanged() override;
+    // The stock group's fields and the stock's corner and turn.
     bool DoDataExchange(bool save) override;
     bool event(QEvent* event) override;
-    void OnInitDialog() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Create3DPreview();
-    void Render();
-    bool Metric() const;
     void SetViewMode(int mode);
     void Select(int place);
     void UpdateSelectedControls();
@@ -70,26 +60,19 @@ private:
     void OnAngle();
     void OnShift();
     void OnStockPosition();
-    void OnStockChanged();
     void OnOk();
     gfx::Clump* PartAtCursor() const;
 
-    StockSetupEnvironment env_;
     routerclamps::RouterClampScene scene_;
-    ProfileVector stockMax_{}, spacerMax_{};
     int selected_ = -1;
     int viewMode_ = 0;
     bool ready_ = false;
     int updating_ = 0;
     C3DWnd* window3D_ = nullptr;
-    sim3d::Wy3DSimWidget* preview_ = nullptr;
-    QWidget* previewFrame_ = nullptr;
-    QComboBox* type_ = nullptr;
     QComboBox* places_ = nullptr;
     QCheckBox* inUse_ = nullptr;
     QComboBox* clampSize_ = nullptr;
     QComboBox* blockSize_ = nullptr;
-    QLineEdit* stockEdits_[4] = {};
     QLineEdit* positionEdits_[3] = {};
     QLineEdit* angle_ = nullptr;
     QLineEdit* shift_ = nullptr;

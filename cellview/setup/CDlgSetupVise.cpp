@@ -154,10 +154,7 @@ bool CDlgSetupVise::Metric() const
 void CDlgSetupVise::OnInitDialog()
 {
     CDlgBase::OnInitDialog();
-    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr) {
-        const QRect over = main->frameGeometry();
-        move(over.left() + (over.width() - frameGeometry().width()) / 2, over.top() + 30);
-    }
+    PlaceOverProgram(this);
 }
 
 void CDlgSetupVise::FillAngles(bool four)

@@ -2,14 +2,12 @@
 
 #include "cellview/scene/BoxTests.h"
 #include "cellview/scene/CellTags.h"
-#include "cellview/scene/SceneColor.h"
 
 #include "gfx/Modeller.h"
 #include "gfx/ShapeFile.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 using namespace celltag;
 
@@ -18,23 +16,9 @@ namespace clampsetup {
 namespace {
 
 constexpr gfx::Vec3 kUp{0, 1, 0};
-constexpr double kMetresPerInch = 0.0254;
 constexpr double kSlack = 0.0001;  // m the jaw's distance may stand outside its limits and still slide
-constexpr int kStockTag = 2, kSpacerTag = 3;  // the preview's stock and spacer under the table
 
 const char* const kClampNames[] = {"left rear", "right rear", "left front", "right front"};
-
-// A block centred on its origin with the lighting of the set-up's models.
-gfx::ClumpPtr Block(gfx::Vec3 size, gfx::Color color)
-{
-    gfx::Modeller m;
-    m.beginClump();
-    m.setSurface(0.6f, 0.3f, 0.2f);
-    m.setColor(color.r, color.g, color.b);
-    m.setGeometrySampling(4);
-    m.block(size);
-    return m.endClump();
-}
 
 void PreTranslate(gfx::Clump* clamp, int tag, gfx::Vec3 by)
 {
@@ -59,64 +43,15 @@ bool AnyInAny(gfx::Clump* a, gfx::Clump* b)
 
 }  // namespace
 
-double HalfExtentX(double lengthM, double widthM, double degrees)
-{
-    const double a = degrees * kSceneRadiansPerDegree;
-    return std::fabs(std::cos(a) * lengthM / 2) + std::fabs(std::sin(a) * widthM / 2);
-}
-
-double HalfExtentY(double lengthM, double widthM, double degrees)
-{
-    const double a = degrees * kSceneRadiansPerDegree;
-    return std::fabs(std::sin(a) * lengthM / 2) + std::fabs(std::cos(a) * widthM / 2);
-}
-
 PartRange PartPositionRange(double lengthM, double widthM, double degrees)
 {
     const double ex = HalfExtentX(lengthM, widthM, degrees), ey = HalfExtentY(lengthM, widthM, degrees);
     return {0, kTableLength - 2000 * ex, -(kHalfTravel - 1000 * ey), kHalfTravel - 1000 * ey};
 }
 
-double LimitTo(double value, double low, double high)
-{
-    if (high < low) return 0;
-    return std::clamp(value, low, high);
-}
-
 const char* ClampName(int index) { return index >= 0 && index < 4 ? kClampNames[index] : ""; }
 
-std::string LimitText(double inches, bool metric)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*g", 15, metric ? inches * 25.4 : inches);
-    return text;
-}
-
-bool OverLimit(const ProfileVector& size, const ProfileVector& limit)
-{
-    for (std::size_t i = 0; i < 3; ++i)
-        if (size[i] > limit[i]) return true;
-    return false;
-}
-
-std::string StockLimitMessage(const char* fixture, const ProfileVector& stockMax, bool metric)
-{
-    const std::string f = fixture;
-    return "The currently defined stock cannot be used with this " + f +
-           ".\nThe maximum dimensions of the stock that can be used with this " + f + " are\n" +
-           LimitText(stockMax[0], metric) + " x " + LimitText(stockMax[1], metric) + " x " +
-           LimitText(stockMax[2], metric) + " " + (metric ? "mm" : "inch") + ".\nResize the stock in order to save.";
-}
-
-std::string SpacerLimitMessage(const char* fixture, const ProfileVector& spacerMax, bool metric)
-{
-    const std::string f = fixture;
-    return "The currently defined spacer cannot be used with this " + f +
-           ".\nThe maximum height of the spacer that can be used with this " + f + " is " +
-           LimitText(spacerMax[2], metric) + " " + (metric ? "mm" : "inch") + ".\nResize the spacer in order to save.";
-}
-
-ClampSetupScene::ClampSetupScene()
+ClampSetupScene::ClampSetupScene() : MillTableScene(kTableStart, kTableTop, PartPositionRange, false)
 {
     const double defaults[] = {0, kTableLength, 0, kTableLength};
     for (std::size_t k = 0; k < 4; ++k) clamps[k].position = clamps[k].lastPosition = defaults[k];
@@ -124,79 +59,12 @@ ClampSetupScene::ClampSetupScene()
 
 ClampSetupScene::~ClampSetupScene() { DropModels(); }
 
-void ClampSetupScene::DropModels()
+void ClampSetupScene::DropFixtureModels()
 {
-    for (std::uint32_t* h : {&stock_, &spacerModel_}) {
-        if (gfx::Clump* c = gfx::Clump::fromHandle(*h)) gfx::Clump::destroy(c);
-        *h = 0;
-    }
     for (ClampRecord& c : clamps) {
         if (gfx::Clump* model = gfx::Clump::fromHandle(c.model)) gfx::Clump::destroy(model);
         c.model = 0;
     }
-}
-
-void ClampSetupScene::SetTable(gfx::Clump* table)
-{
-    DropModels();
-    if (ownTable_ && ownTable_.get() != table) ownTable_.reset();
-    table_ = table ? table->handle() : 0;
-}
-
-bool ClampSetupScene::LoadTableShape(const std::string& shapeName)
-{
-    gfx::ClumpPtr shape = gfx::readShape(shapeName);
-    if (!shape) return false;
-    DropModels();
-    ownTable_ = std::move(shape);
-    table_ = ownTable_->handle();
-    return true;
-}
-
-double ClampSetupScene::StockTop() const { return (stock[2] + spacer[2]) * kMetresPerInch; }
-
-PartRange ClampSetupScene::Range() const
-{
-    return PartPositionRange(stock[0] * kMetresPerInch, stock[1] * kMetresPerInch, partAngle);
-}
-
-bool ClampSetupScene::LimitPart()
-{
-    const double angle = std::clamp(partAngle, -360.0, 360.0);
-    const bool turned = angle != partAngle;
-    partAngle = angle;
-    const PartRange r = Range();
-    const double x = LimitTo(partX, r.xMin, r.xMax), y = LimitTo(partY, r.yMin, r.yMax);
-    const bool changed = turned || x != partX || y != partY;
-    partX = x;
-    partY = y;
-    return changed;
-}
-
-gfx::Clump* ClampSetupScene::StockModel() const { return gfx::Clump::fromHandle(stock_); }
-gfx::Clump* ClampSetupScene::SpacerModel() const { return gfx::Clump::fromHandle(spacerModel_); }
-
-void ClampSetupScene::BuildStock()
-{
-    for (std::uint32_t* h : {&stock_, &spacerModel_}) {
-        if (gfx::Clump* c = gfx::Clump::fromHandle(*h)) gfx::Clump::destroy(c);
-        *h = 0;
-    }
-    gfx::Clump* table = Table();
-    if (!table) return;
-    const double l = stock[0] * kMetresPerInch, w = stock[1] * kMetresPerInch, h = stock[2] * kMetresPerInch;
-    const double sh = spacer[2] * kMetresPerInch;
-    const double x = partX / 1000 - kTableStart + HalfExtentX(l, w, partAngle), z = -partY / 1000;
-    auto place = [&](gfx::ClumpPtr block, int tag, double y) -> std::uint32_t {
-        if (!block) return 0;
-        block->setTag(tag);
-        gfx::Clump* placed = table->addChild(std::move(block));
-        placed->setJoint(gfx::Matrix::translation({M(x), M(y), M(z)}));
-        placed->transformJoint(gfx::Matrix::rotation(kUp, M(partAngle)), gfx::Combine::Precat);
-        return placed->handle();
-    };
-    stock_ = place(Block({M(l), M(h), M(w)}, SceneColor(stockColor)), kStockTag, h / 2 + kTableTop + sh);
-    spacerModel_ = place(Block({M(l), M(sh), M(w)}, {0.85f, 0.85f, 0.7f}), kSpacerTag, sh / 2 + kTableTop);
 }
 
 void ClampSetupScene::BuildClamp(int k)
@@ -246,19 +114,8 @@ void ClampSetupScene::PlaceClamp(int k)
     clamp->setJoint(gfx::Matrix::translation(at));
     clamp->transformJoint(gfx::Matrix::rotation(kUp, M(heading)), gfx::Combine::Precat);
     // The nut keeps the table's orientation whichever way the clamp is turned.
-    if (gfx::Clump* nut = clamp->findTagged(kClampNut); nut && nut != clamp) {
-        gfx::Clump* table = Table();
-        const gfx::Vec3 world = nut->worldOrigin();
-        if (gfx::ClumpPtr owned = nut->detach()) {
-            gfx::Matrix joint = table ? table->localToWorld() : gfx::Matrix();
-            joint.setElement(3, 0, world.x);
-            joint.setElement(3, 1, world.y);
-            joint.setElement(3, 2, world.z);
-            if (auto inverse = clamp->localToWorld().inverse()) joint.combine(*inverse, gfx::Combine::Postcat);
-            owned->setJoint(joint);
-            clamp->addChild(std::move(owned));
-        }
-    }
+    if (gfx::Clump* nut = clamp->findTagged(kClampNut); nut && nut != clamp)
+        KeepSquareToTable(nut, clamp, Table(), nut->worldOrigin());
     if (!lockStud) SlideJaw(k);
     c.lastPosition = c.position;
 }
@@ -291,8 +148,7 @@ CheckResult ClampSetupScene::Check(const ProfileVector& stockMax, const ProfileV
 {
     auto fail = [](std::string text) { return CheckResult{false, std::move(text), false}; };
     // A stock longer than the table leaves the part nowhere to stand: refused like one over its limit.
-    if (OverLimit(stock, stockMax) || Range().XEmpty()) return fail(StockLimitMessage("clamp", stockMax, metric));
-    if (OverLimit(spacer, spacerMax)) return fail(SpacerLimitMessage("clamp", spacerMax, metric));
+    if (auto refused = SizeRefusal(stock, spacer, stockMax, spacerMax, Range().XEmpty(), "clamp", metric)) return *refused;
     gfx::Clump* work = StockModel();
     gfx::Clump* spacerBlock = SpacerModel();
     for (int k = 0; k < 4; ++k) {
@@ -331,13 +187,7 @@ CheckResult ClampSetupScene::Check(const ProfileVector& stockMax, const ProfileV
         anyInUse = anyInUse || c.inUse;
         anyClosed = anyClosed || c.closed;
     }
-    if (anyInUse && !anyClosed) return fail("The part is not clamped.\nClamp the part in order to save.");
-    if (!anyInUse)
-        return {false,
-                "The part is not clamped.\nIs it fixed by some other method like a vacuum table or double sided "
-                "tape?\nIf not, select \"No\" and use clamps to fix the part.",
-                true};
-    return {};
+    return HoldingResult(anyInUse, anyClosed, "clamps");
 }
 
 }  // namespace clampsetup

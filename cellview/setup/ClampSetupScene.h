@@ -1,15 +1,12 @@
 #pragma once
 // ClampSetupScene: the stock-and-clamps set-up's own scene, what its preview shows and what its checks look at:
-// the stock and its spacer with up to four step clamps on the mill's cross-slide, all children of the table.
-// The table is the preview control's "<BASE>TABLE" object when the preview is there; without one (no 3D
-// control, nothing drawn) the scene reads the table's shape into a table of its own, so that the clamps are
-// placed and checked the same way whether or not anything is drawn.
+// the stock and its spacer with up to four step clamps on the mill's cross-slide, all children of the table
+// (the preview control's "<BASE>TABLE" object, or the table's shape read into one of the scene's own).
 //
 // Units: the stock in inches as the settings hold it, the part position and the clamp positions in mm, angles
 // in degrees, the jaw shift in metres; the scene itself is in metres with y up, the table's x running along
 // its 330 mm of travel from -0.1651 m.
-#include "core/base/ProfileRoutines.h"
-#include "gfx/Clump.h"
+#include "cellview/setup/MillTableScene.h"
 
 #include <array>
 #include <cstdint>
@@ -24,19 +21,8 @@ inline constexpr double kTableStart = 0.1651;    // m from the table's origin to
 inline constexpr double kTableTop = 0.02148;     // m from the table's origin up to its top
 inline constexpr double kClampRow = 0.0188942;   // m from the table's middle line to each row of clamps
 
-// Where the part's corner may stand, in mm: X from 0 up, Y either side of the middle line. A range whose high
-// end is below its low end is empty (a stock longer than the table, or too wide for its slot).
-struct PartRange {
-    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
-    bool XEmpty() const { return xMax < xMin; }
-    bool YEmpty() const { return yMax < yMin; }
-};
-// The half extents (metres) of the stock turned by the angle, and the range they leave.
-double HalfExtentX(double lengthM, double widthM, double degrees);
-double HalfExtentY(double lengthM, double widthM, double degrees);
+// The range the half extents of the cross-slide's stock leave its corner (mm).
 PartRange PartPositionRange(double lengthM, double widthM, double degrees);
-// The value held to [low, high]; an empty range (high below low) pins it at 0.
-double LimitTo(double value, double low, double high);
 
 // Clamps 1 to 4 by index 0 to 3, as the messages name them.
 const char* ClampName(int index);
@@ -52,73 +38,34 @@ struct ClampRecord {
     bool closed = false;        // its toe rests on the stock (found by the check on OK)
 };
 
-// What a check on OK found: the message and whether it is the question whether the part is held by other means.
-struct CheckResult {
-    bool passed = true;
-    std::string message;
-    bool vacuumQuestion = false;
-};
-
-class ClampSetupScene {
+class ClampSetupScene : public MillTableScene {
 public:
     ClampSetupScene();
-    ~ClampSetupScene();
-    ClampSetupScene(const ClampSetupScene&) = delete;
-    ClampSetupScene& operator=(const ClampSetupScene&) = delete;
+    ~ClampSetupScene() override;
 
-    // The preview's table (its models are dropped from the old one first), or the table's shape read into a
-    // table of the scene's own (false when the shape cannot be read).
-    void SetTable(gfx::Clump* table);
-    bool LoadTableShape(const std::string& shapeName);
-    gfx::Clump* Table() const { return gfx::Clump::fromHandle(table_); }
-
-    // The stock and the spacer as the settings hold them (inches) and the stock's colour value.
-    ProfileVector stock{3, 2, 1.5};
-    ProfileVector spacer{0, 0, 0};
-    int stockColor = 255;
-    // The part's corner on the table (mm) and its turn (degrees).
-    double partX = 0, partY = 0, partAngle = 0;
     std::array<ClampRecord, 4> clamps;
     // Checked: the clamp is locked on its stud and its jaw does not slide when the clamp moves.
     bool lockStud = true;
 
-    // Height of the stock's top over the table (stock and spacer, metres).
-    double StockTop() const;
-    PartRange Range() const;
-    // The part position and turn held to their ranges; true when anything changed.
-    bool LimitPart();
-
-    // The stock and spacer made again and placed on the table.
-    void BuildStock();
     // Clamp k made again (only when in use) and placed; PlaceClamp moves a built one to its record.
     void BuildClamp(int k);
     void PlaceClamp(int k);
-    // Stock, spacer and every clamp made again.
-    void BuildAll();
+    void BuildAll() override;
 
-    // The checks of an OK, in their order; the closed flags are found again by every run. Limits in inches;
-    // metric shows the limits in mm.
-    CheckResult Check(const ProfileVector& stockMax, const ProfileVector& spacerMax, bool metric);
+    // The closed flags are found again by every run.
+    CheckResult Check(const ProfileVector& stockMax, const ProfileVector& spacerMax, bool metric) override;
 
-    gfx::Clump* StockModel() const;
-    gfx::Clump* SpacerModel() const;
+    double& PositionAt(int k) override { return clamps[std::size_t(k)].position; }
+    double& AngleAt(int k) override { return clamps[std::size_t(k)].angle; }
+    void PlaceAt(int k) override { PlaceClamp(k); }
+
     gfx::Clump* ClampModel(int k) const { return gfx::Clump::fromHandle(clamps[std::size_t(k)].model); }
+
+protected:
+    void DropFixtureModels() override;
 
 private:
     void SlideJaw(int k);
-    void DropModels();
-
-    gfx::ClumpPtr ownTable_;
-    std::uint32_t table_ = 0;
-    std::uint32_t stock_ = 0, spacerModel_ = 0;
 };
-
-// "The currently defined stock cannot be used with this <fixture>...": the sizes' limits in display units.
-std::string StockLimitMessage(const char* fixture, const ProfileVector& stockMax, bool metric);
-std::string SpacerLimitMessage(const char* fixture, const ProfileVector& spacerMax, bool metric);
-// A length in inches as the limit messages show it ("%.*g", 15 digits) in inches or mm.
-std::string LimitText(double inches, bool metric);
-// True when a size is above its limit.
-bool OverLimit(const ProfileVector& size, const ProfileVector& limit);
 
 }  // namespace clampsetup

@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
+#include <cstdlib>
 
 QComboBox* FixtureTypeList(QWidget* parent, QBoxLayout* layout)
 {
@@ -26,6 +28,60 @@ QComboBox* FixtureTypeList(QWidget* parent, QBoxLayout* layout)
     return list;
 }
 
+QLineEdit* NumberField(QWidget* parent, int id, int width)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::number(id));
+    edit->setMinimumWidth(width);
+    return edit;
+}
+
+double FieldNumber(const QString& text) { return std::strtod(text.toStdString().c_str(), nullptr); }
+
+QLabel* UnitLabel(QWidget* parent, int id, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    if (id) label->setObjectName(QString::number(id));
+    return label;
+}
+
+QComboBox* SizeList(QWidget* parent, int id)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::number(id));
+    list->addItems({"Small", "Medium", "Large"});
+    return list;
+}
+
+QScrollBar* PlaceBar(QWidget* parent, int id, int low, int high)
+{
+    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setObjectName(QString::number(id));
+    bar->setRange(low, high);
+    bar->setSingleStep(1);
+    bar->setPageStep(10);
+    bar->setTracking(true);
+    bar->setMinimumWidth(160);
+    return bar;
+}
+
+QGroupBox* CornerGroup(QWidget* parent, const QString& title, const QString& unit, QLineEdit* edits[3],
+                       const int unitIds[2])
+{
+    auto* group = new QGroupBox(title, parent);
+    auto* grid = new QGridLayout(group);
+    const char* labels[] = {"&X:", "&Y:", "&Angle:"};
+    for (int i = 0; i < 3; ++i) {
+        edits[i] = NumberField(group, 1451 + i);
+        auto* label = new QLabel(labels[i], group);
+        label->setBuddy(edits[i]);
+        grid->addWidget(label, i, 0);
+        grid->addWidget(edits[i], i, 1);
+        grid->addWidget(UnitLabel(group, i < 2 ? unitIds[i] : 0, i < 2 ? unit : "deg"), i, 2);
+    }
+    return group;
+}
+
 QGroupBox* StockGroup(QWidget* parent, const QString& unit, QLineEdit* edits[4])
 {
     auto* group = new QGroupBox(QString("Stock Dimensions (%1):").arg(unit), parent);
@@ -33,15 +89,22 @@ QGroupBox* StockGroup(QWidget* parent, const QString& unit, QLineEdit* edits[4])
     auto* grid = new QGridLayout(group);
     const char* labels[] = {"&Length:", "&Width:", "&Height:", "&Spacer:"};
     for (int i = 0; i < 4; ++i) {
-        edits[i] = new QLineEdit(group);
-        edits[i]->setObjectName(QString::number(1484 + i));
-        edits[i]->setMinimumWidth(70);
+        edits[i] = NumberField(group, 1484 + i);
         auto* label = new QLabel(labels[i], group);
         label->setBuddy(edits[i]);
         grid->addWidget(label, i, 0);
         grid->addWidget(edits[i], i, 1);
     }
     return group;
+}
+
+void PlaceOverProgram(QWidget* dialog)
+{
+    QWidget* parent = dialog->parentWidget();
+    if (QWidget* main = parent ? parent->window() : nullptr) {
+        const QRect over = main->frameGeometry();
+        dialog->move(over.left() + (over.width() - dialog->frameGeometry().width()) / 2, over.top() + 30);
+    }
 }
 
 void TwoColumnsOverOkCancel(QWidget* dialog, QLayout* left, QLayout* right, std::function<void()> onOk)

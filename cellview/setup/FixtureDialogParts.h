@@ -16,17 +16,36 @@ class QBoxLayout;
 class QComboBox;
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
+class QScrollBar;
 class QWidget;
 
 // "Clamps", "Manual", "Dual axis", "Single axis" (list 1009, index = the type) with its label, added to the layout.
 QComboBox* FixtureTypeList(QWidget* parent, QBoxLayout* layout);
 // "Stock Dimensions (<unit>):" (1488) with length 1484, width 1485, height 1486 and spacer 1487.
 QGroupBox* StockGroup(QWidget* parent, const QString& unit, QLineEdit* edits[4]);
+// A number field (object name `id`) wide enough for its values.
+QLineEdit* NumberField(QWidget* parent, int id, int width = 70);
+// A field's text as a number, as the C library reads it (0 where no number begins).
+double FieldNumber(const QString& text);
+// A unit's label, named `id` when the unit changes with the display unit (0: a fixed unit).
+QLabel* UnitLabel(QWidget* parent, int id, const QString& text);
+// "Small", "Medium", "Large" (list `id`, index = the size).
+QComboBox* SizeList(QWidget* parent, int id);
+// A horizontal bar from `low` to `high` moving one by one, ten by a page, that reports while it is dragged.
+QScrollBar* PlaceBar(QWidget* parent, int id, int low, int high);
+// The part's corner and turn: a group `title` with "X:" 1451, "Y:" 1452 in `unit` (labels named by `unitIds`)
+// and "Angle:" 1453 in degrees, in a grid whose fourth row is free for a note.
+QGroupBox* CornerGroup(QWidget* parent, const QString& title, const QString& unit, QLineEdit* edits[3],
+                       const int unitIds[2]);
 // The limits of the stock group's fields: the largest stock and spacer the settings allow, at least 0.01 for the
 // stock and 0 for the spacer. Nothing for a field outside the group.
 std::optional<double> StockGroupMax(int id, const ProfileVector& stockMax, const ProfileVector& spacerMax);
 std::optional<double> StockGroupMin(int id);
+// The fixture dialogs' place: centred over the program's window, near its top, so that the preview is not hidden
+// behind the window.
+void PlaceOverProgram(QWidget* dialog);
 // OK (calls onOk) and Cancel (rejects the dialog), to the right.
 QHBoxLayout* OkCancelRow(QWidget* dialog, std::function<void()> onOk);
 // The fixture dialogs' frame: the settings column on the left, the preview column (which takes the spare width) on

@@ -2,7 +2,6 @@
 
 #include "cellview/scene/BoxTests.h"
 #include "cellview/scene/RouterScene.h"
-#include "cellview/scene/SceneColor.h"
 #include "cellview/scene/SceneParts.h"
 #include "cellview/scene/StepClampPose.h"
 
@@ -21,17 +20,6 @@ constexpr int kStepClampPart = 251, kStepBlockPart = 252, kNutPart = 253;
 constexpr int kGripBodyPart = 252, kGripLeftArm = 254, kGripPadPart = 258;
 
 gfx::Real Rr(double metres) { return gfx::Real(metres); }
-
-gfx::ClumpPtr RouterBox(gfx::Vec3 size, gfx::Color color)
-{
-    gfx::Modeller m;
-    m.beginClump();
-    m.setSurface(0.6f, 0.3f, 0.2f);
-    m.setColor(color.r, color.g, color.b);
-    m.setGeometrySampling(4);
-    m.block(size);
-    return m.endClump();
-}
 
 gfx::ClumpPtr BlueMark()
 {
@@ -84,38 +72,15 @@ std::string ClampOnClamp(int f, int t)
 
 }  // namespace
 
-RouterClampScene::RouterClampScene() = default;
+RouterClampScene::RouterClampScene() { stock = {3, 2, 0.75}; }
 RouterClampScene::~RouterClampScene() { DropModels(); }
 
-void RouterClampScene::DropModels()
+void RouterClampScene::DropFixtureModels()
 {
-    for (std::uint32_t* h : {&stock_, &spacerModel_}) {
-        if (gfx::Clump* c = gfx::Clump::fromHandle(*h)) gfx::Clump::destroy(c);
-        *h = 0;
-    }
     for (std::uint32_t& mark : marks_) {
         if (gfx::Clump* c = gfx::Clump::fromHandle(mark)) gfx::Clump::destroy(c);
         mark = 0;
     }
-}
-
-void RouterClampScene::SetTable(gfx::Clump* table)
-{
-    DropModels();
-    if (ownTable_ && ownTable_.get() != table) ownTable_.reset();
-    table_ = table ? table->handle() : 0;
-    MakeMarks();
-}
-
-bool RouterClampScene::LoadTableShape(const std::string& shapeName)
-{
-    gfx::ClumpPtr shape = gfx::readShape(shapeName);
-    if (!shape) return false;
-    DropModels();
-    ownTable_ = std::move(shape);
-    table_ = ownTable_->handle();
-    MakeMarks();
-    return true;
 }
 
 void RouterClampScene::MakeMarks()
@@ -159,27 +124,14 @@ bool RouterClampScene::LimitStock()
 
 void RouterClampScene::BuildStock()
 {
-    for (std::uint32_t* h : {&stock_, &spacerModel_}) {
-        if (gfx::Clump* c = gfx::Clump::fromHandle(*h)) gfx::Clump::destroy(c);
-        *h = 0;
-    }
     gfx::Clump* table = Table();
     gfx::Clump* top = table ? table->findTagged(kTableTop) : nullptr;
-    if (!top) return;
     const double ex = clampsetup::HalfExtentX(stock[0], stock[1], angle);
     const double ey = clampsetup::HalfExtentY(stock[0], stock[1], angle);
     const double px = (y + ey) * kRouterInch - 0.404876, pz = (x + ex) * kRouterInch - 0.303276;
-    const double h = stock[2] * kRouterInch, sh = spacer[2] * kRouterInch;
-    auto place = [&](gfx::ClumpPtr box, int tag, double py) -> std::uint32_t {
-        if (!box) return 0;
-        box->setTag(tag);
-        gfx::Clump* placed = top->addChild(std::move(box));
-        placed->setJoint(sceneparts::TurnThenMove(sceneparts::kUpAxis, Rr(angle), {Rr(px), Rr(py), Rr(pz)}));
-        return placed->handle();
-    };
-    const gfx::Vec3 size{Rr(stock[1] * kRouterInch), Rr(h), Rr(stock[0] * kRouterInch)};
-    stock_ = place(RouterBox(size, SceneColor(stockColor)), 2, h / 2 + kMarkLift + sh);
-    spacerModel_ = place(RouterBox({size.x, Rr(sh), size.z}, {0.85f, 0.85f, 0.7f}), 3, sh / 2 + kMarkLift);
+    // The table lies across: the stock's length runs along the scene's z.
+    MakeStockBlocks(top, {stock[1] * kRouterInch, stock[2] * kRouterInch, stock[0] * kRouterInch,
+                          spacer[2] * kRouterInch, px, pz, kMarkLift, angle});
 }
 
 gfx::Clump* RouterClampScene::PlaceModel(int b) const
@@ -339,9 +291,9 @@ clampsetup::CheckResult RouterClampScene::Check(const ProfileVector& stockMax, c
     for (StepPlace& p : steps) p.closed = false;
     for (GripPlace& g : grips) g.closed = false;
     const clampsetup::PartRange range = Range();
-    if (clampsetup::OverLimit(stock, stockMax) || range.XEmpty() || range.YEmpty())
-        return fail(clampsetup::StockLimitMessage("clamp", stockMax, metric));
-    if (clampsetup::OverLimit(spacer, spacerMax)) return fail(clampsetup::SpacerLimitMessage("clamp", spacerMax, metric));
+    if (auto refused = clampsetup::SizeRefusal(stock, spacer, stockMax, spacerMax, range.XEmpty() || range.YEmpty(),
+                                               "clamp", metric))
+        return *refused;
     gfx::Clump* work = StockModel();
     bool anyInUse = false, anyClosed = false;
     if (kind == 0) {
@@ -393,13 +345,7 @@ clampsetup::CheckResult RouterClampScene::Check(const ProfileVector& stockMax, c
             }
         }
     }
-    if (anyInUse && !anyClosed) return fail("The part is not clamped.\nClamp the part in order to save.");
-    if (!anyInUse)
-        return {false,
-                "The part is not clamped.\nIs it fixed by some other method like a vacuum table or double sided "
-                "tape?\nIf not, select \"No\" and use clamps to fix the part.",
-                true};
-    return {};
+    return clampsetup::HoldingResult(anyInUse, anyClosed, "clamps");
 }
 
 }  // namespace routerclamps

@@ -42,22 +42,13 @@ struct PickResult {
     std::string message;       // the note shown instead
 };
 
-class RouterClampScene {
+// The table's marks (the preview's or a table read from the shape) are replaced by the scene's own blue ones.
+class RouterClampScene : public clampsetup::FixtureTableScene {
 public:
     RouterClampScene();
-    ~RouterClampScene();
-    RouterClampScene(const RouterClampScene&) = delete;
-    RouterClampScene& operator=(const RouterClampScene&) = delete;
-
-    // The preview's table (or a table read from the shape): its marks are replaced by the scene's own blue ones.
-    void SetTable(gfx::Clump* table);
-    bool LoadTableShape(const std::string& shapeName);
-    gfx::Clump* Table() const { return gfx::Clump::fromHandle(table_); }
+    ~RouterClampScene() override;
 
     int kind = 0;  // 0 step clamps, 1 grip clamps
-    ProfileVector stock{3, 2, 0.75};
-    ProfileVector spacer{0, 0, 0};
-    int stockColor = 255;
     double x = 0, y = 0, angle = 0;  // the stock's corner (inches) and turn
     std::array<StepPlace, kPlaces> steps;
     std::array<GripPlace, kPlaces> grips;
@@ -84,18 +75,16 @@ public:
 
     gfx::Clump* Mark(int b) const { return gfx::Clump::fromHandle(marks_[std::size_t(b)]); }
     gfx::Clump* PlaceModel(int b) const;  // the stud or the grip clamp
-    gfx::Clump* StockModel() const { return gfx::Clump::fromHandle(stock_); }
-    gfx::Clump* SpacerModel() const { return gfx::Clump::fromHandle(spacerModel_); }
     // The place's origin on the table (metres, y the mark's lift), as OK writes it.
     gfx::Vec3 PlacePosition(int b) const;
 
+protected:
+    void DropFixtureModels() override;
+    void TableTaken() override { MakeMarks(); }
+
 private:
     void MakeMarks();
-    void DropModels();
 
-    gfx::ClumpPtr ownTable_;
-    std::uint32_t table_ = 0;
-    std::uint32_t stock_ = 0, spacerModel_ = 0;  // by handle: the places' models carry small tags of their own
     std::array<std::uint32_t, kPlaces> marks_{};
 };
 

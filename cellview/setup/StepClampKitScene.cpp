@@ -1,7 +1,6 @@
 #include "cellview/setup/StepClampKitScene.h"
 
 #include "cellview/scene/BoxTests.h"
-#include "cellview/scene/SceneColor.h"
 #include "cellview/scene/SceneParts.h"
 #include "cellview/scene/StepClampPose.h"
 
@@ -15,24 +14,11 @@ namespace clampkit {
 
 namespace {
 
-constexpr double kKitMetresPerInch = 0.0254;
 constexpr double kKitSlack = 0.0001;
-constexpr int kKitStockTag = 2, kKitSpacerTag = 3;
 
 const char* const kPlaceNames[] = {"left rear", "right rear", "left middle", "right middle", "left front", "right front"};
 
 gfx::Real Kr(double metres) { return gfx::Real(metres); }
-
-gfx::ClumpPtr KitBlock(gfx::Vec3 size, gfx::Color color)
-{
-    gfx::Modeller m;
-    m.beginClump();
-    m.setSurface(0.6f, 0.3f, 0.2f);
-    m.setColor(color.r, color.g, color.b);
-    m.setGeometrySampling(4);
-    m.block(size);
-    return m.endClump();
-}
 
 // The parts of a set that may not touch the work or another set: stud, step clamp and step block.
 std::array<gfx::Clump*, 3> SetParts(gfx::Clump* stud, int i)
@@ -53,7 +39,7 @@ clampsetup::PartRange KitPartRange(double lengthM, double widthM, double degrees
     return {0, kTableLength - 2 * ex * 1000, ey * 1000 - kHalfSlot, kHalfSlot - ey * 1000};
 }
 
-StepClampKitScene::StepClampKitScene()
+StepClampKitScene::StepClampKitScene() : MillTableScene(kTableStart, kTableTop, KitPartRange, true)
 {
     for (int i = 0; i < kPlaces; ++i) {
         StepClampSet& s = sets[std::size_t(i)];
@@ -63,77 +49,12 @@ StepClampKitScene::StepClampKitScene()
 
 StepClampKitScene::~StepClampKitScene() { DropModels(); }
 
-void StepClampKitScene::DropModels()
+void StepClampKitScene::DropFixtureModels()
 {
-    for (std::uint32_t* h : {&stock_, &spacerModel_}) {
-        if (gfx::Clump* c = gfx::Clump::fromHandle(*h)) gfx::Clump::destroy(c);
-        *h = 0;
-    }
     for (StepClampSet& s : sets) {
         if (gfx::Clump* model = gfx::Clump::fromHandle(s.model)) gfx::Clump::destroy(model);
         s.model = 0;
     }
-}
-
-void StepClampKitScene::SetTable(gfx::Clump* table)
-{
-    DropModels();
-    if (ownTable_ && ownTable_.get() != table) ownTable_.reset();
-    table_ = table ? table->handle() : 0;
-}
-
-bool StepClampKitScene::LoadTableShape(const std::string& shapeName)
-{
-    gfx::ClumpPtr shape = gfx::readShape(shapeName);
-    if (!shape) return false;
-    DropModels();
-    ownTable_ = std::move(shape);
-    table_ = ownTable_->handle();
-    return true;
-}
-
-double StepClampKitScene::StockTop() const { return (stock[2] + spacer[2]) * kKitMetresPerInch; }
-
-clampsetup::PartRange StepClampKitScene::Range() const
-{
-    return KitPartRange(stock[0] * kKitMetresPerInch, stock[1] * kKitMetresPerInch, partAngle);
-}
-
-bool StepClampKitScene::LimitPart()
-{
-    const double angle = std::clamp(partAngle, -360.0, 360.0);
-    const bool turned = angle != partAngle;
-    partAngle = angle;
-    const clampsetup::PartRange r = Range();
-    // An empty range is no range to hold the corner to: the check of an OK refuses that stock instead.
-    const double x = r.XEmpty() ? partX : std::clamp(partX, r.xMin, r.xMax);
-    const double y = r.YEmpty() ? partY : std::clamp(partY, r.yMin, r.yMax);
-    const bool changed = turned || x != partX || y != partY;
-    partX = x;
-    partY = y;
-    return changed;
-}
-
-void StepClampKitScene::BuildStock()
-{
-    for (std::uint32_t* h : {&stock_, &spacerModel_}) {
-        if (gfx::Clump* c = gfx::Clump::fromHandle(*h)) gfx::Clump::destroy(c);
-        *h = 0;
-    }
-    gfx::Clump* table = Table();
-    if (!table) return;
-    const double l = stock[0] * kKitMetresPerInch, w = stock[1] * kKitMetresPerInch, h = stock[2] * kKitMetresPerInch;
-    const double sh = spacer[2] * kKitMetresPerInch;
-    const double x = partX / 1000 - kTableStart + clampsetup::HalfExtentX(l, w, partAngle), z = -partY / 1000;
-    auto place = [&](gfx::ClumpPtr block, int tag, double y) -> std::uint32_t {
-        if (!block) return 0;
-        block->setTag(tag);
-        gfx::Clump* placed = table->addChild(std::move(block));
-        placed->setJoint(sceneparts::TurnThenMove(sceneparts::kUpAxis, Kr(partAngle), {Kr(x), Kr(y), Kr(z)}));
-        return placed->handle();
-    };
-    stock_ = place(KitBlock({Kr(l), Kr(h), Kr(w)}, SceneColor(stockColor)), kKitStockTag, h / 2 + kTableTop + sh);
-    spacerModel_ = place(KitBlock({Kr(l), Kr(sh), Kr(w)}, {0.85f, 0.85f, 0.7f}), kKitSpacerTag, sh / 2 + kTableTop);
 }
 
 void StepClampKitScene::BuildSet(int i)
@@ -199,19 +120,8 @@ void StepClampKitScene::PlaceSet(int i)
     stud->setJoint(sceneparts::TurnThenMove(sceneparts::kUpAxis, Kr(heading),
                                             {Kr(s.position / 1000 - kTableStart), Kr(kTableTop), Kr(RowOffset(i))}));
     // The tee nut stays square to the table's slot whichever way the set is turned.
-    if (gfx::Clump* tee = stud->findTagged(31 + i); tee && tee != stud) {
-        gfx::Clump* table = Table();
-        const gfx::Vec3 world = stud->worldOrigin();
-        if (gfx::ClumpPtr owned = tee->detach()) {
-            gfx::Matrix joint = table ? table->localToWorld() : gfx::Matrix();
-            joint.setElement(3, 0, world.x);
-            joint.setElement(3, 1, world.y);
-            joint.setElement(3, 2, world.z);
-            if (auto inverse = stud->localToWorld().inverse()) joint.combine(*inverse, gfx::Combine::Postcat);
-            owned->setJoint(joint);
-            stud->addChild(std::move(owned));
-        }
-    }
+    if (gfx::Clump* tee = stud->findTagged(31 + i); tee && tee != stud)
+        clampsetup::KeepSquareToTable(tee, stud, Table(), stud->worldOrigin());
     if (!lockStud) SlideStud(i);
     s.lastPosition = s.position;
 }
@@ -247,10 +157,9 @@ clampsetup::CheckResult StepClampKitScene::Check(const ProfileVector& stockMax, 
     auto fail = [](std::string text) { return clampsetup::CheckResult{false, std::move(text), false}; };
     const clampsetup::PartRange range = Range();
     // A stock the table leaves no room for is refused like one over its limit, not squeezed into an empty range.
-    if (clampsetup::OverLimit(stock, stockMax) || range.XEmpty() || range.YEmpty())
-        return fail(clampsetup::StockLimitMessage("step clamp", stockMax, metric));
-    if (clampsetup::OverLimit(spacer, spacerMax))
-        return fail(clampsetup::SpacerLimitMessage("step clamp", spacerMax, metric));
+    if (auto refused = clampsetup::SizeRefusal(stock, spacer, stockMax, spacerMax, range.XEmpty() || range.YEmpty(),
+                                               "step clamp", metric))
+        return *refused;
     gfx::Clump* work = StockModel();
     gfx::Clump* spacerBlock = SpacerModel();
     for (int i = 0; i < kPlaces; ++i) {
@@ -290,13 +199,7 @@ clampsetup::CheckResult StepClampKitScene::Check(const ProfileVector& stockMax, 
         anyModel = anyModel || stud;
         anyClosed = anyClosed || s.closed;
     }
-    if (anyModel && !anyClosed) return fail("The part is not clamped.\nClamp the part in order to save.");
-    if (!anyModel)
-        return {false,
-                "The part is not clamped.\nIs it fixed by some other method like a vacuum table or double sided "
-                "tape?\nIf not, select \"No\" and use step clamps to fix the part.",
-                true};
-    return {};
+    return clampsetup::HoldingResult(anyModel, anyClosed, "step clamps");
 }
 
 }  // namespace clampkit

@@ -1,9 +1,8 @@
 #pragma once
 // StepClampKitScene: the Kavmill's stock-and-step-clamps set-up scene, what its preview shows and what the checks
 // of an OK look at: the stock and its spacer with up to six step-clamp sets (stud, step clamp, step block, tee nut
-// and clamping nut) on the 495 mm table, all children of the table. The table is the preview control's
-// "KAVMILLTABLE" object; without a preview the scene reads the table's shape into a table of its own, so that the
-// sets are placed and checked the same way whether or not anything is drawn.
+// and clamping nut) on the 495 mm table, all children of the table (the preview control's "KAVMILLTABLE"
+// object, or the table's shape read into one of the scene's own).
 //
 // Units: the stock in inches as the settings hold it, the part corner and the set positions in mm, angles in
 // degrees, a set's shift in metres; the scene in metres with y up.
@@ -43,50 +42,33 @@ struct StepClampSet {
     bool closed = false;        // the clamp rests on the stock (found by the check on OK)
 };
 
-class StepClampKitScene {
+// An empty range of the part's corner leaves the corner as it is.
+class StepClampKitScene : public clampsetup::MillTableScene {
 public:
     StepClampKitScene();
-    ~StepClampKitScene();
-    StepClampKitScene(const StepClampKitScene&) = delete;
-    StepClampKitScene& operator=(const StepClampKitScene&) = delete;
+    ~StepClampKitScene() override;
 
-    void SetTable(gfx::Clump* table);
-    bool LoadTableShape(const std::string& shapeName);
-    gfx::Clump* Table() const { return gfx::Clump::fromHandle(table_); }
-
-    ProfileVector stock{3, 2, 1.5};
-    ProfileVector spacer{0, 0, 0};
-    int stockColor = 255;
-    double partX = 0, partY = 0, partAngle = 0;
     std::array<StepClampSet, kPlaces> sets;
     bool lockStud = true;
 
-    double StockTop() const;  // stock and spacer height, metres
-    clampsetup::PartRange Range() const;
-    // The part position and turn held to their ranges (an empty range leaves the value as it is); true when
-    // anything changed.
-    bool LimitPart();
-
-    void BuildStock();
     void BuildSet(int i);
     void PlaceSet(int i);
-    void BuildAll();
+    void BuildAll() override;
 
-    // The checks of an OK in their order; the closed flags are found again by every run.
-    clampsetup::CheckResult Check(const ProfileVector& stockMax, const ProfileVector& spacerMax, bool metric);
+    // The closed flags are found again by every run.
+    clampsetup::CheckResult Check(const ProfileVector& stockMax, const ProfileVector& spacerMax, bool metric) override;
 
-    gfx::Clump* StockModel() const { return gfx::Clump::fromHandle(stock_); }
-    gfx::Clump* SpacerModel() const { return gfx::Clump::fromHandle(spacerModel_); }
+    double& PositionAt(int i) override { return sets[std::size_t(i)].position; }
+    double& AngleAt(int i) override { return sets[std::size_t(i)].angle; }
+    void PlaceAt(int i) override { PlaceSet(i); }
+
     gfx::Clump* SetModel(int i) const { return gfx::Clump::fromHandle(sets[std::size_t(i)].model); }
+
+protected:
+    void DropFixtureModels() override;
 
 private:
     void SlideStud(int i);
-    void DropModels();
-
-    gfx::ClumpPtr ownTable_;
-    std::uint32_t table_ = 0;
-    // Kept by handle: the studs' tags (10, 20, ...) and their parts' tags are no way to find the stock again.
-    std::uint32_t stock_ = 0, spacerModel_ = 0;
 };
 
 }  // namespace clampkit

@@ -7,12 +7,35 @@
 
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
+#include "shell/app/CMainFrame.h"
+#include "shell/app/CWKAV32App.h"
 #include "shell/base/CommandIds.h"
+#include "sim3d/engine/HostReplies.h"
 #include "sim3d/qt/QtWindowSystem.h"
 #include "sim3d/qt/Wy3DSimWidget.h"
 
 namespace {
 constexpr int kPushButtonTag = 22, kDoorTag = 18, kSpeedKnobTag = 20, kToggleTags[] = {23, 24};
+
+// The control's "Loading from <layout>..." (in the language of its text file), said as a load begins.
+bool IsLoadingText(const std::string& text)
+{
+    const std::string format = sim3d::AppText("LoadingFrom");
+    const std::size_t at = format.find("%s");
+    if (at == std::string::npos) return text == format;
+    const std::string before = format.substr(0, at), after = format.substr(at + 2);
+    return text.size() >= before.size() + after.size() && text.compare(0, before.size(), before) == 0 &&
+           text.compare(text.size() - after.size(), after.size(), after) == 0;
+}
+
+// A load says nothing as it ends: once it has returned, a loading text still on show gives way to the ready
+// text. Whatever was said since (a load that failed says so) stays.
+void EndLoadingText(const QString& loading)
+{
+    CWKAV32App* app = CWKAV32App::Instance();
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
+    if (frame && frame->StatusText() == loading) frame->RestorePrompt();
+}
 
 CCNC3DView::PickHandler& ProgramPickHandler()
 {
@@ -47,7 +70,14 @@ bool CCNC3DView::Create()
                       // stock) goes to the status bar, so that a click that does nothing says why.
                       // The layout's "Peripherals: " summary on loading is the cell's own business.
                       if (text.rfind("LINEMSG ", 0) == 0) {
-                          if (text.rfind("LINEMSG Peripherals:", 0) != 0) ::Operator().SendStatusText(std::string(text.substr(8)));
+                          if (text.rfind("LINEMSG Peripherals:", 0) == 0) return;
+                          const std::string shown(text.substr(8));
+                          ::Operator().SendStatusText(shown);
+                          // The load runs to its end before the queued call.
+                          if (IsLoadingText(shown))
+                              QMetaObject::invokeMethod(
+                                  this, [loading = QString::fromStdString(shown)] { EndLoadingText(loading); },
+                                  Qt::QueuedConnection);
                           return;
                       }
                       const SimReplyRules rules = doc_.Environment().machine == CellMachine::Router ? kRouterReplyRules : SimReplyRules{};

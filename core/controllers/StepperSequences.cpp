@@ -7,6 +7,7 @@
 #include "core/controllers/StepperController.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
+#include "core/engine/HandToolChange.h"
 #include "core/engine/ManualToolChange.h"
 #include "core/language/InterpreterState.h"
 #include "platform/Clock.h"
@@ -276,39 +277,20 @@ int StepReferenceSequence(void* engineArg, BlockLink* item)
 
 namespace {
 
-// The states of the tool change, in the order they run.
-enum ToolChangeState : std::int32_t {
-    kOverrideOff,
-    kMarkStart,
-    kSpindleOff,
-    kRetract,
-    kRetractUp,
-    kBarrier,
-    kDriveOn,
-    kLimitOverrideOff,
-    kStepDown,
-    kEarlyOverrideOn,   // a change by hand that ends at its prompt puts the override and the mark back first
-    kEarlyMarkEnd,
-    kPrompt,
-    kSpindleOn,
-    kOverrideOn,
-    kMarkEnd,
-    kReturn,
+// The stepper's own states of the tool change, between the spindle stop and the prompt.
+enum StepperToolChangeState : std::int32_t {
+    kRetract = kHandMovesAway,
+    kBarrier = 3,
+    kDriveOn = 4,
+    kLimitOverrideOff = 5,
+    kRetractUp = 6,
+    kStepDown = 10,
 };
 
-// ToolChangeData::runFlags of the stepper's own step.
-constexpr std::uint32_t kRunMovedDirectly = 0x1;   // the retract needs no limit override and no step down
-constexpr std::uint32_t kRunOverrideOff = 0x2;     // the feed override was on and is off for the change
-constexpr std::uint32_t kRunMarked = 0x4;          // this change set the tool-change mark
+// The retract needs no limit override and no step down.
+constexpr std::uint32_t kRunMovedDirectly = kHandRunMachineFlag;
 
 constexpr double kStepBackDown = 0.125;
-
-CommandBlock* FeedOverrideBlock(int on)
-{
-    CommandBlock* block = AllocBlock(BlockFeedOverride);
-    if (block) block->onOff.on = on;
-    return block;
-}
 
 CommandBlock* ZMove(bool rapid, const double from[kMaxAxes], double z, double feed, double out[kMaxAxes])
 {
@@ -319,174 +301,106 @@ CommandBlock* ZMove(bool rapid, const double from[kMaxAxes], double z, double fe
     return rapid ? NewRapidMoveBlock(&v, from) : NewFeedMoveBlock(&v, feed, from);
 }
 
+// A Z move made: the move buffer and the interpreter follow it.
+void FollowZMove(ToolChangeData& d, InterpreterState& state, const double to[kMaxAxes])
+{
+    for (int i = 0; i < kMaxAxes; ++i) d.moveBuffer[i] = to[i];
+    AxisVector z{};
+    SetAxisVector(&z, to, 1u << kAxisZ, CoordMachine);
+    InterpUpdatePosition(state, z);
+}
+
+SequenceStateResult StepperMovesAway(EngineRecord& engine, ToolChangeData& data, std::int32_t now, std::int32_t& step)
+{
+    MachineContext* c = engine.context;
+    InterpreterState* state = engine.interpreter;
+    ToolChangeData* d = &data;
+    SequenceStateResult made;
+    switch (now) {
+    case kRetract: {
+        const double feed = d->useProgramFeed ? InterpGetFeed(*state) : c->m6Retract[1];
+        double to[kMaxAxes];
+        if (d->lineMask & (1u << kAxisZ)) {
+            // The line gave Z: straight there.
+            made.block = ZMove(false, d->startPosition, d->target.values[kAxisZ], feed, to);
+            d->runFlags |= kRunMovedDirectly;
+            step = kStepDown;
+        } else if (state->optionFlags & kInterpReferenceSet) {
+            // The reference point is set: machine Z 0 is the top, reached at the rapid feed.
+            made.block = ZMove(true, d->startPosition, 0, feed, to);
+            d->runFlags |= kRunMovedDirectly;
+            step = kStepDown;
+        } else {
+            // Up by the retract distance, which may well end on the limit switch: the limit override goes on
+            // first, so that the switch stops the move without ending the run.
+            made.block = NewLimitOverrideBlock(1);
+            step = kRetractUp;
+            break;
+        }
+        if (made.block) FollowZMove(*d, *state, to);
+        break;
+    }
+    case kRetractUp: {
+        step = kBarrier;
+        const double feed = d->useProgramFeed ? InterpGetFeed(*state) : c->m6Retract[1];
+        double to[kMaxAxes];
+        made.block = ZMove(false, d->startPosition, d->startPosition[kAxisZ] + c->m6Retract[0], feed, to);
+        if (made.block) FollowZMove(*d, *state, to);
+        break;
+    }
+    case kBarrier:
+        step = kDriveOn;
+        made.block = AllocBlock(BlockBarrier);
+        break;
+    case kDriveOn:
+        // Behind the barrier: the retract is done, wherever it stopped. A limit switch it ran into halted the
+        // machine (drives off), and the run went on under the limit override; the positions are the machine's.
+        step = kLimitOverrideOff;
+        made.block = NewOutputSyncBlock(1);
+        SyncInterpreterPosition(c);
+        if (CStepperCard* card = StepCard(c)) card->SyncPlannedSteps();
+        InterpGetPosition(*state, d->moveBuffer);
+        break;
+    case kLimitOverrideOff:
+        step = kStepDown;
+        made.block = NewLimitOverrideBlock(0);
+        break;
+    case kStepDown:
+        step = kHandMovesDone;
+        made.wanted = (d->runFlags & kRunMovedDirectly) == 0;
+        if (made.wanted) {
+            double to[kMaxAxes];
+            made.block = ZMove(true, d->moveBuffer, d->moveBuffer[kAxisZ] - kStepBackDown, 0, to);
+            if (made.block) FollowZMove(*d, *state, to);
+        }
+        break;
+    default:
+        step = -1;
+        made.wanted = false;
+        break;
+    }
+    return made;
+}
+
+// Back to the line's X and Y at the height the change left Z at.
+SequenceStateResult StepperMoveBack(EngineRecord& engine, ToolChangeData& d)
+{
+    SequenceStateResult made;
+    made.wanted = (d.target.mask & 0x3u) != 0;
+    if (!made.wanted) return made;
+    AxisVector to = d.target;
+    to.mask = static_cast<std::uint8_t>(to.mask & 0x3u);
+    to.values[kAxisZ] = d.moveBuffer[kAxisZ];
+    made.block = NewFeedMoveBlock(&to, InterpGetFeed(*engine.interpreter), d.moveBuffer);
+    if (made.block) InterpUpdatePosition(*engine.interpreter, to);
+    return made;
+}
+
+constexpr HandToolChangeMoves kStepperMoves{StepperMovesAway, StepperMoveBack};
+
 }  // namespace
 
-int StepToolChange(void* engineArg, BlockLink* item, int)
+int StepToolChange(void* engine, BlockLink* item, int)
 {
-    auto* engine = static_cast<EngineRecord*>(engineArg);
-    if (!engine) return 1;   // the data lives in the block
-    CommandBlock* sequence = AsBlock(item);
-    ToolChangeData* d = ToolChangeDataOf(sequence);
-    MachineContext* c = engine->context;
-    InterpreterState* state = engine->interpreter;
-    std::int32_t& step = sequence->sequence.flags;
-    if (!d || !c || !state) {
-        step = -1;
-        return 1;
-    }
-    const bool byHandOnly = (d->promptFlags & kToolPromptByQ) != 0;
-    while (step >= 0) {
-        const std::int32_t now = step;
-        CommandBlock* block = nullptr;
-        bool wanted = true;   // the state makes a block (false: it has nothing to do)
-        switch (now) {
-        case kOverrideOff:
-            step = kMarkStart;
-            wanted = (c->flags.load() & kFlagFeedOverride) != 0;
-            if (wanted) {
-                block = FeedOverrideBlock(0);
-                d->runFlags |= kRunOverrideOff;
-            }
-            break;
-        case kMarkStart:
-            step = kSpindleOff;
-            wanted = c->toolChangeMark.load() == 0;
-            if (wanted) {
-                block = NewCallbackBlock(ToolChangeMarkCallback, nullptr);
-                d->runFlags |= kRunMarked;
-            }
-            break;
-        case kSpindleOff:
-            step = kRetract;
-            wanted = d->spindleState != 0;
-            if (wanted) block = NewSpindleWaitBlock(0);
-            break;
-        case kRetract: {
-            const double feed = d->useProgramFeed ? InterpGetFeed(*state) : c->m6Retract[1];
-            double to[kMaxAxes];
-            if (d->lineMask & (1u << kAxisZ)) {
-                // The line gave Z: straight there.
-                block = ZMove(false, d->startPosition, d->target.values[kAxisZ], feed, to);
-                d->runFlags |= kRunMovedDirectly;
-                step = kStepDown;
-            } else if (state->optionFlags & kInterpReferenceSet) {
-                // The reference point is set: machine Z 0 is the top, reached at the rapid feed.
-                block = ZMove(true, d->startPosition, 0, feed, to);
-                d->runFlags |= kRunMovedDirectly;
-                step = kStepDown;
-            } else {
-                // Up by the retract distance, which may well end on the limit switch: the limit override goes on
-                // first, so that the switch stops the move without ending the run.
-                block = NewLimitOverrideBlock(1);
-                step = kRetractUp;
-                break;
-            }
-            if (block) {
-                for (int i = 0; i < kMaxAxes; ++i) d->moveBuffer[i] = to[i];
-                AxisVector z{};
-                SetAxisVector(&z, to, 1u << kAxisZ, CoordMachine);
-                InterpUpdatePosition(*state, z);
-            }
-            break;
-        }
-        case kRetractUp: {
-            step = kBarrier;
-            const double feed = d->useProgramFeed ? InterpGetFeed(*state) : c->m6Retract[1];
-            double to[kMaxAxes];
-            block = ZMove(false, d->startPosition, d->startPosition[kAxisZ] + c->m6Retract[0], feed, to);
-            if (block) {
-                for (int i = 0; i < kMaxAxes; ++i) d->moveBuffer[i] = to[i];
-                AxisVector z{};
-                SetAxisVector(&z, to, 1u << kAxisZ, CoordMachine);
-                InterpUpdatePosition(*state, z);
-            }
-            break;
-        }
-        case kBarrier:
-            step = kDriveOn;
-            block = AllocBlock(BlockBarrier);
-            break;
-        case kDriveOn:
-            // Behind the barrier: the retract is done, wherever it stopped. A limit switch it ran into halted the
-            // machine (drives off), and the run went on under the limit override; the positions are the machine's.
-            step = kLimitOverrideOff;
-            block = NewOutputSyncBlock(1);
-            SyncInterpreterPosition(c);
-            if (CStepperCard* card = StepCard(c)) card->SyncPlannedSteps();
-            InterpGetPosition(*state, d->moveBuffer);
-            break;
-        case kLimitOverrideOff:
-            step = kStepDown;
-            block = NewLimitOverrideBlock(0);
-            break;
-        case kStepDown:
-            step = byHandOnly ? kEarlyOverrideOn : kPrompt;
-            wanted = (d->runFlags & kRunMovedDirectly) == 0;
-            if (wanted) {
-                double to[kMaxAxes];
-                block = ZMove(true, d->moveBuffer, d->moveBuffer[kAxisZ] - kStepBackDown, 0, to);
-                if (block) {
-                    for (int i = 0; i < kMaxAxes; ++i) d->moveBuffer[i] = to[i];
-                    AxisVector z{};
-                    SetAxisVector(&z, to, 1u << kAxisZ, CoordMachine);
-                    InterpUpdatePosition(*state, z);
-                }
-            }
-            break;
-        case kEarlyOverrideOn:
-            step = kEarlyMarkEnd;
-            wanted = (d->runFlags & kRunOverrideOff) != 0;
-            if (wanted) block = FeedOverrideBlock(1);
-            break;
-        case kEarlyMarkEnd:
-            step = kPrompt;
-            wanted = (d->runFlags & kRunMarked) != 0;
-            if (wanted) block = NewCallbackBlock(ToolChangeMarkCallback, reinterpret_cast<void*>(1));
-            break;
-        case kPrompt:
-            block = NewToolChangePromptBlock(*d);
-            step = byHandOnly ? -1 : kSpindleOn;
-            break;
-        case kSpindleOn:
-            step = kOverrideOn;
-            wanted = d->spindleState != 0;
-            if (wanted) block = NewSpindleWaitBlock(d->spindleState);
-            break;
-        case kOverrideOn:
-            step = kMarkEnd;
-            wanted = (d->runFlags & kRunOverrideOff) != 0;
-            if (wanted) block = FeedOverrideBlock(1);
-            break;
-        case kMarkEnd:
-            step = kReturn;
-            wanted = (d->runFlags & kRunMarked) != 0;
-            if (wanted) block = NewCallbackBlock(ToolChangeMarkCallback, reinterpret_cast<void*>(1));
-            break;
-        case kReturn: {
-            step = -1;
-            wanted = (d->target.mask & 0x3u) != 0;
-            if (!wanted) break;
-            AxisVector to = d->target;
-            to.mask = static_cast<std::uint8_t>(to.mask & 0x3u);
-            to.values[kAxisZ] = d->moveBuffer[kAxisZ];
-            block = NewFeedMoveBlock(&to, InterpGetFeed(*state), d->moveBuffer);
-            if (block) InterpUpdatePosition(*state, to);
-            break;
-        }
-        default:
-            step = -1;
-            wanted = false;
-            break;
-        }
-        if (block) {
-            QueueBlock(engine, block);
-            return 1;
-        }
-        if (wanted) {
-            // The pool gave no block: the same state tries again at the engine's next step.
-            step = now;
-            return 1;
-        }
-    }
-    return 1;
+    return HandToolChangeStep(engine, item, kStepperMoves);
 }

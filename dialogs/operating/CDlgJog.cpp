@@ -253,28 +253,38 @@ bool CDlgJog::SetJogActive(bool activate)
             on = keyboardActive_ && (FocusWithin() || focusPending_);
         }
     }
-    if (on != keyboardActive_) {
-        monitor_->SetMonitoring(this, on);
-        if (on) {
-            keyboardActive_ = true;
-            ReadJogTriples(context_, values_);
-            ShowStepLabels();
-            SetMachineFlags(context_, kFlagContinuousJog, 1);
-            BeginJogSession(context_);
-            if (speedIndex_ >= 0) context_->linearFeed = values_.speeds[static_cast<std::size_t>(speedIndex_)];
-            timer_->start();
-        } else {
-            keyboardActive_ = false;
-            StartJog(kStopCode);
-            SetMachineFlags(context_, kFlagContinuousJog, 0);
-            EndJogSession(context_);
-            timer_->stop();
-            keysDown_.clear();
-            keyHeld_ = false;
-        }
-    }
+    if (on != keyboardActive_) ChangeJogState(on);
     if (CODCheckBox* keypad = Button(kKeyPad)) keypad->SetCheckState(keyboardActive_);
     return keyboardActive_;
+}
+
+void CDlgJog::ChangeJogState(bool on)
+{
+    monitor_->SetMonitoring(this, on);
+    if (on) {
+        keyboardActive_ = true;
+        ReadJogTriples(context_, values_);
+        ShowStepLabels();
+        SetMachineFlags(context_, kFlagContinuousJog, 1);
+        BeginJogSession(context_);
+        if (speedIndex_ >= 0) context_->linearFeed = values_.speeds[static_cast<std::size_t>(speedIndex_)];
+        timer_->start();
+    } else {
+        keyboardActive_ = false;
+        StartJog(kStopCode);
+        SetMachineFlags(context_, kFlagContinuousJog, 0);
+        EndJogSession(context_);
+        timer_->stop();
+        keysDown_.clear();
+        keyHeld_ = false;
+    }
+}
+
+void CDlgJog::EndKeyboardJog()
+{
+    focusPending_ = false;
+    if (keyboardActive_) ChangeJogState(false);
+    if (CODCheckBox* keypad = Button(kKeyPad)) keypad->SetCheckState(false);
 }
 
 void CDlgJog::ActivateJog()

@@ -66,6 +66,9 @@ public:
     bool JogActive() const { return keyboardActive_; }
     // F4: activates unless active.
     void ActivateJog();
+    // Ends keyboard jogging at once, wherever the keyboard is (a window that turned it on for its own page
+    // is left): a run may start right after.
+    void EndKeyboardJog();
     bool JogAllowed() const;
 
     // Start a jog of the code's axes (11 halts, 4 stops a jog): 1 when none started, else 0.
@@ -120,6 +123,8 @@ protected:
 
 private:
     void OnTimer();
+    // Turns keyboard jogging on or off (the jog monitor, the machine's jog session, the timer).
+    void ChangeJogState(bool on);
     bool FocusWithin() const;
     void GiveFocusBack();
     bool AnyJogKeyDown() const;

@@ -16,6 +16,7 @@
 #include "core/machine/MachineConfig.h"
 #include "dialogs/common/DialogButtons.h"
 #include "dialogs/common/MachineUnits.h"
+#include "dialogs/setup/SetupListRow.h"
 #include "dialogs/tools/ToolChangerRoutines.h"
 
 namespace {
@@ -30,32 +31,20 @@ int ZAxis(const MachineContext* context)
 
 }  // namespace
 
-// Each row as the list draws it: the register number at 5 pixels, the value at the tab stop, on the window
-// colour; the selected row inverted while the list has the focus, framed by a focus rectangle.
+// Each row as the list draws it: the register number at 5 pixels, the value at the tab stop.
 class CListOffsets::Delegate final : public QStyledItemDelegate {
 public:
     explicit Delegate(CListOffsets& list) : QStyledItemDelegate(&list), list_(list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const QPalette& palette = option.palette;
-        const bool selected = option.state & QStyle::State_Selected;
-        const bool inverted = selected && list_.hasFocus();
-        painter->save();
-        painter->fillRect(option.rect, inverted ? palette.highlight() : palette.base());
-        painter->setPen(inverted ? palette.highlightedText().color() : palette.text().color());
-        const int row = index.row();
-        const QRect text = option.rect.adjusted(kTextLeft, 0, 0, 0);
-        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QString::number(row + 1));
-        painter->drawText(option.rect.adjusted(list_.TabStop(), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                          QString::asprintf("%g", list_.Value(row)));
-        if (selected) {
-            QStyleOptionFocusRect focus;
-            focus.rect = option.rect;
-            focus.palette = palette;
-            list_.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, &list_);
-        }
-        painter->restore();
+        PaintSetupListRow(painter, option, list_, [&] {
+            const int row = index.row();
+            const QRect text = option.rect.adjusted(kTextLeft, 0, 0, 0);
+            painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QString::number(row + 1));
+            painter->drawText(option.rect.adjusted(list_.TabStop(), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                              QString::asprintf("%g", list_.Value(row)));
+        });
     }
 
 private:

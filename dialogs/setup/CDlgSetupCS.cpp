@@ -5,10 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "core/context/MachineContext.h"
@@ -18,68 +15,7 @@
 #include "dialogs/tools/ToolChangerRoutines.h"
 #include "shell/base/ShellStrings.h"
 
-// Each line on the window colour at its top-left, the active system's in bold; the selected line inverted while
-// the list has the focus, and framed.
-class CListCS::Delegate final : public QStyledItemDelegate {
-public:
-    explicit Delegate(CListCS& list) : QStyledItemDelegate(&list), list_(list) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const QPalette& palette = option.palette;
-        const bool selected = option.state & QStyle::State_Selected;
-        const bool inverted = selected && list_.hasFocus();
-        painter->save();
-        painter->fillRect(option.rect, inverted ? palette.highlight() : palette.base());
-        painter->setPen(inverted ? palette.highlightedText().color() : palette.text().color());
-        QFont font = option.font;
-        if (index.row() == list_.ActiveIndex()) font.setBold(true);
-        painter->setFont(font);
-        painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          index.data().toString());
-        if (selected) {
-            QStyleOptionFocusRect focus;
-            focus.rect = option.rect;
-            focus.palette = palette;
-            list_.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, &list_);
-        }
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QFont font = option.font;
-        font.setBold(true);
-        const QFontMetrics metrics(font);
-        return {metrics.horizontalAdvance(index.data().toString()) + 6, metrics.height() + 2};
-    }
-
-private:
-    CListCS& list_;
-};
-
-CListCS::CListCS(QWidget* parent) : QListWidget(parent)
-{
-    setItemDelegate(new Delegate(*this));
-    setSelectionMode(QAbstractItemView::SingleSelection);
-}
-
-void CListCS::SetActiveIndex(int index)
-{
-    if (index == active_) return;
-    active_ = index;
-    viewport()->update();
-}
-
 namespace {
-
-QPushButton* MakeButton(QWidget* parent, const char* text, int id)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::number(id));
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLabel* MakeLabel(QWidget* parent, int id, Qt::Alignment alignment)
 {
@@ -92,53 +28,25 @@ QLabel* MakeLabel(QWidget* parent, int id, Qt::Alignment alignment)
 }  // namespace
 
 CDlgSetupCS::CDlgSetupCS(MachineContext* context, QWidget* parent)
-    : CDlgBase(172, parent), context_(context), list_(new CListCS(this))
+    : CoordSystemsDialogBase(context, 3, parent)
 {
-    setObjectName("172");
-    setWindowTitle("Setup Coordinate Systems");
-    InitSite(this, context);
     previewXY_ = new CBtnCSXY(*this, this);
     previewZ_ = new CBtnCSZ(*this, this);
     previewXY_->setObjectName(QString::number(kPreviewXY));
     previewZ_->setObjectName(QString::number(kPreviewZ));
-    list_->setObjectName(QString::number(kList));
-    list_->setMinimumWidth(fontMetrics().horizontalAdvance("G59 - User CS 66") + 40);
 
     // The list and the offsets of the selected system.
-    auto* left = new QVBoxLayout;
-    auto* listLabel = new QLabel("&System", this);
-    listLabel->setBuddy(list_);
-    left->addWidget(listLabel);
-    left->addWidget(list_, 1);
-    auto* fields = new QGridLayout;
-    static const char* const kLetters[] = {"&X:", "&Y:", "&Z:"};
-    for (int axis = 0; axis < 3; ++axis) {
-        auto* label = new QLabel(kLetters[axis], this);
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QString::number(kFieldX + axis));
-        edit->setMinimumWidth(fontMetrics().horizontalAdvance("-0000.0000") + 12);
-        label->setBuddy(edit);
-        auto* unit = new QLabel(UnitAbbrevText(context), this);
-        fields->addWidget(label, axis, 0);
-        fields->addWidget(edit, axis, 1);
-        fields->addWidget(unit, axis, 2);
-        fields_[static_cast<std::size_t>(axis)] = edit;
-        if (context && axis >= context->axisCount) {
-            label->hide();
-            edit->hide();
-            unit->hide();
-        }
-    }
-    left->addLayout(fields);
+    QVBoxLayout* left = SystemColumn();
+    left->addLayout(OffsetFields({"&X:", "&Y:", "&Z:"}, context ? context->axisCount : 3));
 
     auto* buttons = new QVBoxLayout;
-    auto* currentPos = MakeButton(this, "Cu&rrent Pos", kCurrentPos);
-    auto* zero = MakeButton(this, "Z&ero", kZero);
-    makeActive_ = MakeButton(this, "&Make Active", kMakeActive);
-    auto* copy = MakeButton(this, "&Copy Offsets", kCopy);
-    paste_ = MakeButton(this, "&Paste Offsets", kPaste);
-    auto* apply = MakeButton(this, "&Apply", kApply);
-    auto* goTo = MakeButton(this, "&Go To Offset", kGoTo);
+    auto* currentPos = Button("Cu&rrent Pos", kCurrentPos);
+    auto* zero = Button("Z&ero", kZero);
+    makeActive_ = Button("&Make Active", kMakeActive);
+    auto* copy = Button("&Copy Offsets", kCopy);
+    paste_ = Button("&Paste Offsets", kPaste);
+    auto* apply = Button("&Apply", kApply);
+    auto* goTo = Button("&Go To Offset", kGoTo);
     for (QPushButton* b : {currentPos, zero, makeActive_, copy, paste_, apply, goTo}) buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(OkCancelButtons(this, Qt::Vertical));
@@ -194,42 +102,21 @@ CDlgSetupCS::CDlgSetupCS(MachineContext* context, QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(group, 1);
 
-    // The fields are registered before the dialog's own handlers: the site sees their changes first.
-    for (int axis = 0; axis < 3; ++axis)
-        AddField(kFieldX + axis, fields_[static_cast<std::size_t>(axis)], kExpression | kLength | kRefuseOutOfRange, 0);
-    connect(list_, &QListWidget::currentRowChanged, this, [this] { OnSelectionChange(); });
+    RegisterFields();
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
-        fields_[0]->setFocus();
-        fields_[0]->selectAll();
+        Field(0)->setFocus();
+        Field(0)->selectAll();
     });
     connect(currentPos, &QPushButton::clicked, this, &CDlgSetupCS::OnCurrentPos);
     connect(zero, &QPushButton::clicked, this, &CDlgSetupCS::OnZero);
-    connect(makeActive_, &QPushButton::clicked, this, &CDlgSetupCS::OnMakeActive);
-    connect(copy, &QPushButton::clicked, this, &CDlgSetupCS::OnCopy);
+    connect(makeActive_, &QPushButton::clicked, this, &CDlgSetupCS::MakeActive);
+    connect(copy, &QPushButton::clicked, this, &CDlgSetupCS::Copy);
     connect(paste_, &QPushButton::clicked, this, &CDlgSetupCS::OnPaste);
     connect(apply, &QPushButton::clicked, this, [this] { OnSelectionChange(); });
     connect(goTo, &QPushButton::clicked, this, &CDlgSetupCS::OnGoTo);
 }
 
 CDlgSetupCS::~CDlgSetupCS() = default;
-
-double CDlgSetupCS::Stroke(int axis) const
-{
-    if (!context_ || axis < 0 || axis >= 4) return 0;
-    return context_->axes[static_cast<std::size_t>(axis)].stroke;
-}
-
-double CDlgSetupCS::GetMaxValue(int id) const
-{
-    if (id >= kFieldX && id <= kFieldZ) return Stroke(id - kFieldX);
-    return CDlgBase::GetMaxValue(id);
-}
-
-double CDlgSetupCS::GetMinValue(int id) const
-{
-    if (id >= kFieldX && id <= kFieldZ) return -Stroke(id - kFieldX);
-    return CDlgBase::GetMinValue(id);
-}
 
 QString CDlgSetupCS::SystemName(int index) const
 {
@@ -255,45 +142,11 @@ void CDlgSetupCS::OnInitDialog()
     previewXY_->SetUp(Stroke(0), Stroke(1));
     previewZ_->SetUp(Stroke(2));
     previewXY_->SetDragResolution(ReadDragResolution());
-    if (table.empty()) table.resize(1);
-    {
-        const QSignalBlocker block(list_);
-        list_->clear();
-        for (int i = 0; i < UserSystemCount(); ++i)
-            list_->addItem(QString::fromStdString(FormatStr(2001, {SystemName(i).toStdString(), std::to_string(i + 1)})));
-        list_->addItem(Str(2002));
-        if (active < 0 || active >= list_->count()) active = list_->count() - 1;
-        list_->SetActiveIndex(active);
-        list_->setCurrentRow(active);
-    }
-    editing_ = active;
+    ShowSystems();
     SetUpRulers();
     ShowSelection();
     UpdateControls();
     CDlgBase::OnInitDialog();
-}
-
-bool CDlgSetupCS::DoDataExchange(bool save)
-{
-    return save ? ReadFields() : true;
-}
-
-bool CDlgSetupCS::ReadFields()
-{
-    if (editing_ < 0 || editing_ >= static_cast<int>(table.size())) return true;
-    Vector4& offsets = table[static_cast<std::size_t>(editing_)];
-    for (int axis = 0; axis < 3; ++axis) {
-        if (context_ && axis >= context_->axisCount) continue;
-        if (!DDX_SmartEdit(true, kFieldX + axis, offsets[static_cast<std::size_t>(axis)])) return false;
-    }
-    return true;
-}
-
-void CDlgSetupCS::ShowSelection()
-{
-    if (editing_ < 0 || editing_ >= static_cast<int>(table.size())) return;
-    Vector4& offsets = table[static_cast<std::size_t>(editing_)];
-    for (int axis = 0; axis < 3; ++axis) DDX_SmartEdit(false, kFieldX + axis, offsets[static_cast<std::size_t>(axis)]);
 }
 
 void CDlgSetupCS::UpdateControls()
@@ -302,27 +155,6 @@ void CDlgSetupCS::UpdateControls()
     paste_->setEnabled(clipboardFull_);
     previewXY_->update();
     previewZ_->update();
-}
-
-void CDlgSetupCS::OnSelectionChange()
-{
-    if (selecting_) return;
-    if (!ReadFields()) {
-        // The refused entry keeps its system selected.
-        const QSignalBlocker block(list_);
-        list_->setCurrentRow(editing_);
-        return;
-    }
-    editing_ = list_->currentRow();
-    ShowSelection();
-    UpdateControls();
-}
-
-bool CDlgSetupCS::SelectSystem(int index)
-{
-    if (index == list_->currentRow()) return ReadFields();
-    list_->setCurrentRow(index);
-    return editing_ == index;
 }
 
 void CDlgSetupCS::SetEditedOffsets(const Vector4& offsets)
@@ -362,37 +194,15 @@ void CDlgSetupCS::OnZero()
     SetEditedOffsets(offsets);
 }
 
-void CDlgSetupCS::OnCopy()
-{
-    if (!ReadFields() || editing_ < 0) return;
-    clipboard_ = table[static_cast<std::size_t>(editing_)];
-    clipboardFull_ = true;
-    UpdateControls();
-}
-
 void CDlgSetupCS::OnPaste()
 {
     if (clipboardFull_) SetEditedOffsets(clipboard_);
 }
 
-void CDlgSetupCS::OnMakeActive()
-{
-    active = list_->currentRow();
-    list_->SetActiveIndex(active);
-    UpdateControls();
-}
-
 void CDlgSetupCS::OnGoTo()
 {
-    OnMakeActive();
+    MakeActive();
     if (!ReadFields()) return;
     editing_ = list_->currentRow();
     done(kGoToOffset);
-}
-
-int CDlgSetupCS::Run()
-{
-    const int result = exec();
-    if (result == kGoToOffset) return kGoToOffset;
-    return result == QDialog::Accepted ? kOk : kCancel;
 }

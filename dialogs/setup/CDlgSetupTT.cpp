@@ -1,19 +1,16 @@
 #include "dialogs/setup/CDlgSetupTT.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "core/base/AppProfile.h"
-#include "core/base/IOperator.h"
 #include "dialogs/common/DialogButtons.h"
 #include "dialogs/common/MachineUnits.h"
 #include "dialogs/setup/CTurretPreview.h"
@@ -23,14 +20,6 @@ namespace {
 
 constexpr double kKavPositionLimit = 4.0;
 constexpr int kKavPositionDecimals = 8;
-
-QLineEdit* KavField(QWidget* parent, int id)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::number(id));
-    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance("-0.00000000") + 12);
-    return edit;
-}
 
 QRadioButton* KavRadio(QWidget* parent, const char* text, int id, QButtonGroup* group)
 {
@@ -53,28 +42,18 @@ bool IsKavPosition(int id)
 }  // namespace
 
 CDlgSetupTT::CDlgSetupTT(MachineContext* context, AppProfile* profile, bool runwell, QWidget* parent)
-    : CDlgBase(352, parent), profile_(profile), runwell_(runwell)
+    : TurretSetupDialogBase(352, context, profile, runwell, TurretInputSign::Left, parent)
 {
-    setObjectName("352");
-    setWindowTitle("Setup Tool Turret");
-    InitSite(this, context, profile);
     int place = 0, direct = 0, position = 0;
     if (profile_) {
         const plat::Profile ini = profile_->ProgramProfile();
-        for (int s = 0; s < 8; ++s) stations_[static_cast<std::size_t>(s)] = ReadToolPair(ini, StationPositionKey(s + 1));
-        post_ = ReadToolPair(ini, "ToolPosOnPost");
         place = ini.GetInt("Graphic", "ToolPostPos", 0);
         angle_ = ini.GetInt("Graphic", "ToolPostAngle", 0);
         position = ini.GetInt("Graphic", "ToolPostToolPos", 0);
         direct = ini.GetInt("Graphic", "ToolPostToolDirect", 0);
-        wasEnabled_ = enabled_ = ini.GetInt("Settings", "EnableATC", 0) != 0;
     }
 
-    auto* layout = new QVBoxLayout(this);
-    enable_ = new QCheckBox("Enable &Tool Turret", this);
-    enable_->setObjectName(QString::number(kEnable));
-    enable_->setChecked(enabled_);
-    layout->addWidget(enable_);
+    QVBoxLayout* layout = EnableColumn();
     auto* body = new QHBoxLayout;
 
     // The turret: every station's tool position at once.
@@ -86,8 +65,8 @@ CDlgSetupTT::CDlgSetupTT(MachineContext* context, AppProfile* profile, bool runw
     turretGrid->addWidget(new QLabel(QString("X (%1)").arg(unit), turretGroup_), 0, 2, Qt::AlignHCenter);
     for (int s = 0; s < 8; ++s) {
         turretGrid->addWidget(new QLabel(QString("Station #%1:").arg(s + 1), turretGroup_), s + 1, 0);
-        turretGrid->addWidget(KavField(turretGroup_, kStationZ[static_cast<std::size_t>(s)]), s + 1, 1);
-        turretGrid->addWidget(KavField(turretGroup_, kStationX[static_cast<std::size_t>(s)]), s + 1, 2);
+        turretGrid->addWidget(PositionField(turretGroup_, kStationZ[static_cast<std::size_t>(s)]), s + 1, 1);
+        turretGrid->addWidget(PositionField(turretGroup_, kStationX[static_cast<std::size_t>(s)]), s + 1, 2);
     }
     body->addWidget(turretGroup_, 1);
 
@@ -99,12 +78,7 @@ CDlgSetupTT::CDlgSetupTT(MachineContext* context, AppProfile* profile, bool runw
     postGrid->addWidget(KavRadio(postGroup_, "&Bottom", kBottom, places), 0, 1);
     postGrid->addWidget(KavRadio(postGroup_, "&Middle", kMiddle, places), 0, 2);
     postGrid->addWidget(KavRadio(postGroup_, "To&p", kTop, places), 0, 3);
-    auto* angleLabel = new QLabel("&Angle:", postGroup_);
-    QLineEdit* angle = KavField(postGroup_, kAngle);
-    angleLabel->setBuddy(angle);
-    postGrid->addWidget(angleLabel, 1, 0);
-    postGrid->addWidget(angle, 1, 1, 1, 2);
-    postGrid->addWidget(new QLabel("deg", postGroup_), 1, 3);
+    AddAngleRow(postGrid, 1, kAngle);
     auto* directions = new QButtonGroup(postGroup_);
     postGrid->addWidget(new QLabel("Tool direction:", postGroup_), 2, 0);
     postGrid->addWidget(KavRadio(postGroup_, "&Vertical", kVertical, directions), 2, 1);
@@ -113,13 +87,7 @@ CDlgSetupTT::CDlgSetupTT(MachineContext* context, AppProfile* profile, bool runw
     postGrid->addWidget(new QLabel("Tool position:", postGroup_), 3, 0);
     postGrid->addWidget(KavRadio(postGroup_, "Top", kToolFirst, positions), 3, 1);
     postGrid->addWidget(KavRadio(postGroup_, "Bottom", kToolSecond, positions), 3, 2, 1, 2);
-    postGrid->addWidget(new QLabel("Tool position on post:", postGroup_), 4, 0, 1, 4);
-    postGrid->addWidget(new QLabel("Z:", postGroup_), 5, 0);
-    postGrid->addWidget(KavField(postGroup_, kPostZ), 5, 1, 1, 2);
-    postGrid->addWidget(new QLabel(unit, postGroup_), 5, 3);
-    postGrid->addWidget(new QLabel("X:", postGroup_), 6, 0);
-    postGrid->addWidget(KavField(postGroup_, kPostX), 6, 1, 1, 2);
-    postGrid->addWidget(new QLabel(unit, postGroup_), 6, 3);
+    AddPostPositionRows(postGrid, 4, kPostZ, kPostX, unit);
     body->addWidget(postGroup_, 1);
 
     preview_ = new CTurretPreview(this);
@@ -138,13 +106,10 @@ CDlgSetupTT::CDlgSetupTT(MachineContext* context, AppProfile* profile, bool runw
     AddField(kPostZ, kExpression | kLength, 0);
     AddField(kPostX, kExpression | kLength, 0);
     AddField(kAngle, kExpression, angle_);
-    connect(enable_, &QCheckBox::toggled, this, [this](bool on) {
-        enabled_ = on;
-        ShowGroups();
-    });
+    FollowEnableBox();
     for (int id : {int(kVertical), int(kHorizontal), int(kToolFirst), int(kToolSecond)})
-        connect(Radio(id), &QRadioButton::toggled, this, [this] { UpdateToolRadios(); });
-    UpdateToolRadios();
+        connect(Radio(id), &QRadioButton::toggled, this, [this] { UpdatePreview(); });
+    UpdatePreview();
     ShowGroups();
 }
 
@@ -153,18 +118,8 @@ QRadioButton* CDlgSetupTT::Radio(int id) const
     return findChild<QRadioButton*>(QString::number(id));
 }
 
-void CDlgSetupTT::ShowGroups()
-{
-    turretGroup_->setVisible(runwell_ && enabled_);
-    postGroup_->setVisible(runwell_ && !enabled_);
-    preview_->setVisible(runwell_);
-    UpdateToolRadios();
-    // The dialog takes the size of the set shown, once the layout has seen the change.
-    QTimer::singleShot(0, this, [this] { adjustSize(); });
-}
-
 // The tool's two places on the post read top and bottom for a vertical tool, left and right for a horizontal one.
-void CDlgSetupTT::UpdateToolRadios()
+void CDlgSetupTT::UpdatePreview()
 {
     const bool horizontal = Radio(kHorizontal)->isChecked();
     Radio(kToolFirst)->setText(horizontal ? "Left" : "Top");
@@ -206,34 +161,10 @@ int CDlgSetupTT::GetPrecision(int id) const
     return CDlgBase::GetPrecision(id);
 }
 
-void CDlgSetupTT::accept()
+void CDlgSetupTT::WriteToolPost(plat::ProfileBatch& post)
 {
-    if (!UpdateData(true)) return;
-    changed_ = enabled_ != wasEnabled_;
-    if (changed_) {
-        const MessageBoxRequest ask{kTurretRestartWarning, {}, MsgButtons::YesNo, MsgIcon::Warning, 1};
-        if (::Operator().MessageBox(ask) != AnswerYes) {
-            changed_ = false;
-            return;
-        }
-    }
-    if (profile_) {
-        plat::Profile ini = profile_->ProgramProfile();
-        if (changed_) WriteTurretEnable(ini, enabled_, TurretInputSign::Left);
-        if (runwell_) {
-            if (enabled_) {
-                for (int s = 0; s < 8; ++s)
-                    WriteToolPair(ini, StationPositionKey(s + 1), stations_[static_cast<std::size_t>(s)]);
-            } else {
-                plat::ProfileBatch post;
-                post.WriteInt("Graphic", "ToolPostPos", Radio(kMiddle)->isChecked() ? 1 : Radio(kTop)->isChecked() ? 2 : 0);
-                post.WriteInt("Graphic", "ToolPostAngle", static_cast<int>(std::lround(angle_)));
-                post.WriteInt("Graphic", "ToolPostToolPos", Radio(kToolSecond)->isChecked() ? 1 : 0);
-                post.WriteInt("Graphic", "ToolPostToolDirect", Radio(kHorizontal)->isChecked() ? 1 : 0);
-                ini.Apply(post);
-                WriteToolPair(ini, "ToolPosOnPost", post_);
-            }
-        }
-    }
-    QDialog::accept();
+    post.WriteInt("Graphic", "ToolPostPos", Radio(kMiddle)->isChecked() ? 1 : Radio(kTop)->isChecked() ? 2 : 0);
+    post.WriteInt("Graphic", "ToolPostAngle", static_cast<int>(std::lround(angle_)));
+    post.WriteInt("Graphic", "ToolPostToolPos", Radio(kToolSecond)->isChecked() ? 1 : 0);
+    post.WriteInt("Graphic", "ToolPostToolDirect", Radio(kHorizontal)->isChecked() ? 1 : 0);
 }

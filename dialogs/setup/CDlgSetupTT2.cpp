@@ -1,7 +1,6 @@
 #include "dialogs/setup/CDlgSetupTT2.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,12 +8,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
 #include "core/base/AppProfile.h"
-#include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
 #include "dialogs/common/DialogButtons.h"
 #include "dialogs/common/MachineUnits.h"
@@ -27,14 +24,6 @@ constexpr double kPositionLimit = 4.0;
 constexpr double kOtherLimit = 1000000.0;
 constexpr int kPositionDecimals = 8;
 
-QLineEdit* TurretField(QWidget* parent, int id)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::number(id));
-    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance("-0.00000000") + 12);
-    return edit;
-}
-
 QRadioButton* TurretRadio(QWidget* parent, const char* text, int id)
 {
     auto* radio = new QRadioButton(text, parent);
@@ -45,25 +34,15 @@ QRadioButton* TurretRadio(QWidget* parent, const char* text, int id)
 }  // namespace
 
 CDlgSetupTT2::CDlgSetupTT2(MachineContext* context, AppProfile* profile, bool runwell, QWidget* parent)
-    : CDlgBase(378, parent), profile_(profile), runwell_(runwell)
+    : TurretSetupDialogBase(378, context, profile, runwell, TurretInputSign::Written, parent)
 {
-    setObjectName("378");
-    setWindowTitle("Setup Tool Turret");
-    InitSite(this, context, profile);
     if (profile_) {
         const plat::Profile ini = profile_->ProgramProfile();
-        wasEnabled_ = enabled_ = ini.GetInt("Settings", "EnableATC", 0) != 0;
-        for (int s = 0; s < 8; ++s) stations_[static_cast<std::size_t>(s)] = ReadToolPair(ini, StationPositionKey(s + 1));
-        post_ = ReadToolPair(ini, "ToolPosOnPost");
         angle_ = ini.GetDouble("Graphic", "ToolPostAngle", 0);
         offsetInches_ = ini.GetDouble("Graphic", "TTPos", 0) / kMillimetresPerInch;
     }
 
-    auto* layout = new QVBoxLayout(this);
-    enable_ = new QCheckBox("Enable &Tool Turret", this);
-    enable_->setObjectName(QString::number(kEnable));
-    enable_->setChecked(enabled_);
-    layout->addWidget(enable_);
+    QVBoxLayout* layout = EnableColumn();
 
     auto* body = new QHBoxLayout;
     auto* column = new QVBoxLayout;
@@ -82,7 +61,7 @@ CDlgSetupTT2::CDlgSetupTT2(MachineContext* context, AppProfile* profile, bool ru
     turretGrid->addWidget(stationList_, 1, 0, 3, 1);
     for (int axis = 0; axis < 2; ++axis) {
         auto* label = new QLabel(axis == 0 ? "&Z:" : "&X:", turretGroup_);
-        QLineEdit* field = TurretField(turretGroup_, axis == 0 ? kStationZ : kStationX);
+        QLineEdit* field = PositionField(turretGroup_, axis == 0 ? kStationZ : kStationX);
         label->setBuddy(field);
         turretGrid->addWidget(label, axis + 1, 1);
         turretGrid->addWidget(field, axis + 1, 2);
@@ -110,25 +89,14 @@ CDlgSetupTT2::CDlgSetupTT2(MachineContext* context, AppProfile* profile, bool ru
     postGrid->addWidget(new QLabel("Tool:", postGroup_), 1, 0);
     postGrid->addWidget(toolUp_, 1, 1);
     postGrid->addWidget(toolDown_, 1, 2);
-    auto* angleLabel = new QLabel("&Angle:", postGroup_);
-    QLineEdit* angle = TurretField(postGroup_, kAngle);
-    angleLabel->setBuddy(angle);
-    postGrid->addWidget(angleLabel, 2, 0);
-    postGrid->addWidget(angle, 2, 1, 1, 2);
-    postGrid->addWidget(new QLabel("deg", postGroup_), 2, 3);
-    postGrid->addWidget(new QLabel("Tool position on post:", postGroup_), 3, 0, 1, 4);
-    postGrid->addWidget(new QLabel("Z:", postGroup_), 4, 0);
-    postGrid->addWidget(TurretField(postGroup_, kPostZ), 4, 1, 1, 2);
-    postGrid->addWidget(new QLabel(ShownLengthUnit(context), postGroup_), 4, 3);
-    postGrid->addWidget(new QLabel("X:", postGroup_), 5, 0);
-    postGrid->addWidget(TurretField(postGroup_, kPostX), 5, 1, 1, 2);
-    postGrid->addWidget(new QLabel(ShownLengthUnit(context), postGroup_), 5, 3);
+    QLineEdit* angle = AddAngleRow(postGrid, 2, kAngle);
+    AddPostPositionRows(postGrid, 3, kPostZ, kPostX, ShownLengthUnit(context));
     column->addWidget(postGroup_);
 
     // Both: the offset along the cross slide.
     offsetGroup_ = new QGroupBox("Offset Along the Cross Slide", this);
     auto* offsetRow = new QHBoxLayout(offsetGroup_);
-    QLineEdit* offset = TurretField(offsetGroup_, kOffset);
+    QLineEdit* offset = PositionField(offsetGroup_, kOffset);
     offsetRow->addWidget(offset);
     offsetRow->addWidget(new QLabel(ShownLengthUnit(context), offsetGroup_));
     offsetRow->addStretch(1);
@@ -158,10 +126,7 @@ CDlgSetupTT2::CDlgSetupTT2(MachineContext* context, AppProfile* profile, bool ru
         stationList_->setCurrentRow(0);
     }
     connect(stationList_, &QListWidget::currentRowChanged, this, [this](int row) { SelectStation(row); });
-    connect(enable_, &QCheckBox::toggled, this, [this](bool on) {
-        enabled_ = on;
-        ShowGroups();
-    });
+    FollowEnableBox();
     for (QRadioButton* radio : {sideLeft_, sideRight_, toolUp_, toolDown_})
         connect(radio, &QRadioButton::toggled, this, [this] { UpdatePreview(); });
     ShowGroups();
@@ -169,13 +134,8 @@ CDlgSetupTT2::CDlgSetupTT2(MachineContext* context, AppProfile* profile, bool ru
 
 void CDlgSetupTT2::ShowGroups()
 {
-    turretGroup_->setVisible(runwell_ && enabled_);
-    postGroup_->setVisible(runwell_ && !enabled_);
     offsetGroup_->setVisible(runwell_);
-    preview_->setVisible(runwell_);
-    UpdatePreview();
-    // The dialog takes the size of the set shown, once the layout has seen the change.
-    QTimer::singleShot(0, this, [this] { adjustSize(); });
+    TurretSetupDialogBase::ShowGroups();
 }
 
 void CDlgSetupTT2::UpdatePreview()
@@ -238,36 +198,16 @@ int CDlgSetupTT2::GetPrecision(int id) const
     return CDlgBase::GetPrecision(id);
 }
 
-void CDlgSetupTT2::accept()
+void CDlgSetupTT2::WriteToolPost(plat::ProfileBatch& post)
 {
-    if (!UpdateData(true)) return;
-    changed_ = enabled_ != wasEnabled_;
-    if (changed_) {
-        const MessageBoxRequest ask{kTurretRestartWarning, {}, MsgButtons::YesNo, MsgIcon::Warning, 1};
-        if (::Operator().MessageBox(ask) != AnswerYes) {
-            changed_ = false;
-            return;
-        }
-    }
-    if (profile_) {
-        plat::Profile ini = profile_->ProgramProfile();
-        if (changed_) WriteTurretEnable(ini, enabled_, TurretInputSign::Written);
-        if (runwell_) {
-            if (enabled_) {
-                for (int s = 0; s < 8; ++s)
-                    WriteToolPair(ini, StationPositionKey(s + 1), stations_[static_cast<std::size_t>(s)]);
-            } else {
-                plat::ProfileBatch post;
-                post.WriteInt("Graphic", "ToolPostSide", sideRight_->isChecked() ? 1 : 0);
-                post.WriteInt("Graphic", "ToolPostToolDirect", toolDown_->isChecked() ? 1 : 0);
-                char text[32];
-                std::snprintf(text, sizeof text, "%.2f", angle_);
-                post.WriteString("Graphic", "ToolPostAngle", text);
-                ini.Apply(post);
-                WriteToolPair(ini, "ToolPosOnPost", post_);
-            }
-            ini.WriteDouble("Graphic", "TTPos", offsetInches_ * kMillimetresPerInch);
-        }
-    }
-    QDialog::accept();
+    post.WriteInt("Graphic", "ToolPostSide", sideRight_->isChecked() ? 1 : 0);
+    post.WriteInt("Graphic", "ToolPostToolDirect", toolDown_->isChecked() ? 1 : 0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", angle_);
+    post.WriteString("Graphic", "ToolPostAngle", text);
+}
+
+void CDlgSetupTT2::WriteEither(plat::Profile& ini)
+{
+    ini.WriteDouble("Graphic", "TTPos", offsetInches_ * kMillimetresPerInch);
 }

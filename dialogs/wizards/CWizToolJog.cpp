@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "dialogs/operating/CDlgJog.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
 #include "shell/base/CommandIds.h"
@@ -38,6 +39,8 @@ CWizToolJog::~CWizToolJog()
 void CWizToolJog::OnSetActive()
 {
     Sheet()->SetWizardButtons(CWizardSheet::kBack | CWizardSheet::kNext);
+    const CDlgJog* pad = Pad();
+    jogWasOn_ = pad && pad->JogActive();
     PlaceBar();
     activate_->start();
 }
@@ -45,6 +48,12 @@ void CWizToolJog::OnSetActive()
 void CWizToolJog::OnKillActive()
 {
     Restore();
+}
+
+CDlgJog* CWizToolJog::Pad() const
+{
+    auto* bar = frame_ ? qobject_cast<CJogBar*>(frame_->DockingBar(CMainFrame::Docking::Jog)) : nullptr;
+    return bar ? bar->Pad() : nullptr;
 }
 
 void CWizToolJog::PlaceBar()
@@ -79,6 +88,8 @@ void CWizToolJog::PlaceBar()
 void CWizToolJog::Restore()
 {
     activate_->stop();
+    if (CDlgJog* pad = Pad(); pad && !jogWasOn_) pad->EndKeyboardJog();
+    jogWasOn_ = false;
     CDockFloat* bar = frame_ ? frame_->DockingBar(CMainFrame::Docking::Jog) : nullptr;
     if (bar) {
         if (wasDocked_)

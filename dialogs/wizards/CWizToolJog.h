@@ -3,12 +3,15 @@
 // window's jog bar floats beside the wizard (shown when it was hidden, floated when it was docked), the
 // wizard moving left when both would not fit on the screen (on the lathes the two always stand at the desktop's
 // right edge); 50 ms after the page shows, the main window is
-// activated and keyboard jogging turned on ("Activate Jog"). Leaving the page puts the bar back as it was.
+// activated and keyboard jogging turned on ("Activate Jog"). Leaving the page (Next, Back, Cancel, the close box)
+// puts the bar back as it was and ends the keyboard jogging the page turned on: left on, it would keep the
+// wizard's own tool change from running. Jogging that was on before the page stays as it was.
 
 #include <QRect>
 
 #include "dialogs/wizards/CWizardSheet.h"
 
+class CDlgJog;
 class CMainFrame;
 class QTimer;
 
@@ -24,6 +27,7 @@ public:
     bool BarWasDocked() const { return wasDocked_; }
 
 private:
+    CDlgJog* Pad() const;
     void PlaceBar();
     void Restore();
 
@@ -32,5 +36,7 @@ private:
     bool wasHidden_ = false;
     bool wasDocked_ = false;
     bool restorePlacement_ = false;
+    // Keyboard jogging was on already when the page became active.
+    bool jogWasOn_ = false;
     QRect placement_;
 };

@@ -149,6 +149,9 @@ public:
     void UpdateStatusPanes();
     // Shows the frame after start (always on top as the command line asked).
     void ShowAfterStart();
+    // A layout applied before the window manager framed the floating bars is applied again once it has
+    // (asked again every 100 ms while tries are left), so that no title bar covers a bar's last row.
+    void SettleFloatingBars(int triesLeft);
     int ScreenType() const { return screenType_; }
     void SetScreenType(int type) { screenType_ = type; }
 

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 #include "shell/app/CDlgLogo.h"
@@ -13,6 +14,7 @@
 #include "shell/app/CWKAV32App.h"
 #include "shell/base/CommandIds.h"
 #include "shell/docking/CDockFloat.h"
+#include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
 
 namespace {
@@ -97,8 +99,14 @@ void CMainFrame::SetScreen(int type)
                                                             {Docking::Jog, &placed.jog},
                                                             {Docking::Info, &placed.info},
                                                             {Docking::Verify, &placed.verify}};
-    for (const auto& [which, window] : bars)
-        if (CDockFloat* bar = DockingBar(which); bar && window->placed) bar->PlaceFloating(ToQRect(window->rect), true);
+    // What stands under the panel starts below its frame, and the logo below the jog bar's.
+    CDockFloat* panel = DockingBar(Docking::Panel);
+    for (const auto& [which, window] : bars) {
+        CDockFloat* bar = DockingBar(which);
+        if (!bar || !window->placed) continue;
+        const QRect rect = ToQRect(window->rect);
+        bar->PlaceFloating(which != Docking::Panel && panel ? panel->KeptBelow(rect) : rect, true);
+    }
     if (placed.graphicFrame.placed && graphicFrame_) {
         graphicFrame_->setGeometry(ToQRect(placed.graphicFrame.rect));
         graphicFrame_->show();
@@ -108,7 +116,9 @@ void CMainFrame::SetScreen(int type)
         document->show();
     }
     if (placed.logo.placed) {
-        const QRect logo = ToQRect(placed.logo.rect);
+        QRect logo = ToQRect(placed.logo.rect);
+        for (Docking above : {Docking::Jog, Docking::Verify})
+            if (CDockFloat* bar = DockingBar(above); bar && bar->IsBarVisible()) logo.setTop(bar->KeptBelow(logo).top());
         logo_->setGeometry(QRect(mapFromGlobal(logo.topLeft()), logo.size()));
         logo_->SetBitmap(placed.logoBitmap);
         logo_->show();
@@ -173,4 +183,23 @@ void CMainFrame::ShowAfterStart()
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != app_.CommandLine().alwaysOnTop)
         setWindowFlag(Qt::WindowStaysOnTopHint, app_.CommandLine().alwaysOnTop);
     show();
+    SettleFloatingBars(20);
+}
+
+void CMainFrame::SettleFloatingBars(int triesLeft)
+{
+    if (screenType_ < kPreparationScreen || screenType_ > kRunScreen) return;
+    bool waiting = false, framedLate = false;
+    for (CDockFloat* bar : docking_) {
+        const CFloatFrame* floating = bar ? bar->FloatingFrame() : nullptr;
+        if (!floating || !floating->isVisible() || !floating->PlacedUnframed()) continue;
+        (floating->Framed() ? framedLate : waiting) = true;
+    }
+    if (framedLate && !waiting) {
+        SetScreen(screenType_);
+        return;
+    }
+    // Without a window manager nothing is ever framed: the layout stands as it is.
+    if ((waiting || framedLate) && triesLeft > 0)
+        QTimer::singleShot(100, this, [this, triesLeft] { SettleFloatingBars(triesLeft - 1); });
 }

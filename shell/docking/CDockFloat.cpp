@@ -141,6 +141,15 @@ void CDockFloat::PlaceFloating(const QRect& rect, bool show)
     if (floatFrame_) floatFrame_->SetFrameRect(rect);
 }
 
+QRect CDockFloat::KeptBelow(const QRect& rect) const
+{
+    if (docked_ || !floatFrame_) return rect;
+    const QRect above = floatFrame_->OuterRect();
+    const bool sameColumn = rect.left() < above.right() && above.left() < rect.right();
+    if (!sameColumn || rect.top() > above.bottom()) return rect;
+    return rect.translated(0, above.bottom() + 1 - rect.top());
+}
+
 int CDockFloat::AreaDockBar(Qt::DockWidgetArea area) const
 {
     switch (area) {

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMargins>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -11,10 +12,20 @@
 
 #include "shell/docking/CDockFloat.h"
 #include "shell/state/ScreenLayout.h"
+#include "shell/widgets/CScenicDialog.h"
 
 namespace {
 
 std::atomic<int> g_overlap{20};
+// The frame a window manager last drew round a floating frame (user-interface thread only).
+QMargins g_knownFrame;
+
+QMargins MarginsOf(const QWidget& window)
+{
+    const QRect outer = window.frameGeometry(), inner = window.geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
 
 }  // namespace
 
@@ -53,15 +64,17 @@ QWidget* CFloatFrame::TakeChild()
 void CFloatFrame::SetFrameRect(const QRect& rect)
 {
     placing_ = true;
-    // Where the window system adds a frame, the outer rectangle is the one given (the frame is known
-    // once the window exists).
+    // Where the window system adds a frame, the outer rectangle is the one given.
     if (!testAttribute(Qt::WA_WState_Created)) create();
-    const QRect outer = frameGeometry();
-    const QMargins margins(geometry().left() - outer.left(), geometry().top() - outer.top(),
-                           outer.right() - geometry().right(), outer.bottom() - geometry().bottom());
-    const QRect inner = rect.marginsRemoved(margins);
+    placedUnframed_ = !Framed();
+    const QMargins margins = FrameMargins();
+    QRect inner = rect.marginsRemoved(margins);
+    // Never smaller than what the child needs: a window manager's title bar comes out of the rectangle, and
+    // the child's last row must not go with it.
+    const QSize needed = NeededSize();
+    inner.setSize(inner.size().expandedTo(needed));
     if (resizable_) {
-        setMinimumSize(0, 0);
+        setMinimumSize(needed);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         resize(inner.size());
     } else {
@@ -69,6 +82,41 @@ void CFloatFrame::SetFrameRect(const QRect& rect)
     }
     move(inner.topLeft() - QPoint(margins.left(), margins.top()));
     placing_ = false;
+}
+
+QMargins CFloatFrame::FrameMargins() const
+{
+    // A frame is known once the window manager has framed the window; until then the one it drew round
+    // another floating frame, or round the main window, stands in for it.
+    const QMargins own = MarginsOf(*this);
+    if (!own.isNull()) {
+        g_knownFrame = own;
+        return own;
+    }
+    if (!g_knownFrame.isNull()) return g_knownFrame;
+    const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+    return main && main->isVisible() ? MarginsOf(*main) : QMargins();
+}
+
+bool CFloatFrame::Framed() const
+{
+    return !MarginsOf(*this).isNull();
+}
+
+QRect CFloatFrame::OuterRect() const
+{
+    return geometry().marginsAdded(FrameMargins());
+}
+
+QSize CFloatFrame::NeededSize() const
+{
+    if (!child_) return {0, 0};
+    // A picture face's keys stand at fixed places on its picture: the whole picture stays in sight. (Docked, the
+    // face asks for nothing: the main window must still fit a small screen.)
+    if (const auto* face = qobject_cast<const CScenicDialog*>(child_); face && face->sizeHint().isValid())
+        return face->sizeHint();
+    const QSize hint = child_->minimumSizeHint();
+    return hint.expandedTo(child_->minimumSize()).expandedTo(QSize(0, 0));
 }
 
 void CFloatFrame::closeEvent(QCloseEvent* event)

@@ -8,6 +8,7 @@
 #include "core/base/IOperator.h"
 #include "platform/AtomicFile.h"
 #include "shell/base/ShellStrings.h"
+#include "shell/documents/LineEnds.h"
 #include "shell/documents/NCDocRun.h"
 #include "shell/editor/EditorControl.h"
 
@@ -93,6 +94,7 @@ void CNCDoc::New(const QString& title)
 {
     title_ = title;
     path_.clear();
+    lineEnd_ = "\n";
     view_->SetWholeText({});
     view_->SetModify(false);
     changedSinceAutosave_ = false;
@@ -118,6 +120,7 @@ bool CNCDoc::Open(const std::filesystem::path& path, bool lockFiles, std::string
         return false;
     }
     view_->SetWholeText(text);
+    lineEnd_ = LineEndOf(text);
     path_ = path;
     title_ = QString::fromStdString(path.filename().string());
     fileTime_ = FileSeconds(path);
@@ -129,7 +132,7 @@ bool CNCDoc::Open(const std::filesystem::path& path, bool lockFiles, std::string
 
 bool CNCDoc::SaveTo(const std::filesystem::path& path, bool replace)
 {
-    if (!plat::AtomicFile::Write(path, view_->GetWholeText())) return false;
+    if (!plat::AtomicFile::Write(path, WithLineEnds(view_->GetWholeText(), lineEnd_))) return false;
     if (replace) {
         path_ = path;
         title_ = QString::fromStdString(path.filename().string());

@@ -1,7 +1,8 @@
 #pragma once
 // CNCDoc: an NC program file open in an editor window. The text lives in the editor; the document keeps the
 // path, the in-use lock of a run, the autosave copy and the file's time, and carries the save rules:
-// a save writes a new file and renames it over the old one, so a failed save never cuts the file short.
+// a save writes a new file and renames it over the old one, so a failed save never cuts the file short, and
+// writes the line ends the file was read with (a new program: LF).
 
 #include <QObject>
 #include <QPointer>
@@ -62,6 +63,7 @@ public:
     void SetModifiedFlag(bool modified);
     bool ChangedSinceAutosave() const { return changedSinceAutosave_; }
     std::int64_t FileTime() const { return fileTime_; }
+    const std::string& LineEnd() const { return lineEnd_; }
 
     // The run's lock: read-only and modified while in use; both restored after.
     void LockForRun(bool lock);
@@ -99,6 +101,8 @@ private:
     bool savedModified_ = false;
     bool savedReadOnly_ = false;
     std::int64_t fileTime_ = 0;
+    // The line end the file was read with, written back by every save.
+    std::string lineEnd_ = "\n";
     std::filesystem::path autoSavePath_;
     bool changedSinceAutosave_ = false;
 };

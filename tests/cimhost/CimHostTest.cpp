@@ -1,63 +1,54 @@
 // The CIM cell as a cell controller drives it through the host program: the transcript of lines over a
 // serial line (a socat pseudo-terminal pair) gives the host's reply log, line by line.
-#include "tests/simhost/HostProcess.h"
-#include "tests/simhost/SerialCable.h"
+#include "tests/simhost/HostFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kPrograms = fs::path(WKAV_SIMHOST).parent_path();
+class CimHost : public HostFixture {
+protected:
+    CimHost() : HostFixture("cimhost") {}
 
-std::vector<std::string> ReplyLines(const std::string& log)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
-        if (line.starts_with("< ")) lines.push_back(line.substr(2));
-    return lines;
-}
+    // The host run on piped lines with a picture of its window; the log's text.
+    std::string RunWithPicture(const std::string& layout, const std::vector<std::string>& options,
+                               const std::string& lines, const std::string& picture)
+    {
+        const std::string cell = CopyCell(layout);
+        std::ofstream(dir / "lines.txt") << lines;
+        std::vector<std::string> command = {WKAV_SIMHOST, "--quit-at-end", "--virtual-clock", "--log", log, "--grab", picture};
+        command.insert(command.end(), options.begin(), options.end());
+        command.push_back(cell);
+        HostProcess host(command, environment, (dir / "lines.txt").string());
+        EXPECT_EQ(host.wait(120), 0) << ReadText(log);
+        return ReadText(log);
+    }
+    std::string PictureFolder() const
+    {
+        const char* shots = std::getenv("WKAV_SCREENSHOTS");
+        return shots ? std::string(shots) : dir.string();
+    }
+};
 
 }  // namespace
 
-TEST(CimHost, TheTranscriptOverASerialLineGivesTheReplyLog)
+TEST_F(CimHost, TheTranscriptOverASerialLineGivesTheReplyLog)
 {
-    char pattern[] = "/tmp/wkav-cimhost-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    fs::create_directories(dir / "home");
-    std::vector<std::string> environment = {"HOME=" + (dir / "home").string(), "XDG_RUNTIME_DIR=" + (dir / "home").string()};
-    if (!std::getenv("DISPLAY")) environment.push_back("QT_QPA_PLATFORM=offscreen");
-    const std::string log = (dir / "host.log").string();
-    fs::copy_file(WKAV_SIMHOST, dir / "simhost");
-    fs::create_directory_symlink(kPrograms / "RESOURCE", dir / "RESOURCE");
-    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/CIMCELL.K5Q", dir / "CIMCELL.K5Q");
-    std::ofstream(dir / "WYSER.INI") << "[LineSetting]\nPort=1\nBaudRate=9600\nDataBits=8\nStopBits=1\nParity=None\n"
-                                        "FlowControl=None\n[General]\nProtocol=YES\n";
-    const std::string line = (dir / "com1").string(), far = (dir / "peer").string();
-    HostProcess cable({"/usr/bin/socat", "pty,raw,echo=0,link=" + line, "pty,raw,echo=0,link=" + far}, {});
-    for (int i = 0; i < 500 && !(fs::exists(line) && fs::exists(far)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(line) && fs::exists(far)) << "socat made no pseudo-terminals";
-    environment.push_back("WKAV_COM1=" + line);
-    HostProcess host({(dir / "simhost").string(), "--serial", "--log", log, (dir / "CIMCELL.K5Q").string()}, environment);
+    InstallHost();
+    const std::string cell = CopyCell("CIMCELL.K5Q");
+    ASSERT_TRUE(ConnectSerialLine()) << "socat made no pseudo-terminals";
+    HostProcess host({HostPath(), "--serial", "--log", log, cell}, environment);
     ASSERT_TRUE(WaitForText(log, "# serial line open", 60)) << ReadText(log);
 
-    const int peer = ::open(far.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int peer = OpenFarEnd();
     ASSERT_GE(peer, 0);
     // A part from the rack onto palette 0 at station 1, round the loop, into the machine station for its
     // cycle and into storage; the storage system hands a template from its cell 5 to palette 1 at station
@@ -77,80 +68,43 @@ TEST(CimHost, TheTranscriptOverASerialLineGivesTheReplyLog)
     ASSERT_TRUE(WaitForText(log, "Cannot attach. Index for RACK1 cannot be 12.", 60)) << ReadText(log);
 
     std::vector<std::string> expected;
-    expected.push_back("LINEMSG Loading from " + (dir / "CIMCELL.K5Q").string() + "...");
+    expected.push_back("LINEMSG Loading from " + cell + "...");
     for (const std::string& l : transcript) expected.push_back("LINEMSG " + l);
     expected.push_back("LINEMSG Cannot attach. Index for RACK1 cannot be 12.");
-    EXPECT_EQ(ReplyLines(ReadText(log)), expected);
+    EXPECT_EQ(Replies(), expected);
 
     host.signal(SIGTERM);
     EXPECT_EQ(host.wait(30), 0);
-    ::close(peer);
-    cable.signal(SIGTERM);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
-namespace {
-
-// The host run on piped lines with a picture of its window; the log's text.
-std::string RunWithPicture(const fs::path& dir, const std::string& layout, const std::vector<std::string>& options,
-                           const std::string& lines, const std::string& picture)
+TEST_F(CimHost, TheCellAndTheProcessDisplayAsPictures)
 {
-    fs::create_directories(dir / "home");
-    std::vector<std::string> environment = {"HOME=" + (dir / "home").string(), "XDG_RUNTIME_DIR=" + (dir / "home").string()};
-    if (!std::getenv("DISPLAY")) environment.push_back("QT_QPA_PLATFORM=offscreen");
-    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells" / layout, dir / layout, fs::copy_options::overwrite_existing);
-    std::ofstream(dir / "lines.txt") << lines;
-    const std::string log = (dir / "host.log").string();
-    std::vector<std::string> command = {WKAV_SIMHOST, "--quit-at-end", "--virtual-clock", "--log", log, "--grab", picture};
-    command.insert(command.end(), options.begin(), options.end());
-    command.push_back((dir / layout).string());
-    HostProcess host(command, environment, (dir / "lines.txt").string());
-    EXPECT_EQ(host.wait(120), 0) << ReadText(log);
-    return ReadText(log);
-}
-
-std::string PictureFolder(const fs::path& dir)
-{
-    const char* shots = std::getenv("WKAV_SCREENSHOTS");
-    return shots ? std::string(shots) : dir.string();
-}
-
-}  // namespace
-
-TEST(CimHost, TheCellAndTheProcessDisplayAsPictures)
-{
-    char pattern[] = "/tmp/wkav-cimhost-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
     // The cell's picture is taken after 20 s of the virtual clock, when every line has run and the robots
     // have stopped.
     // Parts in the rack and in the machine station, one carried onto palette 0; the station running, the
     // rack marked with the error sign; templates in the storage system, one handed to palette 2 at station
     // 3; a template on the pneumatic station's seat and a part in its place 2.
-    const std::string cim = RunWithPicture(dir, "CIMCELL.K5Q", {"--grab-after", "20"},
+    const std::string cim = RunWithPicture("CIMCELL.K5Q", {"--grab-after", "20"},
                                            "CREATE 100 1 4 1\nCREATE 101 3 4 2\nCREATE 102 0 4 9\nSTOP 0 10 1\n"
                                            "PASS 1 10 2\nMOVE 1 100 4 1\nCLOSE 1 100 10 0\nCREATE 103 5 3 1\n"
                                            "START 3\nERROR 4 1\nCREATE 50 0 8 5\nCREATE 51 0 8 8\nCREATE 53 0 8 15\n"
                                            "STOP 2 10 3\nMOVE 8 50 8 5\nCLOSE 8 50 10 2\nCREATE 52 0 17 1\n"
                                            "CREATE 104 4 17 2\nMOVE 17 52 17 1\nCLOSE 17 52 17 4\n",
-                                           PictureFolder(dir) + "/cim-cell.png");
+                                           PictureFolder() + "/cim-cell.png");
     EXPECT_EQ(cim.find("Cannot"), std::string::npos) << cim;
-    EXPECT_TRUE(fs::exists(PictureFolder(dir) + "/cim-cell.png")) << cim;
+    EXPECT_TRUE(fs::exists(PictureFolder() + "/cim-cell.png")) << cim;
     // The three gauges with their values.
-    const std::string process = RunWithPicture(dir, "PROCESSCTRL.3DC", {"--mode", "5", "--grab-after", "2"},
+    const std::string process = RunWithPicture("PROCESSCTRL.3DC", {"--mode", "5", "--grab-after", "2"},
                                                "PROCESSCTRL 1 0 0 CURRENTINFO,180,60,40,1\n"
                                                "PROCESSCTRL 2 1 0 CURRENTINFO,20,60,1,150,70,1\n"
                                                "PROCESSCTRL 3 3 0 CURRENTINFO,3,1,60,1\n",
-                                               PictureFolder(dir) + "/process-display.png");
+                                               PictureFolder() + "/process-display.png");
     EXPECT_NE(process.find("! object 3 created"), std::string::npos) << process;
-    EXPECT_TRUE(fs::exists(PictureFolder(dir) + "/process-display.png")) << process;
+    EXPECT_TRUE(fs::exists(PictureFolder() + "/process-display.png")) << process;
     // The welding station: the arm has taken the torch and welds round the pipe, the arc on.
-    const std::string weld = RunWithPicture(dir, "CIMWELD.K5Q", {"--grab-after", "6"}, "START 1\n",
-                                            PictureFolder(dir) + "/cim-welding.png");
+    const std::string weld = RunWithPicture("CIMWELD.K5Q", {"--grab-after", "6"}, "START 1\n",
+                                            PictureFolder() + "/cim-welding.png");
     EXPECT_NE(weld.find("! object 2 created"), std::string::npos) << weld;
     EXPECT_EQ(weld.find("Cannot"), std::string::npos) << weld;
-    EXPECT_TRUE(fs::exists(PictureFolder(dir) + "/cim-welding.png")) << weld;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    EXPECT_TRUE(fs::exists(PictureFolder() + "/cim-welding.png")) << weld;
 }

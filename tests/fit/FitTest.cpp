@@ -38,6 +38,7 @@
 #include "shell/documents/NCDocFrame.h"
 #include "shell/settings/CDlgOpenWs.h"
 #include "tests/support/TextFit.h"
+#include "tests/support/BuildTreeEnvironment.h"
 #include "tests/support/XDisplayApp.h"
 
 namespace {
@@ -67,15 +68,7 @@ TEST(TextFits, EveryLayoutOnThisScreen)
     ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
     char pattern[] = "/tmp/fittest-XXXXXX";
     const std::filesystem::path root = mkdtemp(pattern);
-    ShellEnvironment env;
-    env.programFolder = std::filesystem::path(WKAV_BINARY_DIR) / "apps";
-    env.roots.commonFiles = std::filesystem::path(WKAV_BINARY_DIR) / "share";
-    env.roots.userData = root / "data";
-    env.roots.userDocuments = root / "docs";
-    env.roots.commonData = root / "common-data";
-    env.roots.commonDocuments = root / "common-docs";
-    env.runtimeFolder = root / "run";
-    std::filesystem::create_directories(env.runtimeFolder);
+    ShellEnvironment env = BuildTreeEnvironment(root);
     env.installOperator = false;
     RecordingOperator op;
     SetOperator(&op);
@@ -192,15 +185,7 @@ TEST(ScreenLayouts, EachShowsTheWindowsTheGuideNames)
     ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
     char pattern[] = "/tmp/layouttest-XXXXXX";
     const std::filesystem::path root = mkdtemp(pattern);
-    ShellEnvironment env;
-    env.programFolder = std::filesystem::path(WKAV_BINARY_DIR) / "apps";
-    env.roots.commonFiles = std::filesystem::path(WKAV_BINARY_DIR) / "share";
-    env.roots.userData = root / "data";
-    env.roots.userDocuments = root / "docs";
-    env.roots.commonData = root / "common-data";
-    env.roots.commonDocuments = root / "common-docs";
-    env.runtimeFolder = root / "run";
-    std::filesystem::create_directories(env.runtimeFolder);
+    ShellEnvironment env = BuildTreeEnvironment(root);
     env.installOperator = false;
     RecordingOperator op;
     SetOperator(&op);

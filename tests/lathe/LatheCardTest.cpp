@@ -1,10 +1,7 @@
 // The lathe card against the emulated card: the thread base, the threading segment's divisors and thread mode
 // (from the card's register log), the spindle's index pulse starting a threading pass, and the status reading.
-#include "core/testing/RecordingOperator.h"
-#include "driver/emulated/EmulatedAxiscard.h"
 #include "lathe/LatheStepperCard.h"
-#include "platform/Clock.h"
-#include "platform/Trace.h"
+#include "tests/support/EmulatedCardParts.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +23,12 @@ StepperSettings LatheSettings()
     return s;
 }
 
-struct LatheCardRig {
+struct LatheCardRig : EmulatedCardParts {
     explicit LatheCardRig(double multiplier = 1, double base = CLatheStepperCard::kZorlatheThreadBase)
         : card(std::make_unique<CLatheStepperCard>(LatheSettings(), clock, rig.Name(), base, multiplier))
     {
     }
     ~LatheCardRig() { card.reset(); }
-
-    emu::EmulatedCard& Emu() { return rig.Card(); }
 
     // A segment from where the planning stands to (z, x).
     std::unique_ptr<StepSegment> Segment(std::uint8_t kind, double z, double x, double feed)
@@ -43,23 +38,8 @@ struct LatheCardRig {
         s->kind = kind;
         return s;
     }
-    int RunUntilCompleted(int entries, int maxTicks = 4000)
-    {
-        int done = 0;
-        for (int ticks = 0; done < entries && ticks < maxTicks; ++ticks) {
-            card->ServiceStep();
-            clock.advance(std::chrono::milliseconds(CStepper::kServicePeriodMs));
-            while (card->TakePending()) ++done;
-        }
-        return done;
-    }
+    int RunUntilCompleted(int entries, int maxTicks = 4000) { return ServiceUntilCompleted(*card, entries, maxTicks); }
 
-    plat::VirtualClock clock{plat::VirtualClock::Mode::AutoAdvance};
-    emu::EmulatedAxiscard rig{clock};
-    RecordingOperator op;
-    ScopedOperator useOp{op};
-    std::shared_ptr<plat::RecordingTraceSink> trace = std::make_shared<plat::RecordingTraceSink>();
-    plat::ScopedTraceSink useTrace{trace};
     std::unique_ptr<CLatheStepperCard> card;
 };
 

@@ -139,3 +139,35 @@ TEST(LatheInterpreter, ManualToolChangeMakesNoRetract)
 }
 
 }  // namespace
+
+// The lathe's change by hand holds the feed override and the tool-change mark while the operator works: the
+// override goes off before the spindle stops and on again after it runs; a change by Q gives both back before its
+// prompt and ends there, the spindle left off. The mark is put back with the override: none is left at the end.
+TEST(LatheInterpreter, ManualToolChangeHoldsTheOverrideAndTheMark)
+{
+    for (int controller : {kControllerTest, kControllerStepper}) {
+        SCOPED_TRACE(controller);
+        LatheMachine m(controller);
+        ASSERT_TRUE(m.started);
+        EXPECT_EQ(m.Run("M3\nM6 T3 X0.5\nM6 T0 Q1234\nG1 Z0.25 F10\nM2\n"), 1);
+        std::vector<std::string> started;
+        for (const StartedBlock& b : m.blocks) {
+            switch (b.kind) {
+            case BlockSpindleWait: started.push_back("spindle " + std::to_string(b.on)); break;
+            case BlockFeedOverride: started.push_back("override " + std::to_string(b.on)); break;
+            case BlockMessage: started.push_back(b.text); break;
+            case BlockFeedMove: started.push_back("feed"); break;
+            default: break;
+            }
+        }
+        const std::vector<std::string> want = {
+            "spindle 1",
+            "override 0", "spindle 0", "\\bInsert Tool 3 now", "spindle 1", "override 1", "feed",
+            "override 0", "spindle 0", "override 1", "\\bInsert the Reference Tool now",
+            "feed",
+        };
+        EXPECT_EQ(started, want);
+        EXPECT_EQ(m.context.toolChangeMark.load(), 0);
+        EXPECT_EQ(m.context.flags.load() & kFlagFeedOverride, kFlagFeedOverride);
+    }
+}

@@ -271,10 +271,23 @@ TEST(PreviewRecordNumber, ReadsWhatStrtodReads) {
   auto check = [](const std::string& text) {
     double ours = 0;
     ASSERT_TRUE(ParseRecordNumber(text.data(), text.data() + text.size(), ours)) << text;
-    EXPECT_EQ(ours, std::strtod(text.c_str(), nullptr)) << text;
+    // Bit for bit: a negative zero stays one.
+    const double theirs = std::strtod(text.c_str(), nullptr);
+    EXPECT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << text << ": " << ours << " against " << theirs;
+    // Within a line, with characters after it: the number ends where strtod's does.
+    for (const char* rest : {" 7001 1.5", "\t-0.25", " 12345678901234567890", "\n"}) {
+      const std::string line = text + rest;
+      double within = 0;
+      const char* stop = ReadRecordNumber(line.data(), line.data() + line.size(), within);
+      ASSERT_EQ(stop, line.data() + text.size()) << line;
+      EXPECT_EQ(std::memcmp(&within, &theirs, sizeof within), 0) << line;
+    }
   };
-  for (const char* text : {"0", "-0", "1", ".05", "-.5", "+2.5", "1e-07", "-1.23457e+06", "123456789012345678901",
-                           "0.1", "0.30000000000000004", "1e22", "1e23", "4.9e-324", "2.2250738585072014e-308"})
+  for (const char* text : {"0", "-0", "-0.0", "1", "1.", ".05", "-.5", "+2.5", "1e-07", "-1.23457e+06",
+                           "123456789012345678901", "1234567890123456789", "9007199254740993", "0.1",
+                           "0.30000000000000004", "1e22", "1e23", "1e-22", "1e-23", "4.9e-324",
+                           "2.2250738585072014e-308", "0.000000000000000000000000012345", "00000000000000000000001.5",
+                           "12345678901234567.89", "-2147.48", "999999", "1.5e+300"})
     check(text);
   std::mt19937_64 random(5);
   std::uniform_real_distribution<double> unit(-1, 1);
@@ -291,6 +304,23 @@ TEST(PreviewRecordNumber, ReadsWhatStrtodReads) {
     double v;
     EXPECT_FALSE(ParseRecordNumber(bad, bad + std::strlen(bad), v)) << bad;
   }
+  // Digits and points in every place of a number read a word at a time, with what may follow them.
+  for (const char* head : {"", "-", "+"})
+    for (const char* digits : {"1", "12", "1234567", "12345678", "123456789", ".", ".5", "5.", "1.234567", "12.34567",
+                               "1234567.", "123456.7", "1234567.8", "0.000012", "1.5e-3", "12e4", "7.e1", "1..2"})
+      for (const char* tail : {"", " ", " 1", "        ", "x       ", "e+07    ", ".5      ", "\x80\xff    "}) {
+        const std::string text = std::string(head) + digits + tail;
+        char* end = nullptr;
+        const double theirs = std::strtod(text.c_str(), &end);
+        double ours = 0;
+        const char* stop = ReadRecordNumber(text.data(), text.data() + text.size(), ours);
+        if (end == text.c_str()) {
+          EXPECT_EQ(stop, nullptr) << text;
+          continue;
+        }
+        ASSERT_EQ(stop, static_cast<const char*>(end)) << text;
+        EXPECT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << text;
+      }
 }
 
 }  // namespace

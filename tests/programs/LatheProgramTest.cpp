@@ -54,40 +54,18 @@
 #include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIds.h"
 #include "shell/documents/NCDocFrame.h"
+#include "tests/programs/FirstStartFixture.h"
 #include "verify/SolidEngine.h"
 
 namespace {
 
-bool Until(const std::function<bool()>& condition, int limitMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-class LatheProgram : public ::testing::TestWithParam<ProgramId> {
+class LatheProgram : public FirstStartFixture<::testing::TestWithParam<ProgramId>> {
 protected:
+    LatheProgram() : FirstStartFixture("latheprogram") {}
     void SetUp() override
     {
-        ASSERT_NE(QApplication::instance(), nullptr) << "no X display: these tests draw on one (run them under xvfb-run)";
-        char pattern[] = "/tmp/latheprogram-XXXXXX";
-        root_ = mkdtemp(pattern);
-        env_.programFolder = std::filesystem::path(WKAV_BINARY_DIR) / "apps";
-        env_.roots.commonFiles = std::filesystem::path(WKAV_BINARY_DIR) / "share";
-        env_.roots.userData = root_ / "data";
-        env_.roots.userDocuments = root_ / "docs";
-        env_.roots.commonData = root_ / "common-data";
-        env_.roots.commonDocuments = root_ / "common-docs";
-        env_.runtimeFolder = root_ / "run";
-        std::filesystem::create_directories(env_.runtimeFolder);
-        env_.installOperator = false;
-        SetOperator(&op_);
-        RegisterProgramParts();
+        FirstStartFixture::SetUp();
+        if (HasFatalFailure()) return;
         SolidEngine::SetLibraryPath((env_.programFolder / "libpreview.so").string());
         // The modal dialogs the test meets, in order, each by its class once it is the active modal window.
         QObject::connect(&watcher_, &QTimer::timeout, [this] {
@@ -101,9 +79,7 @@ protected:
     {
         watcher_.stop();
         Stop();
-        SetOperator(nullptr);
-        std::error_code error;
-        std::filesystem::remove_all(root_, error);
+        FirstStartFixture::TearDown();
         EXPECT_TRUE(handlers_.empty()) << "a dialog the test waited for never showed";
     }
 
@@ -111,14 +87,10 @@ protected:
     void Start(bool online = false)
     {
         env_.emulatedCard = online;
-        app_ = std::make_unique<CWKAV32App>(ProgramBuildOf(GetParam()), env_);
-        app_->connectionChoice = [] { return int(kCtlInitSimulate); };
-        app_->startProcess = [this](const CWKAV32App::RestartCommand&) { return restarts_++, true; };
-        ASSERT_TRUE(app_->InitApplication());
-        ASSERT_TRUE(app_->InitInstance(online ? std::vector<std::string>{} : std::vector<std::string>{"-MT"}));
-        app_->FinishStartupWork();  // the 3D cell, loaded once the window is shown
+        ASSERT_NO_FATAL_FAILURE(StartProgram(
+            GetParam(), [this] { app_->startProcess = [this](const CWKAV32App::RestartCommand&) { return restarts_++, true; }; },
+            online ? std::vector<std::string>{} : std::vector<std::string>{"-MT"}));
         frame_ = app_->MainFrame();
-        frame_->setGeometry(frame_->screen()->availableGeometry());
         frame_->show();
         context_ = app_->Control()->Context();
         SetOperator(app_->Operator());
@@ -134,14 +106,7 @@ protected:
     }
     void Stop()
     {
-        if (!app_) return;
-        if (IsRunInProgress()) {
-            StopRun(context_);
-            Until([] { return !IsRunInProgress() && !DocumentInUse(); });
-        }
-        app_->ExitInstance();
-        SetOperator(&op_);
-        app_.reset();
+        EndProgram();
         frame_ = nullptr;
         context_ = nullptr;
     }
@@ -174,7 +139,7 @@ protected:
         if (!window) return false;
         frame_->Client()->setActiveSubWindow(window);
         if (!Run(cmd::RunContinue)) return false;
-        return Until([this] {
+        return PumpUntil([this] {
             if (frame_->MessageBar()->PauseShown()) {
                 prompts_.push_back(frame_->MessageBar()->MessageButton()->Shown().toStdString());
                 Run(cmd::RunContinue);
@@ -204,10 +169,6 @@ protected:
         QGuiApplication::primaryScreen()->grabWindow(0).save(QString("%1/%2.png").arg(folder, name));
     }
 
-    std::filesystem::path root_;
-    ShellEnvironment env_;
-    RecordingOperator op_;
-    std::unique_ptr<CWKAV32App> app_;
     CMainFrame* frame_ = nullptr;
     MachineContext* context_ = nullptr;
     std::vector<std::string> boxes_;
@@ -308,7 +269,7 @@ TEST_P(LatheProgram, AG55ChangeSurvivesARestartAndMovesTheNextRun)
         d.accept();
     });
     ASSERT_TRUE(Run(cmd::CoordSetup));
-    ASSERT_TRUE(Until([this] { return handlers_.empty() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(PumpUntil([this] { return handlers_.empty() && !QApplication::activeModalWidget(); }));
     Restart();
     EXPECT_DOUBLE_EQ(context_->coordSystems[2][0], 0.25);
     EXPECT_DOUBLE_EQ(context_->coordSystems[2][1], -0.25);
@@ -364,7 +325,7 @@ TEST_P(KavlatheOnLine, TheSpindlesHighRange)
         d.ApplySpeedText();
         // The card takes the command from the step generator's queue while the spindle turns.
         d.findChild<QPushButton*>(QString::number(CDlgSpindle::kOn))->click();
-        Until([&card] { return card.Spindle() != 0; }, 10000);
+        PumpUntil([&card] { return card.Spindle() != 0; }, 10000);
         low600 = card.Spindle();
         d.RangeRadio(true)->click();
         EXPECT_EQ(speed->text(), "1800") << "the same command turns the spindle three times as fast";
@@ -372,17 +333,17 @@ TEST_P(KavlatheOnLine, TheSpindlesHighRange)
         // A speed set in the high range reaches the card as a third of it.
         speed->setText("300");
         d.ApplySpeedText();
-        Until([&card, &low600] { return card.Spindle() != low600; }, 10000);
+        PumpUntil([&card, &low600] { return card.Spindle() != low600; }, 10000);
         high300 = card.Spindle();
         speed->setText("1800");
         d.ApplySpeedText();
-        Until([&card, &low600] { return card.Spindle() == low600; }, 10000);
+        PumpUntil([&card, &low600] { return card.Spindle() == low600; }, 10000);
         high1800 = card.Spindle();
         d.findChild<QPushButton*>(QString::number(CDlgSpindle::kOff))->click();
         d.accept();
     });
     ASSERT_TRUE(Run(cmd::Spindle));
-    ASSERT_TRUE(Until([this] { return handlers_.empty() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(PumpUntil([this] { return handlers_.empty() && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(IsSpindleHighRange(context_), 1);
     EXPECT_EQ(card.PortB() & 0x10, 0x10) << "register 10's range bit";
     EXPECT_DOUBLE_EQ(context_->spindleSpeed, 1800);

@@ -27,6 +27,7 @@
 #include "shell/base/CommandIds.h"
 #include "shell/documents/NCDocFrame.h"
 #include "platform/Clock.h"
+#include "tests/programs/FirstStartFixture.h"
 #include "tests/support/XDisplayApp.h"
 
 namespace {
@@ -54,67 +55,23 @@ private:
     plat::TimePoint start_;
 };
 
-bool WaitUntil(const std::function<bool()>& condition, int seconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > seconds * 1000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-class LatheSamples : public ::testing::TestWithParam<ProgramId> {
+class LatheSamples : public FirstStartFixture<::testing::TestWithParam<ProgramId>> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
-        char pattern[] = "/tmp/lathesamples-XXXXXX";
-        root_ = mkdtemp(pattern);
-        env_.programFolder = std::filesystem::path(WKAV_BINARY_DIR) / "apps";
-        env_.roots.commonFiles = std::filesystem::path(WKAV_BINARY_DIR) / "share";
-        env_.roots.userData = root_ / "data";
-        env_.roots.userDocuments = root_ / "docs";
-        env_.roots.commonData = root_ / "common-data";
-        env_.roots.commonDocuments = root_ / "common-docs";
-        env_.runtimeFolder = root_ / "run";
-        std::filesystem::create_directories(env_.runtimeFolder);
-        env_.installOperator = false;
-        SetOperator(&op_);
-        RegisterProgramParts();
-    }
+    LatheSamples() : FirstStartFixture("lathesamples") {}
     void TearDown() override
     {
-        if (app_ && IsRunInProgress()) {
-            StopRun(app_->Control()->Context());
-            WaitUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 60);
-        }
-        if (app_) app_->ExitInstance();
+        EndProgram();
         GetSimClock().Reset(nullptr);
-        app_.reset();
-        SetOperator(nullptr);
-        std::error_code error;
-        std::filesystem::remove_all(root_, error);
+        FirstStartFixture::TearDown();
     }
 
-    std::filesystem::path root_;
-    ShellEnvironment env_;
-    RecordingOperator op_;
     FastClock fast_{20};
-    std::unique_ptr<CWKAV32App> app_;
 };
 
 TEST_P(LatheSamples, RunToTheirEndFromAFirstStart)
 {
-    app_ = std::make_unique<CWKAV32App>(ProgramBuildOf(GetParam()), env_);
-    app_->connectionChoice = [] { return int(kCtlInitSimulate); };
-    ASSERT_TRUE(app_->InitApplication());
-    ASSERT_TRUE(app_->InitInstance({"-MT"}));
-    app_->FinishStartupWork();  // the 3D cell, loaded once the window is shown
+    ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam()));
     CMainFrame* frame = app_->MainFrame();
-    frame->setGeometry(frame->screen()->availableGeometry());
     frame->runStartAnswer = [](RunStartChoice&) { return true; };
     std::vector<std::string> boxes;
     SetOperator(app_->Operator());
@@ -145,7 +102,7 @@ TEST_P(LatheSamples, RunToTheirEndFromAFirstStart)
         std::fprintf(stderr, "speed %d override %g\n", GetSimClock().Speed(), context->feedOverride.load());
         QElapsedTimer took;
         took.start();
-        ASSERT_TRUE(WaitUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 120));
+        ASSERT_TRUE(PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 120000));
         std::fprintf(stderr, "%s ran %.1f s\n", sample.file, took.elapsed() / 1000.0);
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.back(), "Normal Program Stop");

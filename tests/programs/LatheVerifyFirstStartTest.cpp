@@ -27,6 +27,7 @@
 #include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
 #include "tests/support/TurnProfile.h"
+#include "tests/programs/FirstStartFixture.h"
 #include "tests/support/XDisplayApp.h"
 #include "verify/ui/CTurnVerifyFrame.h"
 #include "verify/ui/CTurnVerifyView.h"
@@ -35,72 +36,26 @@ namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("latheverify_tests"));
 
-bool PumpFor(const std::function<bool()>& condition, int seconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > seconds * 1000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
-}
-
 QRect FrameRect(const CDockFloat& bar) {
   return bar.FloatingFrame() ? bar.FloatingFrame()->frameGeometry() : QRect();
 }
 
-class LatheVerifyFirstStart : public ::testing::TestWithParam<ProgramId> {
+class LatheVerifyFirstStart : public FirstStartFixture<::testing::TestWithParam<ProgramId>> {
  protected:
-  void SetUp() override {
-    ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
-    char pattern[] = "/tmp/latheverify-XXXXXX";
-    root_ = mkdtemp(pattern);
-    env_.programFolder = std::filesystem::path(WKAV_BINARY_DIR) / "apps";
-    env_.roots.commonFiles = std::filesystem::path(WKAV_BINARY_DIR) / "share";
-    env_.roots.userData = root_ / "data";
-    env_.roots.userDocuments = root_ / "docs";
-    env_.roots.commonData = root_ / "common-data";
-    env_.roots.commonDocuments = root_ / "common-docs";
-    env_.runtimeFolder = root_ / "run";
-    std::filesystem::create_directories(env_.runtimeFolder);
-    env_.installOperator = false;
-    SetOperator(&op_);
-    RegisterProgramParts();
-  }
-  void TearDown() override {
-    if (app_ && IsRunInProgress()) {
-      StopRun(app_->Control()->Context());
-      PumpFor([] { return !IsRunInProgress() && !DocumentInUse(); }, 60);
-    }
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    SetOperator(nullptr);
-    std::error_code error;
-    std::filesystem::remove_all(root_, error);
-  }
-
-  std::filesystem::path root_;
-  ShellEnvironment env_;
-  RecordingOperator op_;
-  std::unique_ptr<CWKAV32App> app_;
+  LatheVerifyFirstStart() : FirstStartFixture("latheverify") {}
 };
 
 TEST_P(LatheVerifyFirstStart, TheTurningSampleIsDrawnClearOfThePanel) {
-  app_ = std::make_unique<CWKAV32App>(ProgramBuildOf(GetParam()), env_);
-  app_->connectionChoice = [] { return int(kCtlInitSimulate); };
-  ASSERT_TRUE(app_->InitApplication());
   // Before the start: a first start's notice is answered like every other box.
   std::vector<std::string> boxes;
-  app_->Operator()->SetMessageBoxAnswerer([&boxes](const MessageBoxRequest& box) {
-    boxes.push_back(box.text);
-    return DefaultAnswer(box);
-  });
-  ASSERT_TRUE(app_->InitInstance({"-MT"}));
-  app_->FinishStartupWork();  // the 3D cell, loaded once the window is shown
+  ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam(), [&] {
+    app_->Operator()->SetMessageBoxAnswerer([&boxes](const MessageBoxRequest& box) {
+      boxes.push_back(box.text);
+      return DefaultAnswer(box);
+    });
+  }));
   SetOperator(app_->Operator());
   CMainFrame* frame = app_->MainFrame();
-  frame->setGeometry(frame->screen()->availableGeometry());
   frame->runStartAnswer = [](RunStartChoice&) { return true; };
   QCoreApplication::processEvents();
 
@@ -116,11 +71,11 @@ TEST_P(LatheVerifyFirstStart, TheTurningSampleIsDrawnClearOfThePanel) {
   CTurnVerifyView* view = bar->View();
   ASSERT_NE(view, nullptr);
   TurnPlayback& playback = view->Playback();
-  ASSERT_TRUE(PumpFor(
+  ASSERT_TRUE(PumpUntil(
       [&playback] {
         return !IsRunInProgress() && !DocumentInUse() && !playback.RestartQueued() && !playback.Replaying();
       },
-      120));
+      120000));
   EXPECT_EQ(boxes, (std::vector<std::string>{"Normal Program Stop"}));
 
   // Where it came up: clear of the bottom row's floating bars.

@@ -42,6 +42,7 @@
 #include "shell/documents/NCDocFrame.h"
 #include "shell/documents/NCDocument.h"
 #include "shell/widgets/CODCheckBox.h"
+#include "tests/programs/FirstStartFixture.h"
 #include "tests/support/XDisplayApp.h"
 #include "verify/SolidEngine.h"
 
@@ -68,33 +69,16 @@ void ShootMotionScreen(const QString& name)
     QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
 }
 
-class MotionSafety : public ::testing::Test {
+class MotionSafety : public FirstStartFixture<> {
 protected:
+    MotionSafety() : FirstStartFixture("motionsafety") {}
     void SetUp() override
     {
-        ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
-        char pattern[] = "/tmp/motionsafety-XXXXXX";
-        root_ = mkdtemp(pattern);
-        env_.programFolder = std::filesystem::path(WKAV_BINARY_DIR) / "apps";
-        env_.roots.commonFiles = std::filesystem::path(WKAV_BINARY_DIR) / "share";
-        env_.roots.userData = root_ / "data";
-        env_.roots.userDocuments = root_ / "docs";
-        env_.roots.commonData = root_ / "common-data";
-        env_.roots.commonDocuments = root_ / "common-docs";
-        env_.runtimeFolder = root_ / "run";
-        std::filesystem::create_directories(env_.runtimeFolder);
-        env_.installOperator = false;
-        SetOperator(&bootOperator_);
-        RegisterProgramParts();
+        FirstStartFixture::SetUp();
+        if (HasFatalFailure()) return;
         SolidEngine::SetLibraryPath((env_.programFolder / "libpreview.so").string());
-
-        app_ = std::make_unique<CWKAV32App>(ProgramBuildOf(ProgramId::Zormill), env_);
-        app_->connectionChoice = [] { return int(kCtlInitSimulate); };
-        ASSERT_TRUE(app_->InitApplication());
-        ASSERT_TRUE(app_->InitInstance({"-MT"}));
-        app_->FinishStartupWork();  // the 3D cell, loaded once the window is shown
+        ASSERT_NO_FATAL_FAILURE(StartProgram(ProgramId::Zormill));
         frame_ = app_->MainFrame();
-        frame_->setGeometry(frame_->screen()->availableGeometry());
         context_ = app_->Control()->Context();
         // The program's own operator carries the run's messages to the message bar; its boxes are answered here.
         SetOperator(app_->Operator());
@@ -114,17 +98,7 @@ protected:
     void TearDown() override
     {
         SetHostCommandObserver(nullptr);
-        if (app_) {
-            if (IsRunInProgress()) {
-                StopRun(context_);
-                PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 10000);
-            }
-            app_->ExitInstance();
-        }
-        app_.reset();
-        SetOperator(nullptr);
-        std::error_code error;
-        std::filesystem::remove_all(root_, error);
+        FirstStartFixture::TearDown();
     }
 
     static void Pump(int ms)
@@ -135,17 +109,6 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(5);
         }
-    }
-    static bool PumpUntil(const std::function<bool()>& done, int limitMs = 30000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > limitMs) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(5);
-        }
-        return true;
     }
 
     CNCDoc* Open(const std::filesystem::path& path)
@@ -201,10 +164,6 @@ protected:
         return QString::number(value, 'f', 4).toStdString() + " in";
     }
 
-    std::filesystem::path root_;
-    ShellEnvironment env_;
-    RecordingOperator bootOperator_;
-    std::unique_ptr<CWKAV32App> app_;
     CMainFrame* frame_ = nullptr;
     MachineContext* context_ = nullptr;
     CDlgJog* pad_ = nullptr;

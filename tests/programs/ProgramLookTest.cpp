@@ -11,6 +11,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -28,12 +29,15 @@
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CTipDlg.h"
 #include "shell/app/CWKAV32App.h"
+#include "shell/docking/CDockFloat.h"
+#include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
 #include "shell/documents/NCDocument.h"
 #include "shell/editor/CDlgFindReplace.h"
 #include "shell/editor/EditorControl.h"
 #include "shell/settings/CDlgRestore.h"
 #include "shell/settings/CDlgSaveDefault.h"
+#include "tests/programs/FirstStartFixture.h"
 #include "tests/support/XDisplayApp.h"
 #include "verify/SolidEngine.h"
 #include "verify/ui/CVerifyFrame.h"
@@ -80,52 +84,20 @@ struct Program {
     const char* file;  // the picture's name
 };
 
-class ProgramLook : public ::testing::TestWithParam<Program> {
+class ProgramLook : public FirstStartFixture<::testing::TestWithParam<Program>> {
 protected:
+    ProgramLook() : FirstStartFixture("programlook") {}
     void SetUp() override
     {
-        ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
-        char pattern[] = "/tmp/programlook-XXXXXX";
-        root_ = mkdtemp(pattern);
-        // The installation of the build tree; a user who has never started a program.
-        env_.programFolder = std::filesystem::path(WKAV_BINARY_DIR) / "apps";
-        env_.roots.commonFiles = std::filesystem::path(WKAV_BINARY_DIR) / "share";
-        env_.roots.userData = root_ / "data";
-        env_.roots.userDocuments = root_ / "docs";
-        env_.roots.commonData = root_ / "common-data";
-        env_.roots.commonDocuments = root_ / "common-docs";
-        env_.runtimeFolder = root_ / "run";
-        std::filesystem::create_directories(env_.runtimeFolder);
-        env_.installOperator = false;
-        SetOperator(&op_);
-        // As the programs start: with their verification and 3D windows and dialogs, the engine beside them.
-        RegisterProgramParts();
+        FirstStartFixture::SetUp();
         SolidEngine::SetLibraryPath((env_.programFolder / "libpreview.so").string());
     }
-    void TearDown() override
-    {
-        if (app_) app_->ExitInstance();
-        app_.reset();
-        SetOperator(nullptr);
-        std::error_code error;
-        std::filesystem::remove_all(root_, error);
-    }
-
-    std::filesystem::path root_;
-    ShellEnvironment env_;
-    RecordingOperator op_;
-    std::unique_ptr<CWKAV32App> app_;
 };
 
 TEST_P(ProgramLook, FirstStartLooksFinished)
 {
-    app_ = std::make_unique<CWKAV32App>(ProgramBuildOf(GetParam().id), env_);
-    app_->connectionChoice = [] { return int(kCtlInitSimulate); };
-    ASSERT_TRUE(app_->InitApplication());
-    ASSERT_TRUE(app_->InitInstance({"-MT"}));
-    app_->FinishStartupWork();  // the 3D cell, loaded once the window is shown
+    ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam().id));
     CMainFrame* frame = app_->MainFrame();
-    frame->setGeometry(frame->screen()->availableGeometry());
     // A new user sees no warning at start (the first start's own notice aside).
     for (const MessageBoxRequest& box : op_.Boxes())
         EXPECT_EQ(box.text, "The initialization was finished successfully!");
@@ -202,6 +174,61 @@ TEST_P(ProgramLook, FirstStartLooksFinished)
     QCoreApplication::processEvents();
     frame->SetScreen(kPreparationScreen);
     Shoot(frame, "zormill-1024x768");
+}
+
+// Every program lays out its bars from a first start inside the client area, none over another and none smaller
+// than its face. The mills and the router dock the position window at the right edge (a maximised 3D window stays
+// beside it); the lathes keep theirs at the top right corner with the jog bar under it.
+TEST_P(ProgramLook, TheBarsFitTheWindowWithoutOverlapping)
+{
+    app_ = std::make_unique<CWKAV32App>(ProgramBuildOf(GetParam().id), env_);
+    app_->connectionChoice = [] { return int(kCtlInitSimulate); };
+    ASSERT_TRUE(app_->InitApplication());
+    ASSERT_TRUE(app_->InitInstance({"-MT"}));
+    app_->FinishStartupWork();
+    CMainFrame* frame = app_->MainFrame();
+    frame->setGeometry(frame->screen()->availableGeometry());
+    QCoreApplication::processEvents();
+    frame->SetScreen(kPreparationScreen);
+    QCoreApplication::processEvents();
+
+    CDockFloat* position = frame->DockingBar(CMainFrame::Docking::Position);
+    ASSERT_NE(position, nullptr);
+    EXPECT_TRUE(position->IsBarVisible());
+    const bool lathe = ProgramBuildOf(GetParam().id).lathe;
+    if (!lathe) {
+        EXPECT_TRUE(position->IsDocked());
+        EXPECT_EQ(position->DockBarId(), kDockBarRight);
+    }
+    const LayoutRect c = frame->LayoutInput().client;
+    const QRect client(c.x, c.y, c.width, c.height);
+    std::vector<std::pair<const char*, QRect>> floating;
+    const std::pair<CMainFrame::Docking, const char*> bars[] = {{CMainFrame::Docking::Panel, "panel"},
+                                                                {CMainFrame::Docking::Jog, "jog"},
+                                                                {CMainFrame::Docking::Info, "info"},
+                                                                {CMainFrame::Docking::Verify, "verify"}};
+    for (const auto& bar : bars) {
+        const CDockFloat* dock = frame->DockingBar(bar.first);
+        const CFloatFrame* frameOf = dock ? dock->FloatingFrame() : nullptr;
+        if (!frameOf || !frameOf->isVisible()) continue;
+        SCOPED_TRACE(bar.second);
+        const QRect outer = frameOf->OuterRect();
+        EXPECT_TRUE(client.contains(outer)) << "inside the client area";
+        const QSize face = frameOf->NeededSize();
+        EXPECT_GE(frameOf->width(), face.width());
+        EXPECT_GE(frameOf->height(), face.height());
+        EXPECT_GE(face.height(), dock->Child()->minimumSizeHint().height());
+        for (const auto& other : floating) EXPECT_FALSE(outer.intersects(other.second)) << "over the " << other.first;
+        floating.emplace_back(bar.second, outer);
+    }
+    EXPECT_GE(floating.size(), 3u);
+    // Maximised, the 3D window stays left of the position window.
+    if (QMdiSubWindow* graphic = lathe ? nullptr : frame->GraphicFrame()) {
+        graphic->showMaximized();
+        QCoreApplication::processEvents();
+        EXPECT_LT(graphic->mapToGlobal(graphic->rect().topRight()).x(), position->mapToGlobal(QPoint(0, 0)).x());
+    }
+    if (GetParam().id == ProgramId::Zorlathe) ShootScreen("zorlathe-first-start-layout");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, ProgramLook,

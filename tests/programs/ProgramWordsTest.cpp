@@ -36,6 +36,7 @@
 #include "shell/documents/NCDocFrame.h"
 #include "shell/documents/NCDocument.h"
 #include "shell/widgets/CODCheckBox.h"
+#include "tests/programs/FirstStartFixture.h"
 #include "tests/support/XDisplayApp.h"
 #include "verify/SolidEngine.h"
 
@@ -93,56 +94,20 @@ private:
     QPointer<QWidget> handled_;
 };
 
-bool PumpFor(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-class ProgramWords : public ::testing::Test {
+class ProgramWords : public FirstStartFixture<> {
 protected:
+    ProgramWords() : FirstStartFixture("programwords") {}
     void SetUp() override
     {
-        ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
-        char pattern[] = "/tmp/programwords-XXXXXX";
-        root_ = mkdtemp(pattern);
-        ShellEnvironment env;
-        env.programFolder = std::filesystem::path(WKAV_BINARY_DIR) / "apps";
-        env.roots.commonFiles = std::filesystem::path(WKAV_BINARY_DIR) / "share";
-        env.roots.userData = root_ / "data";
-        env.roots.userDocuments = root_ / "docs";
-        env.roots.commonData = root_ / "common-data";
-        env.roots.commonDocuments = root_ / "common-docs";
-        env.runtimeFolder = root_ / "run";
-        std::filesystem::create_directories(env.runtimeFolder);
+        FirstStartFixture::SetUp();
+        if (HasFatalFailure()) return;
         // The program's own operator: its boxes come up on the screen.
-        env.installOperator = true;
-        RegisterProgramParts();
-        SolidEngine::SetLibraryPath((env.programFolder / "libpreview.so").string());
-        app_ = std::make_unique<CWKAV32App>(ProgramBuildOf(ProgramId::Zormill), env);
-        app_->connectionChoice = [] { return int(kCtlInitSimulate); };
-        ASSERT_TRUE(app_->InitApplication());
-        ASSERT_TRUE(app_->InitInstance({"-MT"}));
-        app_->FinishStartupWork();  // the 3D cell, loaded once the window is shown
+        env_.installOperator = true;
+        SolidEngine::SetLibraryPath((env_.programFolder / "libpreview.so").string());
+        ASSERT_NO_FATAL_FAILURE(StartProgram(ProgramId::Zormill));
         frame_ = app_->MainFrame();
-        frame_->setGeometry(frame_->screen()->availableGeometry());
         frame_->runStartAnswer = [](RunStartChoice&) { return true; };
         title_ = QString::fromStdString(app_->Title());
-    }
-    void TearDown() override
-    {
-        if (app_) {
-            if (IsRunInProgress()) StopRun(app_->Control()->Context());
-            PumpFor([] { return !IsRunInProgress(); }, std::chrono::seconds(10));
-            app_->ExitInstance();
-        }
-        app_.reset();
-        std::error_code error;
-        std::filesystem::remove_all(root_, error);
     }
     // Runs a program from the Program menu and waits for the box that ends it.
     void RunUntilBox(const std::string& text, const QString& box, const std::function<void()>& meanwhile = {})
@@ -154,8 +119,8 @@ protected:
         frame_->Commands().UpdateAll();
         ASSERT_TRUE(frame_->Commands().Execute(cmd::RunContinue));
         if (meanwhile) meanwhile();
-        PumpFor([&] { return hand_.Box(box) != nullptr; });
-        PumpFor([] { return !IsRunInProgress() && !DocumentInUse(); }, std::chrono::seconds(10));
+        PumpUntil([&] { return hand_.Box(box) != nullptr; });
+        PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 10000);
         window->Document()->SetModifiedFlag(false);
         window->close();
     }
@@ -164,9 +129,7 @@ protected:
         return static_cast<CJogBar*>(frame_->DockingBar(CMainFrame::Docking::Jog))->Pad();
     }
 
-    std::filesystem::path root_;
     ModalHand hand_;  // answers from the first start's notice on
-    std::unique_ptr<CWKAV32App> app_;
     CMainFrame* frame_ = nullptr;
     QString title_;
 };
@@ -176,7 +139,7 @@ TEST_F(ProgramWords, EveryMessageBoxCarriesTheTitleAndAFittingIcon)
     // The run's ends, the start-up's notice and a refused entry: each box the program's and with its icon.
     RunUntilBox("G90 G0 X0.5\nG1 X1 F60\nM30\n", "Normal Program Stop");
     RunUntilBox("G90 G1 X3 F2\nM30\n", "Operator Requested Stop", [this] {
-        PumpFor([] { return IsRunInProgress(); });
+        PumpUntil([] { return IsRunInProgress(); });
         frame_->Commands().Execute(cmd::Stop);
     });
     RunUntilBox("G90 G0 X20\nM30\n", "Motion Exceeds Soft Limits!");
@@ -236,28 +199,28 @@ TEST_F(ProgramWords, AJogStoppedByALimitSaysSo)
     CODCheckBox* yPlus = pad->Button(1080);
     ASSERT_NE(yPlus, nullptr);
     QTest::mousePress(yPlus, Qt::LeftButton);
-    EXPECT_TRUE(PumpFor([&] { return bar->MessageButton()->Shown() == "Positive Limit Hit (Y)"; },
-                        std::chrono::seconds(10)))
+    EXPECT_TRUE(PumpUntil([&] { return bar->MessageButton()->Shown() == "Positive Limit Hit (Y)"; },
+                        10000))
         << bar->MessageButton()->Shown().toStdString();
     QTest::mouseRelease(yPlus, Qt::LeftButton);
     MachineContext* context = app_->Control()->Context();
-    PumpFor([&] { return GetMovingAxes(context, 7) == 0; }, std::chrono::seconds(10));
+    PumpUntil([&] { return GetMovingAxes(context, 7) == 0; }, 10000);
     // Away from the switch the jog goes freely, and the word goes.
     CODCheckBox* yMinus = pad->Button(1082);
     QTest::mousePress(yMinus, Qt::LeftButton);
-    PumpFor([&] { return bar->MessageButton()->Shown() == idle; }, std::chrono::seconds(10));
+    PumpUntil([&] { return bar->MessageButton()->Shown() == idle; }, 10000);
     QTest::mouseRelease(yMinus, Qt::LeftButton);
     EXPECT_EQ(bar->MessageButton()->Shown(), idle);
 
     // A homed machine keeps its soft limits: X stands at its lower limit, 0, and a step X- is refused with
     // the system's words.
-    PumpFor([&] { return GetMovingAxes(context, 7) == 0; }, std::chrono::seconds(10));
+    PumpUntil([&] { return GetMovingAxes(context, 7) == 0; }, 10000);
     SetMachineFlags(context, kFlagHomed | kFlagSoftLimits, 1);  // as Set/Check Home leaves it
     QTest::mouseClick(pad->Button(CDlgJog::kStepC), Qt::LeftButton);
     CODCheckBox* xMinus = pad->Button(1078);
     QTest::mouseClick(xMinus, Qt::LeftButton);
-    EXPECT_TRUE(PumpFor([&] { return bar->MessageButton()->Shown() == "Motion Exceeds Soft Limits!"; },
-                        std::chrono::seconds(10)))
+    EXPECT_TRUE(PumpUntil([&] { return bar->MessageButton()->Shown() == "Motion Exceeds Soft Limits!"; },
+                        10000))
         << bar->MessageButton()->Shown().toStdString();
 }
 
@@ -266,11 +229,11 @@ TEST_F(ProgramWords, HelpWindowClosesWithEscAndCtrlW)
     for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
         frame_->Commands().Execute(cmd::Help);
         CHelpWindow* help = frame_->HelpWindow();
-        ASSERT_TRUE(PumpFor([help] { return help->isVisible(); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(PumpUntil([help] { return help->isVisible(); }, 5000));
         help->activateWindow();
         QCoreApplication::processEvents();
         QTest::keyClick(help->Browser(), keys.key(), keys.keyboardModifiers().toInt() ? Qt::ControlModifier : Qt::NoModifier);
-        EXPECT_TRUE(PumpFor([help] { return !help->isVisible(); }, std::chrono::seconds(5)))
+        EXPECT_TRUE(PumpUntil([help] { return !help->isVisible(); }, 5000))
             << QKeySequence(keys).toString().toStdString();
     }
 }
@@ -298,7 +261,7 @@ TEST_F(ProgramWords, SystemInfoStartsTheSystemInformationProgram)
     };
     frame_->Commands().Execute(cmd::About);
     EXPECT_TRUE(enabled);
-    EXPECT_TRUE(PumpFor([&] { return std::filesystem::exists(mark); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(mark); }, 10000));
     // Without one the button says so, greyed, instead of doing nothing.
     std::filesystem::remove(bin / "hardinfo");
     {

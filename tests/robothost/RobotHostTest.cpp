@@ -16,10 +16,12 @@ std::vector<std::string> AllReplies(const std::vector<robottest::TranscriptStep>
 
 }  // namespace
 
+// On the host's virtual clock: the part let go over the table lands before the host takes another line.
 TEST(RobotHost, TheTranscriptOverASerialLineGivesTheSameReplies)
 {
     const auto& transcript = robottest::FeederToTableTranscript();
-    const robottest::SerialRun run = robottest::RunTranscriptOverSerialLine("ZORMILLROBOT.3DC", transcript);
+    const robottest::SerialRun run =
+        robottest::RunTranscriptOverSerialLine("ZORMILLROBOT.3DC", transcript, {"--virtual-clock"});
     ASSERT_TRUE(run.ready) << run.failure;
     EXPECT_EQ(run.failure, "");
     EXPECT_EQ(run.replies, AllReplies(transcript));

@@ -43,6 +43,7 @@
 #include "shell/documents/CDlgRunStart.h"
 #include "shell/documents/NCDocFrame.h"
 #include "shell/state/ScreenLayout.h"
+#include "tests/support/BuildTreeEnvironment.h"
 #include "tests/support/XDisplayApp.h"
 #include "verify/SolidEngine.h"
 #include "verify/StockSettings.h"
@@ -67,14 +68,7 @@ protected:
         ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
         char pattern[] = "/tmp/samples-XXXXXX";
         root_ = mkdtemp(pattern);
-        env_.programFolder = fs::path(WKAV_BINARY_DIR) / "apps";
-        env_.roots.commonFiles = fs::path(WKAV_BINARY_DIR) / "share";
-        env_.roots.userData = root_ / "data";
-        env_.roots.userDocuments = root_ / "docs";
-        env_.roots.commonData = root_ / "common-data";
-        env_.roots.commonDocuments = root_ / "common-docs";
-        env_.runtimeFolder = root_ / "run";
-        fs::create_directories(env_.runtimeFolder);
+        env_ = BuildTreeEnvironment(root_);
         RegisterProgramParts();
         SolidEngine::UseFunctions(&kLinkedEngine);
     }

@@ -3,18 +3,14 @@
 // virtual clock, piped lines; and the command line it reads.
 #include <gtest/gtest.h>
 
-#include "tests/simhost/HostProcess.h"
-#include "tests/simhost/SerialCable.h"
+#include "tests/simhost/HostFolder.h"
 #include "tools/simhost/HostOptions.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -36,28 +32,9 @@ std::vector<std::string> LinesFrom(const std::string& log, const std::string& fi
     return lines;
 }
 
-class SimHost : public ::testing::Test {
+class SimHost : public HostFixture {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/wkav-simhost-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        fs::create_directories(dir / "home");
-        environment = {"HOME=" + (dir / "home").string(), "XDG_RUNTIME_DIR=" + (dir / "home").string()};
-        // Without a display (outside xvfb-run) the host still runs, drawing offscreen.
-        if (!std::getenv("DISPLAY")) environment.push_back("QT_QPA_PLATFORM=offscreen");
-        log = (dir / "host.log").string();
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    fs::path dir;
-    std::vector<std::string> environment;
-    std::string log;
+    SimHost() : HostFixture("simhost") {}
 };
 
 }  // namespace
@@ -111,24 +88,13 @@ TEST_F(SimHost, TheZormillsCellAnswersLinesFromASerialLineIntoTheLogOnly)
 {
     // An installation of the host of its own: the serial library's settings beside it, the control's library,
     // the serial library and the RESOURCE folder from beside the programs.
-    fs::copy_file(WKAV_SIMHOST, dir / "simhost");
-    fs::create_directory_symlink(kPrograms / "RESOURCE", dir / "RESOURCE");
-    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/ZORMILL.3DC", dir / "ZORMILL.3DC");
-    std::ofstream(dir / "WYSER.INI") << "[LineSetting]\nPort=1\nBaudRate=9600\nDataBits=8\nStopBits=1\nParity=None\n"
-                                        "FlowControl=None\n[General]\nProtocol=YES\n";
-    const std::string line = (dir / "com1").string(), far = (dir / "peer").string();
-    HostProcess cable({"/usr/bin/socat", "pty,raw,echo=0,link=" + line, "pty,raw,echo=0,link=" + far}, {});
-    for (int i = 0; i < 500 && !(fs::exists(line) && fs::exists(far)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(line) && fs::exists(far)) << "socat made no pseudo-terminals";
-
-    environment.push_back("WKAV_COM1=" + line);
-    HostProcess host({(dir / "simhost").string(), "--serial", "--show-joints", "--log", log,
-                      (dir / "ZORMILL.3DC").string()},
-                     environment);
+    InstallHost();
+    const std::string cell = CopyCell("ZORMILL.3DC");
+    ASSERT_TRUE(ConnectSerialLine()) << "socat made no pseudo-terminals";
+    HostProcess host({HostPath(), "--serial", "--show-joints", "--log", log, cell}, environment);
     ASSERT_TRUE(WaitForText(log, "# serial line open", 60)) << ReadText(log);
 
-    const int peer = ::open(far.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int peer = OpenFarEnd();
     ASSERT_GE(peer, 0);
     // Replies on from the controller's first INIT; the spindle switched on by its output; a move in free air;
     // the turning spindle driven into the table, which is refused with the last position taken; an output
@@ -163,8 +129,6 @@ TEST_F(SimHost, TheZormillsCellAnswersLinesFromASerialLineIntoTheLogOnly)
     // The host never answered on the line.
     char back[64];
     EXPECT_LT(::read(peer, back, sizeof back), 1);
-    ::close(peer);
-    cable.signal(SIGTERM);
 }
 
 TEST_F(SimHost, TheDemoScriptPlaysToItsEndOnTheVirtualClock)
@@ -196,9 +160,9 @@ TEST_F(SimHost, TheDemoScriptPlaysToItsEndOnTheVirtualClock)
 
 TEST_F(SimHost, PipedLinesGoThroughTheMessageMethodWhole)
 {
-    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/ZORMILL.3DC", dir / "ZORMILL.3DC");
+    const std::string cell = CopyCell("ZORMILL.3DC");
     std::ofstream(dir / "lines.txt") << "INIT 1 2\nmessage hello\n";
-    std::vector<std::string> command = {WKAV_SIMHOST, "--quit-at-end", "--log", log, (dir / "ZORMILL.3DC").string()};
+    std::vector<std::string> command = {WKAV_SIMHOST, "--quit-at-end", "--log", log, cell};
     if (const char* shots = std::getenv("WKAV_SCREENSHOTS")) {
         command.insert(command.begin() + 1, {"--grab", std::string(shots) + "/simhost-zormill-cell.png"});
     }
@@ -218,9 +182,9 @@ TEST_F(SimHost, PipedLinesGoThroughTheMessageMethodWhole)
 // host's log (a motion that runs into nothing has none).
 TEST_F(SimHost, TheRobotCellTakesThePartFromTheFeeder)
 {
-    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/ZORMILLROBOT.3DC", dir / "ZORMILLROBOT.3DC");
+    const std::string cell = CopyCell("ZORMILLROBOT.3DC");
     std::ofstream(dir / "lines.txt") << "INIT 1 2\nGRIPPER 2 0\nGRIPPER 2 1\nJOINT 2 -90000 0 0 0 0 0 0\n";
-    std::vector<std::string> command = {WKAV_SIMHOST, "--quit-at-end", "--log", log, (dir / "ZORMILLROBOT.3DC").string()};
+    std::vector<std::string> command = {WKAV_SIMHOST, "--quit-at-end", "--log", log, cell};
     if (const char* shots = std::getenv("WKAV_SCREENSHOTS")) {
         command.insert(command.begin() + 1, {"--grab", std::string(shots) + "/simhost-robot-cell.png"});
     }

@@ -1,5 +1,7 @@
 #include "tests/support/QtTestMain.h"
 
+#include "tests/support/EventPump.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -35,12 +37,5 @@ QApplication& TestApplication()
 
 bool PumpUntil(const std::function<bool()>& condition)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 60000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return PumpEventsUntil(condition, 60000);
 }

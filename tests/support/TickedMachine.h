@@ -11,34 +11,18 @@
 //   };
 
 #include "core/base/CommandBlock.h"
-#include "core/context/MachineContext.h"
-#include "core/context/MachineContextSetup.h"
-#include "core/context/ProfileSettingsReader.h"
-#include "core/controllers/StepperController.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
-#include "core/engine/Interpreter.h"
 #include "core/engine/RunListeners.h"
 #include "core/language/ProgramText.h"
-#include "core/machine/MachineConfig.h"
 #include "core/run/RunControl.h"
-#include "core/testing/RecordingOperator.h"
-#include "driver/emulated/EmulatedAxiscard.h"
-#include "platform/Clock.h"
-#include "platform/Profile.h"
-#include "platform/Trace.h"
-
-#include <stdlib.h>
-#include <unistd.h>
+#include "tests/support/EmulatedMachineParts.h"
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-// One block as it started: its kind, flags, switch value (kinds 55 and 65), end point and message text.
+// One block as it started: its kind, flags, switch value (kinds 16, 55 and 65), end point and message text.
 struct StartedBlock {
     int kind = 0;
     std::uint32_t flags = 0;
@@ -49,44 +33,17 @@ struct StartedBlock {
     std::string text;
 };
 
-struct TickedMachine {
-    TickedMachine(const std::string& iniName, const std::string& iniText)
+struct TickedMachine : EmulatedMachineParts {
+    TickedMachine(const std::string& iniName, const std::string& iniText) : EmulatedMachineParts(iniName, iniText)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wkav-machine-XXXXXX").string();
-        if (mkdtemp(pattern.data())) folder = pattern;
-        ini = folder / iniName;
-        std::ofstream(ini, std::ios::binary) << iniText;
-        plat::Profile::Forget(ini);
-        settings = std::make_unique<ProfileSettingsReader>(ini);
-        savedExtensions = GetContextExtensions();
-        RegisterMachineConfig();
-        RegisterInterpreterExtensions();
         RegisterRunControl();
-        SetStepCardDevice(rig.Name());
-        SetStepServiceThread(false);
     }
-    ~TickedMachine()
-    {
-        ShutDown();
-        SetStepServiceThread(true);
-        SetStepCardDevice(CStepperCard::kDeviceName);
-        GetContextExtensions() = savedExtensions;
-        plat::Profile::Forget(ini);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    TickedMachine(const TickedMachine&) = delete;
-    TickedMachine& operator=(const TickedMachine&) = delete;
+    ~TickedMachine() { ShutDown(); }
 
     // The machine context, once the rig's own layers are installed.
     void SetUp(int controller)
     {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd)) savedDirectory = cwd;
-        // The code files are named relative to the data folder, which the programs make the current directory.
-        if (chdir(WKAV_SOURCE_DIR "/resources") != 0) return;
-        context.clock = &clock;
-        context.settings = settings.get();
+        if (!EnterDataFolder()) return;
         started = InitMachineContext(&context, controller) != 0;
         rig.Card().ResetStepCounts();
         ResetRunListeners();
@@ -105,8 +62,7 @@ struct TickedMachine {
             started = false;
         }
         SetMachineContext(nullptr);
-        if (!savedDirectory.empty()) (void)chdir(savedDirectory.c_str());
-        savedDirectory.clear();
+        LeaveDataFolder();
     }
 
     static void Record(MachineContext* context, int event, const std::string*)
@@ -117,6 +73,7 @@ struct TickedMachine {
         s.kind = block->kind;
         s.flags = block->flags;
         if (block->kind == BlockLimitOverride || block->kind == BlockFeedOverride) s.on = block->onOff.on;
+        if (block->kind == BlockSpindleWait) s.on = block->spindleWait.on;
         if (block->kind == BlockMessage) s.text = block->message.text;
         if (block->kind == BlockFeedMove) s.feed = block->feedMove.feed;
         if (const AxisVector* end = GetBlockEndPoint(block)) {
@@ -127,7 +84,6 @@ struct TickedMachine {
     }
 
     CStepperCard* Card() { return StepCard(&context); }
-    emu::EmulatedCard& Emu() { return rig.Card(); }
     EngineRecord& Engine() { return *EngineOf(&context); }
     double Pos(int axis) { return context.axes[static_cast<size_t>(axis)].position.load(); }
 
@@ -188,18 +144,5 @@ struct TickedMachine {
     }
 
     static inline TickedMachine* current = nullptr;
-    std::filesystem::path folder;
-    std::filesystem::path ini;
-    std::unique_ptr<ProfileSettingsReader> settings;
-    plat::VirtualClock clock{plat::VirtualClock::Mode::AutoAdvance};
-    emu::EmulatedAxiscard rig{clock};
-    RecordingOperator op;
-    ScopedOperator useOp{op};
-    std::shared_ptr<plat::RecordingTraceSink> trace = std::make_shared<plat::RecordingTraceSink>();
-    plat::ScopedTraceSink useTrace{trace};
-    MachineContext context;
-    ContextExtensions savedExtensions;
-    std::string savedDirectory;
     std::vector<StartedBlock> blocks;
-    bool started = false;
 };

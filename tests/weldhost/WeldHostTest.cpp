@@ -2,56 +2,34 @@
 // a serial line (a socat pseudo-terminal pair) gives the host's reply log the command intake gives, line by
 // line; and the cell as a teacher sees it in the host, the robot welding the seam. A shape missing from the
 // RESOURCE folder is told in the log and does not stop the host on its message box.
-#include "tests/simhost/HostProcess.h"
-#include "tests/simhost/SerialCable.h"
+#include "tests/simhost/HostFolder.h"
 #include "tests/welding/WeldCellTranscript.h"
 
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class WeldHost : public ::testing::Test {
+class WeldHost : public HostFixture {
 protected:
+    WeldHost() : HostFixture("weldhost") {}
     void SetUp() override
     {
-        char pattern[] = "/tmp/wkav-weldhost-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        fs::create_directories(dir / "home");
-        environment = {"HOME=" + (dir / "home").string(), "XDG_RUNTIME_DIR=" + (dir / "home").string()};
-        if (!std::getenv("DISPLAY")) environment.push_back("QT_QPA_PLATFORM=offscreen");
-        log = (dir / "host.log").string();
+        HostFixture::SetUp();
         // The host finds its resources beside itself; the texts are the language file's keys without one.
-        fs::copy_file(WKAV_SIMHOST, dir / "simhost");
-        fs::create_directory_symlink(fs::path(WKAV_SIMHOST).parent_path() / "RESOURCE", dir / "RESOURCE");
-        fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/WELDCELL.3DC", dir / "WELDCELL.3DC");
+        InstallHost();
+        cell = CopyCell("WELDCELL.3DC");
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::size_t replyCount() { return HostReplyLines(ReadText(log)).size(); }
-
-    fs::path dir;
-    std::vector<std::string> environment;
-    std::string log;
+    std::string cell;
 };
 
 }  // namespace
@@ -59,18 +37,13 @@ protected:
 // The host runs on its own clock here: the welding timer's end takes its 11 seconds.
 TEST_F(WeldHost, TheTranscriptOverASerialLineGivesTheSameReplies)
 {
-    std::ofstream(dir / "WYSER.INI") << "[LineSetting]\nPort=1\nBaudRate=9600\nDataBits=8\nStopBits=1\nParity=None\n"
-                                        "FlowControl=None\n[General]\nProtocol=YES\n";
-    const std::string line = (dir / "com1").string(), far = (dir / "peer").string();
-    SerialCable cable(line, far);
-    ASSERT_TRUE(cable.ready()) << "socat made no pseudo-terminals";
-    environment.push_back("WKAV_COM1=" + line);
-    HostProcess host({(dir / "simhost").string(), "--serial", "--log", log, (dir / "WELDCELL.3DC").string()}, environment);
+    ASSERT_TRUE(ConnectSerialLine()) << "socat made no pseudo-terminals";
+    HostProcess host({HostPath(), "--serial", "--log", log, cell}, environment);
     ASSERT_TRUE(WaitForText(log, "# serial line open", 60)) << ReadText(log);
 
-    const int peer = ::open(far.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int peer = OpenFarEnd();
     ASSERT_GE(peer, 0);
-    const std::size_t before = replyCount();
+    const std::size_t before = Replies().size();
     std::vector<std::string> expected;
     // A line at a time, the next sent once the replies of the one before have come, as a cell controller waits.
     for (const weldtest::TranscriptStep& step : weldtest::WeldCellTranscript()) {
@@ -79,19 +52,14 @@ TEST_F(WeldHost, TheTranscriptOverASerialLineGivesTheSameReplies)
             ASSERT_TRUE(SendOverCable(peer, sent)) << step.line;
         }
         expected.insert(expected.end(), step.replies.begin(), step.replies.end());
-        const int tenths = 300 + step.waitMs / 50;
-        for (int i = 0; i < tenths && replyCount() < before + expected.size(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_GE(replyCount(), before + expected.size()) << step.line << "\n" << ReadText(log);
+        ASSERT_TRUE(WaitForReplies(before + expected.size(), 30 + step.waitMs / 500)) << step.line << "\n" << ReadText(log);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::vector<std::string> replies = HostReplyLines(ReadText(log));
-    replies.erase(replies.begin(), replies.begin() + std::ptrdiff_t(before));
-    EXPECT_EQ(replies, expected);
+    // Anything more the last line made the cell say comes before the refusal of the closing line.
+    ASSERT_TRUE(SendClosingLine(60)) << ReadText(log);
+    EXPECT_EQ(RepliesBeforeClosing(before), expected);
 
     host.signal(SIGTERM);
     EXPECT_EQ(host.wait(30), 0);
-    ::close(peer);
 }
 
 // The robot welding the seam, flames at the nozzle and the first beads on the plates: the whole cell, and the
@@ -108,13 +76,12 @@ TEST_F(WeldHost, PicturesOfTheCellWhileTheRobotWelds)
     for (const char* picture : {"simhost-welding-cell.png", "simhost-welding-seam.png"}) {
         SCOPED_TRACE(picture);
         if (std::string(picture).find("seam") != std::string::npos) {
-            plat::Profile layout((dir / "WELDCELL.3DC").string());
+            plat::Profile layout(cell);
             for (auto [key, value] : {std::pair{"CameraAngle", "35.0"}, std::pair{"CameraYAngle", "40.0"},
                                       std::pair{"FixedDistance", "0.45"}, std::pair{"Target", "0.17 0.87 0.19"}})
                 layout.WriteString("Camera", key, value);
         }
-        std::vector<std::string> command = {(dir / "simhost").string(), "--quit-at-end", "--log", log,
-                                            (dir / "WELDCELL.3DC").string()};
+        std::vector<std::string> command = {HostPath(), "--quit-at-end", "--log", log, cell};
         if (shots) command.insert(command.begin() + 1, {"--grab", std::string(shots) + "/" + picture});
         HostProcess host(command, environment, (dir / "lines.txt").string());
         ASSERT_EQ(host.wait(120), 0) << ReadText(log);
@@ -134,8 +101,7 @@ TEST_F(WeldHost, AMissingShapeDoesNotStopTheHostOnItsMessageBox)
     for (const auto& e : fs::directory_iterator(shipped))
         if (e.path().filename() != "flames.rwx") fs::create_symlink(e.path(), dir / "RESOURCE" / e.path().filename());
     std::ofstream(dir / "lines.txt") << "INIT 1 2\nOUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0\n";
-    HostProcess host({(dir / "simhost").string(), "--quit-at-end", "--log", log, (dir / "WELDCELL.3DC").string()}, environment,
-                     (dir / "lines.txt").string());
+    HostProcess host({HostPath(), "--quit-at-end", "--log", log, cell}, environment, (dir / "lines.txt").string());
     ASSERT_EQ(host.wait(60), 0) << ReadText(log);
     const std::string text = ReadText(log);
     EXPECT_NE(text.find("# box Wy3DSim: Fatal Error: Cannot locate the RESOURCE directory."), std::string::npos) << text;

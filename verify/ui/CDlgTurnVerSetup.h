@@ -4,19 +4,17 @@
 // working player's settings as the pages made them and says whether the window must redraw; Cancel puts the
 // settings back. No Apply button.
 
-#include <QDialog>
 #include <functional>
 #include <memory>
 
 #include "verify/CTurnSolidPlayer.h"
+#include "verify/ui/VerifySheetBase.h"
 
 class CPropTurnStock;
 class CPropTurnVerDisp;
 class CPropTurnVerTool;
-class CPropTurnVerifyBase;
-class QTabWidget;
 
-class CDlgTurnVerSetup : public QDialog {
+class CDlgTurnVerSetup : public VerifySheetBase {
   Q_OBJECT
  public:
   CDlgTurnVerSetup(const QString& caption, QWidget* parent, int startPage);
@@ -27,32 +25,24 @@ class CDlgTurnVerSetup : public QDialog {
   // Makes the pages, shows the sheet and takes the pages' results: QDialog's result.
   int DoModal();
   bool NeedsRedraw() const { return needsRedraw_; }
-  int ActivePage() const;
-  bool SetActivePage(int index);
-  QTabWidget* Tabs() const { return tabs_; }
   CPropTurnVerDisp* ViewPage() const { return view_; }
   CPropTurnStock* StockPage() const { return stock_; }
   CPropTurnVerTool* OptionsPage() const { return options_; }
 
-  void accept() override;
-
   // How the sheet is shown; tests answer it instead (default: modally).
   static std::function<int(CDlgTurnVerSetup&)>& ShowModal();
 
- private:
-  void OnTabChanged(int index);
-  CPropTurnVerifyBase* Page(int index) const;
+ protected:
+  // A page changed the drawing.
+  void PagesTaken() override;
 
+ private:
   CTurnSolidPlayer* player_ = nullptr;
   int startPage_;
   bool needsRedraw_ = false;
-  QTabWidget* tabs_ = nullptr;
   CPropTurnVerDisp* view_ = nullptr;
   CPropTurnStock* stock_ = nullptr;
   CPropTurnVerTool* options_ = nullptr;
-  int current_ = -1;
-  int lastActive_ = 0;
-  bool reverting_ = false;
 };
 
 // The sheet the lathes' solid player runs for its SettingsDialog, with the page shown last after an OK.

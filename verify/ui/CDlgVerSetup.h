@@ -5,22 +5,20 @@
 // asks whether the recording must be replayed (any page changed). No Apply
 // button.
 
-#include <QDialog>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "verify/VerifySettings.h"
 #include "verify/VerifySetupPlayer.h"
+#include "verify/ui/VerifySheetBase.h"
 
 class CCenterLinePlayer;
-class CPropVerifyBase;
 class CPropVerOptions;
 class CPropVerStock;
 class CPropVerView;
-class QTabWidget;
 
-class CDlgVerSetup : public QDialog {
+class CDlgVerSetup : public VerifySheetBase {
   Q_OBJECT
  public:
   // limitsFile: the program INI with the fixture's stock limits.
@@ -35,22 +33,14 @@ class CDlgVerSetup : public QDialog {
   // Makes the preview player and the pages (opening on the page), shows the
   // sheet and sets whether a replay is needed. The dialog's result.
   int DoModal(int firstPage = 0);
-  int ActivePage() const;
-  bool SetActivePage(int index);
-  QTabWidget* Tabs() const { return tabs_; }
   CPropVerView* ViewPage() const { return view_; }
   CPropVerStock* StockPage() const { return stock_; }
   CPropVerOptions* OptionsPage() const { return options_; }
-
-  void accept() override;
 
   // How the sheet is shown; tests answer it instead (default: modally).
   static std::function<int(CDlgVerSetup&)>& ShowModal();
 
  private:
-  void OnTabChanged(int index);
-  CPropVerifyBase* Page(int index) const;
-
   std::filesystem::path limitsFile_;
   int edition_;
   VerifySettings settings_;
@@ -58,10 +48,7 @@ class CDlgVerSetup : public QDialog {
   VerifySetupSolid solid_;
   bool replayNeeded_ = false;
   std::unique_ptr<CCenterLinePlayer> preview_;
-  QTabWidget* tabs_ = nullptr;
   CPropVerView* view_ = nullptr;
   CPropVerStock* stock_ = nullptr;
   CPropVerOptions* options_ = nullptr;
-  int current_ = -1;
-  bool reverting_ = false;
 };

@@ -5,13 +5,11 @@
 
 #include <vector>
 
-#include "shell/docking/CWndBtnBarChild.h"
-#include "verify/ui/VerifyEnvironment.h"
+#include "verify/ui/VerifyViewBarParent.h"
 
-class CommandTable;
 class CTurnVerifyView;
 
-class CTurnVerifyViewParent : public CWndBtnBarChild {
+class CTurnVerifyViewParent : public VerifyViewBarParent {
   Q_OBJECT
  public:
   // The commands of the button bar, in their order (0 a separator).
@@ -22,13 +20,7 @@ class CTurnVerifyViewParent : public CWndBtnBarChild {
   // Makes the button bar and the view; false when the view cannot be made.
   bool CreateWindow();
   CTurnVerifyView* View() const;
-  // Room for the whole button bar and a view of the stock below it.
-  QSize sizeHint() const override;
 
  protected:
   QWidget* CreateClient(const QRect& rect) override;
-
- private:
-  VerifyEnvironment environment_;
-  CommandTable& commands_;
 };

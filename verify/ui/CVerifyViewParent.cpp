@@ -1,9 +1,5 @@
 #include "verify/ui/CVerifyViewParent.h"
 
-#include <QToolBar>
-
-#include "shell/base/CommandIcons.h"
-#include "shell/base/CommandTable.h"
 #include "verify/ui/CVerifyView.h"
 #include "verify/ui/VerifyCommands.h"
 
@@ -16,44 +12,12 @@ const std::vector<int>& CVerifyViewParent::ButtonIds() {
 }
 
 CVerifyViewParent::CVerifyViewParent(VerifyEnvironment environment, CommandTable& commands, QWidget* parent)
-    : CWndBtnBarChild(parent), environment_(std::move(environment)), commands_(commands) {
-  setObjectName("18");
-  resize(50, 50);
-}
+    : VerifyViewBarParent(std::move(environment), commands, parent) {}
 
 CVerifyView* CVerifyViewParent::View() const { return qobject_cast<CVerifyView*>(Client()); }
 
-QWidget* CVerifyViewParent::CreateClient(const QRect& rect) {
-  auto* view = new CVerifyView(environment_, this);
-  view->setObjectName("18");
-  view->setGeometry(rect);
-  if (!view->Create()) {
-    delete view;
-    return nullptr;
-  }
-  return view;
-}
+QWidget* CVerifyViewParent::CreateClient(const QRect& rect) { return CreatedView<CVerifyView>(rect); }
 
 bool CVerifyViewParent::CreateWindow() {
-  if (!Create()) return false;
-  QList<QAction*> actions;
-  for (int id : ButtonIds()) {
-    if (id == 0) {
-      actions.append(nullptr);
-      continue;
-    }
-    QAction* action = commands_.Action(id);
-    if (!action) action = commands_.Add(id, VerifyCommandText(id));
-    DressToolBarAction(action);
-    actions.append(action);
-  }
-  LoadButtons(actions);
-  ButtonBar()->setIconSize(QSize(20, 20));
-  setMinimumSize(240, BarHeight() + 120);
-  return true;
-}
-
-QSize CVerifyViewParent::sizeHint() const {
-  const int bar = ButtonBar() ? ButtonBar()->sizeHint().width() : 360;
-  return QSize(std::max(bar, 360), BarHeight() + 300);
+  return CreateWithButtons(ButtonIds(), VerifyCommandText, nullptr, 20);
 }

@@ -6,13 +6,11 @@
 
 #include <vector>
 
-#include "shell/docking/CWndBtnBarChild.h"
-#include "verify/ui/VerifyEnvironment.h"
+#include "verify/ui/VerifyViewBarParent.h"
 
-class CommandTable;
 class CVerifyView;
 
-class CVerifyViewParent : public CWndBtnBarChild {
+class CVerifyViewParent : public VerifyViewBarParent {
   Q_OBJECT
  public:
   // The commands of the button bar, in their order (0 a separator).
@@ -23,13 +21,7 @@ class CVerifyViewParent : public CWndBtnBarChild {
   // Makes the button bar and the view; false when the view cannot be made.
   bool CreateWindow();
   CVerifyView* View() const;
-  // Room for the whole button bar and a view of the stock below it.
-  QSize sizeHint() const override;
 
  protected:
   QWidget* CreateClient(const QRect& rect) override;
-
- private:
-  VerifyEnvironment environment_;
-  CommandTable& commands_;
 };

@@ -22,19 +22,12 @@
 #include "core/base/IOperator.h"
 #include "core/testing/RecordingOperator.h"
 #include "platform/Profile.h"
+#include "tests/cellview/setup/StockSetupFixture.h"
 #include "tests/support/QtTestMain.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-template <class T = QWidget>
-T* LatheCtl(QWidget& dialog, int id)
-{
-    T* control = dialog.findChild<T*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << "control " << id;
-    return control;
-}
 
 class LatheSetupDialogs : public ::testing::Test {
 protected:
@@ -52,13 +45,7 @@ protected:
         fs::remove_all(folder);
     }
     void Write(const std::string& text) { std::ofstream(ini) << text; }
-    std::string Ini() const
-    {
-        std::ifstream in(ini);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Ini() const { return SetupFileText(ini); }
     std::string Get(const char* section, const char* key) const
     {
         return plat::Profile(ini).GetString(section, key, "-");
@@ -74,8 +61,8 @@ TEST_F(LatheSetupDialogs, TheAccessoryChosenLastKeepsItsOutput)
     Write("[Graphic]\nShieldACC=1\nChuckACC=2\nChuckType=1\n[Settings]\nOptions=1\n");
     for (bool shieldLast : {true, false}) {
         CDlgSetupACC dialog(ini, 1, false, {});
-        auto* shieldList = LatheCtl<QComboBox>(dialog, CDlgSetupACC::kShieldList);
-        auto* chuckList = LatheCtl<QComboBox>(dialog, CDlgSetupACC::kChuckList);
+        auto* shieldList = SetupControl<QComboBox>(dialog, CDlgSetupACC::kShieldList);
+        auto* chuckList = SetupControl<QComboBox>(dialog, CDlgSetupACC::kChuckList);
         QComboBox* chosen = shieldLast ? shieldList : chuckList;
         QComboBox* other = shieldLast ? chuckList : shieldList;
         chosen->setCurrentIndex(shieldLast ? 1 : 0);
@@ -88,14 +75,14 @@ TEST_F(LatheSetupDialogs, TheStockHolderIsOnlyOfferedForAManualChuck)
 {
     Write("[Graphic]\nChuckType=0\nStockHolder=1\n");
     CDlgSetupACC dialog(ini, 1, false, {});
-    auto* chuck = LatheCtl<QCheckBox>(dialog, CDlgSetupACC::kChuckBox);
-    auto* full = LatheCtl<QRadioButton>(dialog, CDlgSetupACC::kHolderSecond);
+    auto* chuck = SetupControl<QCheckBox>(dialog, CDlgSetupACC::kChuckBox);
+    auto* full = SetupControl<QRadioButton>(dialog, CDlgSetupACC::kHolderSecond);
     EXPECT_TRUE(full->isChecked());
     EXPECT_TRUE(full->isEnabled());
-    EXPECT_FALSE(LatheCtl<QComboBox>(dialog, CDlgSetupACC::kChuckList)->isEnabled());
+    EXPECT_FALSE(SetupControl<QComboBox>(dialog, CDlgSetupACC::kChuckList)->isEnabled());
     chuck->click();
     EXPECT_FALSE(full->isEnabled());
-    EXPECT_TRUE(LatheCtl<QComboBox>(dialog, CDlgSetupACC::kChuckList)->isEnabled());
+    EXPECT_TRUE(SetupControl<QComboBox>(dialog, CDlgSetupACC::kChuckList)->isEnabled());
     chuck->click();
     EXPECT_TRUE(full->isEnabled());
 }
@@ -104,17 +91,17 @@ TEST_F(LatheSetupDialogs, RadioTextsAndThePlainEditionsChoices)
 {
     Write("");
     CDlgSetupACC zor(ini, 1, false, {});
-    EXPECT_EQ(LatheCtl<QRadioButton>(zor, CDlgSetupACC::kHolderFirst)->text(), "C&ompact Stock Holder");
-    EXPECT_EQ(LatheCtl<QRadioButton>(zor, CDlgSetupACC::kHolderSecond)->text(), "&Full Size Stock Holder");
+    EXPECT_EQ(SetupControl<QRadioButton>(zor, CDlgSetupACC::kHolderFirst)->text(), "C&ompact Stock Holder");
+    EXPECT_EQ(SetupControl<QRadioButton>(zor, CDlgSetupACC::kHolderSecond)->text(), "&Full Size Stock Holder");
     CDlgSetupACC kav(ini, 1, true, {});
-    EXPECT_EQ(LatheCtl<QRadioButton>(kav, CDlgSetupACC::kHolderFirst)->text(), "&Manual Stock Holder");
-    EXPECT_EQ(LatheCtl<QRadioButton>(kav, CDlgSetupACC::kHolderSecond)->text(), "&5C Collet Stock Holder");
+    EXPECT_EQ(SetupControl<QRadioButton>(kav, CDlgSetupACC::kHolderFirst)->text(), "&Manual Stock Holder");
+    EXPECT_EQ(SetupControl<QRadioButton>(kav, CDlgSetupACC::kHolderSecond)->text(), "&5C Collet Stock Holder");
     // The plain program has no air chuck: only the shield opener is offered.
     CDlgSetupACC plain(ini, 0, false, {});
     plain.show();
-    EXPECT_TRUE(LatheCtl<QCheckBox>(plain, CDlgSetupACC::kShieldBox)->isVisible());
-    EXPECT_FALSE(LatheCtl<QCheckBox>(plain, CDlgSetupACC::kChuckBox)->isVisible());
-    EXPECT_FALSE(LatheCtl<QGroupBox>(plain, CDlgSetupACC::kHolderGroup)->isVisible());
+    EXPECT_TRUE(SetupControl<QCheckBox>(plain, CDlgSetupACC::kShieldBox)->isVisible());
+    EXPECT_FALSE(SetupControl<QCheckBox>(plain, CDlgSetupACC::kChuckBox)->isVisible());
+    EXPECT_FALSE(SetupControl<QGroupBox>(plain, CDlgSetupACC::kHolderGroup)->isVisible());
 }
 
 TEST_F(LatheSetupDialogs, OkWithoutAChangeAsksNothingAndReportsNoChange)
@@ -127,7 +114,7 @@ TEST_F(LatheSetupDialogs, OkWithoutAChangeAsksNothingAndReportsNoChange)
     EXPECT_TRUE(op.Boxes().empty());
 
     CDlgSetupACC holder(ini, 1, false, {});
-    LatheCtl<QRadioButton>(holder, CDlgSetupACC::kHolderSecond)->click();
+    SetupControl<QRadioButton>(holder, CDlgSetupACC::kHolderSecond)->click();
     holder.accept();
     EXPECT_TRUE(holder.Changed());
     EXPECT_EQ(Get("Graphic", "StockHolder"), "1");
@@ -143,8 +130,8 @@ TEST_F(LatheSetupDialogs, TheShieldWarningIsAnsweredBeforeAnythingIsWritten)
     {
         CDlgSetupACC dialog(ini, 1, false, [&restarts] { ++restarts; });
         dialog.open();
-        LatheCtl<QCheckBox>(dialog, CDlgSetupACC::kShieldBox)->click();
-        LatheCtl<QCheckBox>(dialog, CDlgSetupACC::kChuckBox)->click();
+        SetupControl<QCheckBox>(dialog, CDlgSetupACC::kShieldBox)->click();
+        SetupControl<QCheckBox>(dialog, CDlgSetupACC::kChuckBox)->click();
         op.QueueAnswer(AnswerNo);
         dialog.accept();
         ASSERT_EQ(op.Boxes().size(), 1u);
@@ -156,8 +143,8 @@ TEST_F(LatheSetupDialogs, TheShieldWarningIsAnsweredBeforeAnythingIsWritten)
         EXPECT_EQ(restarts, 0);
     }
     CDlgSetupACC dialog(ini, 1, false, [&restarts] { ++restarts; });
-    LatheCtl<QCheckBox>(dialog, CDlgSetupACC::kShieldBox)->click();
-    LatheCtl<QCheckBox>(dialog, CDlgSetupACC::kChuckBox)->click();
+    SetupControl<QCheckBox>(dialog, CDlgSetupACC::kShieldBox)->click();
+    SetupControl<QCheckBox>(dialog, CDlgSetupACC::kChuckBox)->click();
     op.QueueAnswer(AnswerYes);
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -225,11 +212,11 @@ TEST_F(LatheSetupDialogs, TailstockPartsFollowTheDialogAndCancelPutsThemBack)
     CDlgSetupTailStock dialog(ini, false, false, parts.Cell(-0.3, -0.1));
     ASSERT_EQ(dialog.Travel(), 271);
     ASSERT_EQ(dialog.BaseLimit(), 133.0);
-    auto* baseEdit = LatheCtl<QLineEdit>(dialog, CDlgSetupTailStock::kBaseEdit);
-    auto* quillEdit = LatheCtl<QLineEdit>(dialog, CDlgSetupTailStock::kQuillEdit);
-    auto* baseBar = LatheCtl<QScrollBar>(dialog, CDlgSetupTailStock::kBaseBar);
+    auto* baseEdit = SetupControl<QLineEdit>(dialog, CDlgSetupTailStock::kBaseEdit);
+    auto* quillEdit = SetupControl<QLineEdit>(dialog, CDlgSetupTailStock::kQuillEdit);
+    auto* baseBar = SetupControl<QScrollBar>(dialog, CDlgSetupTailStock::kBaseBar);
     EXPECT_EQ(baseEdit->text(), "5.00");
-    EXPECT_EQ(LatheCtl<QLabel>(dialog, CDlgSetupTailStock::kBaseUnit)->text(), "mm");
+    EXPECT_EQ(SetupControl<QLabel>(dialog, CDlgSetupTailStock::kBaseUnit)->text(), "mm");
     EXPECT_EQ(baseBar->maximum(), 271);
 
     baseEdit->setText("150");   // beyond the carriage's limit
@@ -252,7 +239,7 @@ TEST_F(LatheSetupDialogs, TailstockPartsFollowTheDialogAndCancelPutsThemBack)
     EXPECT_EQ(Get("Graphic", "TailStockBase"), "5");
 
     CDlgSetupTailStock again(ini, false, false, parts.Cell(-0.3, -0.1));
-    LatheCtl<QLineEdit>(again, CDlgSetupTailStock::kQuillEdit)->setText("12.5");
+    SetupControl<QLineEdit>(again, CDlgSetupTailStock::kQuillEdit)->setText("12.5");
     again.accept();
     EXPECT_EQ(Get("Graphic", "TailStockSpindle"), "12.5");
     EXPECT_EQ(Get("Graphic", "TailStockBase"), "5");
@@ -263,8 +250,8 @@ TEST_F(LatheSetupDialogs, TailstockInInchesAndTheKavlathesParts)
     Write("[Verify]\nStockDim=2,1\n");
     MovedParts parts;
     CDlgSetupTailStock inch(ini, false, true, parts.Cell(-0.3, -0.1));
-    EXPECT_EQ(LatheCtl<QLabel>(inch, CDlgSetupTailStock::kQuillUnit)->text(), "Inch");
-    LatheCtl<QLineEdit>(inch, CDlgSetupTailStock::kQuillEdit)->setText("1.5");
+    EXPECT_EQ(SetupControl<QLabel>(inch, CDlgSetupTailStock::kQuillUnit)->text(), "Inch");
+    SetupControl<QLineEdit>(inch, CDlgSetupTailStock::kQuillEdit)->setText("1.5");
     EXPECT_NEAR(inch.Quill(), 38.1, 1e-4);
     EXPECT_NEAR(parts.at[65], 38.1, 1e-4);
 
@@ -272,18 +259,18 @@ TEST_F(LatheSetupDialogs, TailstockInInchesAndTheKavlathesParts)
     CDlgSetupTailStock kav(ini, true, false, parts.Cell(-0.5, 0.2));
     EXPECT_FALSE(kav.BaseLimit().has_value());
     EXPECT_EQ(kav.Travel(), -int(1000 * (-0.5 + 0.0508 - 0.116)) - 2);
-    LatheCtl<QLineEdit>(kav, CDlgSetupTailStock::kQuillEdit)->setText("70");
+    SetupControl<QLineEdit>(kav, CDlgSetupTailStock::kQuillEdit)->setText("70");
     EXPECT_DOUBLE_EQ(parts.at[76], 64);
-    LatheCtl<QLineEdit>(kav, CDlgSetupTailStock::kBaseEdit)->setText("300");
+    SetupControl<QLineEdit>(kav, CDlgSetupTailStock::kBaseEdit)->setText("300");
     EXPECT_DOUBLE_EQ(parts.at[70], 300);
     // Without a cell the values are kept all the same.
     CDlgSetupTailStock bare(ini, false, false, {});
     bare.SetTravel(100);
-    LatheCtl<QLineEdit>(bare, CDlgSetupTailStock::kQuillEdit)->setText("20");
-    LatheCtl<QLineEdit>(bare, CDlgSetupTailStock::kBaseEdit)->setText("90");
+    SetupControl<QLineEdit>(bare, CDlgSetupTailStock::kQuillEdit)->setText("20");
+    SetupControl<QLineEdit>(bare, CDlgSetupTailStock::kBaseEdit)->setText("90");
     EXPECT_DOUBLE_EQ(bare.Base(), 80);
-    EXPECT_EQ(LatheCtl<QLineEdit>(bare, CDlgSetupTailStock::kBaseEdit)->text(), "80.00");
-    EXPECT_EQ(LatheCtl<QScrollBar>(bare, CDlgSetupTailStock::kBaseBar)->value(), 80);
+    EXPECT_EQ(SetupControl<QLineEdit>(bare, CDlgSetupTailStock::kBaseEdit)->text(), "80.00");
+    EXPECT_EQ(SetupControl<QScrollBar>(bare, CDlgSetupTailStock::kBaseBar)->value(), 80);
 }
 
 }  // namespace

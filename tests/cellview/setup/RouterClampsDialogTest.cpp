@@ -21,62 +21,26 @@
 #include "core/testing/RecordingOperator.h"
 #include "gfx/ShapePath.h"
 #include "platform/Profile.h"
+#include "tests/cellview/setup/StockSetupFixture.h"
 #include "tests/support/QtTestMain.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-template <class T = QWidget>
-T* RouterCtl(QWidget& dialog, int id)
-{
-    T* control = dialog.findChild<T*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << "control " << id;
-    return control;
-}
-
-class RouterDialog : public ::testing::Test {
+class RouterDialog : public StockSetupFixture {
 protected:
     void SetUp() override
     {
-        TestApplication();
-        char pattern[] = "/tmp/routerdialog-XXXXXX";
-        folder = mkdtemp(pattern);
-        env.programIni = folder / "TVR.INI";
-        env.dataFolder = folder;
+        Prepare("routerdialog", "TVR.INI",
+                "[Graphic]\nViseX=50.8\nViseY=50.8\nStockDimMax0=20,20,4\nSpacerDimMax0=20,20,2\n"
+                "[StepClamps]\nClamp30Show=1\n[GripClamps]\nClamp2Show=1\n[Verify]\nStockDim=3,2,0.75\n");
         env.cellBase = "PELROUTER";
         env.family = visesetup::ViseFamily::Router;
         env.smallClamps = false;
-        env.preview = false;
-        env.edition = 1;
-        env.settingsWritten = [this] { ++written; };
-        std::ofstream(env.programIni) << "[Graphic]\nViseX=50.8\nViseY=50.8\nStockDimMax0=20,20,4\nSpacerDimMax0=20,20,2\n"
-                                         "[StepClamps]\nClamp30Show=1\n[GripClamps]\nClamp2Show=1\n[Verify]\nStockDim=3,2,0.75\n";
         before = Ini();
-        gfx::shapePath().set(std::string(WKAV_SOURCE_DIR) + "/resources/shapes", gfx::ShapePath::Mode::Replace);
-        SetMachineContext(&context);
-        SetOperator(&op);
-    }
-    void TearDown() override
-    {
-        SetupDialogShowModal() = [](QDialog& d) { return d.exec(); };
-        SetOperator(nullptr);
-        SetMachineContext(nullptr);
-        fs::remove_all(folder);
-    }
-    std::string Ini() const
-    {
-        std::ifstream in(env.programIni);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 
-    fs::path folder;
-    StockSetupEnvironment env;
-    MachineContext context;
-    RecordingOperator op;
-    int written = 0;
     std::string before;
 };
 
@@ -85,19 +49,19 @@ TEST_F(RouterDialog, APickOnABlueMarkSelectsItsPlaceAndOneOnTheTableSaysWhereCla
     CDlgSetupRouterClamps dialog(env, 0);
     dialog.show();
     EXPECT_EQ(dialog.Selected(), -1);
-    EXPECT_EQ(RouterCtl<QComboBox>(dialog, 1513)->count(), 50);
-    EXPECT_FALSE(RouterCtl<QCheckBox>(dialog, 1435)->isEnabled());
+    EXPECT_EQ(SetupControl<QComboBox>(dialog, 1513)->count(), 50);
+    EXPECT_FALSE(SetupControl<QCheckBox>(dialog, 1435)->isEnabled());
     // The control's notice names the mark by its tag even when the part under the cursor is not known.
     dialog.OnPicked(112, nullptr);
     EXPECT_EQ(dialog.Selected(), 11);
     dialog.OnPicked(109, dialog.Scene().Mark(8));
     EXPECT_EQ(dialog.Selected(), 8);
-    EXPECT_EQ(RouterCtl<QComboBox>(dialog, 1513)->currentText(), "#9");
-    EXPECT_TRUE(RouterCtl<QCheckBox>(dialog, 1435)->isEnabled());
+    EXPECT_EQ(SetupControl<QComboBox>(dialog, 1513)->currentText(), "#9");
+    EXPECT_TRUE(SetupControl<QCheckBox>(dialog, 1435)->isEnabled());
     // A pick on a clamp's part walks up to its place.
     dialog.OnPicked(3, dialog.Scene().PlaceModel(29));
     EXPECT_EQ(dialog.Selected(), 29);
-    EXPECT_TRUE(RouterCtl<QCheckBox>(dialog, 1435)->isChecked());
+    EXPECT_TRUE(SetupControl<QCheckBox>(dialog, 1435)->isChecked());
     dialog.OnPicked(150, dialog.Scene().Table()->findTagged(150));
     ASSERT_EQ(op.Boxes().size(), 1u);
     EXPECT_EQ(op.Boxes()[0].text, "The clamp can't be mounted here.\nThe mounting's places are blue round marks on the table.");
@@ -108,16 +72,16 @@ TEST_F(RouterDialog, TheViewButtonsSwitchTheModeAndEscEndsIt)
 {
     CDlgSetupRouterClamps dialog(env, 0);
     dialog.show();
-    RouterCtl<QToolButton>(dialog, 1505)->click();
+    SetupControl<QToolButton>(dialog, 1505)->click();
     EXPECT_EQ(dialog.ViewMode(), 4);
-    EXPECT_TRUE(RouterCtl<QToolButton>(dialog, 1505)->isChecked());
-    RouterCtl<QToolButton>(dialog, 1508)->click();
+    EXPECT_TRUE(SetupControl<QToolButton>(dialog, 1505)->isChecked());
+    SetupControl<QToolButton>(dialog, 1508)->click();
     EXPECT_EQ(dialog.ViewMode(), 10);
-    EXPECT_FALSE(RouterCtl<QToolButton>(dialog, 1505)->isChecked());
+    EXPECT_FALSE(SetupControl<QToolButton>(dialog, 1505)->isChecked());
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_EQ(dialog.ViewMode(), 0);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(RouterCtl<QToolButton>(dialog, 1510)->isChecked());
+    EXPECT_TRUE(SetupControl<QToolButton>(dialog, 1510)->isChecked());
 }
 
 // The fields hold what is typed within their ranges without a word: the notes beside them say what they take.
@@ -135,7 +99,7 @@ TEST_F(RouterDialog, NotesSayWhereTheStockMayStandAndHowFarAStudShifts)
     // 20 x 20 turned by 45 degrees is wider than the table: no range, and the note says so.
     const std::pair<int, const char*> edits[] = {{1484, "20"}, {1485, "20"}, {1453, "45"}};
     for (const auto& e : edits) {
-        QLineEdit* edit = RouterCtl<QLineEdit>(dialog, e.first);
+        QLineEdit* edit = SetupControl<QLineEdit>(dialog, e.first);
         edit->setText(e.second);
         emit edit->editingFinished();
     }
@@ -158,7 +122,7 @@ TEST_F(RouterDialog, OkWritesOnlyThePlacesInUseAndCancelNothing)
         CDlgSetupRouterClamps dialog(env, 0);
         dialog.show();
         dialog.OnPicked(3, dialog.Scene().PlaceModel(29));
-        RouterCtl<QCheckBox>(dialog, 1435)->click();  // place 30 out of use
+        SetupControl<QCheckBox>(dialog, 1435)->click();  // place 30 out of use
         dialog.reject();
     }
     EXPECT_EQ(Ini(), before);
@@ -166,10 +130,10 @@ TEST_F(RouterDialog, OkWritesOnlyThePlacesInUseAndCancelNothing)
     CDlgSetupRouterClamps dialog(env, 0);
     dialog.show();
     dialog.OnPicked(3, dialog.Scene().PlaceModel(29));
-    RouterCtl<QCheckBox>(dialog, 1435)->click();
+    SetupControl<QCheckBox>(dialog, 1435)->click();
     dialog.OnPicked(109, dialog.Scene().Mark(8));
-    RouterCtl<QCheckBox>(dialog, 1435)->click();
-    RouterCtl<QPushButton>(dialog, 1)->click();
+    SetupControl<QCheckBox>(dialog, 1435)->click();
+    SetupControl<QPushButton>(dialog, 1)->click();
     EXPECT_TRUE(op.Boxes().empty()) << op.Boxes()[0].text;
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(written, 1);
@@ -188,7 +152,7 @@ TEST_F(RouterDialog, TheCarJigEndsTheDialogForTheViseDialogWritingNothing)
         d.show();
         seen.push_back(d.metaObject()->className());
         if (auto* clamps = qobject_cast<CDlgSetupRouterClamps*>(&d)) {
-            QComboBox* list = RouterCtl<QComboBox>(*clamps, 1009);
+            QComboBox* list = SetupControl<QComboBox>(*clamps, 1009);
             list->setCurrentIndex(2);
             emit list->activated(2);
             return clamps->result();

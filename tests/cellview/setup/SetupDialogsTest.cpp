@@ -25,82 +25,40 @@
 #include "core/testing/RecordingOperator.h"
 #include "gfx/ShapePath.h"
 #include "platform/Profile.h"
+#include "tests/cellview/setup/StockSetupFixture.h"
 #include "tests/support/QtTestMain.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-template <class T = QWidget>
-T* Ctl(QWidget& dialog, int id)
-{
-    T* control = dialog.findChild<T*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << "control " << id;
-    return control;
-}
-
-QString Text(QWidget& dialog, int id) { return Ctl<QLineEdit>(dialog, id)->text(); }
+QString Text(QWidget& dialog, int id) { return SetupControl<QLineEdit>(dialog, id)->text(); }
 
 // Types into a field and leaves it, as the operator does.
 void Type(QWidget& dialog, int id, const QString& text)
 {
-    QLineEdit* edit = Ctl<QLineEdit>(dialog, id);
+    QLineEdit* edit = SetupControl<QLineEdit>(dialog, id);
     edit->setText(text);
     emit edit->editingFinished();
 }
 
 void Choose(QWidget& dialog, int id, int index)
 {
-    QComboBox* list = Ctl<QComboBox>(dialog, id);
+    QComboBox* list = SetupControl<QComboBox>(dialog, id);
     list->setCurrentIndex(index);
     emit list->activated(index);
 }
 
-class SetupDialogs : public ::testing::Test {
+class SetupDialogs : public StockSetupFixture {
 protected:
     void SetUp() override
     {
-        TestApplication();
-        char pattern[] = "/tmp/cellsetup-XXXXXX";
-        folder = mkdtemp(pattern);
-        env.programIni = folder / "ZORMILL.INI";
-        env.dataFolder = folder;
-        env.preview = false;
-        env.edition = 1;  // the fixture's own limits (the edition without the cell takes any stock)
-        env.settingsWritten = [this] { ++written; };
-        std::ofstream(env.programIni) << "[Graphic]\nStockDimMax0=6,4,1.5\nSpacerDimMax0=6,4,1\n[Verify]\n"
-                                         "StockDim=3,2,0.75\n";
-        gfx::shapePath().set(std::string(WKAV_SOURCE_DIR) + "/resources/shapes", gfx::ShapePath::Mode::Replace);
-        SetMachineContext(&context);
-        SetOperator(&op);
-    }
-    void TearDown() override
-    {
-        SetupDialogShowModal() = [](QDialog& d) { return d.exec(); };
-        SetOperator(nullptr);
-        SetMachineContext(nullptr);
-        fs::remove_all(folder);
-    }
-    std::string Ini() const
-    {
-        std::ifstream in(env.programIni);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::vector<std::string> Boxes() const
-    {
-        std::vector<std::string> texts;
-        for (const MessageBoxRequest& b : op.Boxes()) texts.push_back(b.text);
-        return texts;
+        Prepare("cellsetup", "ZORMILL.INI",
+                "[Graphic]\nStockDimMax0=6,4,1.5\nSpacerDimMax0=6,4,1\n[Verify]\n"
+                "StockDim=3,2,0.75\n");
     }
     void Metric() { context.units.store(1); }
 
-    fs::path folder;
-    StockSetupEnvironment env;
-    MachineContext context;
-    RecordingOperator op;
-    int written = 0;
 };
 
 TEST_F(SetupDialogs, PartPositionTextsAreHeldToWhatTheStockLeavesOfTheTable)
@@ -109,28 +67,28 @@ TEST_F(SetupDialogs, PartPositionTextsAreHeldToWhatTheStockLeavesOfTheTable)
     CDlgSetupSmallClamps dialog(env);
     dialog.show();
     // A 3 x 2 inch stock: X from 0 to 253.8 mm, Y within 9.6 mm of the middle.
-    Ctl<QLineEdit>(dialog, 1451)->setText("300");
+    SetupControl<QLineEdit>(dialog, 1451)->setText("300");
     EXPECT_EQ(Text(dialog, 1451), "253.80");
-    Ctl<QLineEdit>(dialog, 1452)->setText("-20");
+    SetupControl<QLineEdit>(dialog, 1452)->setText("-20");
     EXPECT_EQ(Text(dialog, 1452), "-9.60");
-    Ctl<QLineEdit>(dialog, 1451)->setText("100");
+    SetupControl<QLineEdit>(dialog, 1451)->setText("100");
     EXPECT_EQ(Text(dialog, 1451), "100");
     // A lone minus is a number on its way: nothing is rewritten.
-    Ctl<QLineEdit>(dialog, 1453)->setText("-");
+    SetupControl<QLineEdit>(dialog, 1453)->setText("-");
     EXPECT_EQ(Text(dialog, 1453), "-");
     // Anything else rewrites all three from their limited values.
-    Ctl<QLineEdit>(dialog, 1453)->setText("abc");
+    SetupControl<QLineEdit>(dialog, 1453)->setText("abc");
     EXPECT_EQ(Text(dialog, 1451), "100.00");
     EXPECT_EQ(Text(dialog, 1452), "-9.60");
     EXPECT_EQ(Text(dialog, 1453), "0.00");
     EXPECT_EQ(dialog.Scene().partX, 100);
 
     // The stock turned across the slot has no room either side: Y is pinned at 0.
-    Ctl<QLineEdit>(dialog, 1453)->setText("90");
+    SetupControl<QLineEdit>(dialog, 1453)->setText("90");
     EXPECT_EQ(Text(dialog, 1452), "0.00");
     // A longer stock takes the part back within the table.
-    Ctl<QLineEdit>(dialog, 1453)->setText("0");
-    Ctl<QLineEdit>(dialog, 1451)->setText("200");
+    SetupControl<QLineEdit>(dialog, 1453)->setText("0");
+    SetupControl<QLineEdit>(dialog, 1451)->setText("200");
     Type(dialog, 1484, "152.4");
     EXPECT_NEAR(dialog.Scene().partX, 330 - 152.4, 1e-9);
     EXPECT_EQ(Text(dialog, 1451), "177.60");
@@ -141,22 +99,22 @@ TEST_F(SetupDialogs, AClampPositionBeyondTheTableIsPlacedAtItsEnd)
     Metric();
     CDlgSetupSmallClamps dialog(env);
     dialog.show();
-    EXPECT_TRUE(Ctl<QRadioButton>(dialog, 1429)->isChecked());
-    EXPECT_TRUE(Ctl<QCheckBox>(dialog, 1454)->isChecked());
-    EXPECT_FALSE(Ctl(dialog, 1438)->isEnabled());  // not in use
+    EXPECT_TRUE(SetupControl<QRadioButton>(dialog, 1429)->isChecked());
+    EXPECT_TRUE(SetupControl<QCheckBox>(dialog, 1454)->isChecked());
+    EXPECT_FALSE(SetupControl(dialog, 1438)->isEnabled());  // not in use
 
-    Ctl<QRadioButton>(dialog, 1431)->setChecked(true);
-    Ctl<QCheckBox>(dialog, 1435)->setChecked(true);
+    SetupControl<QRadioButton>(dialog, 1431)->setChecked(true);
+    SetupControl<QCheckBox>(dialog, 1435)->setChecked(true);
     EXPECT_EQ(dialog.CurrentClamp(), 2);
     EXPECT_TRUE(dialog.Scene().ClampModel(2));
-    EXPECT_TRUE(Ctl(dialog, 1438)->isEnabled());
-    Ctl<QLineEdit>(dialog, 1438)->setText("400");
+    EXPECT_TRUE(SetupControl(dialog, 1438)->isEnabled());
+    SetupControl<QLineEdit>(dialog, 1438)->setText("400");
     EXPECT_EQ(Text(dialog, 1438), "330.00");
     EXPECT_EQ(dialog.Scene().clamps[2].position, 330);
-    EXPECT_EQ(Ctl<QScrollBar>(dialog, 1449)->value(), 330);
-    Ctl<QLineEdit>(dialog, 1441)->setText("-120");
+    EXPECT_EQ(SetupControl<QScrollBar>(dialog, 1449)->value(), 330);
+    SetupControl<QLineEdit>(dialog, 1441)->setText("-120");
     EXPECT_EQ(Text(dialog, 1441), "-90.00");
-    Ctl<QScrollBar>(dialog, 1450)->setValue(15);
+    SetupControl<QScrollBar>(dialog, 1450)->setValue(15);
     EXPECT_EQ(Text(dialog, 1441), "15.00");
     EXPECT_EQ(dialog.Scene().clamps[2].angle, 15);
 }
@@ -171,24 +129,24 @@ TEST_F(SetupDialogs, OkChecksTheClampsOnTheDialogsSceneWithoutAPreview)
 
     // No clamp: the question, and No keeps the dialog open with nothing written.
     op.QueueAnswer(AnswerNo);
-    Ctl<QPushButton>(dialog, 1)->click();
+    SetupControl<QPushButton>(dialog, 1)->click();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Ini(), before);
 
     // The left rear clamp at 40 mm with the part's corner at 50 mm holds it.
-    Ctl<QLineEdit>(dialog, 1451)->setText(QString::number(50 / 25.4));
-    Ctl<QCheckBox>(dialog, 1435)->setChecked(true);
-    Ctl<QLineEdit>(dialog, 1438)->setText(QString::number(40 / 25.4));
+    SetupControl<QLineEdit>(dialog, 1451)->setText(QString::number(50 / 25.4));
+    SetupControl<QCheckBox>(dialog, 1435)->setChecked(true);
+    SetupControl<QLineEdit>(dialog, 1438)->setText(QString::number(40 / 25.4));
     // A stock too tall for the clamp's reach is hit by its toe.
     Type(dialog, 1486, "1.5");
-    Ctl<QPushButton>(dialog, 1)->click();
+    SetupControl<QPushButton>(dialog, 1)->click();
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[1], "The left rear clamp is impacting the workpiece or spacer.\nReposition the clamp in order to save.");
     EXPECT_EQ(Ini(), before);
 
     Type(dialog, 1486, "0.75");
-    Ctl<QPushButton>(dialog, 1)->click();
+    SetupControl<QPushButton>(dialog, 1)->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(written, 1);
@@ -206,15 +164,15 @@ TEST_F(SetupDialogs, TheVacuumTablesYesSavesAndNoChecksAtAllWhenTheyAreOff)
         CDlgSetupSmallClamps dialog(env);
         dialog.show();
         op.QueueAnswer(AnswerYes);
-        Ctl<QPushButton>(dialog, 1)->click();
+        SetupControl<QPushButton>(dialog, 1)->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(plat::Profile(env.programIni).GetString("Graphic", "Clamp1Show"), "0");
     }
     plat::Profile(env.programIni).WriteString("Graphic", "CheckStockVise", "0");
     CDlgSetupSmallClamps dialog(env);
     dialog.show();
-    Ctl<QLineEdit>(dialog, 1487)->setText("9");  // held to the spacer's limit of 1 inch
-    Ctl<QPushButton>(dialog, 1)->click();
+    SetupControl<QLineEdit>(dialog, 1487)->setText("9");  // held to the spacer's limit of 1 inch
+    SetupControl<QPushButton>(dialog, 1)->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(plat::Profile(env.programIni).GetString("Verify", "SpacerDim"), "0,0,1");
@@ -234,12 +192,12 @@ TEST_F(SetupDialogs, DualAxisHandsTheSetUpToTheViseDialogAndCancelWritesNothing)
         auto* vise = qobject_cast<CDlgSetupVise*>(&d);
         seen.push_back(vise->ViseType());
         // The pneumatic vises turn only 0 or 180 degrees and show their output, not the manual vise's parts.
-        QComboBox* angles = Ctl<QComboBox>(*vise, 1426);
+        QComboBox* angles = SetupControl<QComboBox>(*vise, 1426);
         EXPECT_EQ(angles->count(), 2);
-        EXPECT_TRUE(Ctl(*vise, 1014)->isVisibleTo(vise));
-        EXPECT_FALSE(Ctl(*vise, 1017)->isVisibleTo(vise));
-        EXPECT_FALSE(Ctl(*vise, 1422)->isVisibleTo(vise));
-        Ctl<QPushButton>(*vise, 2)->click();
+        EXPECT_TRUE(SetupControl(*vise, 1014)->isVisibleTo(vise));
+        EXPECT_FALSE(SetupControl(*vise, 1017)->isVisibleTo(vise));
+        EXPECT_FALSE(SetupControl(*vise, 1422)->isVisibleTo(vise));
+        SetupControl<QPushButton>(*vise, 2)->click();
         return vise->result();
     };
     EXPECT_FALSE(RunStockSetupDialogs(env, nullptr));
@@ -261,7 +219,7 @@ TEST_F(SetupDialogs, TheViseDialogHandsBackToTheClampsAndOkEndsTheTurns)
         }
         seen.push_back(0);
         op.QueueAnswer(AnswerYes);
-        Ctl<QPushButton>(d, 1)->click();
+        SetupControl<QPushButton>(d, 1)->click();
         return d.result();
     };
     EXPECT_TRUE(RunStockSetupDialogs(env, nullptr));
@@ -295,7 +253,7 @@ TEST_F(SetupDialogs, AViseOpenedOverTheClampsSettingsStartsInItsOwnRangeAndOkTak
     dialog.show();
     EXPECT_EQ(Text(dialog, 1011), "0.6");
     EXPECT_EQ(Text(dialog, 1010), "0");
-    Ctl<QPushButton>(dialog, 1)->click();
+    SetupControl<QPushButton>(dialog, 1)->click();
     EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(plat::Profile(env.programIni).GetString("Graphic", "ViseX"), "15.24");
@@ -306,7 +264,7 @@ TEST_F(SetupDialogs, AViseOpenedOverTheClampsSettingsStartsInItsOwnRangeAndOkTak
     again.show();
     EXPECT_EQ(Text(again, 1011), "0.6");
     Type(again, 1011, "10");
-    QComboBox* angles = Ctl<QComboBox>(again, 1426);
+    QComboBox* angles = SetupControl<QComboBox>(again, 1426);
     angles->setCurrentText("90");
     emit angles->activated(angles->currentIndex());
     EXPECT_EQ(Text(again, 1011), "8.4");
@@ -314,7 +272,7 @@ TEST_F(SetupDialogs, AViseOpenedOverTheClampsSettingsStartsInItsOwnRangeAndOkTak
     EXPECT_EQ(Text(again, 1011), "2.6");
     Choose(again, 1009, 3);
     EXPECT_EQ(Text(again, 1011), "2.6") << "inside the single-axis vise's 0 to 6.5";
-    Ctl<QPushButton>(again, 1)->click();
+    SetupControl<QPushButton>(again, 1)->click();
     EXPECT_EQ(again.result(), QDialog::Accepted);
     EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
 }
@@ -325,32 +283,32 @@ TEST_F(SetupDialogs, TheManualViseChecksItsOffsetsAndHoldDownsBeforeItWrites)
     plat::Profile(env.programIni).WriteString("Graphic", "ViseType", "1");
     CDlgSetupVise dialog(env, 1);
     dialog.show();
-    QComboBox* angles = Ctl<QComboBox>(dialog, 1426);
+    QComboBox* angles = SetupControl<QComboBox>(dialog, 1426);
     EXPECT_EQ(angles->count(), 4);
     EXPECT_EQ(angles->currentText(), "0");
-    EXPECT_TRUE(Ctl(dialog, 1017)->isVisibleTo(&dialog));
-    EXPECT_FALSE(Ctl(dialog, 1014)->isVisibleTo(&dialog));
-    EXPECT_TRUE(Ctl<QCheckBox>(dialog, 1424)->isChecked());  // Clamp5 and Clamp6 by default
-    EXPECT_TRUE(Ctl<QCheckBox>(dialog, 1421)->isChecked());
-    EXPECT_FALSE(Ctl<QCheckBox>(dialog, 1422)->isChecked());
+    EXPECT_TRUE(SetupControl(dialog, 1017)->isVisibleTo(&dialog));
+    EXPECT_FALSE(SetupControl(dialog, 1014)->isVisibleTo(&dialog));
+    EXPECT_TRUE(SetupControl<QCheckBox>(dialog, 1424)->isChecked());  // Clamp5 and Clamp6 by default
+    EXPECT_TRUE(SetupControl<QCheckBox>(dialog, 1421)->isChecked());
+    EXPECT_FALSE(SetupControl<QCheckBox>(dialog, 1422)->isChecked());
     const std::string before = Ini();
 
     // X is 0 here, as the settings hold it: below the manual vise's 0.6 inch.
     EXPECT_EQ(Text(dialog, 1011), "0");
-    Ctl<QPushButton>(dialog, 1)->click();
+    SetupControl<QPushButton>(dialog, 1)->click();
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], "The X offset is out of range.\nPlease enter an offset between 0.6 and 10.4 inch.");
     Type(dialog, 1011, "2");
-    Ctl<QCheckBox>(dialog, 1421)->setChecked(false);
-    Ctl<QPushButton>(dialog, 1)->click();
+    SetupControl<QCheckBox>(dialog, 1421)->setChecked(false);
+    SetupControl<QPushButton>(dialog, 1)->click();
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[1], "The vise is not clamped.\nClamp the vise in order to save.");
     EXPECT_EQ(Ini(), before);
 
-    Ctl<QCheckBox>(dialog, 1421)->setChecked(true);
+    SetupControl<QCheckBox>(dialog, 1421)->setChecked(true);
     angles->setCurrentText("180");
-    Ctl<QPushButton>(dialog, 1)->click();
+    SetupControl<QPushButton>(dialog, 1)->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const plat::Profile p(env.programIni);
     EXPECT_EQ(p.GetString("Graphic", "ViseX"), "50.8");
@@ -363,7 +321,7 @@ TEST_F(SetupDialogs, TheAngleListKeepsAHalfTurnWhenTheViseChanges)
 {
     plat::Profile(env.programIni).WriteString("Graphic", "ViseAngle", "180");
     CDlgSetupVise dialog(env, 1);
-    QComboBox* angles = Ctl<QComboBox>(dialog, 1426);
+    QComboBox* angles = SetupControl<QComboBox>(dialog, 1426);
     EXPECT_EQ(angles->currentText(), "180");
     Choose(dialog, 1009, 3);
     EXPECT_EQ(angles->count(), 2);
@@ -408,10 +366,10 @@ TEST_F(VerifierSetup, EachMaterialGivesItsColourAndPlasticTheUsersOwn)
         CDlgSetup3dVerifier dialog(Env());
         EXPECT_EQ(Run(dialog,
                       [&](CDlgSetup3dVerifier& d) {
-                          Ctl<QComboBox>(d, 1407)->setCurrentIndex(c.material);
-                          EXPECT_TRUE(Ctl(d, 1409)->isVisibleTo(&d));
-                          EXPECT_FALSE(Ctl(d, 1388)->isVisibleTo(&d));
-                          Ctl<QPushButton>(d, 1)->click();
+                          SetupControl<QComboBox>(d, 1407)->setCurrentIndex(c.material);
+                          EXPECT_TRUE(SetupControl(d, 1409)->isVisibleTo(&d));
+                          EXPECT_FALSE(SetupControl(d, 1388)->isVisibleTo(&d));
+                          SetupControl<QPushButton>(d, 1)->click();
                       }),
                   QDialog::Accepted);
         const plat::Profile p(env.programIni);
@@ -423,14 +381,14 @@ TEST_F(VerifierSetup, EachMaterialGivesItsColourAndPlasticTheUsersOwn)
     // Steel, then plastic: the metal's grey has become the stored colour; "Edit Color..." picks another.
     CDlgSetup3dVerifier dialog(Env());
     Run(dialog, [&](CDlgSetup3dVerifier& d) {
-        Ctl<QComboBox>(d, 1407)->setCurrentIndex(1);
-        Ctl<QComboBox>(d, 1407)->setCurrentIndex(4);
+        SetupControl<QComboBox>(d, 1407)->setCurrentIndex(1);
+        SetupControl<QComboBox>(d, 1407)->setCurrentIndex(4);
         EXPECT_EQ(d.SwatchColor(), 0x808080);
-        EXPECT_FALSE(Ctl(d, 1409)->isVisibleTo(&d));
-        Ctl<QPushButton>(d, 1388)->click();
+        EXPECT_FALSE(SetupControl(d, 1409)->isVisibleTo(&d));
+        SetupControl<QPushButton>(d, 1388)->click();
         EXPECT_EQ(d.SwatchColor(), 0x123456);
-        Ctl<QPushButton>(d, 1492)->click();
-        Ctl<QPushButton>(d, 1)->click();
+        SetupControl<QPushButton>(d, 1492)->click();
+        SetupControl<QPushButton>(d, 1)->click();
     });
     EXPECT_EQ(plat::Profile(env.programIni).GetInt("Verify", "Color", 0), 0x123456);
     EXPECT_EQ(stockSettings, 1);
@@ -440,22 +398,22 @@ TEST_F(VerifierSetup, TheThresholdIsHeldInInchesAndRefusedOutsideItsLimits)
 {
     Metric();
     CDlgSetup3dVerifier dialog(Env());
-    EXPECT_TRUE(Ctl(dialog, 1349)->isEnabled());  // a new machine's workpiece is the cuttable mesh
-    EXPECT_EQ(Ctl<QLabel>(dialog, 1012)->text(), "mm");
+    EXPECT_TRUE(SetupControl(dialog, 1349)->isEnabled());  // a new machine's workpiece is the cuttable mesh
+    EXPECT_EQ(SetupControl<QLabel>(dialog, 1012)->text(), "mm");
     Run(dialog, [&](CDlgSetup3dVerifier& d) {
         EXPECT_EQ(Text(d, 1349), "0.508");
-        Ctl<QCheckBox>(d, 1494)->click();
-        EXPECT_FALSE(Ctl(d, 1349)->isEnabled());
-        EXPECT_FALSE(Ctl(d, 1493)->isEnabled());
-        Ctl<QCheckBox>(d, 1494)->click();
-        EXPECT_TRUE(Ctl(d, 1349)->isEnabled());
-        EXPECT_TRUE(Ctl(d, 1493)->isEnabled());
+        SetupControl<QCheckBox>(d, 1494)->click();
+        EXPECT_FALSE(SetupControl(d, 1349)->isEnabled());
+        EXPECT_FALSE(SetupControl(d, 1493)->isEnabled());
+        SetupControl<QCheckBox>(d, 1494)->click();
+        EXPECT_TRUE(SetupControl(d, 1349)->isEnabled());
+        EXPECT_TRUE(SetupControl(d, 1493)->isEnabled());
         // 0.05 mm is below 0.004 inch (0.1016 mm).
-        Ctl<QLineEdit>(d, 1349)->setText("0.05");
-        Ctl<QPushButton>(d, 1)->click();
+        SetupControl<QLineEdit>(d, 1349)->setText("0.05");
+        SetupControl<QPushButton>(d, 1)->click();
         EXPECT_TRUE(d.isVisible());
-        Ctl<QLineEdit>(d, 1349)->setText("1");
-        Ctl<QPushButton>(d, 1)->click();
+        SetupControl<QLineEdit>(d, 1349)->setText("1");
+        SetupControl<QPushButton>(d, 1)->click();
     });
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes()[0], "Please enter a number between 0.1016 and 2.54.\n\nField: Threshold");
@@ -471,9 +429,9 @@ TEST_F(VerifierSetup, CancelWritesNothingAndBuildsNothing)
     CDlgSetup3dVerifier dialog(Env());
     EXPECT_EQ(Run(dialog,
                   [&](CDlgSetup3dVerifier& d) {
-                      Ctl<QComboBox>(d, 1407)->setCurrentIndex(3);
-                      Ctl<QCheckBox>(d, 1494)->click();
-                      Ctl<QPushButton>(d, 2)->click();
+                      SetupControl<QComboBox>(d, 1407)->setCurrentIndex(3);
+                      SetupControl<QCheckBox>(d, 1494)->click();
+                      SetupControl<QPushButton>(d, 2)->click();
                   }),
               QDialog::Rejected);
     EXPECT_EQ(Ini(), before);

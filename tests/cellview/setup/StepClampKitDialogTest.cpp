@@ -20,55 +20,24 @@
 #include "core/testing/RecordingOperator.h"
 #include "gfx/ShapePath.h"
 #include "platform/Profile.h"
+#include "tests/cellview/setup/StockSetupFixture.h"
 #include "tests/support/QtTestMain.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-template <class T = QWidget>
-T* KitCtl(QWidget& dialog, int id)
-{
-    T* control = dialog.findChild<T*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << "control " << id;
-    return control;
-}
-
-class KitDialog : public ::testing::Test {
+class KitDialog : public StockSetupFixture {
 protected:
     void SetUp() override
     {
-        TestApplication();
-        char pattern[] = "/tmp/kitsetup-XXXXXX";
-        folder = mkdtemp(pattern);
-        env.programIni = folder / "KAVMILL.INI";
-        env.dataFolder = folder;
+        Prepare("kitsetup", "KAVMILL.INI",
+                "[Graphic]\nStockDimMax0=12,8,4\nSpacerDimMax0=12,8,2\n[Verify]\n"
+                "StockDim=3,2,0.75\n");
         env.cellBase = "KAVMILL";
         env.family = visesetup::ViseFamily::Kavmill;
         env.smallClamps = false;
-        env.preview = false;
-        env.edition = 1;
-        env.settingsWritten = [this] { ++written; };
-        std::ofstream(env.programIni) << "[Graphic]\nStockDimMax0=12,8,4\nSpacerDimMax0=12,8,2\n[Verify]\n"
-                                         "StockDim=3,2,0.75\n";
         before = Ini();
-        gfx::shapePath().set(std::string(WKAV_SOURCE_DIR) + "/resources/shapes", gfx::ShapePath::Mode::Replace);
-        SetMachineContext(&context);
-        SetOperator(&op);
-    }
-    void TearDown() override
-    {
-        SetupDialogShowModal() = [](QDialog& d) { return d.exec(); };
-        SetOperator(nullptr);
-        SetMachineContext(nullptr);
-        fs::remove_all(folder);
-    }
-    std::string Ini() const
-    {
-        std::ifstream in(env.programIni);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     // The keys of the file in their order (sections as "[name]").
     std::vector<std::string> Keys() const
@@ -79,13 +48,8 @@ protected:
             if (!line.empty()) keys.push_back(line[0] == '[' ? line : line.substr(0, line.find('=')));
         return keys;
     }
-    void Ok(CDlgSetupClamps& dialog) { KitCtl<QPushButton>(dialog, 1)->click(); }
+    void Ok(CDlgSetupClamps& dialog) { SetupControl<QPushButton>(dialog, 1)->click(); }
 
-    fs::path folder;
-    StockSetupEnvironment env;
-    MachineContext context;
-    RecordingOperator op;
-    int written = 0;
     std::string before;
 };
 
@@ -94,28 +58,28 @@ TEST_F(KitDialog, APlacesControlsShowItsSetAndAreLiveOnlyWhenItIsInUse)
     CDlgSetupClamps dialog(env);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Setup Stock and Step Clamps");
-    EXPECT_EQ(KitCtl<QComboBox>(dialog, 1009)->currentText(), "Step Clamps");
-    EXPECT_EQ(KitCtl<QComboBox>(dialog, 1009)->count(), 5);
-    EXPECT_TRUE(KitCtl<QRadioButton>(dialog, 1429)->isChecked());
-    EXPECT_FALSE(KitCtl<QComboBox>(dialog, 1436)->isEnabled());
-    EXPECT_TRUE(KitCtl<QCheckBox>(dialog, 1454)->isChecked());
+    EXPECT_EQ(SetupControl<QComboBox>(dialog, 1009)->currentText(), "Step Clamps");
+    EXPECT_EQ(SetupControl<QComboBox>(dialog, 1009)->count(), 5);
+    EXPECT_TRUE(SetupControl<QRadioButton>(dialog, 1429)->isChecked());
+    EXPECT_FALSE(SetupControl<QComboBox>(dialog, 1436)->isEnabled());
+    EXPECT_TRUE(SetupControl<QCheckBox>(dialog, 1454)->isChecked());
 
     // The right front place starts at the table's far end.
-    KitCtl<QRadioButton>(dialog, 1434)->click();
+    SetupControl<QRadioButton>(dialog, 1434)->click();
     EXPECT_EQ(dialog.SelectedPlace(), 5);
-    EXPECT_EQ(KitCtl<QLineEdit>(dialog, 1438)->text(), QString::asprintf("%.2f", 495 / 25.4));
-    KitCtl<QCheckBox>(dialog, 1435)->click();
+    EXPECT_EQ(SetupControl<QLineEdit>(dialog, 1438)->text(), QString::asprintf("%.2f", 495 / 25.4));
+    SetupControl<QCheckBox>(dialog, 1435)->click();
     EXPECT_TRUE(dialog.Scene().sets[5].inUse);
     EXPECT_NE(dialog.Scene().SetModel(5), nullptr);
-    EXPECT_TRUE(KitCtl<QComboBox>(dialog, 1436)->isEnabled());
+    EXPECT_TRUE(SetupControl<QComboBox>(dialog, 1436)->isEnabled());
     // A larger block stands the clamp higher: the stud that fits is named.
-    KitCtl<QComboBox>(dialog, 1437)->setCurrentIndex(2);
+    SetupControl<QComboBox>(dialog, 1437)->setCurrentIndex(2);
     EXPECT_EQ(dialog.Scene().sets[5].blockSize, 2);
-    EXPECT_TRUE(KitCtl<QLabel>(dialog, 1482)->text().endsWith(" in"));
-    EXPECT_NE(KitCtl<QLabel>(dialog, 1482)->text(), "0.00 in");
+    EXPECT_TRUE(SetupControl<QLabel>(dialog, 1482)->text().endsWith(" in"));
+    EXPECT_NE(SetupControl<QLabel>(dialog, 1482)->text(), "0.00 in");
     // The angle is held to its range and the field says so.
-    KitCtl<QLineEdit>(dialog, 1441)->setText("120");
-    EXPECT_EQ(KitCtl<QLineEdit>(dialog, 1441)->text(), "90.00");
+    SetupControl<QLineEdit>(dialog, 1441)->setText("120");
+    EXPECT_EQ(SetupControl<QLineEdit>(dialog, 1441)->text(), "90.00");
 }
 
 TEST_F(KitDialog, OkWritesTheKitsKeysInTheirOrderAndOnlyThem)
@@ -132,7 +96,7 @@ TEST_F(KitDialog, OkWritesTheKitsKeysInTheirOrderAndOnlyThem)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(written, 1);
     std::vector<std::string> expected = {"[Graphic]", "StockDimMax0", "SpacerDimMax0", "ViseType", "ViseX", "ViseY",
-                                         "ViseAngle"};
+                "ViseAngle"};
     for (const char* what : {"Show", "Angle", "Shift", "Pos", "Clamp", "Block", "IsClosed"})
         for (int n = 1; n <= 6; ++n) expected.push_back("Clamp" + std::to_string(n) + what);
     for (const char* key : {"[Verify]", "StockDim", "SpacerDim"}) expected.push_back(key);
@@ -146,17 +110,17 @@ TEST_F(KitDialog, ASetOnTheStockIsRefusedAndOneThatHoldsItIsSaved)
 {
     CDlgSetupClamps dialog(env);
     dialog.show();
-    KitCtl<QLineEdit>(dialog, 1451)->setText(QString::number(150 / 25.4, 'f', 4));
-    KitCtl<QRadioButton>(dialog, 1431)->click();
-    KitCtl<QCheckBox>(dialog, 1435)->click();
-    KitCtl<QLineEdit>(dialog, 1438)->setText(QString::number(190 / 25.4, 'f', 4));
+    SetupControl<QLineEdit>(dialog, 1451)->setText(QString::number(150 / 25.4, 'f', 4));
+    SetupControl<QRadioButton>(dialog, 1431)->click();
+    SetupControl<QCheckBox>(dialog, 1435)->click();
+    SetupControl<QLineEdit>(dialog, 1438)->setText(QString::number(190 / 25.4, 'f', 4));
     Ok(dialog);
     ASSERT_EQ(op.Boxes().size(), 1u);
     EXPECT_EQ(op.Boxes()[0].text,
               "The left middle clamp is impacting the workpiece or spacer.\nReposition the clamp in order to save.");
     EXPECT_EQ(Ini(), before);
 
-    KitCtl<QLineEdit>(dialog, 1438)->setText(QString::number(265 / 25.4, 'f', 4));
+    SetupControl<QLineEdit>(dialog, 1438)->setText(QString::number(265 / 25.4, 'f', 4));
     Ok(dialog);
     EXPECT_EQ(op.Boxes().size(), 1u);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -170,8 +134,8 @@ TEST_F(KitDialog, AStockTheTableLeavesNoRoomForIsSaidWhileEditedAndRefusedOnOk)
 {
     CDlgSetupClamps dialog(env);
     dialog.show();
-    KitCtl<QLineEdit>(dialog, 1485)->setText("7");
-    emit KitCtl<QLineEdit>(dialog, 1485)->editingFinished();
+    SetupControl<QLineEdit>(dialog, 1485)->setText("7");
+    emit SetupControl<QLineEdit>(dialog, 1485)->editingFinished();
     const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
                             [](QLabel* l) { return l->text().startsWith("The stock does not fit on the table"); }));
@@ -188,7 +152,7 @@ TEST_F(KitDialog, CancelAndAnotherFixtureWriteNothing)
     {
         CDlgSetupClamps dialog(env);
         dialog.show();
-        KitCtl<QCheckBox>(dialog, 1435)->click();
+        SetupControl<QCheckBox>(dialog, 1435)->click();
         dialog.reject();
     }
     EXPECT_EQ(Ini(), before);
@@ -198,7 +162,7 @@ TEST_F(KitDialog, CancelAndAnotherFixtureWriteNothing)
         d.show();
         seen.push_back(d.metaObject()->className());
         if (auto* kit = qobject_cast<CDlgSetupClamps*>(&d)) {
-            QComboBox* list = KitCtl<QComboBox>(*kit, 1009);
+            QComboBox* list = SetupControl<QComboBox>(*kit, 1009);
             list->setCurrentIndex(4);
             emit list->activated(4);
             return kit->result();

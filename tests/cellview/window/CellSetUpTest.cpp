@@ -169,13 +169,8 @@ TEST_F(CellSetUp, TheToolWizardsTouchesRestOnTheStockAndItStoresTheZShown)
 
     // Out with the reference tool, in with tool 1, down onto the same top.
     ASSERT_EQ(wizard->ActivePageId(), 271);
-    // Clicked as the operator clicks it: the focus leaves the jog pad, whose keyboard jogging ends (a run
-    // cannot start while it is on).
-    auto* remove = wizard->Page(271)->findChild<QPushButton*>("1277");
-    QApplication::setActiveWindow(wizard);
-    remove->setFocus();
-    ASSERT_TRUE(PumpUntil([this] { return !JogPadOf(*app)->JogActive(); }));
-    remove->click();
+    // Leaving the jog page ended its keyboard jogging: the removal runs at the first click.
+    wizard->Page(271)->findChild<QPushButton*>("1277")->click();
     ASSERT_TRUE(AnswerToolChange());
     ASSERT_TRUE(PumpUntil([&] { return wizard->NextButton()->isEnabled(); }));
     wizard->NextButton()->click();

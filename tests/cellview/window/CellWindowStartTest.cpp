@@ -1,16 +1,21 @@
 // The 3D window at a program's start: the main window comes on screen first, with the 3D window already in its
 // place, and the cell is loaded from the event loop once the main window is shown, without the operator doing
-// anything; until then the 3D commands wait.
+// anything; until then the 3D commands wait. The status bar tells of the load while it runs, and is ready again
+// after it.
 #include "tests/cellview/window/CellWindowRig.h"
 
 #include "cellview/scene/CCNC3DDoc.h"
 #include "cellview/scene/CellScene.h"
+#include "cellview/scene/HostCommands.h"
 #include "cellview/window/CCNC3DFrame.h"
 #include "cellview/window/CellWindow.h"
 
 #include "core/base/ICellModel.h"
 #include "shell/app/CMainFrame.h"
+#include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIds.h"
+#include "shell/base/ShellStrings.h"
+#include "sim3d/engine/HostReplies.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,6 +56,33 @@ TEST_F(CellWindowStart, TheMainWindowIsShownBeforeTheCellLoadsAndTheEventLoopLoa
     EXPECT_NE(GetCellModel(), nullptr);
     frame->Commands().UpdateAll();
     EXPECT_TRUE(frame->Commands().State(cmd::Show3D).enabled);
+
+    // The control says "Loading from ..." as a cell begins to load; loaded, the program is ready again. What the
+    // control says otherwise stays.
+    SetOperator(app->Operator());
+    QStringList said;
+    QObject::connect(app->Operator(), &ShellOperator::statusText, frame, [&said](const QString& text) { said << text; });
+    const auto settlesAt = [&](const QString& expected) {
+        QElapsedTimer waiting;
+        waiting.start();
+        while (frame->StatusText() != expected && waiting.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        return frame->StatusText() == expected;
+    };
+    const std::string loading = sim3d::AppText("LoadingFrom");
+    const std::pair<std::string, QString> commands[] = {
+        {"LOADFILE " + Frame()->Doc().CellFilePath().string(), Str(57345)}, {"MESSAGE Door open", "MESSAGE DOOR OPEN"}};
+    for (const auto& [command, settled] : commands) {
+        said.clear();
+        Send3DCommandText(command);
+        EXPECT_TRUE(settlesAt(settled)) << command << ": " << frame->StatusText().toStdString() << " after "
+                                        << said.join(" | ").toStdString();
+        if (command.starts_with("LOADFILE")) {
+            EXPECT_FALSE(said.filter(QString::fromStdString(loading.substr(0, loading.find("%s")))).isEmpty())
+                << "the load was told";
+        }
+    }
 }
 
 }  // namespace

@@ -393,7 +393,7 @@ TEST(RunControlThreads, LineListOfG28ThroughTheInterpreterHomesTheMachine)
     SetOperator(&op);
     RegisterTestController();
     RegisterRunControl();
-    plat::VirtualClock clock;
+    PacedClock clock;
     auto context = std::make_unique<MachineContext>();
     context->clock = &clock;
     ASSERT_EQ(InitMachineContext(context.get(), kControllerTest), 1);
@@ -405,12 +405,7 @@ TEST(RunControlThreads, LineListOfG28ThroughTheInterpreterHomesTheMachine)
     poll.Start();
 
     ASSERT_EQ(RunReferenceCommand(context.get(), 1, 0), 1);
-    const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (RunThread().Busy() && std::chrono::steady_clock::now() < realLimit) {
-        clock.advance(std::chrono::milliseconds(100));
-        std::this_thread::yield();
-    }
-    EXPECT_FALSE(RunThread().Busy());
+    EXPECT_TRUE(clock.AdvanceUntil([] { return !RunThread().Busy(); }, SimRunRig::FollowingThreads, 60min, 100ms));
     EXPECT_EQ(LastRunStopCode(), kStopNormal);
     EXPECT_TRUE(op.Boxes().empty());
     EXPECT_TRUE(context->flags.load() & kFlagHomed);

@@ -1,8 +1,9 @@
 #pragma once
 // A simulated machine ready to run programs on the real run thread: the test controller on a manual virtual
 // clock, an engine whose lines are read by a small scripted producer (below), the machine poll on its own
-// thread, a recording operator and a recording document. The test moves the clock (Advance, AdvanceUntil);
-// the run thread and the poll follow it.
+// thread, a recording operator and a recording document. The test moves the clock (AdvanceUntil), each step
+// only once the run thread and the poll have finished with the time before it, so that however late the
+// scheduler lets them run they act at the moment of the simulated machine the test meant.
 //
 // Program lines of the producer (machine coordinates, one command a line):
 //   rapid X Y Z | feed X Y Z F | msg TEXT | keep TEXT (a message that stays) | stop (M0) | G28 | G27
@@ -23,7 +24,7 @@
 #include "core/run/RunControl.h"
 #include "core/testing/RecordingDocument.h"
 #include "core/testing/RecordingOperator.h"
-#include "platform/Clock.h"
+#include "PacedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -78,19 +79,13 @@ struct SimRunRig {
     void Load(const std::string& program) { SetProgramTextString(text, program.c_str()); }
 
     // Moves the clock on in steps until the predicate holds (false when it did not within the simulated time).
+    // The poll follows the clock, and so does the run thread while it has a run.
     bool AdvanceUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes(60),
                       std::chrono::milliseconds step = std::chrono::milliseconds(50))
     {
-        const auto realLimit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        for (std::chrono::milliseconds passed{0}; passed <= limit; passed += step) {
-            // Let the threads see the time already given before giving more.
-            for (int i = 0; i < 50 && !done(); ++i) std::this_thread::yield();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > realLimit) return false;
-            clock.advance(step);
-        }
-        return done();
+        return clock.AdvanceUntil(done, FollowingThreads, limit, step);
     }
+    static std::size_t FollowingThreads() { return RunThread().Busy() ? 2 : 1; }
     bool RunEnds() { return AdvanceUntil([] { return !RunThread().Busy(); }); }
     bool Paused() { return (context.flags.load() & kFlagPaused) != 0; }
     double Pos(int axis) { return context.axes[static_cast<size_t>(axis)].position.load(); }
@@ -169,7 +164,7 @@ struct SimRunRig {
 
     RecordingOperator op;
     RecordingDocument document;
-    plat::VirtualClock clock;
+    PacedClock clock;
     MachineContext context;
     EngineRecord engine;
     ProgramText* text = CreateProgramText();

@@ -6,30 +6,15 @@
 // service period, then one service step, then moves the clock on by the period.
 
 #include "core/base/BlockPool.h"
-#include "core/context/MachineContext.h"
-#include "core/context/MachineContextSetup.h"
-#include "core/context/ProfileSettingsReader.h"
-#include "core/controllers/StepperController.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
-#include "core/engine/Interpreter.h"
 #include "core/language/ProgramText.h"
-#include "core/machine/MachineConfig.h"
-#include "core/testing/RecordingOperator.h"
-#include "driver/emulated/EmulatedAxiscard.h"
-#include "platform/Clock.h"
-#include "platform/Profile.h"
-#include "platform/Trace.h"
+#include "tests/support/EmulatedMachineParts.h"
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,28 +24,11 @@ inline constexpr const char* kMachineIni =
     "RampTable=2 5 10 20 40\n"
     "RapidFeed=40\n";
 
-struct StepperMachine {
-    explicit StepperMachine(const std::string& iniText = kMachineIni)
+struct StepperMachine : EmulatedMachineParts {
+    explicit StepperMachine(const std::string& iniText = kMachineIni) : EmulatedMachineParts("ZORMILL.INI", iniText)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wkav-stepper-XXXXXX").string();
-        if (mkdtemp(pattern.data())) folder = pattern;
-        ini = folder / "ZORMILL.INI";
-        std::ofstream(ini, std::ios::binary) << iniText;
-        plat::Profile::Forget(ini);
-        settings = std::make_unique<ProfileSettingsReader>(ini);
-
-        savedExtensions = GetContextExtensions();
-        RegisterMachineConfig();
-        RegisterInterpreterExtensions();
         RegisterStepController();
-        SetStepCardDevice(rig.Name());
-        SetStepServiceThread(false);
-        // The code file is named relative to the data folder, which the application makes the current directory.
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd)) savedDirectory = cwd;
-        if (chdir(WKAV_SOURCE_DIR "/resources") != 0) return;
-        context.clock = &clock;
-        context.settings = settings.get();
+        if (!EnterDataFolder()) return;
         started = InitMachineContext(&context, kControllerStepper) != 0;
         if (started) Emu().ResetStepCounts();
     }
@@ -72,17 +40,10 @@ struct StepperMachine {
             ShutdownMachineContext(&context);
         }
         SetMachineContext(nullptr);
-        SetStepServiceThread(true);
-        GetContextExtensions() = savedExtensions;
-        if (!savedDirectory.empty()) (void)chdir(savedDirectory.c_str());
-        plat::Profile::Forget(ini);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 
     EngineRecord& Engine() { return *EngineOf(&context); }
     CStepperCard& Card() { return *StepCard(&context); }
-    emu::EmulatedCard& Emu() { return rig.Card(); }
 
     void Load(const std::string& nc) { SetProgramTextString(context.program, nc.c_str()); }
 
@@ -133,18 +94,4 @@ struct StepperMachine {
             clock.advance(std::chrono::milliseconds(CStepper::kServicePeriodMs));
         }
     }
-
-    std::filesystem::path folder;
-    std::filesystem::path ini;
-    std::unique_ptr<ProfileSettingsReader> settings;
-    plat::VirtualClock clock{plat::VirtualClock::Mode::AutoAdvance};
-    emu::EmulatedAxiscard rig{clock};
-    RecordingOperator op;
-    ScopedOperator useOp{op};
-    std::shared_ptr<plat::RecordingTraceSink> trace = std::make_shared<plat::RecordingTraceSink>();
-    plat::ScopedTraceSink useTrace{trace};
-    MachineContext context;
-    ContextExtensions savedExtensions;
-    std::string savedDirectory;
-    bool started = false;
 };

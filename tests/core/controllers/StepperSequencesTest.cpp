@@ -86,6 +86,22 @@ struct Timeline : RecordingOperator {
         RecordingOperator::SendRunPrompt(text);
     }
 
+    // Runs the loaded program to its end; the operator continues every pause after idleTicks service periods.
+    bool RunContinuing(int idleTicks)
+    {
+        if (!m.Begin()) return false;
+        for (int ticks = 0; ticks < 4000; ++ticks) {
+            if (m.context.flags.load() & kFlagPaused) {
+                m.Idle(idleTicks);
+                Add("continue");
+                ResumeAfterWait(&m.context);
+            }
+            if (!m.Tick()) break;
+        }
+        m.Finish();
+        return true;
+    }
+
     // The events with the card's output changes merged in by time (bit 1, an axis mode bit on this box, left out).
     std::vector<std::string> Trace()
     {
@@ -256,16 +272,7 @@ TEST(StepperSequence, ManualToolChangeWithTheSpindleOn)
     Timeline t(m);
     ScopedOperator use(t);
     m.Load("M3\nM6 T3 X0.25\nG1 Y-0.1 F20");
-    ASSERT_TRUE(m.Begin());
-    for (int ticks = 0; ticks < 4000; ++ticks) {
-        if (m.context.flags.load() & kFlagPaused) {
-            m.Idle(4);
-            t.Add("continue");
-            ResumeAfterWait(&m.context);
-        }
-        if (!m.Tick()) break;
-    }
-    m.Finish();
+    ASSERT_TRUE(t.RunContinuing(4));
     EXPECT_EQ(m.context.stopCode.load(), 1);
     // Override and spindle off, Z up by "M6RetractDist" under the limit override, the positions taken back behind
     // the barrier, a step back down, the prompt; then the spindle on again (waiting for it) and the move to X.
@@ -302,6 +309,45 @@ TEST(StepperSequence, ManualToolChangeWithTheSpindleOn)
     };
     EXPECT_EQ(t.Trace(), want);
     EXPECT_EQ(m.Emu().StepPosition(2), 3500);
+    EXPECT_EQ(m.context.toolChangeMark.load(), 0);
+}
+
+// A change by hand (Q1234) gives the feed override and the tool-change mark back before its prompt and ends
+// there: the spindle stays off and the run goes on from where Z stopped.
+TEST(StepperSequence, ManualToolChangeByHandEndsAtItsPrompt)
+{
+    StepperMachine m(std::string(kMachineIni) + "Flags=0\nM6RetractDist=1\nM6RetractFeed=20\n");
+    ASSERT_TRUE(m.started);
+    Timeline t(m);
+    ScopedOperator use(t);
+    m.Load("M3\nM6 T0 Q1234\nG1 Y-0.1 F20");
+    ASSERT_TRUE(t.RunContinuing(0));
+    EXPECT_EQ(m.context.stopCode.load(), 1);
+    const std::vector<std::string> want = {
+        "0 line 0",
+        "25 spindle 1",
+        "25 outputs 0x08",
+        "50 line 1",
+        "50 feed override 0",
+        "50 spindle 0",
+        "50 outputs 0x00",
+        "75 limit override 1",
+        "75 feed Z1",
+        "3700 barrier",
+        "3700 drives on",
+        "3725 limit override 0",
+        "3725 rapid Z0.875",
+        "4775 feed override 1",
+        "4775 message \"\\bInsert the Reference Tool now\"",
+        "4775 shows \"Insert the Reference Tool now\"",
+        "4775 prompt \"Program Paused\"",
+        "4800 continue",
+        "4800 line 2",
+        "4800 clears",
+        "4825 feed Y-0.1",
+        "5800 clears",
+    };
+    EXPECT_EQ(t.Trace(), want);
     EXPECT_EQ(m.context.toolChangeMark.load(), 0);
 }
 

@@ -56,44 +56,12 @@
 #include "shell/app/CMainFrame.h"
 #include "shell/base/CommandIds.h"
 #include "tests/support/ShellRig.h"
+#include "tests/dialogs/look/DialogLook.h"
 #include "tests/support/XDisplayApp.h"
 
 namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("dialogslook_tests"));
-
-QString Plain(QString text)
-{
-    text.remove(QRegularExpression("\\t.*$"));
-    return text.replace("&&", "\x01").remove('&').replace("\x01", "&");
-}
-
-// Each visible control's text against the room the layout gave it.
-void ExpectTextsFit(QWidget& dialog)
-{
-    for (QWidget* w : dialog.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&dialog)) continue;
-        const QString name = w->objectName();
-        if (auto* label = qobject_cast<QLabel*>(w)) {
-            if (label->text().isEmpty() || label->pixmap().isNull() == false) continue;
-            const QRect room = label->contentsRect();
-            if (label->wordWrap()) {
-                EXPECT_LE(label->heightForWidth(room.width()), room.height() + 1) << Plain(label->text()).toStdString();
-                continue;
-            }
-            for (const QString& line : Plain(label->text()).split('\n'))
-                EXPECT_LE(label->fontMetrics().horizontalAdvance(line), room.width()) << line.toStdString();
-        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            if (button->text().isEmpty()) continue;
-            EXPECT_LE(button->sizeHint().width(), button->width()) << Plain(button->text()).toStdString();
-        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
-            EXPECT_LE(group->fontMetrics().horizontalAdvance(Plain(group->title())) + 16, group->width())
-                << Plain(group->title()).toStdString();
-        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-            EXPECT_LE(combo->sizeHint().width(), combo->width() + 1) << name.toStdString();
-        }
-    }
-}
 
 class DialogLook : public ::testing::Test {
 protected:
@@ -126,24 +94,7 @@ protected:
         SetActiveToolLibrary(nullptr);
         SetMachineContext(nullptr);
     }
-    // The dialog shown at its default size, checked and grabbed.
-    static void Save(QWidget& widget, const QString& name)
-    {
-        if (const char* folder = std::getenv("WKAV_SCREENSHOTS")) {
-            QDir().mkpath(folder);
-            widget.grab().save(QString("%1/%2.png").arg(QString::fromLocal8Bit(folder), name));
-        }
-    }
-    void Look(QWidget& dialog, const QString& name)
-    {
-        SCOPED_TRACE(name.toStdString());
-        dialog.show();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(dialog.width() >= dialog.minimumSizeHint().width() && dialog.height() >= dialog.minimumSizeHint().height());
-        ExpectTextsFit(dialog);
-        Save(dialog, "dialog-" + name);
-        dialog.hide();
-    }
+    void Look(QWidget& dialog, const QString& name) { LookAtDialog(dialog, name); }
     MachineContext context;
     CToolLibrary library;
 };
@@ -268,7 +219,7 @@ TEST_F(DialogLook, MillWithItsToolChangerBar)
         if (action->isSeparator()) continue;
         EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
     }
-    Save(*frame, "zormill-atc-1024x768");
+    SaveLookPicture(*frame, "zormill-atc-1024x768");
     // The menu lives as long as it shows: its texts are read when it is shown, and it is checked and closed from
     // its own event loop. (Tests side by side on one X server may take its pointer grab, and then it closes at
     // once: its texts are read all the same.)
@@ -282,7 +233,7 @@ TEST_F(DialogLook, MillWithItsToolChangerBar)
                 if (!a->isSeparator()) texts << a->text().section('\t', 0, 0);
             QTimer::singleShot(0, menu, [menu] {
                 ExpectTextsFit(*menu);
-                Save(*menu, "atc-bar-menu");
+                SaveLookPicture(*menu, "atc-bar-menu");
                 menu->close();
             });
             return false;

@@ -44,51 +44,12 @@
 #include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIds.h"
 #include "tests/support/ShellRig.h"
+#include "tests/dialogs/look/DialogLook.h"
 #include "tests/support/XDisplayApp.h"
 
 namespace {
 
 // The Qt application on the X display is the one DialogLookTest.cpp registers for this test program.
-
-QString LathePlain(QString text)
-{
-    text.remove(QRegularExpression("\\t.*$"));
-    return text.replace("&&", "\x01").remove('&').replace("\x01", "&");
-}
-
-// Each visible control's text against the room the layout gave it.
-void LatheTextsFit(QWidget& dialog)
-{
-    for (QWidget* w : dialog.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&dialog)) continue;
-        if (auto* label = qobject_cast<QLabel*>(w)) {
-            if (label->text().isEmpty() || !label->pixmap().isNull()) continue;
-            const QRect room = label->contentsRect();
-            if (label->wordWrap()) {
-                EXPECT_LE(label->heightForWidth(room.width()), room.height() + 1) << LathePlain(label->text()).toStdString();
-                continue;
-            }
-            for (const QString& line : LathePlain(label->text()).split('\n'))
-                EXPECT_LE(label->fontMetrics().horizontalAdvance(line), room.width()) << line.toStdString();
-        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            if (button->text().isEmpty()) continue;
-            EXPECT_LE(button->sizeHint().width(), button->width()) << LathePlain(button->text()).toStdString();
-        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
-            EXPECT_LE(group->fontMetrics().horizontalAdvance(LathePlain(group->title())) + 16, group->width())
-                << LathePlain(group->title()).toStdString();
-        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-            EXPECT_LE(combo->sizeHint().width(), combo->width() + 1) << w->objectName().toStdString();
-        }
-    }
-}
-
-void SaveLathePicture(QWidget& widget, const QString& name)
-{
-    if (const char* folder = std::getenv("WKAV_SCREENSHOTS")) {
-        QDir().mkpath(folder);
-        widget.grab().save(QString("%1/%2.png").arg(QString::fromLocal8Bit(folder), name));
-    }
-}
 
 // The unit a length field is read in: a label in the field's grid row, or its column head in row 0.
 bool UnitShownFor(QWidget& dialog, QLineEdit* field, const QString& unit)
@@ -145,17 +106,7 @@ protected:
         delete context.turret;
         context.turret = nullptr;
     }
-    void Look(QWidget& dialog, const QString& name)
-    {
-        SCOPED_TRACE(name.toStdString());
-        dialog.show();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(dialog.width() >= dialog.minimumSizeHint().width() &&
-                    dialog.height() >= dialog.minimumSizeHint().height());
-        LatheTextsFit(dialog);
-        SaveLathePicture(dialog, "dialog-" + name);
-        dialog.hide();
-    }
+    void Look(QWidget& dialog, const QString& name) { LookAtDialog(dialog, name); }
     MachineContext context;
     CTToolLibrary library;
 };
@@ -281,7 +232,7 @@ TEST_F(LatheDialogLook, ZorlatheWithItsTurretBar)
         }
     }
     EXPECT_TRUE(frame->Commands().Action(cmd::AtcStation1 + 2)->isChecked());
-    SaveLathePicture(*frame, "zorlathe-turret-1024x768");
+    SaveLookPicture(*frame, "zorlathe-turret-1024x768");
     struct MenuWatch final : QObject {
         QStringList texts;
         bool eventFilter(QObject* watched, QEvent* event) override
@@ -289,10 +240,10 @@ TEST_F(LatheDialogLook, ZorlatheWithItsTurretBar)
             auto* menu = qobject_cast<QMenu*>(watched);
             if (!menu || event->type() != QEvent::Show) return false;
             for (QAction* a : menu->actions())
-                if (!a->isSeparator()) texts << LathePlain(a->text()).trimmed();
+                if (!a->isSeparator()) texts << ShownText(a->text()).trimmed();
             QTimer::singleShot(0, menu, [menu] {
-                LatheTextsFit(*menu);
-                SaveLathePicture(*menu, "turret-bar-menu");
+                ExpectTextsFit(*menu);
+                SaveLookPicture(*menu, "turret-bar-menu");
                 menu->close();
             });
             return false;

@@ -83,6 +83,14 @@ protected:
     {
         return frame->findChild<T*>();
     }
+    // The tool wizard opened from the main window and on at its reference-tool page; null when it did not open.
+    CWizardTool* ToolWizardAtTheReferenceToolPage()
+    {
+        if (!Run(cmd::ToolWizard)) return nullptr;
+        auto* wizard = Wizard<CWizardTool>();
+        if (wizard) wizard->NextButton()->click();
+        return wizard && wizard->ActivePageId() == 263 ? wizard : nullptr;
+    }
     // The wizard's window has gone (deleted once the events in hand are handled).
     bool Gone()
     {
@@ -193,6 +201,53 @@ TEST_F(WizardWalk, AHiddenJogBarShowsBesideTheJogPageOnlyWhileItIsOpen)
     ASSERT_TRUE(Gone());
 }
 
+// However the operator leaves the tool wizard's jog page, the keyboard jogging the page turned on ends with it
+// (left on, it would refuse the wizard's next tool change); jogging the operator had on before the page stays on.
+TEST_F(WizardWalk, LeavingAJogPageEndsOnlyTheKeyboardJoggingItTurnedOn)
+{
+    Start();
+    SetHomed(context, 1);
+    enum class Leave { Next, Back, Cancel, CloseBox };
+    const std::pair<Leave, const char*> ways[] = {
+        {Leave::Next, "Next"}, {Leave::Back, "Back"}, {Leave::Cancel, "Cancel"}, {Leave::CloseBox, "close box"}};
+    CDlgJog* pad = JogPadOf(*app);
+    for (const bool onBefore : {false, true}) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(way.second) + (onBefore ? ", jogging on before" : ""));
+            CWizardTool* wizard = ToolWizardAtTheReferenceToolPage();
+            ASSERT_NE(wizard, nullptr);
+            // The reference tool is in already: straight to the jog page.
+            wizard->Page(263)->findChild<QRadioButton*>("1274")->click();
+            if (onBefore) {
+                ASSERT_TRUE(pad->SetJogActive(true));
+            }
+            wizard->NextButton()->click();
+            ASSERT_EQ(wizard->ActivePageId(), 265);
+            ASSERT_TRUE(PumpUntil([&] { return pad->JogActive(); }));
+            switch (way.first) {
+            case Leave::Next: wizard->NextButton()->click(); break;
+            case Leave::Back: wizard->BackButton()->click(); break;
+            case Leave::Cancel: wizard->CancelButton()->click(); break;
+            case Leave::CloseBox: wizard->close(); break;
+            }
+            EXPECT_NE(wizard->ActivePageId(), 265);
+            EXPECT_EQ(pad->JogActive(), onBefore);
+            EXPECT_EQ((context->flags.load() & kFlagContinuousJog) != 0, onBefore);
+            EXPECT_EQ(pad->Button(CDlgJog::kKeyPad)->CheckState(), onBefore) << "KeyPad shows the state";
+            if (!onBefore) {
+                // Nothing holds a run back: a line runs at once.
+                const double x = Machine(0);
+                ASSERT_TRUE(RunLineList(context, {"G91 G0 X0.01"}, false));
+                EXPECT_TRUE(WaitForRunEnd());
+                EXPECT_NEAR(Machine(0), x + 0.01, 1e-6) << "the line ran";
+            }
+            if (Wizard<CWizardTool>()) wizard->CancelButton()->click();
+            ASSERT_TRUE(Gone());
+            pad->EndKeyboardJog();
+        }
+    }
+}
+
 TEST_F(WizardWalk, ReferencePointStepsFollowTheHomingOrderOfTheMachinesAxes)
 {
     Start();
@@ -295,15 +350,10 @@ TEST_F(WizardWalk, ToolWizardMeasuresAToolAgainstTheReferenceHeight)
     wizard->NextButton()->click();
     EXPECT_NEAR(context->activeOffset[2], reference, 1e-9);
 
-    // Out again; on to the tools.
+    // Out again; on to the tools. Leaving the jog page ended its keyboard jogging, so the removal runs.
     ASSERT_EQ(wizard->ActivePageId(), 271);
-    // Clicked as the operator clicks it: the focus leaves the jog pad, whose keyboard jogging ends (a run
-    // cannot start while it is on).
-    auto* remove = wizard->Page(271)->findChild<QPushButton*>("1277");
-    QApplication::setActiveWindow(wizard);
-    remove->setFocus();
-    ASSERT_TRUE(PumpUntil([this] { return !JogPadOf(*app)->JogActive(); }));
-    remove->click();
+    EXPECT_FALSE(JogPadOf(*app)->JogActive());
+    wizard->Page(271)->findChild<QPushButton*>("1277")->click();
     EXPECT_EQ(frame->MessageBar()->MessageButton()->Shown(), "Removing Reference Tool...");
     ASSERT_TRUE(AnswerToolChange(frame, context));
     EXPECT_EQ(WizardLineRun(context), "M6T0                    Q4321");
@@ -407,11 +457,8 @@ TEST_F(WizardWalk, ToolWizardSkipsTheInsertWhenTheReferenceToolIsInBothWays)
 {
     Start();
     SetHomed(context, 1);
-    ASSERT_TRUE(Run(cmd::ToolWizard));
-    auto* wizard = Wizard<CWizardTool>();
+    CWizardTool* wizard = ToolWizardAtTheReferenceToolPage();
     ASSERT_NE(wizard, nullptr);
-    wizard->NextButton()->click();
-    ASSERT_EQ(wizard->ActivePageId(), 263);
     wizard->Page(263)->findChild<QRadioButton*>("1274")->click();
     wizard->NextButton()->click();
     EXPECT_EQ(wizard->ActivePageId(), 265);

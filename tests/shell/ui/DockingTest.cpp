@@ -173,6 +173,47 @@ TEST(FloatFrame, KeptReachableOnTheScreen)
     EXPECT_EQ(bar->FloatingFrame()->frameGeometry().right(), screen.right());
 }
 
+// A picture face whose keys stand at fixed places: it cannot be shown smaller than 180 x 90.
+class Face final : public CDockFloatWnd {
+public:
+    Face() { resize(180, 90); }
+    QSize sizeHint() const override { return QSize(180, 90); }
+    QSize minimumSizeHint() const override { return QSize(180, 90); }
+};
+
+// A layout's place too small for a bar (a window manager's title bar takes from it) never cuts the bar's
+// face, resizable or not, and what the layout puts under the bar starts below its frame.
+TEST(FloatFrame, NeverSmallerThanItsChildNeeds)
+{
+    TestApplication();
+    PromptFrame frame;
+    frame.show();
+    for (const std::uint16_t style : {std::uint16_t(0), std::uint16_t(CDockFloat::kResizable)}) {
+        SCOPED_TRACE(style);
+        auto* bar = new CDockFloat("Jog", &frame);
+        ASSERT_TRUE(bar->Create(new Face, 59403, style));
+        bar->PlaceFloating(QRect(600, 100, 150, 60), true);
+        CFloatFrame* floating = bar->FloatingFrame();
+        ASSERT_NE(floating, nullptr);
+        // Where the window system draws a frame, the outer rectangle starts at the place.
+        const QMargins frameMargins = floating->FrameMargins();
+        EXPECT_EQ(floating->OuterRect().topLeft(), QPoint(600, 100));
+        EXPECT_EQ(floating->size(), QSize(180, 90));
+        EXPECT_EQ(floating->minimumSize(), QSize(180, 90)) << "nor can the operator shrink it";
+        bar->PlaceFloating(QRect(600, 100, 300, 200), true);
+        EXPECT_EQ(floating->OuterRect().size(), QSize(300, 200)) << "a larger place is taken as it is";
+        bar->PlaceFloating(QRect(600, 100, 150, 60), true);
+        const int bottom = 100 + frameMargins.top() + 90 + frameMargins.bottom();
+        const struct {
+            QRect under, kept;
+        } below[] = {{QRect(600, 160, 150, 100), QRect(600, bottom, 150, 100)},  // reached into: moved down
+                     {QRect(600, 300, 150, 100), QRect(600, 300, 150, 100)},     // already below
+                     {QRect(100, 160, 150, 100), QRect(100, 160, 150, 100)}};    // another column
+        for (const auto& c : below) EXPECT_EQ(bar->KeptBelow(c.under), c.kept) << c.under.y() << " " << c.under.x();
+        delete bar;
+    }
+}
+
 // A row window that records which rows it draws.
 class Rows final : public CWndListView {
 public:

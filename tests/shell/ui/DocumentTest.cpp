@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
+#include <QTest>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include "shell/app/CMainFrame.h"
 #include "shell/base/CommandIds.h"
 #include "shell/documents/NCDocFrame.h"
+#include "shell/documents/LineEnds.h"
 #include "shell/documents/NCDocument.h"
 #include "shell/editor/EditorControl.h"
 #include "tests/support/QtTestMain.h"
@@ -105,6 +107,73 @@ TEST_F(DocumentFixture, LoadAndStoreAreByteExact)
     CMDIOwnerDrawChildWnd* c = frame->OpenDocumentFile(folder / "C.NC");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->Editor()->GetWholeText(), "G0 X1\r\nM30\r\n");
+}
+
+TEST(NCDocument, LineEndsOfAFileAndBack)
+{
+    const struct {
+        const char* file;
+        const char* end;
+    } firsts[] = {{"G0\r\nM30\n", "\r\n"}, {"G0\nM30\r\n", "\n"}, {"G0\rM30", "\r"}, {"M30", "\n"}, {"", "\n"},
+                  {"\r", "\r"}, {"\r\n", "\r\n"}};
+    for (const auto& c : firsts) EXPECT_EQ(LineEndOf(c.file), c.end) << c.file;
+    const struct {
+        const char* editor;
+        const char* end;
+        const char* file;
+    } writes[] = {{"G0\r\nM30\r\n", "\n", "G0\nM30\n"},
+                  {"G0\r\nM30", "\r\n", "G0\r\nM30"},
+                  {"G0\r\n\r\nM30\r\n", "\r", "G0\r\rM30\r"},
+                  {"(A\rB)\r\n", "\n", "(A\rB)\n"},  // a CR inside a line is no line end
+                  {"", "\n", ""}};
+    for (const auto& c : writes) EXPECT_EQ(WithLineEnds(c.editor, c.end), c.file) << c.editor;
+}
+
+// Save and Save As write a program with the line ends it was read with, new lines typed into it too; a new
+// program gets LF. Reading the saved file back gives the same text: no line is lost or joined.
+TEST_F(DocumentFixture, SavingKeepsTheFilesOwnLineEnds)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        const char* saved;
+    } cases[] = {{"LF.NC", "G0 X1\nM30\n", "G0 X1\nM30\nG1 X2\n"},
+                 {"CRLF.NC", "G0 X1\r\nM30\r\n", "G0 X1\r\nM30\r\nG1 X2\r\n"},
+                 {"NOEND.NC", "M30", "M30G1 X2\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(folder / c.name, c.text);
+        CMDIOwnerDrawChildWnd* window = frame->OpenDocumentFile(folder / c.name);
+        ASSERT_NE(window, nullptr);
+        CTedraEdit* editor = window->Editor();
+        editor->SetReadOnlyState(false);
+        // A line typed at the end, as the operator types it.
+        editor->setFocus();
+        editor->setCursorPosition(editor->lines() - 1, editor->text(editor->lines() - 1).size());
+        QTest::keyClicks(editor, "G1 X2");
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(frame->Commands().Execute(cmd::FileSave));
+        EXPECT_EQ(ReadFile(folder / c.name), c.saved);
+        const std::filesystem::path copy = folder / (std::string("COPY-") + c.name);
+        window->askSaveName = [&copy](const SaveAsRequest&) { return copy.string(); };
+        ASSERT_TRUE(frame->Commands().Execute(cmd::FileSaveAs));
+        EXPECT_EQ(ReadFile(copy), c.saved);
+        window->close();
+        CMDIOwnerDrawChildWnd* again = frame->OpenDocumentFile(copy);
+        ASSERT_NE(again, nullptr);
+        ASSERT_TRUE(again->Document()->SaveTo(copy, true));
+        EXPECT_EQ(ReadFile(copy), c.saved) << "read and written again, unchanged";
+        again->close();
+    }
+    CMDIOwnerDrawChildWnd* fresh = frame->NewDocument();
+    ASSERT_NE(fresh, nullptr);
+    fresh->Editor()->setFocus();
+    QTest::keyClicks(fresh->Editor(), "G0 X1");
+    QTest::keyClick(fresh->Editor(), Qt::Key_Return);
+    QTest::keyClicks(fresh->Editor(), "M30");
+    fresh->askSaveName = [this](const SaveAsRequest&) { return (folder / "NEW.NC").string(); };
+    ASSERT_TRUE(frame->Commands().Execute(cmd::FileSave));
+    EXPECT_EQ(ReadFile(folder / "NEW.NC"), "G0 X1\nM30");
 }
 
 TEST_F(DocumentFixture, FileWithNulByteOrUnreadableIsNotOpened)

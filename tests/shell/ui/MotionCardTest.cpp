@@ -23,6 +23,7 @@
 #include "shell/displays/CWndPosView.h"
 #include "shell/documents/NCDocFrame.h"
 #include "shell/documents/NCDocument.h"
+#include "tests/support/EventPump.h"
 #include "tests/support/QtTestMain.h"
 #include "tests/support/ShellRig.h"
 
@@ -30,14 +31,7 @@ namespace {
 
 bool PumpUntil(const std::function<bool()>& condition, int limitMs = 30000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return PumpEventsUntil(condition, limitMs);
 }
 
 TEST(MotionCard, WithoutACardOnLineModeCannotConnectAndOffersRetrySimulateExit)

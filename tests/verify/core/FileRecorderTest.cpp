@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <csignal>
 #include <sys/resource.h>
@@ -190,6 +191,106 @@ TEST(VerifyReadOnlyRecorder, ReadsAndLeavesTheFile) {
   CReadOnlyRecorder missing("/nonexistent-folder/VERIFY.NCP");
   EXPECT_FALSE(missing.IsOpen());
   EXPECT_EQ(missing.GetLength(), 0);
+}
+
+
+// What a player is handed, read to the end or to the first damaged record; the result of the last read.
+std::vector<PlayerCall> ReadToTheEnd(CVerifyRecorder& rec, int& lastResult) {
+  RecordingPlayer player;
+  player.Reset(nullptr);
+  long pos = 0;
+  double point[3] = {0, 0, 0};
+  do {
+    lastResult = rec.ReadVerifyRecord(pos, point, &player);
+  } while (lastResult && pos != 0);
+  return player.calls;
+}
+
+void ExpectSameCalls(const std::vector<PlayerCall>& got, const std::vector<PlayerCall>& want, const char* what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].what, want[i].what) << what << " record " << i;
+    EXPECT_EQ(got[i].mask, want[i].mask) << what << " record " << i;
+    EXPECT_EQ(got[i].plane, want[i].plane) << what << " record " << i;
+    EXPECT_EQ(got[i].tool, want[i].tool) << what << " record " << i;
+    EXPECT_EQ(got[i].data, want[i].data) << what << " record " << i;
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_EQ(got[i].point[a], want[i].point[a]) << what << " record " << i;
+      EXPECT_EQ(got[i].centre[a], want[i].centre[a]) << what << " record " << i;
+    }
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(got[i].values[k], want[i].values[k]) << what << " record " << i;
+  }
+}
+
+// A stored recording read from its file hands the player what the same bytes in memory hand it, with records of
+// every size lying across the blocks the file is read by, and a file that ends within a record or holds a damaged
+// one gives every whole record before it and then a damaged-stream result.
+TEST(VerifyReadOnlyRecorder, ReadsStoredRecordsAsTheStreamHoldsThem) {
+  MemoryRecorder stream;
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> micro(-2000000000, 2000000000), pick(0, 99);
+  const unsigned char data[] = {0x05, 0x03, 0x00, 0x02, 'a', 'b', 'c'};
+  // Past two read blocks (64 KiB each): about 200,000 bytes.
+  while (stream.bytes.size() < 200000) {
+    const double p[3] = {micro(random) / 1e6, micro(random) / 1e6, micro(random) / 1e6};
+    const double c[3] = {micro(random) / 1e6, micro(random) / 1e6, micro(random) / 1e6};
+    const int kind = pick(random);
+    if (kind < 60) {
+      ASSERT_EQ(stream.RecordFeedMove(p, 1 + kind % 7), 1);
+    } else if (kind < 80) {
+      ASSERT_EQ(stream.RecordRapidMove(p, 1 + kind % 7), 1);
+    } else if (kind < 95) {
+      ASSERT_EQ(stream.RecordArc(p, c, kind % 8, kind % 3, kind % 2), 1);
+    } else if (kind < 98) {
+      ASSERT_EQ(stream.RecordTool(kind, kind, 1, 0.25, 2, 0, 90), 1);
+    } else {
+      stream.bytes.insert(stream.bytes.end(), std::begin(data), std::end(data));
+    }
+  }
+  const fs::path path = TempFile("stored.ncp");
+  auto readFromFile = [&](const std::vector<unsigned char>& bytes, int& last) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    CReadOnlyRecorder file(path.string());
+    return ReadToTheEnd(file, last);
+  };
+
+  int fileLast = 0, memoryLast = 0;
+  const std::vector<PlayerCall> whole = ReadToTheEnd(stream, memoryLast);
+  ExpectSameCalls(readFromFile(stream.bytes, fileLast), whole, "whole");
+  EXPECT_EQ(fileLast, 1);
+  EXPECT_EQ(memoryLast, 1);
+
+  // Cut at the end of a block and within the records around it and at the end.
+  const std::size_t size = stream.bytes.size();
+  for (std::size_t cut : {std::size_t{65535}, std::size_t{65536}, std::size_t{65537}, std::size_t{131075}, size - 1,
+                          size - 3}) {
+    MemoryRecorder part;
+    part.bytes.assign(stream.bytes.begin(), stream.bytes.begin() + static_cast<long>(cut));
+    const std::vector<PlayerCall> want = ReadToTheEnd(part, memoryLast);
+    ExpectSameCalls(readFromFile(part.bytes, fileLast), want, "cut");
+    EXPECT_EQ(fileLast, memoryLast) << cut;
+    EXPECT_LE(want.size(), whole.size());
+  }
+  // The last record cut short: every record before it, then damage.
+  {
+    std::vector<unsigned char> cut(stream.bytes.begin(), stream.bytes.end() - 1);
+    EXPECT_EQ(readFromFile(cut, fileLast).size(), whole.size() - 1);
+    EXPECT_EQ(fileLast, 0);
+  }
+  // A header no record has, in the middle of the second block.
+  {
+    std::vector<unsigned char> damaged = stream.bytes;
+    RecordingPlayer counter;
+    counter.Reset(nullptr);
+    long pos = 0;
+    double point[3] = {0, 0, 0};
+    while (pos < 70000) ASSERT_EQ(stream.ReadVerifyRecord(pos, point, &counter), 1);
+    damaged[static_cast<std::size_t>(pos)] = 0x0F;
+    EXPECT_EQ(readFromFile(damaged, fileLast).size(), counter.calls.size());
+    EXPECT_EQ(fileLast, 0);
+  }
+  fs::remove(path);
 }
 
 }  // namespace

@@ -25,7 +25,13 @@ TEST(VerifyGeneralNumber, WritesWhatPrintfWrites) {
                           999999, 999999.4, 999999.5, 1e6, 99999.95, 99999.85, 9.999995, 9.999985, 1.0000005,
                           0.1, 0.2, 0.3, 1234567, 1e-300, 1e300, 5e-324, 0.00012345650, 2147.483647, -2147.483648,
                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                          std::nan("")};
+                          std::nan(""),
+                          // exact binary ties in the sixth digit, values whose shortest text is longer, every
+                          // decimal exponent of the fixed form with and without trailing zeros, the range's ends
+                          1.234375, -1.234375, 0.1 + 0.2, 1.0 / 3, -2.0 / 3, 0.000123, -0.00012, 0.0012, 0.012, 12.5,
+                          -123.25, 1234.5, 12345.5, 123450, 100000, 10, 0.001, std::nextafter(1e-4, 0.0),
+                          std::nextafter(1e-4, 1.0), std::nextafter(999999.5, 0.0), std::nextafter(1.0, 0.0),
+                          std::nextafter(10.0, 0.0), std::nextafter(100000.0, 0.0), 2147.483648, -0.000100001};
   for (double v : edges) EXPECT_EQ(Ours(v), Printf(v)) << v;
 
   std::mt19937_64 random(11);

@@ -26,6 +26,7 @@
 #include "tests/support/QtTestMain.h"
 #include "tests/support/ShellRig.h"
 #include "tests/support/TurnProfile.h"
+#include "tests/verify/VerifyProgramFixture.h"
 #include "verify/ui/CDlgTurnVerSetup.h"
 #include "verify/ui/CTurnVerifyFrame.h"
 #include "verify/ui/CTurnVerifyView.h"
@@ -37,7 +38,7 @@ namespace fs = std::filesystem;
 
 inline const fs::path kSamples = fs::path(WKAV_SOURCE_DIR) / "resources/samples";
 
-struct TurnVerifyRig : ::testing::Test {
+struct TurnVerifyRig : VerifyProgramFixture {
   struct Setting {
     const char* section;
     const char* key;
@@ -59,20 +60,7 @@ struct TurnVerifyRig : ::testing::Test {
     for (const char* axis : {"Axis0", "Axis1"})
       for (const char* key : {"ID", "HomeNegDir", "Stroke", "SoftLimNeg", "SoftLimPos"})
         rig->WriteProgramIni(axis, key, samples.GetString(axis, key));
-    app = rig->Started();
-    ASSERT_NE(app, nullptr);
-    SetOperator(app->Operator());
-    app->Operator()->SetMessageBoxAnswerer([this](const MessageBoxRequest& box) {
-      boxes.push_back(box.text);
-      return DefaultAnswer(box);
-    });
-    frame = app->MainFrame();
-    frame->runStartAnswer = [](RunStartChoice& choice) {
-      choice.startLine = 1;
-      return true;
-    };
-    frame->resize(1280, 1024);
-    frame->show();
+    ASSERT_NO_FATAL_FAILURE(StartProgram(QSize(1280, 1024)));
     verifyFrame = frame->findChild<CTurnVerifyFrame*>();
     ASSERT_NE(verifyFrame, nullptr);
     view = verifyFrame->View();
@@ -81,11 +69,7 @@ struct TurnVerifyRig : ::testing::Test {
   }
   void TearDown() override {
     CDlgTurnVerSetup::ShowModal() = [](CDlgTurnVerSetup& sheet) { return sheet.exec(); };
-    if (!app) return;
-    if (IsRunInProgress()) StopRun(app->Control()->Context());
-    PumpUntil([] { return !IsRunInProgress(); });
-    app->ExitInstance();
-    SetOperator(&rig->op);
+    VerifyProgramFixture::TearDown();
   }
   // Replays asked for are done and every record is drawn.
   bool Settled() {
@@ -150,12 +134,8 @@ struct TurnVerifyRig : ::testing::Test {
     if (::testing::Test::HasFailure()) shown.save(QString("/tmp/turn-verify-%1.png").arg(sample.program));
   }
 
-  std::unique_ptr<ShellRig> rig;
-  std::unique_ptr<CWKAV32App> app;
-  CMainFrame* frame = nullptr;
   CTurnVerifyFrame* verifyFrame = nullptr;
   CTurnVerifyView* view = nullptr;
-  std::vector<std::string> boxes;
 };
 
 }  // namespace turnrig

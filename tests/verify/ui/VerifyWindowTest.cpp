@@ -23,6 +23,7 @@
 #include "shell/documents/NCDocument.h"
 #include "tests/support/QtTestMain.h"
 #include "tests/support/ShellRig.h"
+#include "tests/verify/VerifyProgramFixture.h"
 #include "verify/SolidEngine.h"
 #include "verify/qt/DrawRecording.h"
 #include "verify/ui/CDlgVerSetup.h"
@@ -59,7 +60,7 @@ long Count(const QImage& picture, QRgb colour) {
   return n;
 }
 
-class VerifyWindow : public ::testing::Test {
+class VerifyWindow : public VerifyProgramFixture {
  protected:
   void Start(bool withEngine = true, const std::string& playerType = "1", ProgramId program = ProgramId::Zormill) {
     TestApplication();
@@ -73,20 +74,7 @@ class VerifyWindow : public ::testing::Test {
     rig->WriteProgramIni("Offsets", "Offset1", "0.0625");
     rig->WriteProgramIni("Verify", "SpeedIndex", "12");
     rig->WriteProgramIni("Verify", "PlayerType", playerType);
-    app = rig->Started();
-    ASSERT_NE(app, nullptr);
-    SetOperator(app->Operator());
-    app->Operator()->SetMessageBoxAnswerer([this](const MessageBoxRequest& box) {
-      boxes.push_back(box.text);
-      return DefaultAnswer(box);
-    });
-    frame = app->MainFrame();
-    frame->runStartAnswer = [](RunStartChoice& choice) {
-      choice.startLine = 1;
-      return true;
-    };
-    frame->resize(1024, 768);
-    frame->show();
+    ASSERT_NO_FATAL_FAILURE(StartProgram(QSize(1024, 768)));
     verifyFrame = frame->findChild<CVerifyFrame*>();
     if (program != ProgramId::Zormill) return;
     ASSERT_NE(verifyFrame, nullptr);
@@ -99,11 +87,7 @@ class VerifyWindow : public ::testing::Test {
   void TearDown() override {
     CDlgVerSetup::ShowModal() = [](CDlgVerSetup& sheet) { return sheet.exec(); };
     SolidEngine::SetLibraryPath("");
-    if (!app) return;
-    if (IsRunInProgress()) StopRun(app->Control()->Context());
-    PumpUntil([] { return !IsRunInProgress(); });
-    app->ExitInstance();
-    SetOperator(&rig->op);
+    VerifyProgramFixture::TearDown();
   }
   // Replays asked for are done and every record is drawn.
   bool Settled() {
@@ -123,12 +107,8 @@ class VerifyWindow : public ::testing::Test {
     return picture.copy(0, 2, picture.width(), picture.height() - 2);
   }
 
-  std::unique_ptr<ShellRig> rig;
-  std::unique_ptr<CWKAV32App> app;
-  CMainFrame* frame = nullptr;
   CVerifyFrame* verifyFrame = nullptr;
   CVerifyView* view = nullptr;
-  std::vector<std::string> boxes;
 };
 
 TEST_F(VerifyWindow, AVerifiedSampleShowsTheSolidThatSolidpngDraws) {

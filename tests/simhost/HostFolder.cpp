@@ -1,0 +1,99 @@
+#include "tests/simhost/HostFolder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kClosingLine = "TRANSCRIPT END";
+const std::string kClosingReply = "LINEMSG Cannot process: " + kClosingLine;
+
+}  // namespace
+
+HostFolder::HostFolder(const std::string& name)
+{
+    std::string pattern = "/tmp/wkav-" + name + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return;
+    dir = pattern;
+    fs::create_directories(dir / "home");
+    environment = {"HOME=" + (dir / "home").string(), "XDG_RUNTIME_DIR=" + (dir / "home").string()};
+    // Without a display (outside xvfb-run) the host still runs, drawing offscreen.
+    if (!std::getenv("DISPLAY")) environment.push_back("QT_QPA_PLATFORM=offscreen");
+    log = (dir / "host.log").string();
+}
+
+HostFolder::~HostFolder()
+{
+    if (farEnd_ >= 0) ::close(farEnd_);
+    cable_.reset();
+    std::error_code ec;
+    if (Made()) fs::remove_all(dir, ec);
+}
+
+void HostFolder::InstallHost()
+{
+    fs::copy_file(WKAV_SIMHOST, HostPath(), fs::copy_options::overwrite_existing);
+    if (!fs::exists(dir / "RESOURCE"))
+        fs::create_directory_symlink(fs::path(WKAV_SIMHOST).parent_path() / "RESOURCE", dir / "RESOURCE");
+}
+
+std::string HostFolder::CopyCell(const std::string& name)
+{
+    fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells" / name, dir / name,
+                  fs::copy_options::overwrite_existing);
+    return (dir / name).string();
+}
+
+bool HostFolder::ConnectSerialLine()
+{
+    std::ofstream(dir / "WYSER.INI") << "[LineSetting]\nPort=1\nBaudRate=9600\nDataBits=8\nStopBits=1\nParity=None\n"
+                                        "FlowControl=None\n[General]\nProtocol=YES\n";
+    const std::string line = (dir / "com1").string();
+    cable_ = std::make_unique<SerialCable>(line, (dir / "peer").string());
+    if (!cable_->ready()) return false;
+    environment.push_back("WKAV_COM1=" + line);
+    return true;
+}
+
+int HostFolder::OpenFarEnd()
+{
+    if (farEnd_ < 0) farEnd_ = ::open((dir / "peer").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    return farEnd_;
+}
+
+std::vector<std::string> HostFolder::Replies() const
+{
+    return HostReplyLines(ReadText(log));
+}
+
+bool HostFolder::WaitForReplies(std::size_t count, int seconds) const
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (Replies().size() < count) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool HostFolder::SendClosingLine(int seconds)
+{
+    return SendOverCable(OpenFarEnd(), kClosingLine + "\r\n") && WaitForText(log, "< " + kClosingReply + "\n", seconds);
+}
+
+std::vector<std::string> HostFolder::RepliesBeforeClosing(std::size_t from) const
+{
+    std::vector<std::string> replies = Replies();
+    const auto closing = std::find(replies.begin(), replies.end(), kClosingReply);
+    replies.erase(closing, replies.end());
+    replies.erase(replies.begin(), replies.begin() + std::ptrdiff_t(std::min(from, replies.size())));
+    return replies;
+}
