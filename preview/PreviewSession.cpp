@@ -121,7 +121,13 @@ void PreviewSession::Changed(const CellRect& cells) {
 }
 
 void PreviewSession::Cut(const QueuedCut& cut) {
-  if (!cutters_ || field_.Bands() < 2) {
+  // A flat tool's cut costs less than reading its record: handing it to the
+  // threads would cost the reading thread more than it saves, so it is cut
+  // here, after whatever the threads still hold (the stock ends the same).
+  const bool here = !cutters_ || field_.Bands() < 2 || tool_.kind() == ToolShape::Kind::Flat;
+  if (here) {
+    if (cutters_ && !queued_.Empty()) Drain();
+    else if (cutters_ && !cutters_->Idle()) Collect(Await::kAll);
     SweptCut sweep(field_, tool_);
     Changed(cut.plane < 0 ? sweep.Line(cut.from, cut.to) : sweep.Arc(cut.from, cut.to, cut.centre, cut.plane, cut.ccw));
     return;
