@@ -310,9 +310,9 @@ void GlMesh::uploadPositions(const Clump& clump, std::uint64_t since)
             std::vector<Vec3> none(std::max<std::size_t>(vx.size(), 1));
             gl_.glBindBuffer(GL_ARRAY_BUFFER, normalVbo_);
             gl_.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(none.size() * sizeof(Vec3)), none.data(), GL_STATIC_DRAW);
-            attachTexture(normalTex_, normalVbo_, GL_R32F);
+            attachTexture(normalTex_, normalVbo_, vertexFormat_);
         }
-        attachTexture(posTex_, posVbo_, GL_R32F);
+        attachTexture(posTex_, posVbo_, vertexFormat_);
     } else {
         // Only the blocks of vertices written since, a run of blocks at a time.
         const auto& blocks = clump.vertexBlockVersions();
@@ -339,7 +339,7 @@ void GlMesh::uploadNormals(const Clump& clump)
     gl_.glBindBuffer(GL_ARRAY_BUFFER, normalVbo_);
     gl_.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(normals.size() * sizeof(Vec3)), normals.data(), GL_DYNAMIC_DRAW);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    attachTexture(normalTex_, normalVbo_, GL_R32F);
+    attachTexture(normalTex_, normalVbo_, vertexFormat_);
 }
 
 void GlMesh::buildExpanded(const Clump& clump)

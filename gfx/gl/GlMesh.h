@@ -27,7 +27,8 @@ public:
     // Triangles outside grid runs up to this many are drawn expanded.
     static constexpr int kExpandedLimit = 50000;
 
-    explicit GlMesh(QOpenGLExtraFunctions& gl) : gl_(gl) {}
+    // `packedVertices`: the programs read positions and normals as RGB32F texels (else R32F).
+    GlMesh(QOpenGLExtraFunctions& gl, bool packedVertices) : gl_(gl), vertexFormat_(packedVertices ? GL_RGB32F : GL_R32F) {}
     ~GlMesh();
     GlMesh(const GlMesh&) = delete;
     GlMesh& operator=(const GlMesh&) = delete;
@@ -89,6 +90,7 @@ private:
     int layerOf(int polygon) const { return polygonLayer_[std::size_t(polygon - 1)]; }
 
     QOpenGLExtraFunctions& gl_;
+    unsigned vertexFormat_;  // texel format of the position and normal texture buffers
     std::uint64_t topo_ = ~0ull, geom_ = ~0ull, mat_ = ~0ull;
     Box bounds_;
     bool layers_[2] = {false, false};

@@ -2,6 +2,8 @@
 
 #include "gfx/gl/GlShaders.h"
 
+#include <QOpenGLContext>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -83,13 +85,16 @@ GlRenderer::~GlRenderer()
 bool GlRenderer::initialize()
 {
     initializeOpenGLFunctions();
+    if (const QOpenGLContext* context = QOpenGLContext::currentContext())
+        packedVertices_ = context->format().version() >= qMakePair(4, 0) ||
+                          context->hasExtension("GL_ARB_texture_buffer_object_rgb32");
     const std::pair<unsigned*, GlProgram> programs[] = {
         {&faces_, GlProgram::Faces},           {&texturedFaces_, GlProgram::TexturedFaces}, {&sprites_, GlProgram::Sprites},
         {&indexedFaces_, GlProgram::IndexedFaces}, {&indexedFlatFaces_, GlProgram::IndexedFlatFaces},
         {&backdrop_, GlProgram::Backdrop},
     };
     for (auto [slot, which] : programs) {
-        *slot = compileGlProgram(*this, which, error_);
+        *slot = compileGlProgram(*this, which, error_, packedVertices_);
         if (!*slot) return false;
     }
     glGenVertexArrays(1, &quadVao_);
@@ -124,7 +129,7 @@ GlMesh& GlRenderer::meshFor(Clump& clump)
     auto& slot = meshes_[clump.handle()];
     if (!slot) {
         QOpenGLExtraFunctions& gl = *this;
-        slot = std::make_unique<GlMesh>(gl);
+        slot = std::make_unique<GlMesh>(gl, packedVertices_);
     }
     slot->lastFrame = frame_;
     slot->update(clump);

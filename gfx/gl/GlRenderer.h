@@ -67,6 +67,7 @@ private:
 
     QString error_;
     bool ready_ = false;
+    bool packedVertices_ = false;  // texture buffers of RGB32F texels can be had
     unsigned faces_ = 0, texturedFaces_ = 0, sprites_ = 0, indexedFaces_ = 0, indexedFlatFaces_ = 0, backdrop_ = 0;
     unsigned quadVao_ = 0, quadVbo_ = 0, spriteVao_ = 0, spriteVbo_ = 0;
     std::unordered_map<std::uint32_t, std::unique_ptr<GlMesh>> meshes_;
