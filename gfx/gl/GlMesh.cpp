@@ -120,6 +120,7 @@ void GlMesh::update(const Clump& clump)
         const auto& blocks = clump.vertexBlockVersions();
         for (std::size_t b = 0; b < blocks.size() && b < expandedBlocks_.size() && !rebuildExpanded; ++b)
             rebuildExpanded = expandedBlocks_[b] && blocks[b] > geom_;
+        if (rebuildExpanded && !expandedSmooth_) rebuildExpanded = expandedVerticesMoved(clump);
     }
     if (indexedNeeded_) {
         if (mat && !inPlace) uploadMaterials(clump);
@@ -235,8 +236,19 @@ void GlMesh::layOut(const Clump& clump)
     else release(plain_);
 
     expandedBlocks_.assign(clump.vertexBlockVersions().size(), false);
-    for (int p : expandedPolygons_)
-        for (int v : clump.polygon(p).vertices) expandedBlocks_[std::size_t(v - 1) >> Clump::kVertexBlockShift] = true;
+    expandedVertices_.clear();
+    expandedSmooth_ = false;
+    for (int p : expandedPolygons_) {
+        const Polygon& poly = clump.polygon(p);
+        expandedSmooth_ |= poly.lightSampling == kSamplingVertex;
+        for (int v : poly.vertices) {
+            expandedBlocks_[std::size_t(v - 1) >> Clump::kVertexBlockShift] = true;
+            expandedVertices_.push_back(std::size_t(v - 1));
+        }
+    }
+    std::sort(expandedVertices_.begin(), expandedVertices_.end());
+    expandedVertices_.erase(std::unique(expandedVertices_.begin(), expandedVertices_.end()), expandedVertices_.end());
+    expandedPositions_.clear();
 }
 
 void GlMesh::fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, const std::vector<std::int32_t>& polygons)
@@ -342,15 +354,31 @@ void GlMesh::uploadNormals(const Clump& clump)
     attachTexture(normalTex_, normalVbo_, vertexFormat_);
 }
 
+bool GlMesh::expandedVerticesMoved(const Clump& clump) const
+{
+    // A block of vertices is written as a whole: the stock's sides share their blocks with the top
+    // that the tool cuts, and would otherwise be laid out again on every cut.
+    const auto& vx = clump.vertices();
+    const auto& blocks = clump.vertexBlockVersions();
+    for (std::size_t k = 0; k < expandedVertices_.size(); ++k) {
+        const std::size_t v = expandedVertices_[k];
+        if (v >= vx.size() || k >= expandedPositions_.size()) return true;
+        if (blocks[v >> Clump::kVertexBlockShift] <= geom_) continue;
+        const Vec3 a = vx[v], b = expandedPositions_[k];
+        if (a.x != b.x || a.y != b.y || a.z != b.z) return true;
+    }
+    return false;
+}
+
 void GlMesh::buildExpanded(const Clump& clump)
 {
     releaseBatches();
     if (expandedPolygons_.empty()) return;
     const auto& vx = clump.vertices();
-    bool anySmooth = false;
-    for (int p : expandedPolygons_) anySmooth |= clump.polygon(p).lightSampling == kSamplingVertex;
+    expandedPositions_.clear();
+    for (std::size_t v : expandedVertices_) expandedPositions_.push_back(v < vx.size() ? vx[v] : Vec3{});
     std::vector<Vec3> smoothNormals;
-    if (anySmooth) smoothNormals = vertexNormals(clump);
+    if (expandedSmooth_) smoothNormals = vertexNormals(clump);
     // One batch for each texture (none included) and layer, in a fixed order.
     std::map<std::pair<const Texture*, int>, std::pair<TexturePtr, std::vector<float>>> groups;
     for (int p : expandedPolygons_) {

@@ -83,6 +83,9 @@ private:
     // Points a texture buffer at a buffer's data store (again after the store was allocated anew).
     void attachTexture(unsigned texture, unsigned buffer, unsigned format);
     void buildExpanded(const Clump& clump);
+    // Some vertex an expanded face uses moved since the faces were built (only vertex blocks
+    // written since are looked at).
+    bool expandedVerticesMoved(const Clump& clump) const;
     void fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, const std::vector<std::int32_t>& polygons);
     int drawLayer(const Indexed& d, Layer layer, int triBase);
     void release(Indexed& d);
@@ -100,6 +103,11 @@ private:
     // Expanded faces and the vertex blocks they use.
     std::vector<int> expandedPolygons_;
     std::vector<bool> expandedBlocks_;
+    // The vertices the expanded faces use (0-based, ascending) and where they were when the faces
+    // were built; smooth expanded faces also follow the faces around their vertices.
+    std::vector<std::size_t> expandedVertices_;
+    std::vector<Vec3> expandedPositions_;
+    bool expandedSmooth_ = false;
     std::vector<Batch> batches_;
 
     // Shared vertex buffers, polygon surfaces, the plain indexed faces and the grid.

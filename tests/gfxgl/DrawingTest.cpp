@@ -193,6 +193,57 @@ TEST(Drawing, SurfaceEditsShowInTheNextFrameAsInAFreshDrawing)
     }
 }
 
+TEST(Drawing, VertexWritesNearSidesSharingTheGridsEdgeShowAsInAFreshDrawing)
+{
+    // A 16 x 16 grid whose four sides hang from its edge vertices down to a ring of its own: every
+    // vertex lies in one block of vertex writes, so a write anywhere leaves the sides to tell
+    // whether one of their corners moved.
+    Scene scene;
+    scene.setAmbient(0.3f);
+    scene.addLight({normalized(Vec3{-0.3f, -1, 0.5f}), {1, 1, 1}, 0.8f});
+    Modeller m;
+    m.beginClump();
+    m.setColor(0.9f, 0.3f, 0.1f);
+    m.setSurface(0.3f, 0.7f, 0.2f);
+    const int n = 16;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) m.vertex({-1 + 2.0f * j / n, 0, -1 + 2.0f * i / n});
+    auto top = [](int i, int j) { return i * (n + 1) + j + 1; };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) m.quad(top(i, j), top(i + 1, j), top(i + 1, j + 1), top(i, j + 1));
+    // The front side (i = n) and the right side (j = n), one quad per cell along the edge.
+    const int base = (n + 1) * (n + 1);
+    for (int k = 0; k <= n; ++k) m.vertex({-1 + 2.0f * k / n, -0.5f, 1});  // below top(n, k)
+    for (int k = 0; k <= n; ++k) m.vertex({1, -0.5f, -1 + 2.0f * k / n});  // below top(k, n)
+    m.setColor(0.2f, 0.5f, 0.9f);
+    for (int k = 0; k < n; ++k) {
+        m.quad(top(n, k), base + k + 1, base + k + 2, top(n, k + 1));
+        m.quad(top(k + 1, n), base + n + 1 + k + 2, base + n + 1 + k + 1, top(k, n));
+    }
+    Clump* stock = scene.add(m.endClump());
+    stock->setJoint(Matrix::translation({0, 0, 4}));
+    OffscreenRenderer kept;
+    ASSERT_TRUE(kept.isValid()) << kept.error().toStdString();
+    Camera cam(160, 120);
+    cam.setPosition({1.6f, 1.6f, 1.6f});
+    cam.pointAt({0, -0.2f, 4});
+    kept.render(scene, cam);
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"inside the grid", [&] { stock->setVertex(top(5, 7), stock->vertex(top(5, 7)) + Vec3{0, -0.3f, 0}); }},
+        {"the same value again", [&] { stock->setVertex(top(n, 3), stock->vertex(top(n, 3))); }},
+        {"on the edge the front side hangs from",
+         [&] { stock->setVertex(top(n, 9), stock->vertex(top(n, 9)) + Vec3{0, -0.2f, 0}); }},
+        {"at a foot of the right side", [&] { stock->setVertex(base + n + 1 + 4, {1.3f, -0.6f, -0.5f}); }},
+        {"the corner both sides share", [&] { stock->setVertex(top(n, n), {1.1f, 0.1f, 1.1f}); }},
+    };
+    for (const auto& [where, write] : writes) {
+        write();
+        const QImage followed = kept.render(scene, cam);
+        OffscreenRenderer fresh;
+        EXPECT_EQ(followed, fresh.render(scene, cam)) << where;
+    }
+}
+
 TEST(Drawing, GridsAreLitAlikeFlatOrSmooth)
 {
     // A 64 x 64 grid (drawn from shared vertices, in blocks) facing the camera, lit head on: flat
