@@ -1,5 +1,6 @@
 #include "gfx/gl/GlRenderer.h"
 
+#include "gfx/ClipVolume.h"
 #include "gfx/gl/GlShaders.h"
 
 #include <QOpenGLContext>
@@ -203,13 +204,16 @@ std::vector<GlRenderer::Item> GlRenderer::collect(Scene& scene, const Camera& ca
 {
     auto view = camera.matrix().inverse();
     const Matrix toCamera = view ? *view : Matrix();
+    const Matrix toClip = toCamera * projection(camera);
     std::vector<Item> items;
     std::function<void(Clump&, const Matrix&)> visit = [&](Clump& c, const Matrix& parent) {
         Matrix ltm = c.joint() * parent;
         // Every clump is brought up to date, shown or not, so that nothing is left to do when
         // it is shown again.
         GlMesh& mesh = meshFor(c);
-        if (c.state() != kClumpOff && c.polygonCount() > 0) {
+        // A clump wholly outside the view is left out (its children may still show): the
+        // renderer would shade its corners only to clip every face away.
+        if (c.state() != kClumpOff && c.polygonCount() > 0 && !boxOutsideClipVolume(c.bounds(), ltm * toClip)) {
             unsigned id = 0;
             if (ids) {
                 ids->push_back(&c);
