@@ -251,7 +251,8 @@ void GlMesh::layOut(const Clump& clump)
     expandedPositions_.clear();
 }
 
-void GlMesh::fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, const std::vector<std::int32_t>& polygons)
+void GlMesh::fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, const std::vector<std::int32_t>& polygons,
+                         std::vector<std::uint32_t>* order)
 {
     if (!d.vao) {
         // The program reads the corners from texture buffers: the draw's vertex arrays stay empty.
@@ -268,12 +269,14 @@ void GlMesh::fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, 
     std::vector<std::int32_t> triPoly;
     sorted.reserve(indices.size());
     triPoly.reserve(polygons.size());
+    if (order) order->clear();
     for (int layer : {kOpaque, kSeeThrough}) {
         d.first[layer] = int(triPoly.size());
         for (std::size_t t = 0; t < polygons.size(); ++t) {
             if (layerOf(polygons[t]) != layer) continue;
             sorted.insert(sorted.end(), indices.begin() + std::ptrdiff_t(3 * t), indices.begin() + std::ptrdiff_t(3 * t + 3));
             triPoly.push_back(polygons[t] - 1);
+            if (order) order->push_back(std::uint32_t(t));
         }
         d.count[layer] = int(triPoly.size()) - d.first[layer];
     }
@@ -460,13 +463,24 @@ int GlMesh::drawIndexed(Layer layer, const Clump& clump, const Matrix& localToWo
     GridDraw& g = gridDraws_[&camera];
     g.lastFrame = frame;
     std::vector<std::uint8_t> levels = grid_->chooseLevels(localToWorld, camera, maxBlockPixels);
-    if (!g.draw.vao || levels != g.levels || g.topo != topo_ || g.mat != mat_) {
+    if (!g.draw.vao || levels != g.levels || g.topo != topo_ || g.layout != grid_->layoutVersion()) {
         std::vector<std::uint32_t> indices;
-        std::vector<std::int32_t> polygons;
-        grid_->triangulate(clump, levels, indices, polygons);
-        fillIndexed(g.draw, indices, polygons);
+        grid_->triangulate(clump, levels, indices, g.polygons, &g.blocks);
+        fillIndexed(g.draw, indices, g.polygons, &g.drawOrder);
         g.levels = std::move(levels);
         g.topo = topo_;
+        g.mat = mat_;
+        g.layout = grid_->layoutVersion();
+    } else if (g.mat != mat_) {
+        // The same triangles in the same layers: only the surfaces the blocks take may change.
+        grid_->relabel(g.blocks, g.polygons);
+        std::vector<std::int32_t> triPoly(g.drawOrder.size());
+        for (std::size_t k = 0; k < triPoly.size(); ++k) triPoly[k] = g.polygons[g.drawOrder[k]] - 1;
+        if (!triPoly.empty()) {
+            gl_.glBindBuffer(GL_TEXTURE_BUFFER, g.draw.triPolyBuf);
+            gl_.glBufferSubData(GL_TEXTURE_BUFFER, 0, GLsizeiptr(triPoly.size() * 4), triPoly.data());
+            gl_.glBindBuffer(GL_TEXTURE_BUFFER, 0);
+        }
         g.mat = mat_;
     }
     return triangles + drawLayer(g.draw, layer, triBase);

@@ -68,7 +68,13 @@ private:
     struct GridDraw {
         Indexed draw;
         std::vector<std::uint8_t> levels;
-        std::uint64_t topo = ~0ull, mat = ~0ull, lastFrame = 0;
+        std::uint64_t topo = ~0ull, mat = ~0ull, layout = ~0ull, lastFrame = 0;
+        // The polygon of each triangle as triangulated, the triangles of blocks of cells, and for
+        // each triangle as drawn (opaque ones first) the one it was: a change of colours alone
+        // relabels the blocks and uploads the polygons again, not the triangles.
+        std::vector<std::int32_t> polygons;
+        std::vector<GridDetail::BlockTriangles> blocks;
+        std::vector<std::uint32_t> drawOrder;
     };
 
     // Takes over the surfaces edited since the last update without laying the faces out again;
@@ -86,7 +92,9 @@ private:
     // Some vertex an expanded face uses moved since the faces were built (only vertex blocks
     // written since are looked at).
     bool expandedVerticesMoved(const Clump& clump) const;
-    void fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, const std::vector<std::int32_t>& polygons);
+    // `order`, when given, receives for each triangle as stored the number of the one it was.
+    void fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, const std::vector<std::int32_t>& polygons,
+                     std::vector<std::uint32_t>* order = nullptr);
     int drawLayer(const Indexed& d, Layer layer, int triBase);
     void release(Indexed& d);
     void releaseBatches();

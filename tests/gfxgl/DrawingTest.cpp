@@ -244,6 +244,38 @@ TEST(Drawing, VertexWritesNearSidesSharingTheGridsEdgeShowAsInAFreshDrawing)
     }
 }
 
+TEST(Drawing, RecolouringAStockSeenFromAfarShowsAsInAFreshDrawing)
+{
+    // From afar the stock's cells are drawn in blocks, each in the colour most of its cells have:
+    // recolouring changes which cell a block takes its colour from, not the triangles drawn.
+    StandInCell cell(256);
+    ASSERT_NE(cell.mill, nullptr);
+    OffscreenRenderer kept;
+    ASSERT_TRUE(kept.isValid()) << kept.error().toStdString();
+    Camera cam(320, 240);
+    cam.setViewWindow(0.1f, 0.075f);
+    const Vec3 target = cell.stock->toWorld({0, StandInCell::kStockTop, 0});
+    cam.setPosition(target + Vec3{0.2f, 0.36f, 0.44f});
+    cam.pointAt(target);
+    cell.engraveStock();
+    kept.render(cell.scene, cam);
+    Clump& stock = *cell.stock;
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"the cut's colouring", [&] { cell.recolourStock(); }},
+        {"a band of the top painted green",
+         [&] {
+             for (int p = 1; p <= 2 * 256 * 256; ++p)
+                 if ((p / 512) % 9 < 5 && p % 512 > 100) stock.editPolygon(p).color = {0.1f, 0.8f, 0.2f};
+         }},
+    };
+    for (const auto& [what, edit] : edits) {
+        edit();
+        const QImage followed = kept.render(cell.scene, cam);
+        OffscreenRenderer fresh;
+        EXPECT_EQ(followed, fresh.render(cell.scene, cam)) << what;
+    }
+}
+
 TEST(Drawing, GridsAreLitAlikeFlatOrSmooth)
 {
     // A 64 x 64 grid (drawn from shared vertices, in blocks) facing the camera, lit head on: flat
