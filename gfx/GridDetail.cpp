@@ -166,6 +166,7 @@ void GridDetail::updateGeometry(const Clump& clump, std::uint64_t since)
 void GridDetail::updateMaterials(const Clump& clump)
 {
     const int np = layout_.polygonCount();
+    ++layoutVersion_;
     keys_.clear();
     material_.assign(std::size_t(np), 0);
     layer_.assign(std::size_t(np), 0);
@@ -221,6 +222,7 @@ void GridDetail::updateMaterials(const Clump& clump, std::uint64_t since)
 void GridDetail::takePolygon(const Clump& clump, int k)
 {
     const Polygon& poly = clump.polygon(layout_.firstPolygon + k);
+    if (textured_[std::size_t(k)] != poly.drawsTexture()) ++layoutVersion_;
     textured_[std::size_t(k)] = poly.drawsTexture();
     layer_[std::size_t(k)] = std::int8_t(poly.opacity <= 0 ? 0 : poly.opacity < 0.999f ? 1 : 2);
     // A number for each distinct surface; neighbouring polygons mostly share theirs.
@@ -246,6 +248,7 @@ void GridDetail::refreshCell(int i, int j)
         if (textured_[q] || layer_[q] != l) l = -1;
     }
     const std::size_t at = std::size_t(i) * layout_.columns + j;
+    if (blockLayer_[0][at] != l) ++layoutVersion_;
     blockLayer_[0][at] = l;
     blockPolygon_[0][at] = layout_.firstPolygon + first;
 }
@@ -259,15 +262,20 @@ void GridDetail::refreshBlock(int level, int i, int j)
     const std::size_t at = std::size_t(i) * c + j;
     auto& hereLayer = blockLayer_[std::size_t(level)];
     auto& herePolygon = blockPolygon_[std::size_t(level)];
+    const std::int8_t was = hereLayer[at];
     hereLayer[at] = -1;
     herePolygon[at] = 0;
-    if (2 * i + 1 >= br || 2 * j + 1 >= bc) return;  // reaches past the grid
+    auto noBlock = [&] {
+        if (was != -1) ++layoutVersion_;
+    };
+    if (2 * i + 1 >= br || 2 * j + 1 >= bc) return noBlock();  // reaches past the grid
     const auto& belowLayer = blockLayer_[std::size_t(level - 1)];
     const auto& belowPolygon = blockPolygon_[std::size_t(level - 1)];
     const std::size_t q[4] = {std::size_t(2 * i) * bc + 2 * j, std::size_t(2 * i) * bc + 2 * j + 1,
                               std::size_t(2 * i + 1) * bc + 2 * j, std::size_t(2 * i + 1) * bc + 2 * j + 1};
     const std::int8_t l = belowLayer[q[0]];
-    if (l < 0 || belowLayer[q[1]] != l || belowLayer[q[2]] != l || belowLayer[q[3]] != l) return;
+    if (l < 0 || belowLayer[q[1]] != l || belowLayer[q[2]] != l || belowLayer[q[3]] != l) return noBlock();
+    if (was != l) ++layoutVersion_;
     auto materialOf = [&](std::size_t below) { return material_[std::size_t(belowPolygon[below] - layout_.firstPolygon)]; };
     int best = 0, bestVotes = 0;
     for (int a = 0; a < 4; ++a) {
@@ -348,11 +356,20 @@ void GridDetail::collect(int i0, int j0, int level, int maxLevel, std::vector<st
     collect(i0 + h, j0 + h, level - 1, maxLevel, leafLevel, leaves);
 }
 
+void GridDetail::relabel(std::span<const BlockTriangles> blocks, std::vector<std::int32_t>& polygons) const
+{
+    for (const BlockTriangles& b : blocks) {
+        const std::int32_t p = blockPolygon_[b.level][b.block];
+        std::fill_n(polygons.begin() + std::ptrdiff_t(b.first), b.count, p);
+    }
+}
+
 void GridDetail::triangulate(const Clump& clump, std::span<const std::uint8_t> tileLevels, std::vector<std::uint32_t>& indices,
-                             std::vector<std::int32_t>& polygons) const
+                             std::vector<std::int32_t>& polygons, std::vector<BlockTriangles>* blocks) const
 {
     indices.clear();
     polygons.clear();
+    if (blocks) blocks->clear();
     const int rows = layout_.rows, cols = layout_.columns;
     // The level of the block holding each cell; kCulled where nothing is drawn.
     std::vector<std::uint8_t> leafLevel(std::size_t(rows) * cols, kCulled);
@@ -388,7 +405,14 @@ void GridDetail::triangulate(const Clump& clump, std::span<const std::uint8_t> t
             continue;
         }
         const int s = 1 << level;
-        const int p = blockPolygon_[std::size_t(level)][blockIndex(i0, j0, level)];
+        const std::size_t block = blockIndex(i0, j0, level);
+        const int p = blockPolygon_[std::size_t(level)][block];
+        const std::uint32_t firstTriangle = std::uint32_t(polygons.size());
+        auto noteBlock = [&] {
+            if (blocks)
+                blocks->push_back({firstTriangle, std::uint32_t(polygons.size()) - firstTriangle, std::uint32_t(level),
+                                   std::uint32_t(block)});
+        };
         // The boundary, corner to corner round the block, with every vertex a finer block beside
         // it starts at.
         ring.clear();
@@ -413,10 +437,12 @@ void GridDetail::triangulate(const Clump& clump, std::span<const std::uint8_t> t
                 triangle(a, b, d, p);
                 triangle(a, d, c, p);
             }
+            noteBlock();
             continue;
         }
         const std::uint32_t m = vertex(i0 + s / 2, j0 + s / 2);
         for (std::size_t k = 0; k < ring.size(); ++k) triangle(m, ring[k], ring[(k + 1) % ring.size()], p);
+        noteBlock();
     }
 }
 

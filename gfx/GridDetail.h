@@ -76,8 +76,21 @@ public:
     // The triangles to draw for the levels chosen: three 0-based vertex indices each, and for each
     // triangle the 1-based polygon whose material it takes. Polygons with a texture are left to
     // the caller.
+    // `blocks`, when given, receives the triangles drawn for blocks of more than one cell.
+    struct BlockTriangles {
+        std::uint32_t first = 0, count = 0;  // triangles, in the order triangulate gave them
+        std::uint32_t level = 0;             // base-2 logarithm of the block's size
+        std::uint32_t block = 0;             // the block's number at its level
+    };
     void triangulate(const Clump& clump, std::span<const std::uint8_t> tileLevels, std::vector<std::uint32_t>& indices,
-                     std::vector<std::int32_t>& polygons) const;
+                     std::vector<std::int32_t>& polygons, std::vector<BlockTriangles>* blocks = nullptr) const;
+
+    // Changes whenever a triangulation could come out otherwise for the same levels: a cell or
+    // block changing its layer, or a polygon gaining or losing its texture. While it stays, a
+    // change of materials only changes which polygon a block takes its surface from, and
+    // `relabel` brings a triangulation's polygons up to date without laying the triangles out again.
+    std::uint64_t layoutVersion() const { return layoutVersion_; }
+    void relabel(std::span<const BlockTriangles> blocks, std::vector<std::int32_t>& polygons) const;
 
 private:
     struct Tile {
@@ -115,6 +128,7 @@ private:
     std::int32_t lastKey_ = -1;
     std::vector<std::int32_t> material_;
     std::vector<std::int8_t> layer_;
+    std::uint64_t layoutVersion_ = 0;
 };
 
 }  // namespace gfx

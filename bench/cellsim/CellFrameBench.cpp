@@ -1,7 +1,8 @@
 // The frame of the Zormill's cell at 1024 x 768 while the cell cuts its 512 x 512-cell stock: each
 // iteration runs one cutting "CNCSETPOS" (not timed; CutBench measures it) and draws the cell, so
 // the frame includes taking over the changed vertices and the recoloured faces. Needs a display
-// (xvfb-run; LIBGL_ALWAYS_SOFTWARE=1 for the software renderer).
+// (xvfb-run; LIBGL_ALWAYS_SOFTWARE=1 for the software renderer). With WKAV_CELLBENCH_PICTURE=FILE it
+// measures nothing and saves the picture after 64 cutting frames instead.
 #include "bench/cellsim/MillCellEngine.h"
 
 #include "gfx/gl/OffscreenRenderer.h"
@@ -10,7 +11,35 @@
 
 #include <QGuiApplication>
 
+#include <cstdlib>
+
 namespace {
+
+gfx::Camera benchCamera(const cellbench::MillCellEngine& e)
+{
+    gfx::Camera camera(1024, 768);
+    camera.setViewWindow(0.4f, 0.3f);
+    const gfx::Vec3 target = e.stock->worldOrigin();
+    camera.setPosition(target + gfx::Vec3{0.2f, 0.35f, 0.45f});
+    camera.pointAt(target);
+    return camera;
+}
+
+// The picture after a fixed number of frames drawn while cutting, to compare a change of the
+// renderer with the build before it byte for byte.
+int savePicture(const char* file)
+{
+    cellbench::MillCellEngine e;
+    gfx::OffscreenRenderer renderer;
+    if (!renderer.isValid()) return 1;
+    gfx::Camera camera = benchCamera(e);
+    sim3d::SimContext& ctx = e.ctx();
+    for (int i = 0; i < 64; ++i) {
+        e.window->hostCommand(e.next());
+        renderer.draw(*ctx.scene, camera);
+    }
+    return renderer.render(*ctx.scene, camera).save(file) ? 0 : 1;
+}
 
 void BM_CellFrameWhileCutting(benchmark::State& state)
 {
@@ -20,11 +49,7 @@ void BM_CellFrameWhileCutting(benchmark::State& state)
         state.SkipWithError("no OpenGL 3.3");
         return;
     }
-    gfx::Camera camera(1024, 768);
-    camera.setViewWindow(0.4f, 0.3f);
-    const gfx::Vec3 target = e.stock->worldOrigin();
-    camera.setPosition(target + gfx::Vec3{0.2f, 0.35f, 0.45f});
-    camera.pointAt(target);
+    gfx::Camera camera = benchCamera(e);
     sim3d::SimContext& ctx = e.ctx();
     for (int i = 0; i < 4; ++i) e.window->hostCommand(e.next());
     renderer.draw(*ctx.scene, camera);  // the first upload belongs to building the stock
@@ -43,6 +68,7 @@ BENCHMARK(BM_CellFrameWhileCutting)->Unit(benchmark::kMillisecond)->MinTime(2)->
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    if (const char* picture = std::getenv("WKAV_CELLBENCH_PICTURE")) return savePicture(picture);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

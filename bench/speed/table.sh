@@ -43,6 +43,7 @@ row "Solid verification, flat tool, x rs274's time" "$(figure solid flat_per_rs2
 row "Solid verification, ball tool, x rs274's time" "$(figure solid ball_per_rs274)" "at most 1.5" 1.5
 row "Verification window's replay, x the headless cut" "$(figure solid replay_per_headless)" "at most 1.2" 1.2
 row "Cell frame at 1024 x 768 (llvmpipe), ms" "$(figure cell frame_ms)" "at most 10" 10
+row "Robot cell frame at 1024 x 768 (llvmpipe), ms" "$(figure cell robot_frame_ms)" "" ""
 row "Cutting CNCSETPOS with recolouring, ms" "$(figure cell cncsetpos_ms)" "at most 2" 2
 row "Start-up to the main window (3D window opening), s" "$(figure startup window_s)" "at most 0.5" 0.5
 row "Idle with the 3D window open, % of one core" "$(figure idle idle_cpu_percent)" "under 2" 1.999

@@ -120,6 +120,7 @@ void GlMesh::update(const Clump& clump)
         const auto& blocks = clump.vertexBlockVersions();
         for (std::size_t b = 0; b < blocks.size() && b < expandedBlocks_.size() && !rebuildExpanded; ++b)
             rebuildExpanded = expandedBlocks_[b] && blocks[b] > geom_;
+        if (rebuildExpanded && !expandedSmooth_) rebuildExpanded = expandedVerticesMoved(clump);
     }
     if (indexedNeeded_) {
         if (mat && !inPlace) uploadMaterials(clump);
@@ -235,11 +236,23 @@ void GlMesh::layOut(const Clump& clump)
     else release(plain_);
 
     expandedBlocks_.assign(clump.vertexBlockVersions().size(), false);
-    for (int p : expandedPolygons_)
-        for (int v : clump.polygon(p).vertices) expandedBlocks_[std::size_t(v - 1) >> Clump::kVertexBlockShift] = true;
+    expandedVertices_.clear();
+    expandedSmooth_ = false;
+    for (int p : expandedPolygons_) {
+        const Polygon& poly = clump.polygon(p);
+        expandedSmooth_ |= poly.lightSampling == kSamplingVertex;
+        for (int v : poly.vertices) {
+            expandedBlocks_[std::size_t(v - 1) >> Clump::kVertexBlockShift] = true;
+            expandedVertices_.push_back(std::size_t(v - 1));
+        }
+    }
+    std::sort(expandedVertices_.begin(), expandedVertices_.end());
+    expandedVertices_.erase(std::unique(expandedVertices_.begin(), expandedVertices_.end()), expandedVertices_.end());
+    expandedPositions_.clear();
 }
 
-void GlMesh::fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, const std::vector<std::int32_t>& polygons)
+void GlMesh::fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, const std::vector<std::int32_t>& polygons,
+                         std::vector<std::uint32_t>* order)
 {
     if (!d.vao) {
         // The program reads the corners from texture buffers: the draw's vertex arrays stay empty.
@@ -256,12 +269,14 @@ void GlMesh::fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, 
     std::vector<std::int32_t> triPoly;
     sorted.reserve(indices.size());
     triPoly.reserve(polygons.size());
+    if (order) order->clear();
     for (int layer : {kOpaque, kSeeThrough}) {
         d.first[layer] = int(triPoly.size());
         for (std::size_t t = 0; t < polygons.size(); ++t) {
             if (layerOf(polygons[t]) != layer) continue;
             sorted.insert(sorted.end(), indices.begin() + std::ptrdiff_t(3 * t), indices.begin() + std::ptrdiff_t(3 * t + 3));
             triPoly.push_back(polygons[t] - 1);
+            if (order) order->push_back(std::uint32_t(t));
         }
         d.count[layer] = int(triPoly.size()) - d.first[layer];
     }
@@ -310,9 +325,9 @@ void GlMesh::uploadPositions(const Clump& clump, std::uint64_t since)
             std::vector<Vec3> none(std::max<std::size_t>(vx.size(), 1));
             gl_.glBindBuffer(GL_ARRAY_BUFFER, normalVbo_);
             gl_.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(none.size() * sizeof(Vec3)), none.data(), GL_STATIC_DRAW);
-            attachTexture(normalTex_, normalVbo_, GL_R32F);
+            attachTexture(normalTex_, normalVbo_, vertexFormat_);
         }
-        attachTexture(posTex_, posVbo_, GL_R32F);
+        attachTexture(posTex_, posVbo_, vertexFormat_);
     } else {
         // Only the blocks of vertices written since, a run of blocks at a time.
         const auto& blocks = clump.vertexBlockVersions();
@@ -339,7 +354,23 @@ void GlMesh::uploadNormals(const Clump& clump)
     gl_.glBindBuffer(GL_ARRAY_BUFFER, normalVbo_);
     gl_.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(normals.size() * sizeof(Vec3)), normals.data(), GL_DYNAMIC_DRAW);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    attachTexture(normalTex_, normalVbo_, GL_R32F);
+    attachTexture(normalTex_, normalVbo_, vertexFormat_);
+}
+
+bool GlMesh::expandedVerticesMoved(const Clump& clump) const
+{
+    // A block of vertices is written as a whole: the stock's sides share their blocks with the top
+    // that the tool cuts, and would otherwise be laid out again on every cut.
+    const auto& vx = clump.vertices();
+    const auto& blocks = clump.vertexBlockVersions();
+    for (std::size_t k = 0; k < expandedVertices_.size(); ++k) {
+        const std::size_t v = expandedVertices_[k];
+        if (v >= vx.size() || k >= expandedPositions_.size()) return true;
+        if (blocks[v >> Clump::kVertexBlockShift] <= geom_) continue;
+        const Vec3 a = vx[v], b = expandedPositions_[k];
+        if (a.x != b.x || a.y != b.y || a.z != b.z) return true;
+    }
+    return false;
 }
 
 void GlMesh::buildExpanded(const Clump& clump)
@@ -347,10 +378,10 @@ void GlMesh::buildExpanded(const Clump& clump)
     releaseBatches();
     if (expandedPolygons_.empty()) return;
     const auto& vx = clump.vertices();
-    bool anySmooth = false;
-    for (int p : expandedPolygons_) anySmooth |= clump.polygon(p).lightSampling == kSamplingVertex;
+    expandedPositions_.clear();
+    for (std::size_t v : expandedVertices_) expandedPositions_.push_back(v < vx.size() ? vx[v] : Vec3{});
     std::vector<Vec3> smoothNormals;
-    if (anySmooth) smoothNormals = vertexNormals(clump);
+    if (expandedSmooth_) smoothNormals = vertexNormals(clump);
     // One batch for each texture (none included) and layer, in a fixed order.
     std::map<std::pair<const Texture*, int>, std::pair<TexturePtr, std::vector<float>>> groups;
     for (int p : expandedPolygons_) {
@@ -432,13 +463,24 @@ int GlMesh::drawIndexed(Layer layer, const Clump& clump, const Matrix& localToWo
     GridDraw& g = gridDraws_[&camera];
     g.lastFrame = frame;
     std::vector<std::uint8_t> levels = grid_->chooseLevels(localToWorld, camera, maxBlockPixels);
-    if (!g.draw.vao || levels != g.levels || g.topo != topo_ || g.mat != mat_) {
+    if (!g.draw.vao || levels != g.levels || g.topo != topo_ || g.layout != grid_->layoutVersion()) {
         std::vector<std::uint32_t> indices;
-        std::vector<std::int32_t> polygons;
-        grid_->triangulate(clump, levels, indices, polygons);
-        fillIndexed(g.draw, indices, polygons);
+        grid_->triangulate(clump, levels, indices, g.polygons, &g.blocks);
+        fillIndexed(g.draw, indices, g.polygons, &g.drawOrder);
         g.levels = std::move(levels);
         g.topo = topo_;
+        g.mat = mat_;
+        g.layout = grid_->layoutVersion();
+    } else if (g.mat != mat_) {
+        // The same triangles in the same layers: only the surfaces the blocks take may change.
+        grid_->relabel(g.blocks, g.polygons);
+        std::vector<std::int32_t> triPoly(g.drawOrder.size());
+        for (std::size_t k = 0; k < triPoly.size(); ++k) triPoly[k] = g.polygons[g.drawOrder[k]] - 1;
+        if (!triPoly.empty()) {
+            gl_.glBindBuffer(GL_TEXTURE_BUFFER, g.draw.triPolyBuf);
+            gl_.glBufferSubData(GL_TEXTURE_BUFFER, 0, GLsizeiptr(triPoly.size() * 4), triPoly.data());
+            gl_.glBindBuffer(GL_TEXTURE_BUFFER, 0);
+        }
         g.mat = mat_;
     }
     return triangles + drawLayer(g.draw, layer, triBase);

@@ -27,7 +27,8 @@ public:
     // Triangles outside grid runs up to this many are drawn expanded.
     static constexpr int kExpandedLimit = 50000;
 
-    explicit GlMesh(QOpenGLExtraFunctions& gl) : gl_(gl) {}
+    // `packedVertices`: the programs read positions and normals as RGB32F texels (else R32F).
+    GlMesh(QOpenGLExtraFunctions& gl, bool packedVertices) : gl_(gl), vertexFormat_(packedVertices ? GL_RGB32F : GL_R32F) {}
     ~GlMesh();
     GlMesh(const GlMesh&) = delete;
     GlMesh& operator=(const GlMesh&) = delete;
@@ -67,7 +68,13 @@ private:
     struct GridDraw {
         Indexed draw;
         std::vector<std::uint8_t> levels;
-        std::uint64_t topo = ~0ull, mat = ~0ull, lastFrame = 0;
+        std::uint64_t topo = ~0ull, mat = ~0ull, layout = ~0ull, lastFrame = 0;
+        // The polygon of each triangle as triangulated, the triangles of blocks of cells, and for
+        // each triangle as drawn (opaque ones first) the one it was: a change of colours alone
+        // relabels the blocks and uploads the polygons again, not the triangles.
+        std::vector<std::int32_t> polygons;
+        std::vector<GridDetail::BlockTriangles> blocks;
+        std::vector<std::uint32_t> drawOrder;
     };
 
     // Takes over the surfaces edited since the last update without laying the faces out again;
@@ -82,13 +89,19 @@ private:
     // Points a texture buffer at a buffer's data store (again after the store was allocated anew).
     void attachTexture(unsigned texture, unsigned buffer, unsigned format);
     void buildExpanded(const Clump& clump);
-    void fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, const std::vector<std::int32_t>& polygons);
+    // Some vertex an expanded face uses moved since the faces were built (only vertex blocks
+    // written since are looked at).
+    bool expandedVerticesMoved(const Clump& clump) const;
+    // `order`, when given, receives for each triangle as stored the number of the one it was.
+    void fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, const std::vector<std::int32_t>& polygons,
+                     std::vector<std::uint32_t>* order = nullptr);
     int drawLayer(const Indexed& d, Layer layer, int triBase);
     void release(Indexed& d);
     void releaseBatches();
     int layerOf(int polygon) const { return polygonLayer_[std::size_t(polygon - 1)]; }
 
     QOpenGLExtraFunctions& gl_;
+    unsigned vertexFormat_;  // texel format of the position and normal texture buffers
     std::uint64_t topo_ = ~0ull, geom_ = ~0ull, mat_ = ~0ull;
     Box bounds_;
     bool layers_[2] = {false, false};
@@ -98,6 +111,11 @@ private:
     // Expanded faces and the vertex blocks they use.
     std::vector<int> expandedPolygons_;
     std::vector<bool> expandedBlocks_;
+    // The vertices the expanded faces use (0-based, ascending) and where they were when the faces
+    // were built; smooth expanded faces also follow the faces around their vertices.
+    std::vector<std::size_t> expandedVertices_;
+    std::vector<Vec3> expandedPositions_;
+    bool expandedSmooth_ = false;
     std::vector<Batch> batches_;
 
     // Shared vertex buffers, polygon surfaces, the plain indexed faces and the grid.

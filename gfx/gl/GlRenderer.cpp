@@ -1,6 +1,9 @@
 #include "gfx/gl/GlRenderer.h"
 
+#include "gfx/ClipVolume.h"
 #include "gfx/gl/GlShaders.h"
+
+#include <QOpenGLContext>
 
 #include <algorithm>
 #include <cmath>
@@ -83,13 +86,16 @@ GlRenderer::~GlRenderer()
 bool GlRenderer::initialize()
 {
     initializeOpenGLFunctions();
+    if (const QOpenGLContext* context = QOpenGLContext::currentContext())
+        packedVertices_ = context->format().version() >= qMakePair(4, 0) ||
+                          context->hasExtension("GL_ARB_texture_buffer_object_rgb32");
     const std::pair<unsigned*, GlProgram> programs[] = {
         {&faces_, GlProgram::Faces},           {&texturedFaces_, GlProgram::TexturedFaces}, {&sprites_, GlProgram::Sprites},
         {&indexedFaces_, GlProgram::IndexedFaces}, {&indexedFlatFaces_, GlProgram::IndexedFlatFaces},
         {&backdrop_, GlProgram::Backdrop},
     };
     for (auto [slot, which] : programs) {
-        *slot = compileGlProgram(*this, which, error_);
+        *slot = compileGlProgram(*this, which, error_, packedVertices_);
         if (!*slot) return false;
     }
     glGenVertexArrays(1, &quadVao_);
@@ -124,7 +130,7 @@ GlMesh& GlRenderer::meshFor(Clump& clump)
     auto& slot = meshes_[clump.handle()];
     if (!slot) {
         QOpenGLExtraFunctions& gl = *this;
-        slot = std::make_unique<GlMesh>(gl);
+        slot = std::make_unique<GlMesh>(gl, packedVertices_);
     }
     slot->lastFrame = frame_;
     slot->update(clump);
@@ -198,13 +204,16 @@ std::vector<GlRenderer::Item> GlRenderer::collect(Scene& scene, const Camera& ca
 {
     auto view = camera.matrix().inverse();
     const Matrix toCamera = view ? *view : Matrix();
+    const Matrix toClip = toCamera * projection(camera);
     std::vector<Item> items;
     std::function<void(Clump&, const Matrix&)> visit = [&](Clump& c, const Matrix& parent) {
         Matrix ltm = c.joint() * parent;
         // Every clump is brought up to date, shown or not, so that nothing is left to do when
         // it is shown again.
         GlMesh& mesh = meshFor(c);
-        if (c.state() != kClumpOff && c.polygonCount() > 0) {
+        // A clump wholly outside the view is left out (its children may still show): the
+        // renderer would shade its corners only to clip every face away.
+        if (c.state() != kClumpOff && c.polygonCount() > 0 && !boxOutsideClipVolume(c.bounds(), ltm * toClip)) {
             unsigned id = 0;
             if (ids) {
                 ids->push_back(&c);

@@ -7,8 +7,9 @@
 // Clumps are mirrored in GL buffers (GlMesh) refreshed from their change counters, so a height
 // field that changes every frame stays cheap; its grid is drawn in blocks of cells chosen for
 // each camera (GridDetail): blocks outside the view are left out and cells that fall below a pixel
-// are drawn as larger blocks. Opaque clumps are drawn nearest first, so that the depth test spares
-// the shading of what lies behind. Picking never depends on any of this: it works on the clumps.
+// are drawn as larger blocks. Clumps wholly outside the view are left out. Opaque clumps are drawn
+// nearest first, so that the depth test spares the shading of what lies behind. Picking never
+// depends on any of this: it works on the clumps.
 // Every call needs the GL context current in which initialize() ran.
 #include "gfx/Scene.h"
 #include "gfx/gl/GlMesh.h"
@@ -67,6 +68,7 @@ private:
 
     QString error_;
     bool ready_ = false;
+    bool packedVertices_ = false;  // texture buffers of RGB32F texels can be had
     unsigned faces_ = 0, texturedFaces_ = 0, sprites_ = 0, indexedFaces_ = 0, indexedFlatFaces_ = 0, backdrop_ = 0;
     unsigned quadVao_ = 0, quadVbo_ = 0, spriteVao_ = 0, spriteVbo_ = 0;
     std::unordered_map<std::uint32_t, std::unique_ptr<GlMesh>> meshes_;

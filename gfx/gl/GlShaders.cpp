@@ -97,8 +97,14 @@ flat out int vPolygon;
 uniform samplerBuffer uNormals;
 out vec3 vNormal;
 #endif
+// One fetch a vertex where the buffer's texels hold its three floats: the software renderer spends
+// much of a grid's vertex work on these fetches, and the values read are the same either way.
 vec3 fetch3(samplerBuffer b, int v) {
+#ifdef PACKED_VERTICES
+    return texelFetch(b, v).rgb;
+#else
     return vec3(texelFetch(b, 3 * v).r, texelFetch(b, 3 * v + 1).r, texelFetch(b, 3 * v + 2).r);
+#endif
 }
 void main() {
     int v = int(texelFetch(uIndex, 3 * uTriBase + gl_VertexID).r);
@@ -172,9 +178,10 @@ unsigned stage(QOpenGLExtraFunctions& gl, GLenum kind, const std::string& src, Q
 
 }  // namespace
 
-unsigned compileGlProgram(QOpenGLExtraFunctions& gl, GlProgram which, QString& error)
+unsigned compileGlProgram(QOpenGLExtraFunctions& gl, GlProgram which, QString& error, bool packedVertices)
 {
     std::string head = "#version 330 core\n", vs, fs;
+    if (packedVertices) head += "#define PACKED_VERTICES 1\n";
     switch (which) {
     case GlProgram::Faces: vs = head + kLighting + kFacesVertex, fs = head + kFacesFragment; break;
     case GlProgram::TexturedFaces:

@@ -20,6 +20,8 @@ namespace gfx {
 enum class GlProgram { Faces, TexturedFaces, Sprites, IndexedFaces, IndexedFlatFaces, Backdrop };
 
 // Compiles and links one program; 0 and the compiler's message in `error` on failure.
-unsigned compileGlProgram(QOpenGLExtraFunctions& gl, GlProgram which, QString& error);
+// `packedVertices`: the indexed programs read a vertex's three floats in one fetch from a texture
+// buffer of RGB32F texels (GL 4.0 or ARB_texture_buffer_object_rgb32), else in three from R32F.
+unsigned compileGlProgram(QOpenGLExtraFunctions& gl, GlProgram which, QString& error, bool packedVertices = false);
 
 }  // namespace gfx

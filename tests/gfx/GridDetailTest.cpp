@@ -337,3 +337,64 @@ TEST(GridDetail, BlocksTakeTheSurfaceMostOfTheirCellsHave)
     }
     EXPECT_EQ(std::count(t.polygons.begin(), t.polygons.end(), layout->cellPolygon(7, 9)), 1);
 }
+
+// A change of colours alone keeps the triangles: relabelling the blocks gives the polygons a fresh
+// triangulation gives. A change of layer (see-through, not drawn) or texture must be told apart.
+TEST(GridDetail, ColourEditsRelabelTheBlocksAsAFreshTriangulationDoes)
+{
+    ClumpPtr c = gridClump(64, 64, Cells::AntiDiagonal);
+    auto layout = findGrid(*c);
+    ASSERT_TRUE(layout);
+    const Color red{1, 0, 0}, green{0, 1, 0};
+    auto paintCell = [&](int i, int j, auto&& edit) {
+        for (int k = 0; k < layout->polygonsPerCell; ++k) edit(c->editPolygon(layout->cellPolygon(i, j) + k));
+    };
+    GridDetail g(*c, *layout);
+    // Blocks of all sizes side by side: the coarsest near one corner, single cells at the other.
+    const std::vector<std::uint8_t> levels{5, 3, 1, 0};
+    std::vector<std::uint32_t> indices;
+    std::vector<std::int32_t> polygons;
+    std::vector<GridDetail::BlockTriangles> blocks;
+    g.triangulate(*c, levels, indices, polygons, &blocks);
+    ASSERT_FALSE(blocks.empty());
+
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        bool sameLayout;
+    } cases[] = {
+        {"three quarters of a 2 x 2 block turn green",
+         [&] {
+             for (auto [i, j] : {std::pair{40, 8}, {40, 9}, {41, 8}}) paintCell(i, j, [&](Polygon& p) { p.color = green; });
+         },
+         true},
+        {"most of a whole tile turns red again, a speck stays green",
+         [&] {
+             for (int i = 0; i < 32; ++i)
+                 for (int j = 0; j < 32; ++j)
+                     paintCell(i, j, [&](Polygon& p) { p.color = (i + j) % 7 ? red : green; });
+         },
+         true},
+        {"a cell goes see-through", [&] { paintCell(5, 6, [](Polygon& p) { p.opacity = 0.5f; }); }, false},
+        {"a cell is cut through (not drawn)", [&] { paintCell(40, 40, [](Polygon& p) { p.opacity = 0; }); }, false},
+    };
+    std::uint64_t seen = c->materialVersion();
+    for (const auto& k : cases) {
+        const std::uint64_t layoutBefore = g.layoutVersion();
+        k.edit();
+        g.updateMaterials(*c, seen);
+        seen = c->materialVersion();
+        EXPECT_EQ(g.layoutVersion() == layoutBefore, k.sameLayout) << k.what;
+        std::vector<std::uint32_t> freshIndices;
+        std::vector<std::int32_t> freshPolygons;
+        std::vector<GridDetail::BlockTriangles> freshBlocks;
+        g.triangulate(*c, levels, freshIndices, freshPolygons, &freshBlocks);
+        if (!k.sameLayout) {
+            indices = freshIndices, polygons = freshPolygons, blocks = freshBlocks;
+            continue;
+        }
+        ASSERT_EQ(freshIndices, indices) << k.what;
+        g.relabel(blocks, polygons);
+        EXPECT_EQ(polygons, freshPolygons) << k.what;
+    }
+}

@@ -193,6 +193,89 @@ TEST(Drawing, SurfaceEditsShowInTheNextFrameAsInAFreshDrawing)
     }
 }
 
+TEST(Drawing, VertexWritesNearSidesSharingTheGridsEdgeShowAsInAFreshDrawing)
+{
+    // A 16 x 16 grid whose four sides hang from its edge vertices down to a ring of its own: every
+    // vertex lies in one block of vertex writes, so a write anywhere leaves the sides to tell
+    // whether one of their corners moved.
+    Scene scene;
+    scene.setAmbient(0.3f);
+    scene.addLight({normalized(Vec3{-0.3f, -1, 0.5f}), {1, 1, 1}, 0.8f});
+    Modeller m;
+    m.beginClump();
+    m.setColor(0.9f, 0.3f, 0.1f);
+    m.setSurface(0.3f, 0.7f, 0.2f);
+    const int n = 16;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) m.vertex({-1 + 2.0f * j / n, 0, -1 + 2.0f * i / n});
+    auto top = [](int i, int j) { return i * (n + 1) + j + 1; };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) m.quad(top(i, j), top(i + 1, j), top(i + 1, j + 1), top(i, j + 1));
+    // The front side (i = n) and the right side (j = n), one quad per cell along the edge.
+    const int base = (n + 1) * (n + 1);
+    for (int k = 0; k <= n; ++k) m.vertex({-1 + 2.0f * k / n, -0.5f, 1});  // below top(n, k)
+    for (int k = 0; k <= n; ++k) m.vertex({1, -0.5f, -1 + 2.0f * k / n});  // below top(k, n)
+    m.setColor(0.2f, 0.5f, 0.9f);
+    for (int k = 0; k < n; ++k) {
+        m.quad(top(n, k), base + k + 1, base + k + 2, top(n, k + 1));
+        m.quad(top(k + 1, n), base + n + 1 + k + 2, base + n + 1 + k + 1, top(k, n));
+    }
+    Clump* stock = scene.add(m.endClump());
+    stock->setJoint(Matrix::translation({0, 0, 4}));
+    OffscreenRenderer kept;
+    ASSERT_TRUE(kept.isValid()) << kept.error().toStdString();
+    Camera cam(160, 120);
+    cam.setPosition({1.6f, 1.6f, 1.6f});
+    cam.pointAt({0, -0.2f, 4});
+    kept.render(scene, cam);
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"inside the grid", [&] { stock->setVertex(top(5, 7), stock->vertex(top(5, 7)) + Vec3{0, -0.3f, 0}); }},
+        {"the same value again", [&] { stock->setVertex(top(n, 3), stock->vertex(top(n, 3))); }},
+        {"on the edge the front side hangs from",
+         [&] { stock->setVertex(top(n, 9), stock->vertex(top(n, 9)) + Vec3{0, -0.2f, 0}); }},
+        {"at a foot of the right side", [&] { stock->setVertex(base + n + 1 + 4, {1.3f, -0.6f, -0.5f}); }},
+        {"the corner both sides share", [&] { stock->setVertex(top(n, n), {1.1f, 0.1f, 1.1f}); }},
+    };
+    for (const auto& [where, write] : writes) {
+        write();
+        const QImage followed = kept.render(scene, cam);
+        OffscreenRenderer fresh;
+        EXPECT_EQ(followed, fresh.render(scene, cam)) << where;
+    }
+}
+
+TEST(Drawing, RecolouringAStockSeenFromAfarShowsAsInAFreshDrawing)
+{
+    // From afar the stock's cells are drawn in blocks, each in the colour most of its cells have:
+    // recolouring changes which cell a block takes its colour from, not the triangles drawn.
+    StandInCell cell(256);
+    ASSERT_NE(cell.mill, nullptr);
+    OffscreenRenderer kept;
+    ASSERT_TRUE(kept.isValid()) << kept.error().toStdString();
+    Camera cam(320, 240);
+    cam.setViewWindow(0.1f, 0.075f);
+    const Vec3 target = cell.stock->toWorld({0, StandInCell::kStockTop, 0});
+    cam.setPosition(target + Vec3{0.2f, 0.36f, 0.44f});
+    cam.pointAt(target);
+    cell.engraveStock();
+    kept.render(cell.scene, cam);
+    Clump& stock = *cell.stock;
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"the cut's colouring", [&] { cell.recolourStock(); }},
+        {"a band of the top painted green",
+         [&] {
+             for (int p = 1; p <= 2 * 256 * 256; ++p)
+                 if ((p / 512) % 9 < 5 && p % 512 > 100) stock.editPolygon(p).color = {0.1f, 0.8f, 0.2f};
+         }},
+    };
+    for (const auto& [what, edit] : edits) {
+        edit();
+        const QImage followed = kept.render(cell.scene, cam);
+        OffscreenRenderer fresh;
+        EXPECT_EQ(followed, fresh.render(cell.scene, cam)) << what;
+    }
+}
+
 TEST(Drawing, GridsAreLitAlikeFlatOrSmooth)
 {
     // A 64 x 64 grid (drawn from shared vertices, in blocks) facing the camera, lit head on: flat

@@ -1,0 +1,38 @@
+// The frame of the robot cell at 1024 x 768 while the robot turns, carrying the part: each iteration
+// runs one "JOINT" command (not timed) and draws the whole cell. Needs a display, as CellFrameBench.
+#include "bench/cellsim/RobotCellEngine.h"
+
+#include "gfx/gl/OffscreenRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_RobotCellFrame(benchmark::State& state)
+{
+    cellbench::RobotCellEngine e;
+    gfx::OffscreenRenderer renderer;
+    if (!renderer.isValid()) {
+        state.SkipWithError("no OpenGL 3.3");
+        return;
+    }
+    // The mill, the robot, the feeder and the table in one view, from in front and above.
+    gfx::Camera camera(1024, 768);
+    camera.setViewWindow(0.5f, 0.375f);
+    const gfx::Vec3 target = e.robot->worldOrigin() + gfx::Vec3{-0.1f, 0.65f, 0.1f};
+    camera.setPosition(target + gfx::Vec3{0.3f, 0.9f, 1.6f});
+    camera.pointAt(target);
+    sim3d::SimContext& ctx = e.ctx();
+    renderer.draw(*ctx.scene, camera);
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.window->hostCommand(e.next());
+        state.ResumeTiming();
+        renderer.draw(*ctx.scene, camera);
+    }
+    state.counters["triangles"] = double(renderer.renderer()->trianglesDrawn());
+    if (const char* picture = std::getenv("WKAV_ROBOTBENCH_PICTURE")) renderer.render(*ctx.scene, camera).save(picture);
+}
+BENCHMARK(BM_RobotCellFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace
