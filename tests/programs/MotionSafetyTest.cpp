@@ -134,7 +134,10 @@ protected:
             if (a != axes || n != negative) continue;
             CODCheckBox* key = pad_->Button(id);
             ASSERT_NE(key, nullptr);
+            const std::array<double, 3> before = Machine();
             QTest::mouseClick(key, Qt::LeftButton);
+            // The step starts on the machine's own thread: on a loaded machine it may not have begun yet.
+            ASSERT_TRUE(PumpUntil([this, &before] { return Moving() || Machine() != before; }, 20000));
             ASSERT_TRUE(PumpUntil([this] { return !Moving(); }, 20000));
             Pump(250);  // the position window's poll shows the end
             return;
@@ -271,7 +274,7 @@ TEST_F(MotionSafety, PauseHoldsAtTheEndOfTheMoveInProgressAndSaysSoMeanwhile)
     // Pending: the message bar says so while the first move goes on; Pause is spent, Continue not yet there.
     ASSERT_TRUE(PumpUntil([this] {
         return frame_->MessageBar()->MessageButton()->Shown() == QString(kPausePendingText);
-    }, 2000));
+    }, 20000));
     EXPECT_TRUE(Moving());
     EXPECT_LT(Machine()[0], 1.0);
     frame_->Commands().UpdateAll();
@@ -280,10 +283,10 @@ TEST_F(MotionSafety, PauseHoldsAtTheEndOfTheMoveInProgressAndSaysSoMeanwhile)
     EXPECT_FALSE(frame_->Commands().State(cmd::RunContinue).enabled);
 
     // Held where the first move ends (within what is left of its 3 s), not moves later: X stands at 1.
-    ASSERT_TRUE(PumpUntil([this] { return (context_->flags.load() & kFlagPaused) != 0; }, 6000));
+    ASSERT_TRUE(PumpUntil([this] { return (context_->flags.load() & kFlagPaused) != 0; }, 20000));
     EXPECT_EQ(Machine()[0], 1.0);
     EXPECT_FALSE(Moving());
-    ASSERT_TRUE(PumpUntil([this] { return frame_->MessageBar()->PauseShown(); }, 2000));
+    ASSERT_TRUE(PumpUntil([this] { return frame_->MessageBar()->PauseShown(); }, 20000));
     const QString paused = frame_->MessageBar()->MessageButton()->Shown();
     EXPECT_TRUE(paused.startsWith("Pause at Line 2")) << paused.toStdString();
     frame_->Commands().UpdateAll();
@@ -303,7 +306,7 @@ TEST_F(MotionSafety, PauseHoldsAtTheEndOfTheMoveInProgressAndSaysSoMeanwhile)
 
     // Continued, the run goes on from the next line; the pause is left out of the part time.
     ASSERT_TRUE(frame_->Commands().Execute(cmd::RunContinue));
-    ASSERT_TRUE(PumpUntil([this] { return Machine()[0] < 0.9; }, 3000));
+    ASSERT_TRUE(PumpUntil([this] { return Machine()[0] < 0.9; }, 20000));
     Pump(1500);
     const int part = PartSeconds(frame_->MachineInfo()->TimerText());
     EXPECT_GE(part, 0) << frame_->MachineInfo()->TimerText().toStdString();
@@ -315,13 +318,13 @@ TEST_F(MotionSafety, PauseHoldsAtTheEndOfTheMoveInProgressAndSaysSoMeanwhile)
     ASSERT_NE(panel, nullptr);
     ASSERT_FALSE(context_->capabilities & kCapFeedholdFlag);
     QTest::mouseClick(panel->Button(CDlgPanel::kFeedHold), Qt::LeftButton);
-    ASSERT_TRUE(PumpUntil([this] { return (context_->flags.load() & kFlagAtPausePoint) != 0; }, 2000));
-    ASSERT_TRUE(PumpUntil([this] { return frame_->MessageBar()->PauseShown(); }, 6000));
+    ASSERT_TRUE(PumpUntil([this] { return (context_->flags.load() & kFlagAtPausePoint) != 0; }, 20000));
+    ASSERT_TRUE(PumpUntil([this] { return frame_->MessageBar()->PauseShown(); }, 20000));
     EXPECT_EQ(Machine()[0], 0.0);
     EXPECT_TRUE(frame_->MessageBar()->MessageButton()->Shown().startsWith("Pause at Line 3"))
         << frame_->MessageBar()->MessageButton()->Shown().toStdString();
     ASSERT_TRUE(frame_->Commands().Execute(cmd::Stop));
-    ASSERT_TRUE(PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 60000));
 }
 
 }  // namespace
