@@ -182,6 +182,9 @@ TEST_F(MotionSafety, AfterAVerifyTheMachineStaysWhereItStood)
     // Jogged by the pad's largest step: X twice to the right, Y once to the front. The pad jogs while the
     // keyboard is with it (a click on it brings it there).
     Pump(300);
+    // Tests share one X server, so another test's window may hold the activation a window manager would give
+    // the pad's window on the click.
+    QApplication::setActiveWindow(pad_->window());
     QTest::mouseClick(pad_->Button(CDlgJog::kStepC), Qt::LeftButton);
     ASSERT_EQ(pad_->StepMode(), 2);
     ASSERT_TRUE(PumpUntil([this] {
