@@ -120,17 +120,30 @@ void PreviewSession::Changed(const CellRect& cells) {
   if (!r.Empty() && window_.invalidate) window_.invalidate(window_.host, r.x, r.y, r.width, r.height);
 }
 
+BandCutters* PreviewSession::CuttersFor(const ToolShape& tool) {
+  if (!cutters_ || field_.Bands() < 2) return nullptr;
+  if (tool.kind() != ToolShape::Kind::Flat) return cutters_.get();
+  // A flat tool's cut is too cheap to be worth cutting band by band on the
+  // threads (each would set it up again for its bands), but not so cheap that
+  // the reading thread should cut it: one thread cuts the flat moves whole, in
+  // order, while the caller reads the next records.
+  if (!lineCutter_) lineCutter_ = std::make_unique<BandCutters>(field_, 1);
+  return lineCutter_.get();
+}
+
 void PreviewSession::Cut(const QueuedCut& cut) {
-  // A flat tool's cut costs less than reading its record: handing it to the
-  // threads would cost the reading thread more than it saves, so it is cut
-  // here, after whatever the threads still hold (the stock ends the same).
-  const bool here = !cutters_ || field_.Bands() < 2 || tool_.kind() == ToolShape::Kind::Flat;
-  if (here) {
-    if (cutters_ && !queued_.Empty()) Drain();
-    else if (cutters_ && !cutters_->Idle()) Collect(Await::kAll);
+  BandCutters* const cutters = CuttersFor(tool_);
+  if (!cutters) {
+    if (active_) Drain();
     SweptCut sweep(field_, tool_);
     Changed(cut.plane < 0 ? sweep.Line(cut.from, cut.to) : sweep.Arc(cut.from, cut.to, cut.centre, cut.plane, cut.ccw));
     return;
+  }
+  // One set of threads holds moves at a time, so that moves cut on both
+  // sides of a change of tool are cut in the order they came.
+  if (cutters != active_) {
+    Drain();
+    active_ = cutters;
   }
   const CellRect reach = Reach(cut);
   if (reach.Empty()) return;
@@ -141,7 +154,7 @@ void PreviewSession::Cut(const QueuedCut& cut) {
   queued_.cuts.push_back(cut);
   queued_.cuts.back().tool = queuedTool_;
   try {
-    cutters_->Reaching(reach.j0 / HeightField::kBandRows, reach.j1 / HeightField::kBandRows, queued_);
+    active_->Reaching(reach.j0 / HeightField::kBandRows, reach.j1 / HeightField::kBandRows, queued_);
   } catch (...) {
     queued_.cuts.pop_back();  // every queued cut has its bands
     throw;
@@ -161,13 +174,13 @@ void PreviewSession::Cut(const QueuedCut& cut) {
   // brings. When the threads are that far behind, the caller waits for the
   // oldest batch.
   if (queued_.cuts.size() >= kBatchMoves) {
-    Collect(cutters_->Full() ? Await::kOldest : Await::kNone);
+    Collect(active_->Full() ? Await::kOldest : Await::kNone);
     Send();
   }
 }
 
 void PreviewSession::Send() {
-  cutters_->Start(queued_);
+  active_->Start(queued_);
   queuedTool_ = -1;
 }
 
@@ -193,14 +206,14 @@ CellRect PreviewSession::Reach(const QueuedCut& cut) const {
 }
 
 void PreviewSession::Collect(Await await) {
-  if (!cutters_) return;
+  if (!active_) return;
   outcome_.tally = CutTally();
   outcome_.changed.clear();
   outcome_.whole = false;
   if (await == Await::kAll)
-    cutters_->CollectAll(outcome_);
+    active_->CollectAll(outcome_);
   else
-    cutters_->CollectCut(outcome_, await == Await::kOldest);
+    active_->CollectCut(outcome_, await == Await::kOldest);
   field_.Count(outcome_.tally);
   if (outcome_.whole) {
     sincePicture_.Add(CellRect{0, 0, field_.Nx() - 1, field_.Ny() - 1});
@@ -214,9 +227,9 @@ void PreviewSession::Collect(Await await) {
 }
 
 void PreviewSession::Drain() {
-  if (!cutters_) return;
+  if (!active_) return;
   if (!queued_.Empty()) {
-    if (cutters_->Full()) Collect(Await::kOldest);
+    if (active_->Full()) Collect(Await::kOldest);
     Send();
   }
   Collect(Await::kAll);

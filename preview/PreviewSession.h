@@ -7,7 +7,9 @@
 // the stock's changed tiles, so that cuts go on meanwhile.
 //
 // On a stock of more than one band of rows the cuts go to cutting threads
-// (BandCutters) in batches, while the caller goes on with the next lines. The
+// (BandCutters) in batches, while the caller goes on with the next lines: a
+// shaped tool's to threads that cut in bands, a flat tool's to one thread
+// that cuts each move whole (see CuttersFor). The
 // window hears of the part of the picture a move may change when the move is
 // queued, from the caller's thread; everything that reads the stock or the
 // picture (a refresh, a new stock, the view's angles, the accessors below)
@@ -78,6 +80,8 @@ class PreviewSession {
   void Changed(const CellRect& cells);
   void InvalidateAll();
   void Cut(const QueuedCut& cut);
+  // The threads that cut the tool's moves; nullptr: the caller cuts them.
+  BandCutters* CuttersFor(const ToolShape& tool);
   // The cells a queued cut may lower; empty where it stays above the stock.
   CellRect Reach(const QueuedCut& cut) const;
   // Hands the queued moves to the cutters as a batch.
@@ -104,6 +108,8 @@ class PreviewSession {
   static constexpr std::size_t kBatchMoves = 2048;  // moves of a batch
   int cutThreads_ = -1;        // -1: BandCutters::Automatic()
   std::unique_ptr<BandCutters> cutters_;  // started with the first stock of more than one band
+  std::unique_ptr<BandCutters> lineCutter_;  // one thread for a flat tool's moves, started with the first
+  BandCutters* active_ = nullptr;  // the one of the two that the queued moves and those out belong to
   CutBatch queued_;            // moves waiting for the cutters
   int queuedTool_ = -1;        // tool_ in queued_.tools, -1 when not yet there
   CellRect announced_;         // cells the window heard of since the last refresh
