@@ -3,13 +3,14 @@
 #include <memory>
 #include <mutex>
 
+#include "preview/EngineLock.h"
 #include "preview/PreviewApi.h"
 #include "preview/PreviewEngine.h"
 #include "preview/PreviewSession.h"
 
 namespace {
 
-std::mutex g_lock;
+preview::EngineLock g_lock;
 // Shared: a refresh that gives the lock back while it draws keeps its session.
 std::shared_ptr<preview::PreviewSession> g_session;
 float g_azimuth = -150, g_elevation = 60;
@@ -19,7 +20,7 @@ float g_azimuth = -150, g_elevation = 60;
 namespace preview {
 
 EngineFigures CurrentFigures() {
-  std::lock_guard<std::mutex> g(g_lock);
+  std::lock_guard<preview::EngineLock> g(g_lock);
   EngineFigures figures;
   if (!g_session) return figures;
   figures.open = true;
@@ -35,7 +36,7 @@ EngineFigures CurrentFigures() {
 extern "C" {
 
 PREVIEW_API int PreviewOpen(const char* projectFile, const PreviewWindow* window, int width, int height) {
-  std::lock_guard<std::mutex> g(g_lock);
+  std::lock_guard<preview::EngineLock> g(g_lock);
   if (g_session) g_session->WaitForDrawing();
   g_session.reset();
   if (!projectFile) return 1;
@@ -51,13 +52,13 @@ PREVIEW_API int PreviewOpen(const char* projectFile, const PreviewWindow* window
 }
 
 PREVIEW_API void PreviewClose(void) {
-  std::lock_guard<std::mutex> g(g_lock);
+  std::lock_guard<preview::EngineLock> g(g_lock);
   if (g_session) g_session->WaitForDrawing();
   g_session.reset();
 }
 
 PREVIEW_API void PreviewRefresh(void) {
-  std::unique_lock<std::mutex> g(g_lock);
+  std::unique_lock<preview::EngineLock> g(g_lock);
   const std::shared_ptr<preview::PreviewSession> session = g_session;
   if (!session) return;
   try {
@@ -68,13 +69,13 @@ PREVIEW_API void PreviewRefresh(void) {
 }
 
 PREVIEW_API void PreviewSetViewAngles(float azimuth, float elevation) {
-  std::lock_guard<std::mutex> g(g_lock);
+  std::lock_guard<preview::EngineLock> g(g_lock);
   g_azimuth = azimuth, g_elevation = elevation;
   if (g_session) g_session->SetAngles(azimuth, elevation);
 }
 
 PREVIEW_API int PreviewExecuteLine(const char* line) {
-  std::lock_guard<std::mutex> g(g_lock);
+  std::lock_guard<preview::EngineLock> g(g_lock);
   if (!g_session || !line) return 1;
   try {
     return g_session->Execute(line);
