@@ -28,13 +28,15 @@ class EngineLock {
 
  private:
   void WaitAndTake() {
+    // The longest nap is short beside a frame: the line that waits for a
+    // refresh's copy of the stock goes on soon after the copy is done.
     auto nap = std::chrono::microseconds(20);
     for (int tries = 0;; ++tries) {
       if (!held_.load(std::memory_order_relaxed) && !held_.exchange(true, std::memory_order_acquire)) return;
       if (tries < 16)
         std::this_thread::yield();
       else
-        std::this_thread::sleep_for(nap), nap = std::min(nap * 2, std::chrono::microseconds(1000));
+        std::this_thread::sleep_for(nap), nap = std::min(nap * 2, std::chrono::microseconds(200));
     }
   }
 
