@@ -20,10 +20,11 @@ struct Binding {
   std::array<double, 3> last{0, 0, 0};
 };
 
-Binding& Engine() {
-  static Binding binding;
-  return binding;
-}
+// Made before any code runs (no guard looked at on every call: the player
+// asks for the sequence number and the view's state on every line).
+constinit Binding g_solidEngineBinding;
+
+Binding& Engine() { return g_solidEngineBinding; }
 
 std::filesystem::path ProgramFolder() {
   std::error_code error;
