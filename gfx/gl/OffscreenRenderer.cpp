@@ -106,6 +106,7 @@ QImage OffscreenRenderer::readBack(Camera& camera, QImage::Format format)
     const bool toCamera = out.width() == vp.width && out.height() == vp.height;
     const bool rgb32 = format == QImage::Format_RGB32;
     QImage image(vp.width, vp.height, rgb32 ? QImage::Format_RGB32 : QImage::Format_RGBA8888);
+    if (image.isNull()) return {};  // no memory for it
     // The picture is opaque wherever it is drawn; a pixel that is not would be unpremultiplied by
     // the conversions, so such a picture takes that way.
     std::uint32_t alpha = 0xFF000000u;
