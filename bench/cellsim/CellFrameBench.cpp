@@ -1,6 +1,7 @@
 // The frame of the Zormill's cell at 1024 x 768 while the cell cuts its 512 x 512-cell stock: each
-// iteration runs one cutting "CNCSETPOS" (not timed; CutBench measures it) and draws the cell, so
-// the frame includes taking over the changed vertices and the recoloured faces. Needs a display
+// iteration runs one cutting "CNCSETPOS" (not timed; CutBench measures it) and draws the cell as
+// the 3D window does, up to the image it paints, so the frame includes taking over the changed
+// vertices and the recoloured faces and reading the picture back. Needs a display
 // (xvfb-run; LIBGL_ALWAYS_SOFTWARE=1 for the software renderer). With WKAV_CELLBENCH_PICTURE=FILE it
 // measures nothing and saves the picture after 64 cutting frames instead.
 #include "bench/cellsim/MillCellEngine.h"
@@ -57,7 +58,7 @@ void BM_CellFrameWhileCutting(benchmark::State& state)
         state.PauseTiming();
         e.window->hostCommand(e.next());
         state.ResumeTiming();
-        renderer.draw(*ctx.scene, camera);
+        benchmark::DoNotOptimize(renderer.render(*ctx.scene, camera, QImage::Format_RGB32).constBits());
     }
     state.counters["triangles"] = double(renderer.renderer()->trianglesDrawn());
 }

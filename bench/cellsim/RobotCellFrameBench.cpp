@@ -1,5 +1,6 @@
 // The frame of the robot cell at 1024 x 768 while the robot turns, carrying the part: each iteration
-// runs one "JOINT" command (not timed) and draws the whole cell. Needs a display, as CellFrameBench.
+// runs one "JOINT" command (not timed) and draws the whole cell as the 3D window does, up to the
+// image it paints. Needs a display, as CellFrameBench.
 #include "bench/cellsim/RobotCellEngine.h"
 
 #include "gfx/gl/OffscreenRenderer.h"
@@ -28,7 +29,7 @@ void BM_RobotCellFrame(benchmark::State& state)
         state.PauseTiming();
         e.window->hostCommand(e.next());
         state.ResumeTiming();
-        renderer.draw(*ctx.scene, camera);
+        benchmark::DoNotOptimize(renderer.render(*ctx.scene, camera, QImage::Format_RGB32).constBits());
     }
     state.counters["triangles"] = double(renderer.renderer()->trianglesDrawn());
     if (const char* picture = std::getenv("WKAV_ROBOTBENCH_PICTURE")) renderer.render(*ctx.scene, camera).save(picture);

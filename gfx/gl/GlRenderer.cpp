@@ -276,6 +276,11 @@ void GlRenderer::drawItems(std::vector<Item>& items, const Camera& camera, int l
             }
             if (layer == GlMesh::kOpaque || ids) trianglesDrawn_ += drawn;
         }
+        // A software renderer fills pixels on its own threads only once the commands are flushed,
+        // and shades vertices and sorts triangles into tiles on this one: the plain faces, which
+        // cover most of the image, are handed over before the grids' many small triangles are
+        // prepared, so that both go on at once.
+        if (form == Faces && layer == GlMesh::kOpaque && !ids) glFlush();
     }
     glBindVertexArray(0);
 }

@@ -3,6 +3,10 @@
 #include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace gfx {
 
 namespace {
@@ -75,11 +79,58 @@ void OffscreenRenderer::draw(Scene& scene, Camera& camera)
     camera.validate();
 }
 
-QImage OffscreenRenderer::render(Scene& scene, Camera& camera)
+QImage OffscreenRenderer::render(Scene& scene, Camera& camera, QImage::Format format)
 {
     if (!prepare(camera)) return {};
     renderer_->render(scene, camera, fbo_->height());
     renderer_->collectGarbage();
+    QImage image = readBack(camera, format);
+    camera.validate();
+    return image;
+}
+
+QImage OffscreenRenderer::readBack(Camera& camera, QImage::Format format)
+{
+    const Viewport& vp = camera.viewport();
+    if (vp.width <= 0 || vp.height <= 0) return {};
+    const std::size_t w = std::size_t(vp.width), h = std::size_t(vp.height);
+    // Straight into memory, bottom row first as GL counts: the framebuffer object's own read-back
+    // would make a premultiplied image of the whole target, and each frame of the window would be
+    // converted three times more before it is shown.
+    pixels_.resize(w * h * 4);
+    QOpenGLFunctions* f = context_.functions();
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f->glReadPixels(vp.x, fbo_->height() - vp.y - vp.height, vp.width, vp.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    pixels_.data());
+    Raster& out = camera.image();
+    const bool toCamera = out.width() == vp.width && out.height() == vp.height;
+    const bool rgb32 = format == QImage::Format_RGB32;
+    QImage image(vp.width, vp.height, rgb32 ? QImage::Format_RGB32 : QImage::Format_RGBA8888);
+    if (image.isNull()) return {};  // no memory for it
+    // The picture is opaque wherever it is drawn; a pixel that is not would be unpremultiplied by
+    // the conversions, so such a picture takes that way.
+    std::uint32_t alpha = 0xFF000000u;
+    for (std::size_t y = 0; y < h; ++y) {
+        const std::uint8_t* bytes = pixels_.data() + (h - 1 - y) * w * 4;
+        if (toCamera) std::memcpy(out.pixels().data() + y * w, bytes, w * 4);
+        uchar* line = image.scanLine(int(y));
+        std::memcpy(line, bytes, w * 4);
+        // Bytes R, G, B, A read as one little-endian word each.
+        static_assert(std::endian::native == std::endian::little);
+        auto* px = reinterpret_cast<std::uint32_t*>(line);
+        for (std::size_t x = 0; x < w; ++x) {
+            const std::uint32_t p = px[x];
+            alpha &= p;
+            if (rgb32) px[x] = 0xFF000000u | (p & 0x0000FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+        }
+    }
+    if (alpha != 0xFF000000u) return readBackConverted(camera, format);
+    if (format != QImage::Format_RGBA8888 && !rgb32) return image.convertToFormat(format);
+    return image;
+}
+
+QImage OffscreenRenderer::readBackConverted(Camera& camera, QImage::Format format)
+{
     const Viewport& vp = camera.viewport();
     QImage full = fbo_->toImage(true).convertToFormat(QImage::Format_RGBA8888);
     QImage image = full.copy(vp.x, vp.y, vp.width, vp.height);
@@ -90,8 +141,7 @@ QImage OffscreenRenderer::render(Scene& scene, Camera& camera)
             for (int x = 0; x < image.width(); ++x)
                 out.setPixel(x, y, {line[4 * x], line[4 * x + 1], line[4 * x + 2], line[4 * x + 3]});
         }
-    camera.validate();
-    return image;
+    return format == QImage::Format_RGBA8888 ? image : image.convertToFormat(format);
 }
 
 Clump* OffscreenRenderer::pickIds(Scene& scene, const Camera& camera, int x, int y)

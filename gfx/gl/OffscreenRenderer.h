@@ -9,7 +9,9 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace gfx {
 
@@ -27,13 +29,16 @@ public:
 
     // Draws a frame and waits for it to finish (no read-back).
     void draw(Scene& scene, Camera& camera);
-    // Draws a frame and returns the image, also copied into the camera's image buffer.
-    QImage render(Scene& scene, Camera& camera);
+    // Draws a frame and returns the image in `format`, also copied into the camera's image buffer.
+    QImage render(Scene& scene, Camera& camera, QImage::Format format = QImage::Format_RGBA8888);
     // The clump drawn at pixel (x, y) of the camera, from an identity drawing; null for none.
     Clump* pickIds(Scene& scene, const Camera& camera, int x, int y);
 
 private:
     bool prepare(const Camera& camera);
+    // The camera's viewport of the frame drawn, as an image and into the camera's image buffer.
+    QImage readBack(Camera& camera, QImage::Format format);
+    QImage readBackConverted(Camera& camera, QImage::Format format);
 
     QOpenGLContext context_;
     QOffscreenSurface surface_;
@@ -41,6 +46,7 @@ private:
     std::unique_ptr<GlRenderer> renderer_;
     bool valid_ = false;
     QString error_;
+    std::vector<std::uint8_t> pixels_;  // the last read-back, bottom row first
 };
 
 }  // namespace gfx

@@ -343,7 +343,7 @@ void QtWindowSystem::drawView(WindowId window, gfx::Scene& scene, gfx::Camera& c
     }
     if (!renderer_) renderer_ = std::make_unique<gfx::OffscreenRenderer>();
     if (!renderer_->isValid()) return;
-    QImage img = renderer_->render(scene, camera).convertToFormat(QImage::Format_RGB32);
+    QImage img = renderer_->render(scene, camera, QImage::Format_RGB32);
     paintOverlay(img, overlay);
     // Drawn for a paint under way or for someone asking for the image: the widget was given its paint
     // (and a host's widget its painter) when the draw was asked for.

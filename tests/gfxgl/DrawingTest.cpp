@@ -424,6 +424,41 @@ TEST(Drawing, BackdropSpritesAndTexturedFaces)
     EXPECT_EQ(img.pixelColor(36, 1), QColor(0, 0, 255));
 }
 
+// The window paints the picture as 32-bit RGB; the camera's buffer and the RGBA picture hold the
+// same pixels, the right way up, from a viewport that does not start at the target's corner.
+TEST(Drawing, ThePictureIsTheSameInEachFormatAndInTheCameraBuffer)
+{
+    Scene scene;
+    scene.setAmbient(1);
+    Modeller m;
+    m.beginClump();
+    m.setColor(1, 0.5f, 0.25f);
+    m.setSurface(1, 0, 0);
+    m.block({1, 1, 1});
+    scene.add(m.endClump())->setJoint(Matrix::translation({0.6f, 0.6f, 4}));  // towards the image's top left
+    OffscreenRenderer r;
+    ASSERT_TRUE(r.isValid()) << r.error().toStdString();
+    Camera cam(48, 40);
+    ASSERT_TRUE(cam.setViewport(5, 3, 48, 40));
+    cam.setBackground({0, 0.25f, 1});
+    cam.setBackdrop(std::make_shared<Raster>(2, 2, Rgba{255, 255, 0, 255}));
+    cam.setBackdropOffset(46, 0);  // top-right corner
+    const QImage rgba = r.render(scene, cam);
+    ASSERT_EQ(rgba.format(), QImage::Format_RGBA8888);
+    ASSERT_EQ(rgba.size(), QSize(48, 40));
+    const QImage rgb = r.render(scene, cam, QImage::Format_RGB32);
+    ASSERT_EQ(rgb.format(), QImage::Format_RGB32);
+    EXPECT_EQ(rgb, rgba.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(rgba.pixelColor(47, 0), QColor(255, 255, 0));
+    EXPECT_EQ(rgba.pixelColor(47, 39), QColor(0, 64, 255));
+    EXPECT_EQ(rgb.pixelColor(12, 10), QColor(255, 128, 64));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const Rgba px = cam.image().pixel(x, y);
+            ASSERT_EQ(QColor(px.r, px.g, px.b, px.a), rgba.pixelColor(x, y)) << x << "," << y;
+        }
+}
+
 int main(int argc, char** argv)
 {
     bool listing = false;
