@@ -1,6 +1,7 @@
 // The frame of the robot cell at 1024 x 768 while the robot turns, carrying the part: each iteration
 // runs one "JOINT" command (not timed) and draws the whole cell. Needs a display, as CellFrameBench.
 #include "bench/cellsim/RobotCellEngine.h"
+#include "bench/cellsim/TimedFrames.h"
 
 #include "gfx/gl/OffscreenRenderer.h"
 
@@ -24,13 +25,7 @@ void BM_RobotCellFrame(benchmark::State& state)
     camera.pointAt(target);
     sim3d::SimContext& ctx = e.ctx();
     renderer.draw(*ctx.scene, camera);
-    for (auto _ : state) {
-        state.PauseTiming();
-        e.window->hostCommand(e.next());
-        state.ResumeTiming();
-        renderer.draw(*ctx.scene, camera);
-    }
-    state.counters["triangles"] = double(renderer.renderer()->trianglesDrawn());
+    cellbench::TimeFrames(state, e, renderer, camera);
     if (const char* picture = std::getenv("WKAV_ROBOTBENCH_PICTURE")) renderer.render(*ctx.scene, camera).save(picture);
 }
 BENCHMARK(BM_RobotCellFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->Repetitions(3)->ReportAggregatesOnly(true);
