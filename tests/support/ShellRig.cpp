@@ -13,23 +13,15 @@
 #include "shell/base/HelpGuide.h"
 #include "shell/documents/NCDocFrame.h"
 #include "shell/settings/FactoryDefaults.h"
+#include "tests/support/ScratchFolders.h"
 
 ShellRig::ShellRig(ProgramId p, int e) : program(p), edition(e)
 {
     char pattern[] = "/tmp/shellrig-XXXXXX";
     root = mkdtemp(pattern);
     const std::string title = ProgramBuildOf(program).Title(edition);
-    env.programFolder = root / "bin";
-    env.roots.userData = root / "data";
-    env.roots.userDocuments = root / "docs";
-    env.roots.commonData = root / "common-data";
-    env.roots.commonDocuments = root / "common-docs";
-    env.roots.commonFiles = root / "share";
-    env.runtimeFolder = root / "run";
-    env.now = [] { return std::int64_t{2000000000}; };
+    PlaceInScratchFolder(env, root);
     env.installOperator = false;
-    std::filesystem::create_directories(env.programFolder);
-    std::filesystem::create_directories(env.runtimeFolder);
     const auto master = env.roots.commonFiles / "Korvanta" / title;
     std::filesystem::create_directories(master / "AppData");
     std::filesystem::create_directories(master / "Documents" / "Samples");
