@@ -5,6 +5,7 @@
 // (xvfb-run; LIBGL_ALWAYS_SOFTWARE=1 for the software renderer). With WKAV_CELLBENCH_PICTURE=FILE it
 // measures nothing and saves the picture after 64 cutting frames instead.
 #include "bench/cellsim/MillCellEngine.h"
+#include "bench/cellsim/TimedFrames.h"
 
 #include "gfx/gl/OffscreenRenderer.h"
 
@@ -54,13 +55,7 @@ void BM_CellFrameWhileCutting(benchmark::State& state)
     sim3d::SimContext& ctx = e.ctx();
     for (int i = 0; i < 4; ++i) e.window->hostCommand(e.next());
     renderer.draw(*ctx.scene, camera);  // the first upload belongs to building the stock
-    for (auto _ : state) {
-        state.PauseTiming();
-        e.window->hostCommand(e.next());
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(renderer.render(*ctx.scene, camera, QImage::Format_RGB32).constBits());
-    }
-    state.counters["triangles"] = double(renderer.renderer()->trianglesDrawn());
+    cellbench::TimeFrames(state, e, renderer, camera);
 }
 BENCHMARK(BM_CellFrameWhileCutting)->Unit(benchmark::kMillisecond)->MinTime(2)->Repetitions(3)->ReportAggregatesOnly(true);
 

@@ -2,6 +2,7 @@
 // runs one "JOINT" command (not timed) and draws the whole cell as the 3D window does, up to the
 // image it paints. Needs a display, as CellFrameBench.
 #include "bench/cellsim/RobotCellEngine.h"
+#include "bench/cellsim/TimedFrames.h"
 
 #include "gfx/gl/OffscreenRenderer.h"
 
@@ -25,13 +26,7 @@ void BM_RobotCellFrame(benchmark::State& state)
     camera.pointAt(target);
     sim3d::SimContext& ctx = e.ctx();
     renderer.draw(*ctx.scene, camera);
-    for (auto _ : state) {
-        state.PauseTiming();
-        e.window->hostCommand(e.next());
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(renderer.render(*ctx.scene, camera, QImage::Format_RGB32).constBits());
-    }
-    state.counters["triangles"] = double(renderer.renderer()->trianglesDrawn());
+    cellbench::TimeFrames(state, e, renderer, camera);
     if (const char* picture = std::getenv("WKAV_ROBOTBENCH_PICTURE")) renderer.render(*ctx.scene, camera).save(picture);
 }
 BENCHMARK(BM_RobotCellFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->Repetitions(3)->ReportAggregatesOnly(true);

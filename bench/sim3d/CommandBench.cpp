@@ -1,24 +1,14 @@
 // The 3D control's intake: host commands through a cell-simulation window (the host sends the
 // machine's positions about ten times a second), and layout loads of growing cells.
-#include "sim3d/engine/EngineGlobals.h"
+#include "tests/support/ScratchCellEngine.h"
+
 #include "sim3d/engine/FileLoader.h"
-#include "sim3d/engine/RenderWindow.h"
 #include "sim3d/engine/SimContext.h"
-#include "sim3d/engine/testing/FakeWindowSystem.h"
-#include "sim3d/engine/testing/RecordingSimHost.h"
 
-#include "gfx/Modeller.h"
-#include "gfx/ShapeFile.h"
-
-#include "platform/Clock.h"
-#include "platform/MessageChannel.h"
 #include "platform/Profile.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,41 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Engine {
-    sim3d::testing::FakeWindowSystem ui;
-    sim3d::testing::RecordingSimHost host;
-    plat::VirtualClock clock;
-    plat::MessageChannel channel;
-    fs::path folder;
-    sim3d::RenderWindow* window = nullptr;
-
-    Engine()
+// The engine with the shapes the layouts below use and, as its only command, the positions the host sends.
+struct Engine : ScratchCellEngine {
+    Engine() : ScratchCellEngine("sim3d-bench")
     {
-        char pattern[] = "/tmp/wkav-sim3d-bench-XXXXXX";
-        if (!::mkdtemp(pattern)) std::abort();
-        folder = pattern;
-        fs::create_directories(folder / "RESOURCE");
-        gfx::Modeller m;
-        m.beginClump();
-        m.block({0.1f, 0.1f, 0.1f});
-        gfx::ClumpPtr box = m.endClump();
-        for (const char* name : {"ANALOG.RWX", "TRASH.RWX"}) gfx::writeShape((folder / "RESOURCE" / name).string(), *box);
-        sim3d::EngineGlobals& g = sim3d::globals();
-        g.windows = &ui;
-        g.host = &host;
-        g.clock = &clock;
-        g.channel = &channel;
-        g.programFolder = folder.string() + "/";
-        g.cellCommands.set("CNCSETPOS", [](sim3d::SimContext&, const sim3d::CellCommand& c) { return int(c.values[0] & 1); });
-        window = sim3d::CreateRenderWindow(ui.addHostWindow(), sim3d::kModeCellSimulation, "", 0);
-        if (!window) std::abort();
-    }
-    ~Engine()
-    {
-        sim3d::resetGlobals();
-        sim3d::globals().cellCommands.clear();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
+        WriteBoxShapes(folder / "RESOURCE", {"ANALOG.RWX", "TRASH.RWX"});
+        sim3d::globals().cellCommands.set("CNCSETPOS",
+                                          [](sim3d::SimContext&, const sim3d::CellCommand& c) { return int(c.values[0] & 1); });
+        Open();
     }
 };
 

@@ -66,7 +66,6 @@ struct Engine : sim3d::fuzzing::SimFuzzEngine {
         // The window was made before the cell simulation was installed: it gets its cell now.
         window->context()->cell = sim3d::globals().cellSimulationFactory();
     }
-    ~Engine() { sim3d::globals().cellCommands.clear(); }
 
     // The cell as each input finds it.
     void load()

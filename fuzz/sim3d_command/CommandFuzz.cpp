@@ -38,7 +38,6 @@ struct Engine : sim3d::fuzzing::SimFuzzEngine {
                 return int(sum & 1);
             });
     }
-    ~Engine() { sim3d::globals().cellCommands.clear(); }
 };
 
 Engine& engine()

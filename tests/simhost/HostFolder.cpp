@@ -1,6 +1,7 @@
 #include "tests/simhost/HostFolder.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,13 +17,51 @@ namespace {
 const std::string kClosingLine = "TRANSCRIPT END";
 const std::string kClosingReply = "LINEMSG Cannot process: " + kClosingLine;
 
+// Each folder holds a lock on its file ".owner" for as long as its test process lives. Other test processes
+// (of this tree or another, which may not see this one's process numbers) find the lock free only when the
+// owner has ended without removing its folder (killed at its time-out, crashed), and remove such folders.
+constexpr const char* kOwnerFile = ".owner";
+
+void RemoveOrphanedFolders(const std::string& name)
+{
+    const std::string prefix = "wkav-" + name + "-";
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/tmp", ec)) {
+        if (!entry.path().filename().string().starts_with(prefix)) continue;
+        const int owner = ::open((entry.path() / kOwnerFile).c_str(), O_RDONLY | O_CLOEXEC);
+        if (owner < 0) continue;
+        const bool orphaned = ::flock(owner, LOCK_EX | LOCK_NB) == 0;
+        if (orphaned) {
+            std::error_code removed;
+            fs::remove_all(entry.path(), removed);
+        }
+        ::close(owner);
+    }
+}
+
+// The lock is taken on a file of another name and only then given the name others look for, so that no one
+// finds the file before it is locked.
+int LockFolder(const fs::path& dir)
+{
+    const fs::path taking = dir / ".owner-taking";
+    const int fd = ::open(taking.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(taking.c_str(), (dir / kOwnerFile).c_str()) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 HostFolder::HostFolder(const std::string& name)
 {
+    RemoveOrphanedFolders(name);
     std::string pattern = "/tmp/wkav-" + name + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) return;
     dir = pattern;
+    ownerLock_ = LockFolder(dir);
     fs::create_directories(dir / "home");
     environment = {"HOME=" + (dir / "home").string(), "XDG_RUNTIME_DIR=" + (dir / "home").string()};
     // Without a display (outside xvfb-run) the host still runs, drawing offscreen.
@@ -34,8 +73,11 @@ HostFolder::~HostFolder()
 {
     if (farEnd_ >= 0) ::close(farEnd_);
     cable_.reset();
+    // Every program that wrote into the folder has ended by now (their destructors wait), so a failed removal is
+    // tried again rather than left behind.
     std::error_code ec;
-    if (Made()) fs::remove_all(dir, ec);
+    for (int attempt = 0; attempt < 3 && Made() && fs::exists(dir, ec); ++attempt) fs::remove_all(dir, ec);
+    if (ownerLock_ >= 0) ::close(ownerLock_);
 }
 
 void HostFolder::InstallHost()

@@ -24,7 +24,8 @@
 
 class HostFolder {
 public:
-    // The folder is /tmp/wkav-<name>-XXXXXX; Made() tells whether it could be made.
+    // The folder is /tmp/wkav-<name>-XXXXXX; Made() tells whether it could be made. Folders of the name whose
+    // test process ended without removing them are removed first.
     explicit HostFolder(const std::string& name);
     ~HostFolder();
     HostFolder(const HostFolder&) = delete;
@@ -59,6 +60,7 @@ public:
 private:
     std::unique_ptr<SerialCable> cable_;
     int farEnd_ = -1;
+    int ownerLock_ = -1;
 };
 
 class HostFixture : public ::testing::Test, public HostFolder {

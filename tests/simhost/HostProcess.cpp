@@ -1,19 +1,26 @@
 #include "HostProcess.h"
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 HostProcess::HostProcess(const std::vector<std::string>& command, const std::vector<std::string>& environment,
                          const std::string& input)
 {
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ != 0) return;
+    // A test that dies (a crash, its time-out) takes its programs with it: none goes on writing into a folder
+    // that is gone or about to go.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
     for (const std::string& e : environment) ::putenv(const_cast<char*>(e.c_str()));
     const int in = ::open(input.c_str(), O_RDONLY);
     const int out = ::open("/dev/null", O_WRONLY);
@@ -33,7 +40,9 @@ HostProcess::~HostProcess()
 {
     if (pid_ <= 0) return;
     signal(SIGKILL);
-    wait(10);
+    // Waited for to the end: its folder is removed next, and a program still alive could write into it again.
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
 }
 
 void HostProcess::signal(int number)

@@ -4,27 +4,24 @@
 
 #include <fstream>
 
+#include <QMdiArea>
+
 #include "platform/DataFolders.h"
 #include "platform/Profile.h"
+#include "shell/app/CMainFrame.h"
+#include "shell/app/ShellOperator.h"
 #include "shell/base/HelpGuide.h"
+#include "shell/documents/NCDocFrame.h"
 #include "shell/settings/FactoryDefaults.h"
+#include "tests/support/ScratchFolders.h"
 
 ShellRig::ShellRig(ProgramId p, int e) : program(p), edition(e)
 {
     char pattern[] = "/tmp/shellrig-XXXXXX";
     root = mkdtemp(pattern);
     const std::string title = ProgramBuildOf(program).Title(edition);
-    env.programFolder = root / "bin";
-    env.roots.userData = root / "data";
-    env.roots.userDocuments = root / "docs";
-    env.roots.commonData = root / "common-data";
-    env.roots.commonDocuments = root / "common-docs";
-    env.roots.commonFiles = root / "share";
-    env.runtimeFolder = root / "run";
-    env.now = [] { return std::int64_t{2000000000}; };
+    PlaceInScratchFolder(env, root);
     env.installOperator = false;
-    std::filesystem::create_directories(env.programFolder);
-    std::filesystem::create_directories(env.runtimeFolder);
     const auto master = env.roots.commonFiles / "Korvanta" / title;
     std::filesystem::create_directories(master / "AppData");
     std::filesystem::create_directories(master / "Documents" / "Samples");
@@ -88,4 +85,26 @@ std::vector<std::string> ShellRig::BoxTexts() const
     std::vector<std::string> texts;
     for (const MessageBoxRequest& box : op.Boxes()) texts.push_back(box.text);
     return texts;
+}
+
+void ShellRig::AnswerBoxesFromQueue(CWKAV32App& app, std::vector<MessageBoxRequest>& boxes, std::deque<int>& answers)
+{
+    app.Operator()->SetMessageBoxAnswerer([&boxes, &answers](const MessageBoxRequest& box) {
+        boxes.push_back(box);
+        if (answers.empty()) return DefaultAnswer(box);
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    });
+}
+
+bool ShellRig::OpenProgram(CWKAV32App& app, const std::string& text) const
+{
+    static int n = 0;
+    const auto path = root / ("PROGRAM" + std::to_string(++n) + ".NC");
+    std::ofstream(path, std::ios::binary) << text;
+    CMDIOwnerDrawChildWnd* window = app.MainFrame()->OpenDocumentFile(path);
+    if (!window) return false;
+    app.MainFrame()->Client()->setActiveSubWindow(window);
+    return true;
 }

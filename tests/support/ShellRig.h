@@ -3,6 +3,7 @@
 // the installation's stamp, the master copy with the code files, empty user folders, and a recording
 // operator that answers every box. App() makes the application object over it.
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +25,12 @@ public:
     std::string ReadProgramIni(const std::string& section, const std::string& key) const;
     void WriteProgramIni(const std::string& section, const std::string& key, const std::string& value) const;
     std::vector<std::string> BoxTexts() const;
+    // The started program's message boxes answered from the queue (with their default button once it is empty),
+    // each one kept; both containers outlive the program.
+    static void AnswerBoxesFromQueue(CWKAV32App& app, std::vector<MessageBoxRequest>& boxes, std::deque<int>& answers);
+    // The text written as a new program file of the installation and opened in the main window as its active
+    // document (false when it did not open).
+    bool OpenProgram(CWKAV32App& app, const std::string& text) const;
 
     std::filesystem::path root;
     ShellEnvironment env;

@@ -7,6 +7,7 @@
 
 #include "platform/Profile.h"
 #include "tests/support/QtTestMain.h"
+#include "tests/support/ScratchFolders.h"
 
 void TunedeckRig::SetUp()
 {
@@ -14,17 +15,8 @@ void TunedeckRig::SetUp()
     char pattern[] = "/tmp/tunedeck-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root = pattern;
-    env.programFolder = root / "bin";
-    env.roots.userData = root / "data";
-    env.roots.userDocuments = root / "docs";
-    env.roots.commonData = root / "common-data";
-    env.roots.commonDocuments = root / "common-docs";
-    env.roots.commonFiles = root / "share";
-    env.runtimeFolder = root / "run";
+    PlaceInScratchFolder(env, root);
     env.keyStore = root / "keys" / "MachineKeys.ini";
-    env.now = [] { return std::int64_t{2000000000}; };
-    std::filesystem::create_directories(env.programFolder);
-    std::filesystem::create_directories(env.runtimeFolder);
     for (const char* title : {"Stillwell for Zormill", "Runwell for Zormill"}) {
         std::filesystem::create_directories(env.roots.commonFiles / "Korvanta" / title / "AppData");
         std::filesystem::create_directories(env.roots.commonFiles / "Korvanta" / title / "Documents");

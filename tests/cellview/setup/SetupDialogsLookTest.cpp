@@ -31,6 +31,7 @@
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/testing/RecordingSimHost.h"
 #include "sim3d/qt/Wy3DSimWidget.h"
+#include "tests/support/EventPump.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/XDisplayApp.h"
 
@@ -225,7 +226,7 @@ TEST_F(SetupDialogsLook, ADoubleClickOnTheRoutersPreviewSelectsThePlace)
         if (dialog.Scene().Mark(i) == target) place = i;
     QCursor::setPos(view->mapToGlobal(at));
     QTest::mouseDClick(view, Qt::LeftButton, {}, at);
-    for (int i = 0; i < 10 && dialog.Selected() != place; ++i) QCoreApplication::processEvents();
+    PumpEventsUntil([&] { return dialog.Selected() == place; }, 20000);
     EXPECT_EQ(dialog.Selected(), place);
     EXPECT_TRUE(op.Boxes().empty());
 }
@@ -274,17 +275,20 @@ TEST_F(SetupDialogsLook, TheRoutersPreviewWindowPassesPicksOnAndRendersWhenExpos
         // makes the view fill the window again, and sets off no other.
         QWidget* view = RenderSurface(*window);
         ASSERT_NE(view, nullptr);
+        // The window is painted when the display asks for it, which on a loaded machine may take a while: the
+        // render is waited for, then the events of a few more frames are let through to see that no other follows.
         RedrawCounter redraws;
         dialog.installEventFilter(&redraws);
         view->resize(view->size() / 2);
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(PumpEventsUntil([&] { return redraws.count > 0 && view->size() == window->size(); }, 20000));
+        PumpEventsUntil([] { return false; }, 150);
         EXPECT_EQ(redraws.count, 1);
         EXPECT_EQ(view->size(), window->size());
 
         // Grown, the view fills the window again: no bare background where the table belongs.
+        const QSize small = window->size();
         dialog.resize(dialog.size() + QSize(160, 120));
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-        EXPECT_EQ(view->size(), window->size());
+        EXPECT_TRUE(PumpEventsUntil([&] { return window->size() != small && view->size() == window->size(); }, 20000));
         const QImage seen = window->grab().toImage();
         const QColor background = dialog.palette().color(QPalette::Window);
         EXPECT_NE(seen.pixelColor(seen.width() - 3, seen.height() - 3), background);

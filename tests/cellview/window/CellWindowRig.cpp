@@ -65,13 +65,7 @@ void CellWindowFixture::Start()
     frame = app->MainFrame();
     context = app->Control()->Context();
     SetOperator(app->Operator());
-    app->Operator()->SetMessageBoxAnswerer([this](const MessageBoxRequest& box) {
-        boxes.push_back(box);
-        if (answers.empty()) return DefaultAnswer(box);
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    });
+    ShellRig::AnswerBoxesFromQueue(*app, boxes, answers);
     frame->runStartAnswer = [](RunStartChoice&) { return true; };
     // The samples run in machine coordinates on either side of home: no soft limits.
     SetMachineFlags(context, kFlagSoftLimits, 0);
@@ -94,12 +88,7 @@ void CellWindowFixture::TearDown()
 
 bool CellWindowFixture::RunProgram(const std::string& text)
 {
-    static int n = 0;
-    const auto path = rig->root / ("PROGRAM" + std::to_string(++n) + ".NC");
-    std::ofstream(path, std::ios::binary) << text;
-    CMDIOwnerDrawChildWnd* window = frame->OpenDocumentFile(path);
-    if (!window) return false;
-    frame->Client()->setActiveSubWindow(window);
+    if (!rig->OpenProgram(*app, text)) return false;
     frame->Commands().UpdateAll();
     return frame->Commands().Execute(cmd::RunContinue);
 }

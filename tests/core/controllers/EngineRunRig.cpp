@@ -11,6 +11,7 @@
 #include "core/engine/MotionNodePool.h"
 #include "core/engine/SubProgramStack.h"
 #include "core/language/ProgramText.h"
+#include "tests/support/TracedBlocks.h"
 
 namespace {
 
@@ -77,21 +78,7 @@ EngineRunRig::EngineRunRig()
     // The operator's continue clears the pause itself (the fixture's slot only records the call).
     fixture.hooks.resumeAfterWait = nullptr;
     if (InitMachineContext(&context, kControllerTest) != 1) return;
-    for (AxisRecord& axis : context.axes) {
-        axis.softLimitNeg = -10;
-        axis.softLimitPos = 10;
-    }
-    {
-        std::lock_guard<std::mutex> guard(context.ioLock);
-        for (int i = 0; i < 16; ++i) {
-            context.outputs.valid.SetBit(i, true);
-            context.inputs.valid.SetBit(i, true);
-        }
-    }
-    original_ = context.handlerTable;
-    // Kind 57's entry is the tool-change step, not a handler of blocks: it stays as it is.
-    for (int kind = 0; kind < kBlockKindCount; ++kind)
-        if (kind != BlockToolChange) SetBlockHandler(&context, kind, Record);
+    original_ = TraceBlocks(context, Record);
     ready = true;
 }
 

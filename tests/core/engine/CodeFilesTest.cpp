@@ -9,6 +9,8 @@
 #include "core/language/InterpreterState.h"
 #include "core/language/ParseState.h"
 
+#include "tests/core/language/ParseErrorList.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,22 +21,6 @@
 #include <vector>
 
 namespace {
-
-// The interpreter's error list: ParseError records on a PtrList.
-struct ErrorList {
-  PtrList* list = ListCreate();
-  ~ErrorList()
-  {
-    FreeParseErrorList(list);
-    ListDelete(list);
-  }
-  std::vector<const ParseError*> Records() const
-  {
-    std::vector<const ParseError*> out;
-    for (PtrNode* n = ListHead(list); n; n = n->next) out.push_back(static_cast<const ParseError*>(ListNodeData(n)));
-    return out;
-  }
-};
 
 std::string CodeFile(const char* name) { return CodeTablePath(WKAV_SOURCE_DIR "/resources", name); }
 
@@ -110,7 +96,7 @@ TEST_P(CodeFiles, EveryListedWordParsesToWhatItClaims)
     EXPECT_TRUE(words.insert(row.word).second) << "listed twice";
     ParseState state;
     state.interp = &interp;
-    ErrorList errors;
+    ParseErrorList errors;
     EXPECT_EQ(ParseBlockLine(*table, state, row.word, errors.list), 0);
     EXPECT_TRUE(errors.Records().empty());
 

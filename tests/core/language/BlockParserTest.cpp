@@ -6,6 +6,8 @@
 #include "core/language/InterpreterState.h"
 #include "core/language/ParseState.h"
 
+#include "tests/core/language/ParseErrorList.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,22 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The interpreter's error list: ParseError records on a PtrList.
-struct ErrorList {
-  PtrList* list = ListCreate();
-  ~ErrorList()
-  {
-    FreeParseErrorList(list);
-    ListDelete(list);
-  }
-  std::vector<const ParseError*> Records() const
-  {
-    std::vector<const ParseError*> out;
-    for (PtrNode* n = ListHead(list); n; n = n->next) out.push_back(static_cast<const ParseError*>(ListNodeData(n)));
-    return out;
-  }
-};
 
 // One letter of each kind the parser acts on.
 const char* const kFixtureTable = R"(Parser fixture.
@@ -190,7 +176,7 @@ protected:
     state_.interp = &interp_;
     interp_.optionFlags = c.options;
     interp_.flow.pass = c.pass;
-    ErrorList errors;
+    ParseErrorList errors;
     EXPECT_EQ(ParseBlockLine(table_, state_, c.line, errors.list), c.result);
     std::vector<std::pair<int, int>> got;
     for (auto const* e : errors.Records()) {

@@ -16,35 +16,19 @@
 #include "core/context/MachineContextSetup.h"
 #include "core/context/ProfileSettingsReader.h"
 #include "platform/Trace.h"
+#include "tests/core/machine/ProgramIniFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A program INI in a folder of its own, and contexts reading it.
-class MachineConfigTest : public ::testing::Test {
+class MachineConfigTest : public ProgramIniFixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "wkav-config-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        ini = folder / "ZORMILL.INI";
-    }
+    MachineConfigTest() : ProgramIniFixture("config") {}
     void TearDown() override {
         GetContextExtensions().maxAxes = 4;
-        plat::Profile::Forget(ini);
-        fs::permissions(ini, fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(folder, error);
-    }
-    void WriteIni(const std::string& text) {
-        std::ofstream(ini, std::ios::binary) << text;
-        plat::Profile::Forget(ini);
-    }
-    std::string ReadIni() const {
-        std::ifstream in(ini, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        ProgramIniFixture::TearDown();
     }
     // A new context reading the file; mode 0 (simulation).
     std::unique_ptr<MachineContext> Read(int* result = nullptr) {
@@ -56,8 +40,6 @@ protected:
         return context;
     }
 
-    fs::path folder, ini;
-    std::error_code error;
     std::vector<std::unique_ptr<ProfileSettingsReader>> readers;
 };
 

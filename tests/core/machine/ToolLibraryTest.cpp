@@ -12,34 +12,18 @@
 
 #include "core/context/MachineContext.h"
 #include "platform/Profile.h"
+#include "tests/core/machine/ProgramIniFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ToolLibraryTest : public ::testing::Test {
+class ToolLibraryTest : public ProgramIniFixture {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "wkav-tools-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        ini = folder / "ZORMILL.INI";
-    }
+    ToolLibraryTest() : ProgramIniFixture("tools") {}
     void TearDown() override {
         SetActiveToolLibrary(nullptr);
-        plat::Profile::Forget(ini);
-        fs::permissions(ini, fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(folder, error);
-    }
-    void WriteIni(const std::string& text) {
-        std::ofstream(ini, std::ios::binary) << text;
-        plat::Profile::Forget(ini);
-    }
-    std::string ReadIni() const {
-        std::ifstream in(ini, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        ProgramIniFixture::TearDown();
     }
     CToolLibrary Load(const std::string& text) {
         WriteIni(text);
@@ -47,9 +31,6 @@ protected:
         EXPECT_EQ(LoadToolLibrary(&library, ini), 1);
         return library;
     }
-
-    fs::path folder, ini;
-    std::error_code error;
 };
 
 TEST_F(ToolLibraryTest, StartingLibraryLoadsTwentyOneTools) {

@@ -16,6 +16,7 @@
 #include "core/engine/Interpreter.h"
 #include "core/engine/MotionNodePool.h"
 #include "core/language/ProgramText.h"
+#include "tests/support/TracedBlocks.h"
 #include "core/toolchanger/ToolChangeSequence.h"
 
 #include <unistd.h>
@@ -56,21 +57,7 @@ public:
     int SetUp(bool simulated = false)
     {
         if (Init(simulated) != 1) return 0;
-        for (AxisRecord& axis : context.axes) {
-            axis.softLimitNeg = -10;
-            axis.softLimitPos = 10;
-        }
-        {
-            std::lock_guard<std::mutex> guard(context.ioLock);
-            for (int i = 0; i < 16; ++i) {
-                context.outputs.valid.SetBit(i, true);
-                context.inputs.valid.SetBit(i, true);
-            }
-        }
-        original_ = context.handlerTable;
-        // Kind 57's entry is the manual tool change's step, not a handler of blocks: it stays as it is.
-        for (int kind = 0; kind < kBlockKindCount; ++kind)
-            if (kind != BlockToolChange) SetBlockHandler(&context, kind, Record);
+        original_ = TraceBlocks(context, Record);
         SetMachineFlags(&context, kFlagHomed, 1);
         const double start[4] = {-4, -3, -1, 0};
         for (int i = 0; i < 4; ++i) {

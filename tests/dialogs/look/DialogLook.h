@@ -16,6 +16,8 @@
 
 #include <cstdlib>
 
+#include "tests/support/EventPump.h"
+
 // The text as shown: no accelerator marks, nothing after a tab.
 inline QString ShownText(QString text)
 {
@@ -65,8 +67,11 @@ inline void LookAtDialog(QWidget& dialog, const QString& name)
     SCOPED_TRACE(name.toStdString());
     dialog.show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(dialog.width() >= dialog.minimumSizeHint().width() &&
-                dialog.height() >= dialog.minimumSizeHint().height());
+    // A dialog shown again after it grew is resized by the display server in its own time: an older size may
+    // come back from it first, on a loaded machine even after the events at hand.
+    EXPECT_TRUE(PumpEventsUntil([&] {
+        return dialog.width() >= dialog.minimumSizeHint().width() && dialog.height() >= dialog.minimumSizeHint().height();
+    }, 10000));
     ExpectTextsFit(dialog);
     SaveLookPicture(dialog, "dialog-" + name);
     dialog.hide();

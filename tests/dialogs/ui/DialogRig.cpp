@@ -53,13 +53,7 @@ void DialogFixture::Launch()
     frame = app->MainFrame();
     context = app->Control()->Context();
     SetOperator(app->Operator());
-    app->Operator()->SetMessageBoxAnswerer([this](const MessageBoxRequest& box) {
-        boxes.push_back(box);
-        if (answers.empty()) return DefaultAnswer(box);
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    });
+    ShellRig::AnswerBoxesFromQueue(*app, boxes, answers);
     frame->runStartAnswer = [](RunStartChoice&) { return true; };
 }
 
@@ -97,12 +91,7 @@ bool DialogFixture::WaitForRunEnd()
 
 bool DialogFixture::RunProgram(const std::string& text)
 {
-    static int n = 0;
-    const auto path = rig->root / ("PROGRAM" + std::to_string(++n) + ".NC");
-    std::ofstream(path, std::ios::binary) << text;
-    CMDIOwnerDrawChildWnd* window = frame->OpenDocumentFile(path);
-    if (!window) return false;
-    frame->Client()->setActiveSubWindow(window);
+    if (!rig->OpenProgram(*app, text)) return false;
     return Run(cmd::RunContinue);
 }
 

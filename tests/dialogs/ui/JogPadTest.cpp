@@ -267,27 +267,31 @@ TEST_F(JogPad, EachDirectionKeyMovesItsAxisOnlyByAStepOrWhileHeld)
         int id;
         int axis;
         double sign;
-        double held;  // how far a continuous jog goes before the key is let go
+        bool back;  // towards the end of the stroke the axis started at
     };
-    // Y and Z start at the ends of their strokes: each goes away from it first, and back a shorter way.
-    const Case keys[] = {{1075, 0, 1, 0.04},  {1078, 0, -1, 0.02}, {1082, 1, -1, 0.04},
-                         {1080, 1, 1, 0.02},  {1074, 2, -1, 0.04}, {1073, 2, 1, 0.02}};
+    // Y and Z start at the ends of their strokes: each goes away from it first, and back a shorter way. A
+    // continuous jog runs on until the key is let go, however late a loaded machine lets it go: the way back
+    // goes at the slow speed, so that coming late to the release it still falls far short of the end.
+    const Case keys[] = {{1075, 0, 1, false}, {1078, 0, -1, true}, {1082, 1, -1, false},
+                         {1080, 1, 1, true},  {1074, 2, -1, false}, {1073, 2, 1, true}};
     for (const int mode : {CDlgJog::kStepB, CDlgJog::kContinuous}) {
         const bool step = mode == CDlgJog::kStepB;
         QTest::mouseClick(pad->Button(mode), Qt::LeftButton, {}, QPoint(5, 5));
         for (const Case& key : keys) {
             SCOPED_TRACE(testing::Message() << "key " << key.id << (step ? " step" : " continuous"));
+            if (!step) QTest::mouseClick(pad->Button(key.back ? CDlgJog::kSlow : CDlgJog::kMedium), Qt::LeftButton, {}, QPoint(5, 5));
+            const double held = key.back ? 0.002 : 0.04;  // how far a continuous jog goes before the key is let go
             const auto before = Where();
             const auto moved = [&] { return key.sign * (Machine(key.axis) - before[key.axis]); };
             CODCheckBox* button = pad->Button(key.id);
             QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
-            ASSERT_TRUE(step ? Still() : PumpUntil([&] { return moved() > key.held; }));
+            ASSERT_TRUE(step ? Still() : PumpUntil([&] { return moved() > held; }));
             QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
             ASSERT_TRUE(Still());
             if (step) {
                 EXPECT_NEAR(moved(), kStepB, 1e-6);
             } else {
-                EXPECT_GT(moved(), key.held);
+                EXPECT_GT(moved(), held);
                 EXPECT_LT(moved(), 1.0) << "stopped soon after the release";
             }
             const auto after = Where();
