@@ -1,0 +1,40 @@
+#pragma once
+// What a screen layout must give the operator: every floating bar it placed (operator panel, jog bar, Machine
+// Info, verification window) inside the main window's client area, so none stands over the docked position
+// window or a tool bar, none over another, and none smaller than its face.
+#include <gtest/gtest.h>
+
+#include <QRect>
+#include <utility>
+#include <vector>
+
+#include "shell/app/CMainFrame.h"
+#include "shell/docking/CDockFloat.h"
+#include "shell/docking/CFloatFrame.h"
+
+// Checks the bars that show now; gives how many there were.
+inline std::size_t ExpectFloatingBarsFit(CMainFrame& frame)
+{
+    const LayoutRect c = frame.LayoutInput().client;
+    const QRect client(c.x, c.y, c.width, c.height);
+    std::vector<std::pair<const char*, QRect>> floating;
+    const std::pair<CMainFrame::Docking, const char*> bars[] = {{CMainFrame::Docking::Panel, "panel"},
+                                                                {CMainFrame::Docking::Jog, "jog"},
+                                                                {CMainFrame::Docking::Info, "info"},
+                                                                {CMainFrame::Docking::Verify, "verify"}};
+    for (const auto& bar : bars) {
+        const CDockFloat* dock = frame.DockingBar(bar.first);
+        const CFloatFrame* frameOf = dock ? dock->FloatingFrame() : nullptr;
+        if (!frameOf || !frameOf->isVisible()) continue;
+        SCOPED_TRACE(bar.second);
+        const QRect outer = frameOf->OuterRect();
+        EXPECT_TRUE(client.contains(outer)) << "inside the client area";
+        const QSize face = frameOf->NeededSize();
+        EXPECT_GE(frameOf->width(), face.width());
+        EXPECT_GE(frameOf->height(), face.height());
+        EXPECT_GE(face.height(), dock->Child()->minimumSizeHint().height());
+        for (const auto& other : floating) EXPECT_FALSE(outer.intersects(other.second)) << "over the " << other.first;
+        floating.emplace_back(bar.second, outer);
+    }
+    return floating.size();
+}
