@@ -167,7 +167,16 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
     // A one-shot request to show the tool-changer bar at this start.
     if (profile.GetProfileInt("Settings", "ShowATC", 0) != 0) {
         profile.WriteProfileInt("Settings", "ShowATC", 0);
-        if (atcBar_) atcBar_->show();
+        if (atcBar_ && atcBar_->isHidden()) {
+            atcBar_->show();
+            // The bar takes its room from the client area the saved bars were placed for: one of the standard
+            // screens is laid out again, or the panel's column would stand over the docked position window.
+            const int last = profile.GetProfileInt("Settings", "LastScreenPos", kCustomScreen);
+            if (last >= kPreparationScreen && last <= kRunScreen) {
+                if (layout()) layout()->activate();
+                SetScreen(last);
+            }
+        }
     }
     repaint();
 }
