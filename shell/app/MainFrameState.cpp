@@ -169,13 +169,12 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
         profile.WriteProfileInt("Settings", "ShowATC", 0);
         if (atcBar_ && atcBar_->isHidden()) {
             atcBar_->show();
-            // The bar takes its room from the client area the saved bars were placed for: one of the standard
-            // screens is laid out again, or the panel's column would stand over the docked position window.
+            // The bar takes its room from the client area the saved windows were placed for: one of the standard
+            // screens is laid out again, or the panel's column and the logo would stand over the docked position
+            // window. Once the window is on screen, after every window has taken back its saved place.
             const int last = profile.GetProfileInt("Settings", "LastScreenPos", kCustomScreen);
-            if (last >= kPreparationScreen && last <= kRunScreen) {
-                if (layout()) layout()->activate();
-                SetScreen(last);
-            }
+            if (last >= kPreparationScreen && last <= kRunScreen)
+                app_.AfterMainWindowShown([this, last] { SetScreen(last); });
         }
     }
     repaint();

@@ -8,9 +8,25 @@
 #include <utility>
 #include <vector>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "shell/app/CDlgLogo.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/docking/CDockFloat.h"
 #include "shell/docking/CFloatFrame.h"
+
+// The logo and the 3D window a screen layout placed stand inside the client area too (the logo below the bars of
+// the right-hand column, the 3D window left of them).
+inline void ExpectLogoAndCellWindowFit(CMainFrame& frame)
+{
+    const LayoutRect c = frame.LayoutInput().client;
+    const QRect client(c.x, c.y, c.width, c.height);
+    if (const CDlgLogo* logo = frame.LogoWindow(); logo && logo->isVisible())
+        EXPECT_TRUE(client.contains(QRect(logo->mapToGlobal(QPoint(0, 0)), logo->size()))) << "the logo";
+    if (const QMdiSubWindow* cell = frame.GraphicFrame(); cell && cell->isVisible() && !cell->isMaximized())
+        EXPECT_TRUE(frame.Client()->viewport()->rect().contains(cell->geometry())) << "the 3D window";
+}
 
 // Checks the bars that show now; gives how many there were.
 inline std::size_t ExpectFloatingBarsFit(CMainFrame& frame)

@@ -213,6 +213,7 @@ TEST_P(ProgramLook, TheBarsFitTheWindowWithoutOverlapping)
             frame->SetScreen(screen.type);
             QCoreApplication::processEvents();
             EXPECT_GE(ExpectFloatingBarsFit(*frame), screen.bars);
+            ExpectLogoAndCellWindowFit(*frame);
         }
     }
     frame->setGeometry(frame->screen()->availableGeometry());

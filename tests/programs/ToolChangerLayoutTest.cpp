@@ -1,6 +1,6 @@
 // The Kavmill with its tool changer switched on from the Tools menu: the program restarts, and the tool changer's
-// bar at the right edge takes its room from the screen the operator left, whose bars are laid out again beside it
-// instead of standing over the docked position window.
+// bar at the right edge takes its room from the screen the operator left, whose bars, logo and 3D window are laid
+// out again beside it instead of standing over the docked position window.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -85,6 +85,7 @@ TEST_F(ToolChangerLayout, TheChangersBarPushesTheScreensBarsLeftOfThePositionWin
     frame = app_->MainFrame();
     ASSERT_TRUE(frame->AtcBar()->isVisible()) << "the tool changer's bar shows at the first start with the changer";
     EXPECT_GE(ExpectFloatingBarsFit(*frame), 3u);
+    ExpectLogoAndCellWindowFit(*frame);
     CDockFloat* position = frame->DockingBar(CMainFrame::Docking::Position);
     ASSERT_NE(position, nullptr);
     EXPECT_TRUE(position->IsDocked());
