@@ -167,15 +167,7 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
     // A one-shot request to show the tool-changer bar at this start.
     if (profile.GetProfileInt("Settings", "ShowATC", 0) != 0) {
         profile.WriteProfileInt("Settings", "ShowATC", 0);
-        if (atcBar_ && atcBar_->isHidden()) {
-            atcBar_->show();
-            // The bar takes its room from the client area the saved windows were placed for: one of the standard
-            // screens is laid out again, or the panel's column and the logo would stand over the docked position
-            // window. Once the window is on screen, after every window has taken back its saved place.
-            const int last = profile.GetProfileInt("Settings", "LastScreenPos", kCustomScreen);
-            if (last >= kPreparationScreen && last <= kRunScreen)
-                app_.AfterMainWindowShown([this, last] { SetScreen(last); });
-        }
+        if (atcBar_) atcBar_->show();
     }
     repaint();
 }

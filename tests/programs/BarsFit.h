@@ -22,10 +22,12 @@ inline void ExpectLogoAndCellWindowFit(CMainFrame& frame)
 {
     const LayoutRect c = frame.LayoutInput().client;
     const QRect client(c.x, c.y, c.width, c.height);
-    if (const CDlgLogo* logo = frame.LogoWindow(); logo && logo->isVisible())
+    if (const CDlgLogo* logo = frame.LogoWindow(); logo && logo->isVisible()) {
         EXPECT_TRUE(client.contains(QRect(logo->mapToGlobal(QPoint(0, 0)), logo->size()))) << "the logo";
-    if (const QMdiSubWindow* cell = frame.GraphicFrame(); cell && cell->isVisible() && !cell->isMaximized())
+    }
+    if (const QMdiSubWindow* cell = frame.GraphicFrame(); cell && cell->isVisible() && !cell->isMaximized()) {
         EXPECT_TRUE(frame.Client()->viewport()->rect().contains(cell->geometry())) << "the 3D window";
+    }
 }
 
 // Checks the bars that show now; gives how many there were.

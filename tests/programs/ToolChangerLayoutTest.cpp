@@ -1,6 +1,6 @@
 // The Kavmill with its tool changer switched on from the Tools menu: the program restarts, and the tool changer's
 // bar at the right edge takes its room from the screen the operator left, whose bars, logo and 3D window are laid
-// out again beside it instead of standing over the docked position window.
+// out again beside it instead of standing over the docked position window; so too when the bar is hidden and shown.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -89,6 +89,18 @@ TEST_F(ToolChangerLayout, TheChangersBarPushesTheScreensBarsLeftOfThePositionWin
     CDockFloat* position = frame->DockingBar(CMainFrame::Docking::Position);
     ASSERT_NE(position, nullptr);
     EXPECT_TRUE(position->IsDocked());
+
+    // Tools > Tool Changer > ATC Control Bar: hidden and shown again, the screen follows the room it leaves.
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "the bar shown again" : "the bar hidden");
+        frame->Commands().UpdateAll();
+        ASSERT_TRUE(frame->Commands().Execute(cmd::ViewAtcBar));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->AtcBar()->isVisible(), shown);
+        EXPECT_GE(ExpectFloatingBarsFit(*frame), 3u);
+        ExpectLogoAndCellWindowFit(*frame);
+    }
 }
 
 }  // namespace
