@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolBar>
 
 #include "cellview/setup/CDlgSetupATC.h"
@@ -72,12 +71,7 @@ TEST_F(ToolChangerLayout, TheChangersBarPushesTheScreensBarsLeftOfThePositionWin
     ASSERT_TRUE(frame->Commands().Execute(cmd::SetupAtc));
     ASSERT_TRUE(shown);
     // The program's message loop ends as the main window closes for the restart.
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    bound.start(60000);
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-    bound.stop();
+    EXPECT_TRUE(RunUntilProgramCloses());
     EndProgram();
     EXPECT_EQ(restarts_, 1);
 
