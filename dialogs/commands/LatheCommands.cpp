@@ -3,7 +3,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
-#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <string>

@@ -10,9 +10,9 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "core/base/AppProfile.h"
 #include "shell/app/CDlgLogo.h"
 #include "shell/app/CMainFrame.h"
-#include "core/base/AppProfile.h"
 #include "shell/app/CWKAV32App.h"
 #include "shell/base/CommandIds.h"
 #include "shell/docking/CDockFloat.h"
