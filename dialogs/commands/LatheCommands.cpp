@@ -3,7 +3,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
-#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <string>
@@ -308,17 +307,7 @@ void InstallLatheCommands(CWKAV32App& app)
                       ui.checkable = true;
                       ui.checked = bar->isVisible();
                   });
-        // The bar takes its room from the client area: a screen layout in force is laid out again around it. At
-        // the start (the bar shown for a turret just switched on) the layout is the one the program left with.
-        QObject::connect(bar, &QToolBar::visibilityChanged, frame, [&app, frame] {
-            const bool starting = app.AppFlags() & kAppStarting;
-            const int last = app.Profile() ? app.Profile()->GetProfileInt("Settings", "LastScreenPos", kCustomScreen)
-                                           : kCustomScreen;
-            QTimer::singleShot(0, frame, [frame, starting, last] {
-                const int type = starting ? last : frame->ScreenType();
-                if (!frame->PlacingLayout() && type >= kPreparationScreen && type <= kRunScreen) frame->SetScreen(type);
-            });
-        });
+        frame->KeepScreenBesideBar(bar);
         bar->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(bar, &QWidget::customContextMenuRequested, bar, [frame, bar](const QPoint& at) {
             CommandTable& c = frame->Commands();

@@ -211,6 +211,7 @@ void InstallToolChangerCommands(CWKAV32App& app)
     for (QAction* top : frame->menuBar()->actions())
         if (top->menu() && top->text() == "&Tools") fill(*top->menu()->addMenu("Tool C&hanger"), true);
     if (bar) {
+        frame->KeepScreenBesideBar(bar);
         bar->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(bar, &QWidget::customContextMenuRequested, bar, [frame, bar, fill](const QPoint& at) {
             frame->Commands().UpdateAll();

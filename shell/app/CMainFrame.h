@@ -98,6 +98,9 @@ public:
     // restored), and the layout itself ("&Preparation Screen" 0 ... "&Graphic Screen" 4).
     void ClearScreen(int type);
     void SetScreen(int type);
+    // The tool changer's or turret's bar takes its room from the client area: while a screen of the Window menu is in
+    // force it is laid out again whenever the bar shows or hides (at the start, the screen the program left with).
+    void KeepScreenBesideBar(QToolBar* bar);
     // The class of the screen the frame is on (1 for 640 x 480 ... 7 for 1280 x 1024, 0 another).
     int GetScreenClass() const;
     // What the layouts are worked out from: the MDI client in screen coordinates, the screen class, the

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QProcess>
 #include <QResource>
@@ -56,6 +55,7 @@
 #include "shell/documents/NCDocument.h"
 #include "shell/editor/EditorSettings.h"
 #include "shell/widgets/FileDialogFit.h"
+#include "shell/widgets/ProgramFileIconProvider.h"
 
 namespace {
 
@@ -543,8 +543,7 @@ void CWKAV32App::OnFileOpen()
     const QString ext = QString::fromStdString(prefs_.defaultExt);
     const QString filter = Str(2018).replace("%1", ext) + " (*." + ext + " *." + ext.toLower() + ");;" + Str(61442) +
                            " (*)";
-    const QString path = QFileDialog::getOpenFileName(mainFrame_, Str(61440), QString::fromStdString(prefs_.defaultDir),
-                                                      filter);
+    const QString path = AskProgramFileToOpen(mainFrame_, Str(61440), QString::fromStdString(prefs_.defaultDir), filter);
     if (!path.isEmpty()) mainFrame_->OpenDocumentFile(path.toStdString());
 }
 

@@ -7,8 +7,10 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTimer>
+#include <QToolBar>
 #include <algorithm>
 
+#include "core/base/AppProfile.h"
 #include "shell/app/CDlgLogo.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
@@ -126,6 +128,21 @@ void CMainFrame::SetScreen(int type)
         logo_->repaint();
     }
     screenType_ = type;
+}
+
+void CMainFrame::KeepScreenBesideBar(QToolBar* bar)
+{
+    if (!bar) return;
+    connect(bar, &QToolBar::visibilityChanged, this, [this] {
+        // At the start the saved windows take their places first; the screen in force is the one the program left with.
+        const bool starting = app_.AppFlags() & kAppStarting;
+        const int last = app_.Profile() ? app_.Profile()->GetProfileInt("Settings", "LastScreenPos", kCustomScreen)
+                                        : kCustomScreen;
+        QTimer::singleShot(0, this, [this, starting, last] {
+            const int type = starting ? last : screenType_;
+            if (!placing_ && type >= kPreparationScreen && type <= kRunScreen) SetScreen(type);
+        });
+    });
 }
 
 void CMainFrame::TileDocuments(bool vertical)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,17 @@
 inline bool PumpUntil(const std::function<bool()>& condition, int limitMs = 60000)
 {
     return PumpEventsUntil(condition, limitMs);
+}
+
+// Runs the program's message loop until the main window closes (for a restart, say): true when it closed within the
+// milliseconds.
+inline bool RunUntilProgramCloses(int limitMs = 60000)
+{
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    bound.start(limitMs);
+    return QCoreApplication::exec() == 0;
 }
 
 template <class Base = ::testing::Test>

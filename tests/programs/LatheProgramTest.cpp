@@ -210,12 +210,7 @@ TEST_P(LatheProgram, TheTurretFromAFirstStart)
         });
     ASSERT_TRUE(Run(cmd::SetupTurret));
     // The program's message loop ends as the main window closes for the restart.
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    bound.start(60000);
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-    bound.stop();
+    EXPECT_TRUE(RunUntilProgramCloses());
     EXPECT_FALSE(frame_->isVisible()) << "the program closes to restart";
     EXPECT_TRUE(app_->AppFlags() & kAppRestart);
     Stop();

@@ -37,6 +37,7 @@
 #include "shell/editor/EditorControl.h"
 #include "shell/settings/CDlgRestore.h"
 #include "shell/settings/CDlgSaveDefault.h"
+#include "tests/programs/BarsFit.h"
 #include "tests/programs/FirstStartFixture.h"
 #include "tests/support/XDisplayApp.h"
 #include "verify/SolidEngine.h"
@@ -177,8 +178,9 @@ TEST_P(ProgramLook, FirstStartLooksFinished)
 }
 
 // Every program lays out its bars from a first start inside the client area, none over another and none smaller
-// than its face. The mills and the router dock the position window at the right edge (a maximised 3D window stays
-// beside it); the lathes keep theirs at the top right corner with the jog bar under it.
+// than its face, on each screen the Window menu offers, on the test's screen and on a 1024 x 768 one. The mills and
+// the router dock the position window at the right edge (a maximised 3D window stays beside it); the lathes keep
+// theirs at the top right corner with the jog bar under it.
 TEST_P(ProgramLook, TheBarsFitTheWindowWithoutOverlapping)
 {
     app_ = std::make_unique<CWKAV32App>(ProgramBuildOf(GetParam().id), env_);
@@ -187,10 +189,6 @@ TEST_P(ProgramLook, TheBarsFitTheWindowWithoutOverlapping)
     ASSERT_TRUE(app_->InitInstance({"-MT"}));
     app_->FinishStartupWork();
     CMainFrame* frame = app_->MainFrame();
-    frame->setGeometry(frame->screen()->availableGeometry());
-    QCoreApplication::processEvents();
-    frame->SetScreen(kPreparationScreen);
-    QCoreApplication::processEvents();
 
     CDockFloat* position = frame->DockingBar(CMainFrame::Docking::Position);
     ASSERT_NE(position, nullptr);
@@ -200,28 +198,27 @@ TEST_P(ProgramLook, TheBarsFitTheWindowWithoutOverlapping)
         EXPECT_TRUE(position->IsDocked());
         EXPECT_EQ(position->DockBarId(), kDockBarRight);
     }
-    const LayoutRect c = frame->LayoutInput().client;
-    const QRect client(c.x, c.y, c.width, c.height);
-    std::vector<std::pair<const char*, QRect>> floating;
-    const std::pair<CMainFrame::Docking, const char*> bars[] = {{CMainFrame::Docking::Panel, "panel"},
-                                                                {CMainFrame::Docking::Jog, "jog"},
-                                                                {CMainFrame::Docking::Info, "info"},
-                                                                {CMainFrame::Docking::Verify, "verify"}};
-    for (const auto& bar : bars) {
-        const CDockFloat* dock = frame->DockingBar(bar.first);
-        const CFloatFrame* frameOf = dock ? dock->FloatingFrame() : nullptr;
-        if (!frameOf || !frameOf->isVisible()) continue;
-        SCOPED_TRACE(bar.second);
-        const QRect outer = frameOf->OuterRect();
-        EXPECT_TRUE(client.contains(outer)) << "inside the client area";
-        const QSize face = frameOf->NeededSize();
-        EXPECT_GE(frameOf->width(), face.width());
-        EXPECT_GE(frameOf->height(), face.height());
-        EXPECT_GE(face.height(), dock->Child()->minimumSizeHint().height());
-        for (const auto& other : floating) EXPECT_FALSE(outer.intersects(other.second)) << "over the " << other.first;
-        floating.emplace_back(bar.second, outer);
+    // The Run screen of the lathes shows the panel and Machine Info only.
+    const struct {
+        const char* name;
+        ScreenType type;
+        std::size_t bars;
+    } screens[] = {{"Preparation", kPreparationScreen, 3}, {"Run And Edit", kRunAndEditScreen, 3}, {"Run", kRunScreen, 2}};
+    for (const QSize size : {frame->screen()->availableGeometry().size(), QSize(1024, 768)}) {
+        frame->setGeometry(QRect(frame->screen()->availableGeometry().topLeft(), size));
+        QCoreApplication::processEvents();
+        for (const auto& screen : screens) {
+            SCOPED_TRACE(std::string(screen.name) + " screen at " + std::to_string(size.width()) + " x " +
+                         std::to_string(size.height()));
+            frame->SetScreen(screen.type);
+            QCoreApplication::processEvents();
+            EXPECT_GE(ExpectFloatingBarsFit(*frame), screen.bars);
+            ExpectLogoAndCellWindowFit(*frame);
+        }
     }
-    EXPECT_GE(floating.size(), 3u);
+    frame->setGeometry(frame->screen()->availableGeometry());
+    frame->SetScreen(kPreparationScreen);
+    QCoreApplication::processEvents();
     // Maximised, the 3D window stays left of the position window.
     if (QMdiSubWindow* graphic = lathe ? nullptr : frame->GraphicFrame()) {
         graphic->showMaximized();

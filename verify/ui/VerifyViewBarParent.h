@@ -17,6 +17,9 @@ class VerifyViewBarParent : public CWndBtnBarChild {
  public:
   // Room for the whole button bar and a view of the stock below it.
   QSize sizeHint() const override;
+  // The smallest the window goes: the screen layouts' right-hand column, and their bottom row below the bar.
+  static constexpr int kMinimumWidth = 180;
+  static constexpr int kMinimumViewHeight = 100;
 
  protected:
   VerifyViewBarParent(VerifyEnvironment environment, CommandTable& commands, QWidget* parent);

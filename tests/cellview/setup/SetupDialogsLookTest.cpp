@@ -83,7 +83,9 @@ protected:
         // OK and Cancel carry the pictures of the program's other dialogs wherever the style gives them.
         const bool pictures = dialog.style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons, nullptr, &dialog);
         for (const char* id : {"1", "2"})
-            if (auto* button = dialog.findChild<QPushButton*>(id)) EXPECT_EQ(!button->icon().isNull(), pictures) << id;
+            if (auto* button = dialog.findChild<QPushButton*>(id)) {
+                EXPECT_EQ(!button->icon().isNull(), pictures) << id;
+            }
         std::vector<std::string> problems;
         CheckWindow(&dialog, problems);
         for (const std::string& p : problems) ADD_FAILURE() << p;

@@ -11,9 +11,11 @@
 #include <QTimer>
 #include <QTreeView>
 #include <filesystem>
+#include <map>
 #include <fstream>
 
 #include "shell/app/CMainFrame.h"
+#include "shell/base/CommandIds.h"
 #include "tests/support/QtTestMain.h"
 #include "tests/support/ShellRig.h"
 
@@ -21,17 +23,25 @@ namespace {
 
 // Looks at the file dialog on the screen once its folder is read: each cell's text against its column (with the
 // view's margins), the name, "633 bytes", the type and the date; and the dialog within the screen.
-void LookAtFileDialog(QFileDialog& dialog)
+// The dialog's detail view once `rows` files of its folder are read (on a thread of the model's own); null when
+// it has none.
+QTreeView* DetailViewRead(QFileDialog& dialog, int rows)
 {
     QTreeView* tree = nullptr;
     for (QTreeView* view : dialog.findChildren<QTreeView*>())
         if (view->header()->count() >= 4) tree = view;
-    ASSERT_NE(tree, nullptr);
-    // The folder is read on a thread of the model's own.
+    if (!tree) return nullptr;
     QElapsedTimer waited;
     waited.start();
-    while (tree->model()->rowCount(tree->rootIndex()) < 1 && waited.elapsed() < 10000)
+    while (tree->model()->rowCount(tree->rootIndex()) < rows && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return tree;
+}
+
+void LookAtFileDialog(QFileDialog& dialog)
+{
+    QTreeView* tree = DetailViewRead(dialog, 1);
+    ASSERT_NE(tree, nullptr);
     ASSERT_EQ(tree->model()->rowCount(tree->rootIndex()), 1);
     QCoreApplication::processEvents();
     for (int column = 0; column < 4; ++column) {
@@ -69,6 +79,40 @@ TEST(FileDialogFit, AFileDialogOfTheProgramShowsItsColumnsWhole)
     EXPECT_TRUE(looked);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    app->ExitInstance();
+}
+
+// File, Open from the main window: the NC programs are listed as the program's documents, not as the data files the
+// desktop takes ".nc" for; other files keep the desktop's type.
+TEST(FileDialogFit, FileOpenNamesNcProgramsAsTheProgramsDocuments)
+{
+    ShellRig rig;
+    std::unique_ptr<CWKAV32App> app = rig.Started();
+    ASSERT_NE(app, nullptr);
+    const auto folder = rig.root / "Samples";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "pocket.nc") << "G0 X0\n";
+    std::ofstream(folder / "DRILL.NC") << "G0 X0\n";
+    std::ofstream(folder / "notes.txt") << "notes\n";
+    std::map<QString, QString> types;
+    QTimer::singleShot(0, app->MainFrame(), [&types, &folder] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setNameFilter("All Files (*)");
+        dialog->setDirectory(QString::fromStdString(folder.string()));
+        QTreeView* tree = DetailViewRead(*dialog, 3);
+        ASSERT_NE(tree, nullptr);
+        for (int row = 0; row < tree->model()->rowCount(tree->rootIndex()); ++row)
+            types[tree->model()->index(row, 0, tree->rootIndex()).data().toString()] =
+                tree->model()->index(row, 2, tree->rootIndex()).data().toString();
+        dialog->reject();
+    });
+    app->MainFrame()->Commands().UpdateAll();
+    EXPECT_TRUE(app->MainFrame()->Commands().Execute(cmd::FileOpen));
+    EXPECT_EQ(types["pocket.nc"], "NC Document");
+    EXPECT_EQ(types["DRILL.NC"], "NC Document");
+    EXPECT_NE(types["notes.txt"], "NC Document");
+    EXPECT_FALSE(types["notes.txt"].isEmpty());
     app->ExitInstance();
 }
 

@@ -1,0 +1,100 @@
+// The Kavmill with its tool changer switched on from the Tools menu: the program restarts, and the tool changer's
+// bar at the right edge takes its room from the screen the operator left, whose bars, logo and 3D window are laid
+// out again beside it instead of standing over the docked position window; so too when the bar is hidden and shown.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QToolBar>
+
+#include "cellview/setup/CDlgSetupATC.h"
+#include "cellview/setup/StockSetupDialogs.h"
+#include "shell/app/CMainFrame.h"
+#include "shell/app/CWKAV32App.h"
+#include "shell/app/ShellOperator.h"
+#include "shell/base/CommandIds.h"
+#include "shell/docking/CDockFloat.h"
+#include "tests/programs/BarsFit.h"
+#include "tests/programs/FirstStartFixture.h"
+
+namespace {
+
+class ToolChangerLayout : public FirstStartFixture<> {
+protected:
+    ToolChangerLayout() : FirstStartFixture("atclayout") {}
+    void SetUp() override
+    {
+        FirstStartFixture::SetUp();
+        showModal_ = SetupDialogShowModal();
+    }
+    void TearDown() override
+    {
+        SetupDialogShowModal() = showModal_;
+        FirstStartFixture::TearDown();
+    }
+    void Start()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartProgram(ProgramId::Kavmill, [this] {
+            app_->startProcess = [this](const CWKAV32App::RestartCommand&) { return ++restarts_, true; };
+            app_->Operator()->SetMessageBoxAnswerer([](const MessageBoxRequest& box) {
+                return box.buttons == MsgButtons::YesNo ? AnswerYes : DefaultAnswer(box);
+            });
+        }));
+        SetOperator(app_->Operator());
+        app_->MainFrame()->show();
+        QCoreApplication::processEvents();
+    }
+
+    std::function<int(QDialog&)> showModal_;
+    int restarts_ = 0;
+};
+
+TEST_F(ToolChangerLayout, TheChangersBarPushesTheScreensBarsLeftOfThePositionWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CMainFrame* frame = app_->MainFrame();
+    frame->SetScreen(kPreparationScreen);
+    ASSERT_FALSE(frame->AtcBar()->isVisible());
+
+    // Tools > Setup Tool Holder and ATC...: the changer switched on, the restart agreed to.
+    bool shown = false;
+    SetupDialogShowModal() = [&shown](QDialog& d) {
+        auto* atc = qobject_cast<CDlgSetupATC*>(&d);
+        if (!atc) return int(QDialog::Rejected);
+        shown = true;
+        d.show();
+        d.findChild<QCheckBox*>()->click();
+        d.findChild<QPushButton*>("1")->click();
+        return d.result();
+    };
+    frame->Commands().UpdateAll();
+    ASSERT_TRUE(frame->Commands().Execute(cmd::SetupAtc));
+    ASSERT_TRUE(shown);
+    // The program's message loop ends as the main window closes for the restart.
+    EXPECT_TRUE(RunUntilProgramCloses());
+    EndProgram();
+    EXPECT_EQ(restarts_, 1);
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    frame = app_->MainFrame();
+    ASSERT_TRUE(frame->AtcBar()->isVisible()) << "the tool changer's bar shows at the first start with the changer";
+    EXPECT_GE(ExpectFloatingBarsFit(*frame), 3u);
+    ExpectLogoAndCellWindowFit(*frame);
+    CDockFloat* position = frame->DockingBar(CMainFrame::Docking::Position);
+    ASSERT_NE(position, nullptr);
+    EXPECT_TRUE(position->IsDocked());
+
+    // Tools > Tool Changer > ATC Control Bar: hidden and shown again, the screen follows the room it leaves.
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "the bar shown again" : "the bar hidden");
+        frame->Commands().UpdateAll();
+        ASSERT_TRUE(frame->Commands().Execute(cmd::ViewAtcBar));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->AtcBar()->isVisible(), shown);
+        EXPECT_GE(ExpectFloatingBarsFit(*frame), 3u);
+        ExpectLogoAndCellWindowFit(*frame);
+    }
+}
+
+}  // namespace
