@@ -1,6 +1,5 @@
 // The main window's side of a program run: the Program menu's commands, the run-start dialog, the save
 // before a run and the chained programs an M20 opens.
-#include <QFileDialog>
 #include <QMdiArea>
 
 #include "core/base/IOperator.h"
@@ -15,6 +14,7 @@
 #include "shell/documents/CDlgRunStart.h"
 #include "shell/documents/NCDocFrame.h"
 #include "shell/documents/NCDocument.h"
+#include "shell/widgets/ProgramFileIconProvider.h"
 
 namespace {
 
@@ -149,8 +149,8 @@ bool CMainFrame::OpenChainedFile(const QString& name)
             if (locateChainedFile) {
                 chosen = locateChainedFile(folder / wanted);
             } else {
-                chosen = QFileDialog::getOpenFileName(this, Str(2205), QString::fromStdString((folder / wanted).string()),
-                                                      Str(61442) + " (*)")
+                chosen = AskProgramFileToOpen(this, Str(2205), QString::fromStdString((folder / wanted).string()),
+                                              Str(61442) + " (*)")
                              .toStdString();
             }
             if (chosen.empty()) return false;

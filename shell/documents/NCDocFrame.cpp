@@ -3,11 +3,11 @@
 #include "core/base/AppProfile.h"
 #include "shell/base/FrameMessages.h"
 #include "shell/base/WindowPlacement.h"
+#include "shell/widgets/ProgramFileIconProvider.h"
 
 #include <Qsci/qsciprinter.h>
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -170,7 +170,7 @@ bool CMDIOwnerDrawChildWnd::SaveAs()
     if (askSaveName) {
         name = askSaveName(request);
     } else {
-        name = QFileDialog::getSaveFileName(this, request.title, request.proposed, request.filters).toStdString();
+        name = AskProgramFileToSave(this, request.title, request.proposed, request.filters).toStdString();
     }
     if (name.empty()) return false;
     if (document_->SaveTo(name, true)) {

@@ -17,6 +17,7 @@ public:
     static ProgramFileIconProvider& Shared();
 };
 
-// File, Open's question: an existing file chosen in Qt's file dialog, its list naming NC programs as the program
-// does; empty when the user cancels.
-QString AskProgramFileToOpen(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+// The program's file questions in Qt's file dialog, its list naming NC programs as the program does; `start` is a
+// folder or a file to propose. Open: an existing file; Save: any name. Empty when the user cancels.
+QString AskProgramFileToOpen(QWidget* parent, const QString& title, const QString& start, const QString& filter);
+QString AskProgramFileToSave(QWidget* parent, const QString& title, const QString& proposed, const QString& filter);

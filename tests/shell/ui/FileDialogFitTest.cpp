@@ -82,9 +82,9 @@ TEST(FileDialogFit, AFileDialogOfTheProgramShowsItsColumnsWhole)
     app->ExitInstance();
 }
 
-// File, Open from the main window: the NC programs are listed as the program's documents, not as the data files the
-// desktop takes ".nc" for; other files keep the desktop's type.
-TEST(FileDialogFit, FileOpenNamesNcProgramsAsTheProgramsDocuments)
+// File, Open and File, Save As from the main window: the NC programs are listed as the program's documents, not as
+// the data files the desktop takes ".nc" for; other files keep the desktop's type.
+TEST(FileDialogFit, FileOpenAndSaveAsNameNcProgramsAsTheProgramsDocuments)
 {
     ShellRig rig;
     std::unique_ptr<CWKAV32App> app = rig.Started();
@@ -94,25 +94,29 @@ TEST(FileDialogFit, FileOpenNamesNcProgramsAsTheProgramsDocuments)
     std::ofstream(folder / "pocket.nc") << "G0 X0\n";
     std::ofstream(folder / "DRILL.NC") << "G0 X0\n";
     std::ofstream(folder / "notes.txt") << "notes\n";
-    std::map<QString, QString> types;
-    QTimer::singleShot(0, app->MainFrame(), [&types, &folder] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->setNameFilter("All Files (*)");
-        dialog->setDirectory(QString::fromStdString(folder.string()));
-        QTreeView* tree = DetailViewRead(*dialog, 3);
-        ASSERT_NE(tree, nullptr);
-        for (int row = 0; row < tree->model()->rowCount(tree->rootIndex()); ++row)
-            types[tree->model()->index(row, 0, tree->rootIndex()).data().toString()] =
-                tree->model()->index(row, 2, tree->rootIndex()).data().toString();
-        dialog->reject();
-    });
-    app->MainFrame()->Commands().UpdateAll();
-    EXPECT_TRUE(app->MainFrame()->Commands().Execute(cmd::FileOpen));
-    EXPECT_EQ(types["pocket.nc"], "NC Document");
-    EXPECT_EQ(types["DRILL.NC"], "NC Document");
-    EXPECT_NE(types["notes.txt"], "NC Document");
-    EXPECT_FALSE(types["notes.txt"].isEmpty());
+    ASSERT_TRUE(rig.OpenProgram(*app, "G0 X1\nM30\n"));
+    for (const int command : {cmd::FileOpen, cmd::FileSaveAs}) {
+        SCOPED_TRACE(command);
+        std::map<QString, QString> types;
+        QTimer::singleShot(0, app->MainFrame(), [&types, &folder] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->setNameFilter("All Files (*)");
+            dialog->setDirectory(QString::fromStdString(folder.string()));
+            QTreeView* tree = DetailViewRead(*dialog, 3);
+            ASSERT_NE(tree, nullptr);
+            for (int row = 0; row < tree->model()->rowCount(tree->rootIndex()); ++row)
+                types[tree->model()->index(row, 0, tree->rootIndex()).data().toString()] =
+                    tree->model()->index(row, 2, tree->rootIndex()).data().toString();
+            dialog->reject();
+        });
+        app->MainFrame()->Commands().UpdateAll();
+        app->MainFrame()->Commands().Execute(command);
+        EXPECT_EQ(types["pocket.nc"], "NC Document");
+        EXPECT_EQ(types["DRILL.NC"], "NC Document");
+        EXPECT_NE(types["notes.txt"], "NC Document");
+        EXPECT_FALSE(types["notes.txt"].isEmpty());
+    }
     app->ExitInstance();
 }
 
