@@ -109,8 +109,13 @@ void SimHostWindow::BuildMenus()
     QAction* open = file->addAction(tr("&Open Layout..."), this, &SimHostWindow::ChooseLayout);
     open->setShortcut(QKeySequence::Open);
     file->addSeparator();
-    file->addAction(tr("Open &Serial Line"), this, [this] { OpenSerialLine(); });
-    file->addAction(tr("&Close Serial Line"), this, &SimHostWindow::CloseSerialLine);
+    QAction* openLine = file->addAction(tr("Open &Serial Line"), this, [this] { OpenSerialLine(); });
+    QAction* closeLine = file->addAction(tr("&Close Serial Line"), this, &SimHostWindow::CloseSerialLine);
+    // Only the step that makes sense now is offered: open a closed line (once a layout is loaded), close an open one.
+    connect(file, &QMenu::aboutToShow, this, [this, openLine, closeLine] {
+        openLine->setEnabled(control_ && !serialOpen_);
+        closeLine->setEnabled(serialOpen_);
+    });
     file->addSeparator();
     file->addAction(tr("E&xit"), this, &QWidget::close);
     QMenu* control = menuBar()->addMenu(tr("&Control"));

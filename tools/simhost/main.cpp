@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -54,7 +55,13 @@ int main(int argc, char** argv)
     SimHostWindow window(options, log);
     AnswerControlBoxes(log, &window, ::isatty(STDIN_FILENO) && !options.serial && !options.quitAtEnd);
     window.show();
-    if (!options.layout.empty() && !window.OpenLayout(options.layout) && options.quitAtEnd) return 1;
+    // A layout named from the shell is looked for where the shell stands; a bare name found nowhere there is left
+    // to the control, which looks for it beside the programs.
+    std::string layout = options.layout;
+    std::error_code missing;
+    if (!layout.empty() && std::filesystem::path(layout).is_relative() && std::filesystem::exists(layout, missing))
+        layout = std::filesystem::absolute(layout, missing).string();
+    if (!layout.empty() && !window.OpenLayout(layout) && options.quitAtEnd) return 1;
     if (options.serial) window.OpenSerialLine();
 
     InputReader input(
