@@ -188,8 +188,7 @@ CellRect SweptCut::Cut(const Move& move) {
   }
   // This cut's bands among those the move's rows cross, each on its own.
   constexpr int B = HeightField::kBandRows;
-  const int stride = bands_.stride, b0 = cells.j0 / B;
-  for (int b = b0 + ((bands_.first - b0 % stride) % stride + stride) % stride; b * B <= cells.j1; b += stride) {
+  for (int b = std::max(bands_.first, cells.j0 / B); b <= bands_.last && b * B <= cells.j1; ++b) {
     CellRect band = cells;
     band.j0 = std::max(cells.j0, b * B), band.j1 = std::min(cells.j1, b * B + B - 1);
     CutRows(move, band, changed);
