@@ -57,22 +57,27 @@ void BandCutters::Reaching(int firstBand, int lastBand, CutBatch& batch) const {
 }
 
 void BandCutters::Start(CutBatch& batch) {
-  const std::uint64_t number = next_++;
+  const std::uint64_t number = next_;
   Slot& slot = slots_[number % kSlots];
-  // The slot is the caller's until the batch is published below.
+  // The slot is the caller's until the batch is published below. Its room
+  // comes first: out of memory there, the batch stays the caller's, whole.
+  const std::size_t bands = static_cast<std::size_t>(field_.Bands());
+  if (slot.outputs.size() < bands) slot.outputs.resize(bands);
+  if (number == oldest_ && bands_.size() != bands) {
+    // No band is being cut while no batch is out: the field's size may have
+    // changed since.
+    std::lock_guard<std::mutex> g(lock_);
+    bands_.assign(bands, Band());
+  }
   slot.batch.Clear();
   slot.batch.tools.swap(batch.tools);
   slot.batch.cuts.swap(batch.cuts);
   slot.batch.bands.swap(batch.bands);
   slot.batch.reached.swap(batch.reached);
-  const std::size_t bands = static_cast<std::size_t>(field_.Bands());
-  if (slot.outputs.size() < bands) slot.outputs.resize(bands);
+  ++next_;
   int reached = 0, woken = 0;
   {
     std::lock_guard<std::mutex> g(lock_);
-    // No band is being cut while no batch is out: the field's size may have
-    // changed since.
-    if (number == oldest_ && bands_.size() != bands) bands_.assign(bands, Band());
     for (std::size_t b = 0; b < slot.batch.reached.size() && b < bands; ++b) {
       if (!slot.batch.reached[b]) continue;
       Band& band = bands_[b];
