@@ -86,7 +86,7 @@ void BandCutters::Start(CutBatch& batch) {
       band.waiting[band.tail++ % kSlots] = number;
       ++reached;
     }
-    slot.remaining = reached;
+    slot.remaining.store(reached, std::memory_order_relaxed);
   }
   for (int k = 0; k < std::min(woken, count_); ++k) work_.notify_one();
 }
@@ -103,9 +103,12 @@ void BandCutters::Gather(Slot& slot, Outcome& outcome) {
 
 bool BandCutters::CollectCut(Outcome& outcome, bool wait) {
   if (Idle()) return false;
-  std::unique_lock<std::mutex> g(lock_);
-  if (wait) done_.wait(g, [this] { return slots_[oldest_ % kSlots].remaining == 0; });
-  while (!Idle() && slots_[oldest_ % kSlots].remaining == 0) Gather(slots_[oldest_ % kSlots], outcome);
+  const auto cut = [this] { return slots_[oldest_ % kSlots].remaining.load(std::memory_order_acquire) == 0; };
+  if (wait && !cut()) {
+    std::unique_lock<std::mutex> g(lock_);
+    done_.wait(g, cut);
+  }
+  while (!Idle() && cut()) Gather(slots_[oldest_ % kSlots], outcome);
   return true;
 }
 
@@ -152,7 +155,7 @@ void BandCutters::Run() {
     ++band.head;
     band.cutting = false;
     ready_ += band.head != band.tail;
-    if (--slot.remaining == 0) done_.notify_one();
+    if (slot.remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) done_.notify_one();
   }
 }
 

@@ -15,6 +15,7 @@
 // a time, and collects what they did, oldest first.
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -73,7 +74,9 @@ class BandCutters {
   };
   struct Slot {
     CutBatch batch;
-    int remaining = 0;            // bands still to cut it (under lock_)
+    // Bands still to cut it: written under lock_, read by the caller without
+    // it (a look at a batch that is not done yet must not wait for the threads).
+    std::atomic<int> remaining{0};
     std::vector<Output> outputs;  // a band's each
   };
   // A band's batches waiting, oldest first, and whether a thread cuts it.
