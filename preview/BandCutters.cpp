@@ -1,7 +1,6 @@
 #include "preview/BandCutters.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace preview {
 
@@ -30,22 +29,19 @@ void JoinOrAdd(std::vector<CellRect>& rects, const CellRect& r) {
 }  // namespace
 
 BandCutters::BandCutters(HeightField& field, int threads)
-    : field_(field), count_(std::clamp(threads, 1, kMostThreads)), workers_(static_cast<std::size_t>(count_)) {
-  for (Slot& s : slots_) s.outputs.resize(static_cast<std::size_t>(count_));
+    : field_(field), count_(std::clamp(threads, 1, kMostThreads)) {
   threads_.reserve(static_cast<std::size_t>(count_));
-  for (int k = 0; k < count_; ++k) threads_.emplace_back([this, k] { Run(k); });
+  for (int k = 0; k < count_; ++k) threads_.emplace_back([this] { Run(); });
 }
 
 BandCutters::~BandCutters() {
   Outcome dropped;
   CollectAll(dropped);
-  stop_.store(true);
-  for (Worker& w : workers_) {
-    // Taken once, so that a thread between its look at stop_ and its sleep
-    // hears the word.
-    { std::lock_guard<std::mutex> g(w.lock); }
-    w.woken.notify_one();
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    stop_ = true;
   }
+  work_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
@@ -56,33 +52,43 @@ int BandCutters::Automatic() {
 
 void BandCutters::Reaching(int firstBand, int lastBand, CutBatch& batch) const {
   batch.bands.push_back(static_cast<std::uint32_t>(firstBand) | static_cast<std::uint32_t>(lastBand) << 16);
-  if (lastBand - firstBand + 1 >= count_) {
-    batch.threads = count_ >= 32 ? ~0u : (1u << count_) - 1;
-    return;
-  }
-  for (int b = firstBand; b <= lastBand; ++b) batch.threads |= 1u << (b % count_);
+  if (batch.reached.size() <= static_cast<std::size_t>(lastBand)) batch.reached.resize(static_cast<std::size_t>(lastBand) + 1);
+  std::fill(batch.reached.begin() + firstBand, batch.reached.begin() + lastBand + 1, std::uint8_t{1});
 }
 
 void BandCutters::Start(CutBatch& batch) {
-  const auto index = static_cast<std::uint8_t>(next_ % kSlots);
-  Slot& slot = slots_[index];
+  const std::uint64_t number = next_;
+  Slot& slot = slots_[number % kSlots];
+  // The slot is the caller's until the batch is published below. Its room
+  // comes first: out of memory there, the batch stays the caller's, whole.
+  const std::size_t bands = static_cast<std::size_t>(field_.Bands());
+  if (slot.outputs.size() < bands) slot.outputs.resize(bands);
+  if (number == oldest_ && bands_.size() != bands) {
+    // No band is being cut while no batch is out: the field's size may have
+    // changed since.
+    std::lock_guard<std::mutex> g(lock_);
+    bands_.assign(bands, Band());
+  }
   slot.batch.Clear();
   slot.batch.tools.swap(batch.tools);
   slot.batch.cuts.swap(batch.cuts);
   slot.batch.bands.swap(batch.bands);
-  slot.batch.threads = batch.threads;
-  batch.threads = 0;
-  slot.remaining.store(std::popcount(slot.batch.threads), std::memory_order_relaxed);
+  slot.batch.reached.swap(batch.reached);
   ++next_;
-  for (int k = 0; k < count_; ++k)
-    if (slot.batch.threads & (1u << k)) {
-      Worker& w = workers_[static_cast<std::size_t>(k)];
-      {
-        std::lock_guard<std::mutex> g(w.lock);
-        w.slots[w.published++ % kSlots] = index;
-      }
-      w.woken.notify_one();
+  int reached = 0, woken = 0;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    for (std::size_t b = 0; b < slot.batch.reached.size() && b < bands; ++b) {
+      if (!slot.batch.reached[b]) continue;
+      Band& band = bands_[b];
+      ready_ += band.head == band.tail && !band.cutting;
+      woken += band.head == band.tail && !band.cutting;
+      band.waiting[band.tail++ % kSlots] = number;
+      ++reached;
     }
+    slot.remaining.store(reached, std::memory_order_relaxed);
+  }
+  for (int k = 0; k < std::min(woken, count_); ++k) work_.notify_one();
 }
 
 void BandCutters::Gather(Slot& slot, Outcome& outcome) {
@@ -97,13 +103,12 @@ void BandCutters::Gather(Slot& slot, Outcome& outcome) {
 
 bool BandCutters::CollectCut(Outcome& outcome, bool wait) {
   if (Idle()) return false;
-  if (wait) {
-    const std::atomic<int>& left = slots_[oldest_ % kSlots].remaining;
-    std::unique_lock<std::mutex> g(doneLock_);
-    done_.wait(g, [&left] { return left.load(std::memory_order_acquire) == 0; });
+  const auto cut = [this] { return slots_[oldest_ % kSlots].remaining.load(std::memory_order_acquire) == 0; };
+  if (wait && !cut()) {
+    std::unique_lock<std::mutex> g(lock_);
+    done_.wait(g, cut);
   }
-  while (!Idle() && slots_[oldest_ % kSlots].remaining.load(std::memory_order_acquire) == 0)
-    Gather(slots_[oldest_ % kSlots], outcome);
+  while (!Idle() && cut()) Gather(slots_[oldest_ % kSlots], outcome);
   return true;
 }
 
@@ -112,41 +117,53 @@ void BandCutters::CollectAll(Outcome& outcome) {
   }
 }
 
-void BandCutters::Run(int index) {
-  Worker& worker = workers_[static_cast<std::size_t>(index)];
-  std::uint32_t taken = 0;
+int BandCutters::Choose(int last) const {
+  int best = -1;
+  std::uint64_t oldest = 0;
+  for (std::size_t b = 0; b < bands_.size(); ++b) {
+    const Band& band = bands_[b];
+    if (band.cutting || band.head == band.tail) continue;
+    const std::uint64_t first = band.waiting[band.head % kSlots];
+    if (best < 0 || first < oldest || (first == oldest && static_cast<int>(b) == last))
+      best = static_cast<int>(b), oldest = first;
+  }
+  return best;
+}
+
+void BandCutters::Run() {
+  int last = -1;
+  std::unique_lock<std::mutex> g(lock_);
   for (;;) {
-    std::uint32_t published;
-    std::array<std::uint8_t, kSlots> slots;
-    {
-      std::unique_lock<std::mutex> g(worker.lock);
-      worker.woken.wait(g, [&] { return stop_.load() || worker.published != taken; });
-      if (stop_.load()) return;
-      published = worker.published, slots = worker.slots;
+    work_.wait(g, [this] { return stop_ || ready_ > 0; });
+    if (stop_) return;
+    const int b = Choose(last);
+    Band& band = bands_[static_cast<std::size_t>(b)];
+    band.cutting = true;
+    --ready_;
+    const std::uint64_t number = band.waiting[band.head % kSlots];
+    Slot& slot = slots_[number % kSlots];
+    Output& output = slot.outputs[static_cast<std::size_t>(b)];
+    g.unlock();
+    try {
+      Cut(slot.batch, b, output);
+    } catch (...) {
+      // Out of memory for the rectangles: the picture is drawn whole.
+      output.failed = true;
     }
-    for (; taken != published; ++taken) {
-      Slot& slot = slots_[slots[taken % kSlots]];
-      Output& output = slot.outputs[static_cast<std::size_t>(index)];
-      try {
-        Cut(slot.batch, index, output);
-      } catch (...) {
-        // Out of memory for the rectangles: the picture is drawn whole.
-        output.failed = true;
-      }
-      if (slot.remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        std::lock_guard<std::mutex> g(doneLock_);
-        done_.notify_one();
-      }
-    }
+    g.lock();
+    last = b;
+    ++band.head;
+    band.cutting = false;
+    ready_ += band.head != band.tail;
+    if (slot.remaining.fetch_sub(1, std::memory_order_acq_rel) == 1) done_.notify_one();
   }
 }
 
-void BandCutters::Cut(const CutBatch& batch, int index, Output& output) {
-  const RowBands bands{index, count_};
+void BandCutters::Cut(const CutBatch& batch, int band, Output& output) {
+  const RowBands bands{band, band};
   for (std::size_t k = 0; k < batch.cuts.size(); ++k) {
-    // The move's first band of this thread, if it reaches one.
     const int firstBand = static_cast<int>(batch.bands[k] & 0xffff), lastBand = static_cast<int>(batch.bands[k] >> 16);
-    if (firstBand + ((index - firstBand % count_) % count_ + count_) % count_ > lastBand) continue;
+    if (band < firstBand || band > lastBand) continue;
     const QueuedCut& c = batch.cuts[k];
     SweptCut cut(field_, batch.tools[static_cast<std::size_t>(c.tool)], bands, output.tally);
     JoinOrAdd(output.changed, c.plane < 0 ? cut.Line(c.from, c.to) : cut.Arc(c.from, c.to, c.centre, c.plane, c.ccw));

@@ -1,16 +1,18 @@
 #pragma once
-// Threads that cut batches of moves into one height field together, each in
-// its own bands of rows (HeightField::kBandRows each, dealt out in turn so
-// that moves in one corner still spread). Each thread cuts every move of a
-// batch that reaches its bands, in order, where it crosses them: a cell's
-// height depends only on the moves that touch it, in their order, so the
-// field ends cell for cell as one thread cutting the batches would leave it.
+// Threads that cut batches of moves into one height field together, a band
+// of rows (HeightField::kBandRows) at a time. A band's cells change only by
+// the moves that reach them, in their order, so each band takes the batches
+// one after the other while different bands go on side by side: the field
+// ends cell for cell as one thread cutting the batches would leave it.
+//
+// The bands are not dealt out for good: a thread that is done with a band's
+// batch takes, of the bands waiting and not being cut, the one furthest
+// behind (its own again where that is as far behind, for its cells are in
+// that thread's caches). A program that cuts in a few bands for a while, or a
+// thread held up by a busy machine, leaves no thread idle while work waits.
 //
 // One caller (the session, under its lock) hands out batches, up to kSlots at
-// a time, and collects what they did, oldest first. A thread goes on to its
-// next batch without waiting for the others: one held up for a moment (a busy
-// machine, a band with more to cut) catches up later while the rest go on.
-// Only the threads whose bands a batch reaches are woken for it.
+// a time, and collects what they did, oldest first.
 
 #include <array>
 #include <atomic>
@@ -27,8 +29,8 @@ namespace preview {
 
 class BandCutters {
  public:
-  static constexpr int kMostThreads = 16;  // one bit each in CutBatch::threads
-  static constexpr int kSlots = 8;         // batches out at most
+  static constexpr int kMostThreads = 16;
+  static constexpr int kSlots = 8;  // batches out at most
 
   // What batches did: the cells looked at and lowered, and the rectangles of
   // cells lowered (near ones joined); whole when a thread could not say.
@@ -47,8 +49,7 @@ class BandCutters {
   BandCutters& operator=(const BandCutters&) = delete;
 
   int Threads() const { return count_; }
-  // Notes the bands first..last of the move last put into the batch, and
-  // marks the threads they belong to.
+  // Notes the bands first..last of the move last put into the batch.
   void Reaching(int firstBand, int lastBand, CutBatch& batch) const;
   bool Idle() const { return next_ == oldest_; }
   bool Full() const { return next_ - oldest_ >= kSlots; }
@@ -73,29 +74,35 @@ class BandCutters {
   };
   struct Slot {
     CutBatch batch;
-    std::atomic<int> remaining{0};  // threads still cutting it
-    std::vector<Output> outputs;    // a thread's each
+    // Bands still to cut it: written under lock_, read by the caller without
+    // it (a look at a batch that is not done yet must not wait for the threads).
+    std::atomic<int> remaining{0};
+    std::vector<Output> outputs;  // a band's each
   };
-  // Waits sleep on condition variables (no spinning: a busy machine needs
-  // its cores for the caller).
-  struct alignas(64) Worker {
-    std::mutex lock;
-    std::condition_variable woken;
-    std::uint32_t published = 0;               // batches handed to it
-    std::array<std::uint8_t, kSlots> slots{};  // their slots, by published % kSlots
+  // A band's batches waiting, oldest first, and whether a thread cuts it.
+  struct Band {
+    std::array<std::uint64_t, kSlots> waiting{};  // batch numbers, by position % kSlots
+    std::uint32_t head = 0, tail = 0;
+    bool cutting = false;
   };
-  void Run(int index);
-  void Cut(const CutBatch& batch, int index, Output& output);
+  void Run();
+  // The band a thread that last cut `last` takes next, or -1 (under lock_).
+  int Choose(int last) const;
+  void Cut(const CutBatch& batch, int band, Output& output);
   void Gather(Slot& slot, Outcome& outcome);
 
   HeightField& field_;
   const int count_;
   std::array<Slot, kSlots> slots_;
-  std::vector<Worker> workers_;
-  std::uint64_t next_ = 0, oldest_ = 0;  // batches handed out, collected
-  std::atomic<bool> stop_{false};
-  std::mutex doneLock_;
+  std::uint64_t next_ = 0, oldest_ = 0;  // batches handed out, collected (caller's own)
+  // Waits sleep on condition variables (no spinning: a busy machine needs
+  // its cores for the caller).
+  std::mutex lock_;
+  std::condition_variable work_;  // a band has a batch waiting, or stop
   std::condition_variable done_;  // a batch is cut
+  std::vector<Band> bands_;       // sized while no batch is out
+  int ready_ = 0;                 // bands waiting and not being cut
+  bool stop_ = false;
   std::vector<std::thread> threads_;
 };
 

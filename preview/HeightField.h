@@ -77,6 +77,8 @@ class HeightField {
   int TilesX() const { return tx_; }
   int TilesY() const { return ty_; }
   float TileMax(int ti, int tj) const { return tileMax_[static_cast<std::size_t>(tj) * tx_ + ti]; }
+  // The highest cells of the tiles of tile row tj, by tile column.
+  const float* TileMaxRow(int tj) const { return &tileMax_[static_cast<std::size_t>(tj) * tx_]; }
   // The highest of the cells of row j within tile column ti.
   float RowMax(int ti, int j) const { return rowMax_[static_cast<std::size_t>(j) * tx_ + ti]; }
   // The highest cell of the blocks of tiles over the cells (a quick look).

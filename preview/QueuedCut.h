@@ -24,16 +24,16 @@ struct CutBatch {
   std::vector<ToolShape> tools;
   std::vector<QueuedCut> cuts;
   // A cut's first band of rows it may lower cells in, and its last << 16: by
-  // themselves, so that a thread looks only at the cuts in its bands.
+  // themselves, so that a band's thread looks only at the cuts in its band.
   std::vector<std::uint32_t> bands;
-  std::uint32_t threads = 0;  // bit k: the k-th of the cutting threads has bands here
+  std::vector<std::uint8_t> reached;  // 1 for each band some cut reaches, by band
 
   bool Empty() const { return cuts.empty(); }
   void Clear() {
     tools.clear();
     cuts.clear();
     bands.clear();
-    threads = 0;
+    reached.clear();
   }
 };
 

@@ -19,6 +19,17 @@ double IntoTurn(double a) {
   return a < 0 ? a + kTwoPi : a;
 }
 
+// Whether every point of the rectangle x0..x1 by y0..y1 lies farther than
+// margin from a path whose points lie within box (held out by the tool's
+// radius) all round: some rectangles that far are missed (one more tile
+// looked at in vain), none nearer is taken.
+bool BoxApart(const std::array<double, 4>& box, double radius, double x0, double x1, double y0, double y1,
+              double margin) {
+  const double dx = std::max({0.0, x0 - (box[1] - radius), (box[0] + radius) - x1});
+  const double dy = std::max({0.0, y0 - (box[3] - radius), (box[2] + radius) - y1});
+  return dx * dx + dy * dy > margin * margin;
+}
+
 // A straight move of the tip from a to b.
 class LineMove {
  public:
@@ -63,6 +74,10 @@ class LineMove {
     const double xa = a_[0] + ux_ * t0, xb = a_[0] + ux_ * t1;
     x0 = std::min(xa, xb) - margin, x1 = std::max(xa, xb) + margin;
     return true;
+  }
+
+  bool Apart(double x0, double x1, double y0, double y1, double margin) const {
+    return BoxApart(box_, tool_.Radius(), x0, x1, y0, y1, margin);
   }
 
   // Whether the path passes within margin (no square root: asked for every
@@ -137,6 +152,9 @@ class FlatArcMove {
   }
 
   bool Within(double x, double y, double margin) const { return Distance(x, y) <= margin; }
+  bool Apart(double x0, double x1, double y0, double y1, double margin) const {
+    return BoxApart(box_, tool_.Radius(), x0, x1, y0, y1, margin);
+  }
 
   double BottomAt(double x, double y, double) const {
     const double d = Distance(x, y);
@@ -188,8 +206,7 @@ CellRect SweptCut::Cut(const Move& move) {
   }
   // This cut's bands among those the move's rows cross, each on its own.
   constexpr int B = HeightField::kBandRows;
-  const int stride = bands_.stride, b0 = cells.j0 / B;
-  for (int b = b0 + ((bands_.first - b0 % stride) % stride + stride) % stride; b * B <= cells.j1; b += stride) {
+  for (int b = std::max(bands_.first, cells.j0 / B); b <= bands_.last && b * B <= cells.j1; ++b) {
     CellRect band = cells;
     band.j0 = std::max(cells.j0, b * B), band.j1 = std::min(cells.j1, b * B + B - 1);
     CutRows(move, band, changed);
@@ -205,25 +222,36 @@ void SweptCut::CutRows(const Move& move, const CellRect& cells, CellRect& change
   const double radius = tool_.Radius();
   const double floor = move.Floor() + tolerance;
   if (!(static_cast<double>(f.HighestOver(cells)) > floor)) return;
-  for (int tj = cells.j0 / T; tj <= cells.j1 / T; ++tj) {
+  // A short move looks at a dozen tiles and cuts in one or none: the loops
+  // over them keep their bounds and the row's centres at hand.
+  const int tjLast = cells.j1 / T;
+  for (int tj = cells.j0 / T; tj <= tjLast; ++tj) {
     const int j0 = std::max(cells.j0, tj * T), j1 = std::min(cells.j1, tj * T + T - 1);
-    const double cy = (f.CentreY(j0) + f.CentreY(j1)) / 2, hy = (j1 - j0) * f.CellY() / 2;
+    const double y0 = f.CentreY(j0), y1 = f.CentreY(j1);
     // Only the tiles of this row that the tool can reach.
     double xa, xb;
-    if (!move.RowSpan(f.CentreY(j0), f.CentreY(j1), radius, xa, xb)) continue;
+    if (!move.RowSpan(y0, y1, radius, xa, xb)) continue;
     const int ia = std::max(cells.i0, f.CellAtOrAboveX(xa)), ib = std::min(cells.i1, f.CellAtOrAboveX(xb));
-    for (int ti = ia / T; ti <= ib / T && ia <= ib; ++ti) {
+    if (ia > ib) continue;
+    const double cy = (y0 + y1) / 2, hy = (j1 - j0) * f.CellY() / 2;
+    const float* highest = f.TileMaxRow(tj);
+    const int tiLast = ib / T;
+    for (int ti = ia / T; ti <= tiLast; ++ti) {
       // Mostly the tile lies as low as the tool goes already.
-      if (!(static_cast<double>(f.TileMax(ti, tj)) > floor)) continue;
+      if (!(static_cast<double>(highest[ti]) > floor)) continue;
       const int i0 = std::max(cells.i0, ti * T), i1 = std::min(cells.i1, ti * T + T - 1);
       const double cx = (f.CentreX(i0) + f.CentreX(i1)) / 2, hx = (i1 - i0) * f.CellX() / 2;
       // Cells farther from the path than the tool's underside stays below the
       // tile's highest cell cannot be lowered; a tile none of whose cells lies
       // that near is passed by (with a hair to spare for rounding: a tile
       // looked at in vain costs only time).
-      const double tileHighest = static_cast<double>(f.TileMax(ti, tj));
+      const double tileHighest = static_cast<double>(highest[ti]);
       const double reach = std::min(radius, tool_.ReachWithin(tileHighest - tolerance - move.Floor()));
       if (reach < 0 || !move.Within(cx, cy, reach + Length(hx, hy) + 1e-9)) continue;
+      // The same for the tile's own rectangle, which a short move's footprint
+      // mostly only grazes (a reach too short to spare a hair is left to the
+      // rows).
+      if (reach > 1e-6 && move.Apart(cx - hx, cx + hx, cy - hy, cy + hy, reach + 1e-9)) continue;
       double ya, yb;
       move.ColumnSpan(reach, ya, yb);
       CellRect near = cells;

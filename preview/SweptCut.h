@@ -17,12 +17,12 @@ namespace preview {
 
 using Point3 = std::array<double, 3>;
 
-// The bands of rows (HeightField::kBandRows each) a cut may change: every
-// stride-th band from first. The default takes them all.
+// The bands of rows (HeightField::kBandRows each) a cut may change: first to
+// last. The default takes them all.
 struct RowBands {
   int first = 0;
-  int stride = 1;
-  bool All() const { return stride <= 1; }
+  int last = 1 << 30;
+  bool All() const { return first <= 0 && last >= (1 << 30); }
 };
 
 class SweptCut {

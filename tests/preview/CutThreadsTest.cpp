@@ -113,6 +113,34 @@ TEST(PreviewCutThreads, CutsAsOneThreadCutsThem) {
   }
 }
 
+// Many batches out at once (no refresh drains them), first spread over every
+// band, then for a long while all in one band and its border, then spread
+// again: whichever thread takes a band's batch, the band's cuts come in their
+// order and no two threads cut one band together.
+TEST(PreviewCutThreads, BatchesQueuedDeepCutAsOneThreadCutsThem) {
+  for (int threads : {2, 5}) {
+    SCOPED_TRACE(threads);
+    ThreeBandProject project;
+    TwinSessions twins(threads);
+    ASSERT_TRUE(twins.Open(project.Project()));
+    twins.Execute("0 20001 T1 2 0.3 0 0 0 0");
+    MixedLines lines;
+    for (int k = 0; k < 3000; ++k) twins.Execute(lines.Next());
+    // Short steps back and forth across the border of the first two bands
+    // (rows 128: y = 1.28), at three depths.
+    long n = 0;
+    for (int k = 0; k < 8000; ++k) {
+      const double x = 0.5 + 3.0 * (k % 400) / 400.0, y = 1.2 + 0.16 * ((k / 400) % 2), z = -0.1 - 0.05 * (k % 3);
+      char line[100];
+      std::snprintf(line, sizeof line, "%ld 7001 %.4f %.4f %.4f", ++n, x, y, z);
+      twins.Execute(line);
+    }
+    for (int k = 0; k < 1000; ++k) twins.Execute(lines.Next());
+    twins.Refresh();
+    twins.ExpectSameStock();
+  }
+}
+
 // A move that comes alone (a slow replay) is on the next picture, and its
 // window heard of it before anyone asked for a picture.
 TEST(PreviewCutThreads, AMoveAloneIsToldOfAndDrawnAtOnce) {
