@@ -1,5 +1,7 @@
 #include "preview/BandCutters.h"
 
+#include <system_error>
+
 #include <algorithm>
 
 namespace preview {
@@ -31,7 +33,27 @@ void JoinOrAdd(std::vector<CellRect>& rects, const CellRect& r) {
 BandCutters::BandCutters(HeightField& field, int threads)
     : field_(field), count_(std::clamp(threads, 1, kMostThreads)) {
   threads_.reserve(static_cast<std::size_t>(count_));
-  for (int k = 0; k < count_; ++k) threads_.emplace_back([this] { Run(); });
+  try {
+    for (int k = 0; k < count_; ++k) threads_.emplace_back([this] { Run(); });
+  } catch (...) {
+    // The system would start no more threads: those started end before the
+    // error leaves, so that none is left running on a cutter that is gone.
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    throw;
+  }
+}
+
+std::unique_ptr<BandCutters> BandCutters::Start(HeightField& field, int threads) {
+  try {
+    return std::make_unique<BandCutters>(field, threads);
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
 }
 
 BandCutters::~BandCutters() {

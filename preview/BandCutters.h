@@ -18,6 +18,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -65,6 +66,9 @@ class BandCutters {
   // The cutting threads a session starts: none on one core, else one fewer
   // than the cores, at most four.
   static int Automatic();
+  // Cutters with their threads started, or none when the system would start
+  // no thread (the caller then cuts on its own thread).
+  static std::unique_ptr<BandCutters> Start(HeightField& field, int threads);
 
  private:
   struct alignas(64) Output {

@@ -127,7 +127,10 @@ BandCutters* PreviewSession::CuttersFor(const ToolShape& tool) {
   // threads (each would set it up again for its bands), but not so cheap that
   // the reading thread should cut it: one thread cuts the flat moves whole, in
   // order, while the caller reads the next records.
-  if (!lineCutter_) lineCutter_ = std::make_unique<BandCutters>(field_, 1);
+  if (!lineCutter_ && !noLineCutter_) {
+    lineCutter_ = BandCutters::Start(field_, 1);
+    noLineCutter_ = !lineCutter_;
+  }
   return lineCutter_.get();
 }
 
@@ -297,7 +300,7 @@ int PreviewSession::Execute(std::string_view line) {
     announced_ = CellRect();
     if (!cutters_ && field_.Bands() > 1) {
       const int threads = cutThreads_ < 0 ? BandCutters::Automatic() : cutThreads_;
-      if (threads > 0) cutters_ = std::make_unique<BandCutters>(field_, threads);
+      if (threads > 0) cutters_ = BandCutters::Start(field_, threads);
     }
     view_.Fit(field_);
     InvalidateAll();

@@ -109,6 +109,7 @@ class PreviewSession {
   int cutThreads_ = -1;        // -1: BandCutters::Automatic()
   std::unique_ptr<BandCutters> cutters_;  // started with the first stock of more than one band
   std::unique_ptr<BandCutters> lineCutter_;  // one thread for a flat tool's moves, started with the first
+  bool noLineCutter_ = false;  // its thread would not start: flat moves are cut here
   BandCutters* active_ = nullptr;  // the one of the two that the queued moves and those out belong to
   CutBatch queued_;            // moves waiting for the cutters
   int queuedTool_ = -1;        // tool_ in queued_.tools, -1 when not yet there
