@@ -20,9 +20,10 @@ struct Binding {
   std::array<double, 3> last{0, 0, 0};
 };
 
-// Made before any code runs (no guard looked at on every call: the player
-// asks for the sequence number and the view's state on every line).
-constinit Binding g_solidEngineBinding;
+// A plain global rather than a function's static: no guard is looked at on
+// every call (the player asks for the sequence number and the view's state on
+// every line). Nothing uses the engine before main runs.
+Binding g_solidEngineBinding;
 
 Binding& Engine() { return g_solidEngineBinding; }
 
