@@ -70,10 +70,9 @@ void GlMesh::release(Indexed& d)
 {
     if (!d.vao) return;
     gl_.glDeleteVertexArrays(1, &d.vao);
-    unsigned bufs[] = {d.ebo, d.triPolyBuf};
+    unsigned bufs[] = {d.ebo, d.cornerBuf};
     gl_.glDeleteBuffers(2, bufs);
-    unsigned textures[] = {d.triPolyTex, d.eboTex};
-    gl_.glDeleteTextures(2, textures);
+    gl_.glDeleteTextures(1, &d.cornerTex);
     d = {};
 }
 
@@ -255,14 +254,13 @@ void GlMesh::fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, 
                          std::vector<std::uint32_t>* order)
 {
     if (!d.vao) {
-        // The program reads the corners from texture buffers: the draw's vertex arrays stay empty.
+        // The program reads the corners' vertices from texture buffers: the draw's vertex arrays
+        // hold only the index array.
         gl_.glGenVertexArrays(1, &d.vao);
         unsigned b[2];
         gl_.glGenBuffers(2, b);
-        d.ebo = b[0], d.triPolyBuf = b[1];
-        unsigned t[2];
-        gl_.glGenTextures(2, t);
-        d.triPolyTex = t[0], d.eboTex = t[1];
+        d.ebo = b[0], d.cornerBuf = b[1];
+        gl_.glGenTextures(1, &d.cornerTex);
     }
     // Opaque triangles first, then see-through ones; faces of opacity 0 are left out.
     std::vector<std::uint32_t> sorted;
@@ -280,16 +278,24 @@ void GlMesh::fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, 
         }
         d.count[layer] = int(triPoly.size()) - d.first[layer];
     }
-    gl_.glBindBuffer(GL_TEXTURE_BUFFER, d.ebo);
-    gl_.glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(std::max<std::size_t>(sorted.size(), 1) * 4), sorted.data(), GL_STATIC_DRAW);
-    attachTexture(d.eboTex, d.ebo, GL_R32UI);
-    gl_.glBindBuffer(GL_TEXTURE_BUFFER, d.triPolyBuf);
-    gl_.glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(std::max<std::size_t>(triPoly.size(), 1) * 4), triPoly.data(), GL_STATIC_DRAW);
-    // Attached after the data store exists: some drivers do not follow a later allocation.
-    gl_.glBindTexture(GL_TEXTURE_BUFFER, d.triPolyTex);
-    gl_.glTexBuffer(GL_TEXTURE_BUFFER, GL_R32I, d.triPolyBuf);
-    gl_.glBindTexture(GL_TEXTURE_BUFFER, 0);
+    d.shared.build(sorted, triPoly);
+    gl_.glBindVertexArray(d.vao);
+    gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ebo);
+    gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(std::max<std::size_t>(d.shared.elements.size(), 1) * 4),
+                     d.shared.elements.data(), GL_STATIC_DRAW);
+    gl_.glBindVertexArray(0);
+    gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    uploadCorners(d);
+}
+
+void GlMesh::uploadCorners(Indexed& d)
+{
+    const auto& corners = d.shared.corners;
+    gl_.glBindBuffer(GL_TEXTURE_BUFFER, d.cornerBuf);
+    gl_.glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(std::max<std::size_t>(corners.size(), 2) * 4), corners.data(), GL_DYNAMIC_DRAW);
     gl_.glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    // Attached after the data store exists: some drivers do not follow a later allocation.
+    attachTexture(d.cornerTex, d.cornerBuf, GL_RG32I);
 }
 
 void GlMesh::materialBytes(const Polygon& poly, std::uint8_t* b)
@@ -439,31 +445,41 @@ int GlMesh::drawExpanded(Layer layer, bool textured, const std::function<void(co
     return triangles;
 }
 
-int GlMesh::drawLayer(const Indexed& d, Layer layer, int triBase)
+int GlMesh::drawLayer(const Indexed& d, Layer layer)
 {
     if (!d.vao || d.count[layer] == 0) return 0;
-    gl_.glUniform1i(triBase, d.first[layer]);
-    const std::pair<GLenum, unsigned> units[] = {{GL_TEXTURE1, d.triPolyTex}, {GL_TEXTURE2, matTex_}, {GL_TEXTURE3, d.eboTex},
-                                                 {GL_TEXTURE4, posTex_},      {GL_TEXTURE5, normalTex_}};
+    const std::pair<GLenum, unsigned> units[] = {
+        {GL_TEXTURE1, d.cornerTex}, {GL_TEXTURE2, matTex_}, {GL_TEXTURE4, posTex_}, {GL_TEXTURE5, normalTex_}};
     for (auto [unit, texture] : units) {
         gl_.glActiveTexture(unit);
         gl_.glBindTexture(GL_TEXTURE_BUFFER, texture);
     }
     gl_.glActiveTexture(GL_TEXTURE0);
     gl_.glBindVertexArray(d.vao);
-    gl_.glDrawArrays(GL_TRIANGLES, 0, 3 * d.count[layer]);
+    gl_.glDrawElements(GL_TRIANGLES, 3 * d.count[layer], GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(std::size_t(d.first[layer]) * 3 * sizeof(std::uint32_t)));
     return d.count[layer];
 }
 
 int GlMesh::drawIndexed(Layer layer, const Clump& clump, const Matrix& localToWorld, const Camera& camera, Real maxBlockPixels,
-                        int triBase, std::uint64_t frame)
+                        std::uint64_t frame)
 {
-    int triangles = drawLayer(plain_, layer, triBase);
+    int triangles = drawLayer(plain_, layer);
     if (!grid_) return triangles;
     GridDraw& g = gridDraws_[&camera];
     g.lastFrame = frame;
     std::vector<std::uint8_t> levels = grid_->chooseLevels(localToWorld, camera, maxBlockPixels);
-    if (!g.draw.vao || levels != g.levels || g.topo != topo_ || g.layout != grid_->layoutVersion()) {
+    bool layOutAgain = !g.draw.vao || levels != g.levels || g.topo != topo_ || g.layout != grid_->layoutVersion();
+    if (!layOutAgain && g.mat != mat_) {
+        // The same triangles in the same layers: only the surfaces the blocks take may change.
+        grid_->relabel(g.blocks, g.polygons);
+        std::vector<std::int32_t> triPoly(g.drawOrder.size());
+        for (std::size_t k = 0; k < triPoly.size(); ++k) triPoly[k] = g.polygons[g.drawOrder[k]] - 1;
+        layOutAgain = !g.draw.shared.relabel(triPoly);
+        if (!layOutAgain) uploadCorners(g.draw);
+        g.mat = mat_;
+    }
+    if (layOutAgain) {
         std::vector<std::uint32_t> indices;
         grid_->triangulate(clump, levels, indices, g.polygons, &g.blocks);
         fillIndexed(g.draw, indices, g.polygons, &g.drawOrder);
@@ -471,19 +487,8 @@ int GlMesh::drawIndexed(Layer layer, const Clump& clump, const Matrix& localToWo
         g.topo = topo_;
         g.mat = mat_;
         g.layout = grid_->layoutVersion();
-    } else if (g.mat != mat_) {
-        // The same triangles in the same layers: only the surfaces the blocks take may change.
-        grid_->relabel(g.blocks, g.polygons);
-        std::vector<std::int32_t> triPoly(g.drawOrder.size());
-        for (std::size_t k = 0; k < triPoly.size(); ++k) triPoly[k] = g.polygons[g.drawOrder[k]] - 1;
-        if (!triPoly.empty()) {
-            gl_.glBindBuffer(GL_TEXTURE_BUFFER, g.draw.triPolyBuf);
-            gl_.glBufferSubData(GL_TEXTURE_BUFFER, 0, GLsizeiptr(triPoly.size() * 4), triPoly.data());
-            gl_.glBindBuffer(GL_TEXTURE_BUFFER, 0);
-        }
-        g.mat = mat_;
     }
-    return triangles + drawLayer(g.draw, layer, triBase);
+    return triangles + drawLayer(g.draw, layer);
 }
 
 void GlMesh::dropGridDraws(std::uint64_t frame)

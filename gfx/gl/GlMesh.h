@@ -11,6 +11,7 @@
 //    (see GridDetail), rebuilt only when the blocks chosen or the materials change.
 // Every call needs the GL context current in which the mesh was made.
 #include "gfx/GridDetail.h"
+#include "gfx/SharedCorners.h"
 
 #include <QOpenGLExtraFunctions>
 
@@ -43,10 +44,9 @@ public:
     // Each draws the layer's triangles of one form with the program in use and returns how many.
     // Expanded: untextured or textured faces; `bindTexture` binds a batch's texture.
     int drawExpanded(Layer layer, bool textured, const std::function<void(const TexturePtr&)>& bindTexture);
-    // Indexed and grid faces; `triBase` is the location of the program's first-triangle uniform.
-    // The grid's blocks are chosen for the camera and the clump's placement.
+    // Indexed and grid faces. The grid's blocks are chosen for the camera and the clump's placement.
     int drawIndexed(Layer layer, const Clump& clump, const Matrix& localToWorld, const Camera& camera, Real maxBlockPixels,
-                    int triBase, std::uint64_t frame);
+                    std::uint64_t frame);
 
     // Forgets the grid blocks of cameras that have not drawn the mesh since `frame`.
     void dropGridDraws(std::uint64_t frame);
@@ -60,10 +60,12 @@ private:
         unsigned vao = 0, vbo = 0;
         int vertices = 0;
     };
-    // Triangles over the shared vertex buffers: the opaque ones first, then the see-through ones.
+    // Triangles over the shared vertex buffers: the opaque ones first, then the see-through ones,
+    // drawn through corners that each name a vertex and a polygon (see SharedCorners).
     struct Indexed {
-        unsigned vao = 0, ebo = 0, eboTex = 0, triPolyBuf = 0, triPolyTex = 0;
+        unsigned vao = 0, ebo = 0, cornerBuf = 0, cornerTex = 0;
         int first[2] = {0, 0}, count[2] = {0, 0};  // in triangles
+        SharedCorners shared;
     };
     struct GridDraw {
         Indexed draw;
@@ -95,7 +97,8 @@ private:
     // `order`, when given, receives for each triangle as stored the number of the one it was.
     void fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, const std::vector<std::int32_t>& polygons,
                      std::vector<std::uint32_t>* order = nullptr);
-    int drawLayer(const Indexed& d, Layer layer, int triBase);
+    void uploadCorners(Indexed& d);
+    int drawLayer(const Indexed& d, Layer layer);
     void release(Indexed& d);
     void releaseBatches();
     int layerOf(int polygon) const { return polygonLayer_[std::size_t(polygon - 1)]; }

@@ -191,9 +191,8 @@ void GlRenderer::setFrameUniforms(Scene& scene, const Camera& camera)
                         l.color.g * l.brightness, l.color.b * l.brightness);
         }
         glUniform1i(glGetUniformLocation(prog, "uTexture"), 0);
-        glUniform1i(glGetUniformLocation(prog, "uTriPoly"), 1);
+        glUniform1i(glGetUniformLocation(prog, "uCorners"), 1);
         glUniform1i(glGetUniformLocation(prog, "uMaterial"), 2);
-        glUniform1i(glGetUniformLocation(prog, "uIndex"), 3);
         glUniform1i(glGetUniformLocation(prog, "uPositions"), 4);
         glUniform1i(glGetUniformLocation(prog, "uNormals"), 5);
         glUniform1i(glGetUniformLocation(prog, "uIds"), 0);
@@ -247,7 +246,6 @@ void GlRenderer::drawItems(std::vector<Item>& items, const Camera& camera, int l
         const int uModel = glGetUniformLocation(prog, "uModel");
         const int uNormal = glGetUniformLocation(prog, "uNormalMatrix");
         const int uIdColor = glGetUniformLocation(prog, "uIdColor");
-        const int uTriBase = glGetUniformLocation(prog, "uTriBase");
         glUniform1i(glGetUniformLocation(prog, "uIds"), ids ? 1 : 0);
         for (const Item& it : items) {
             if (!it.mesh->hasLayer(l)) continue;
@@ -271,7 +269,7 @@ void GlRenderer::drawItems(std::vector<Item>& items, const Camera& camera, int l
                 break;
             case IndexedFlat:
             case Indexed:
-                drawn = it.mesh->drawIndexed(l, *it.clump, it.ltm, camera, maxBlockPixels_, uTriBase, frame_);
+                drawn = it.mesh->drawIndexed(l, *it.clump, it.ltm, camera, maxBlockPixels_, frame_);
                 break;
             }
             if (layer == GlMesh::kOpaque || ids) trianglesDrawn_ += drawn;

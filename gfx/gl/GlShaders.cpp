@@ -78,19 +78,18 @@ void main() {
 }
 )";
 
-// The corners are read from texture buffers rather than vertex arrays: corner k of the draw is vertex
-// uIndex[3 * uTriBase + k], whose position (and normal) are three floats each. Drawn without an
-// index array, each triangle knows its number (gl_VertexID / 3), and hands its polygon to the
-// fragments as a flat value: asking the fragments for gl_PrimitiveID instead makes the software
-// renderer copy every triangle's corners once more on the drawing thread.
+// The corners are read from texture buffers rather than vertex arrays. The draw's index array names
+// corners, each a vertex of the mesh and a polygon: a triangle takes the polygon of its last corner
+// (the provoking one) and hands it to the fragments as a flat value, so that triangles sharing a
+// vertex share its corner and the software renderer shades it once for them all, where reading the
+// polygon by gl_PrimitiveID would make it copy every triangle's corners once more on the drawing
+// thread. The position (and normal) of a vertex are three floats each.
 const char* kIndexedVertex = R"(
 uniform mat4 uModel;
 uniform mat4 uNormalMatrix;
 uniform mat4 uViewProj;
-uniform usamplerBuffer uIndex;
 uniform samplerBuffer uPositions;
-uniform isamplerBuffer uTriPoly;
-uniform int uTriBase;
+uniform isamplerBuffer uCorners;
 out vec3 vWorld;
 flat out int vPolygon;
 #ifdef SMOOTH
@@ -107,8 +106,9 @@ vec3 fetch3(samplerBuffer b, int v) {
 #endif
 }
 void main() {
-    int v = int(texelFetch(uIndex, 3 * uTriBase + gl_VertexID).r);
-    vPolygon = texelFetch(uTriPoly, uTriBase + gl_VertexID / 3).r;
+    ivec2 corner = texelFetch(uCorners, gl_VertexID).rg;
+    int v = corner.x;
+    vPolygon = corner.y;
     vec4 w = uModel * vec4(fetch3(uPositions, v), 1.0);
     vWorld = w.xyz;
 #ifdef SMOOTH
