@@ -113,15 +113,20 @@ QImage OffscreenRenderer::readBack(Camera& camera, QImage::Format format)
     for (std::size_t y = 0; y < h; ++y) {
         const std::uint8_t* bytes = pixels_.data() + (h - 1 - y) * w * 4;
         if (toCamera) std::memcpy(out.pixels().data() + y * w, bytes, w * 4);
-        uchar* line = image.scanLine(int(y));
-        std::memcpy(line, bytes, w * 4);
-        // Bytes R, G, B, A read as one little-endian word each.
+        // Bytes R, G, B, A read as one little-endian word each; RGB32 is written swizzled in the same
+        // pass as the bytes are read.
         static_assert(std::endian::native == std::endian::little);
-        auto* px = reinterpret_cast<std::uint32_t*>(line);
+        const auto* from = reinterpret_cast<const std::uint32_t*>(bytes);
+        auto* px = reinterpret_cast<std::uint32_t*>(image.scanLine(int(y)));
+        if (!rgb32) {
+            std::memcpy(px, bytes, w * 4);
+            for (std::size_t x = 0; x < w; ++x) alpha &= from[x];
+            continue;
+        }
         for (std::size_t x = 0; x < w; ++x) {
-            const std::uint32_t p = px[x];
+            const std::uint32_t p = from[x];
             alpha &= p;
-            if (rgb32) px[x] = 0xFF000000u | (p & 0x0000FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+            px[x] = 0xFF000000u | (p & 0x0000FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
         }
     }
     if (alpha != 0xFF000000u) return readBackConverted(camera, format);
