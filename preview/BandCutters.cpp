@@ -75,7 +75,10 @@ int BandCutters::Automatic() {
 void BandCutters::Reaching(int firstBand, int lastBand, CutBatch& batch) const {
   batch.bands.push_back(static_cast<std::uint32_t>(firstBand) | static_cast<std::uint32_t>(lastBand) << 16);
   if (batch.reached.size() <= static_cast<std::size_t>(lastBand)) batch.reached.resize(static_cast<std::size_t>(lastBand) + 1);
-  std::fill(batch.reached.begin() + firstBand, batch.reached.begin() + lastBand + 1, std::uint8_t{1});
+  // Nearly every move stays in one band: a store, not a fill.
+  batch.reached[static_cast<std::size_t>(firstBand)] = 1;
+  if (lastBand > firstBand)
+    std::fill(batch.reached.begin() + firstBand + 1, batch.reached.begin() + lastBand + 1, std::uint8_t{1});
 }
 
 void BandCutters::Start(CutBatch& batch) {

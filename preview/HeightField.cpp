@@ -53,9 +53,8 @@ void HeightField::CopyTilesFrom(const HeightField& from, const CellRect& cells) 
   const int tj0 = std::max(0, cells.j0 / kTile), tj1 = std::min(ty_ - 1, cells.j1 / kTile);
   // A row of tiles lies together: one copy a row.
   for (int tj = tj0; tj <= tj1 && ti0 <= ti1; ++tj)
-    std::copy(from.h_.begin() + static_cast<std::ptrdiff_t>(TileStart(ti0, tj, tx_)),
-              from.h_.begin() + static_cast<std::ptrdiff_t>(TileStart(ti1 + 1, tj, tx_)),
-              h_.begin() + static_cast<std::ptrdiff_t>(TileStart(ti0, tj, tx_)));
+    std::copy(from.h_.data() + TileStart(ti0, tj, tx_), from.h_.data() + TileStart(ti1 + 1, tj, tx_),
+              h_.data() + TileStart(ti0, tj, tx_));
 }
 
 float HeightField::HighestOver(const CellRect& cells) const {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "preview/Heights.h"
+
 namespace preview {
 
 // Cells i0..i1 by j0..j1 (inclusive); empty while i0 > i1.
@@ -140,7 +142,7 @@ class HeightField {
   int nx_ = 0, ny_ = 0, tx_ = 0, ty_ = 0, bx_ = 0, by_ = 0;
   double x0_ = 0, y0_ = 0, hx_ = 1, hy_ = 1, inverseX_ = 1, inverseY_ = 1;
   double bottom_ = 0, top_ = 0, tolerance_ = 0;
-  std::vector<float> h_;
+  Heights h_;
   std::vector<float> tileMax_;
   std::vector<float> rowMax_;
   std::vector<float> blockMax_;

@@ -18,7 +18,7 @@ namespace {
 // of lines: the scan looks at each character once.
 class Fields {
  public:
-  explicit Fields(std::string_view line) : at_(line.data()), end_(line.data() + line.size()) {}
+  explicit Fields(std::string_view line) : begin_(line.data()), at_(line.data()), end_(line.data() + line.size()) {}
 
   bool Next(std::string_view& token) {
     while (at_ < end_ && IsBlank(*at_)) ++at_;
@@ -28,7 +28,19 @@ class Fields {
     token = std::string_view(start, static_cast<std::size_t>(at_ - start));
     return true;
   }
+  // Whether a field is left.
+  bool Any() {
+    while (at_ < end_ && IsBlank(*at_)) ++at_;
+    return at_ < end_;
+  }
+  // A whole number (see ToInteger): a line's sequence number and record code
+  // are read a word at a time where they can be.
   bool Integer(long& value) {
+    if (!Any()) return false;
+    if (const char* stop = ReadShortRecordInteger(at_, end_, value)) {
+      at_ = stop;
+      return true;
+    }
     std::string_view token;
     return Next(token) && ToInteger(token, value);
   }
@@ -54,7 +66,7 @@ class Fields {
   bool Number(double& value) {
     while (at_ < end_ && IsBlank(*at_)) ++at_;
     if (at_ >= end_) return false;
-    const char* stop = ReadRecordNumber(at_, end_, value);
+    const char* stop = ReadRecordNumber(at_, end_, value, begin_);
     if (!stop || (stop < end_ && !IsBlank(*stop))) return false;
     at_ = stop;
     return std::isfinite(value);
@@ -72,6 +84,7 @@ class Fields {
     return u <= 32 && ((std::uint64_t{1} << u) & ((std::uint64_t{1} << 9) | (std::uint64_t{1} << 10) |
                                                    (std::uint64_t{1} << 13) | (std::uint64_t{1} << 32)));
   }
+  const char* begin_;
   const char* at_;
   const char* end_;
 };
@@ -156,6 +169,7 @@ void PreviewSession::Cut(const QueuedCut& cut) {
   }
   queued_.cuts.push_back(cut);
   queued_.cuts.back().tool = queuedTool_;
+  queued_.ReadyAhead();
   try {
     active_->Reaching(reach.j0 / HeightField::kBandRows, reach.j1 / HeightField::kBandRows, queued_);
   } catch (...) {
@@ -263,12 +277,11 @@ void PreviewSession::Refresh(const std::function<void()>& release) {
 int PreviewSession::Execute(std::string_view line) {
   Fields fields(line);
   long sequence = 0, code = 0;
-  std::string_view first;
-  if (!fields.Next(first)) {
+  if (!fields.Any()) {
     ++lines_;
     return 0;
   }
-  if (!Fields::ToInteger(first, sequence) || !fields.Integer(code)) return 1;
+  if (!fields.Integer(sequence) || !fields.Integer(code)) return 1;
   double v[7];
   if (code == 7000 || code == 7001) {
     if (!fields.Numbers(v, 3)) return 1;

@@ -2,6 +2,7 @@
 // A cut waiting for the cutting threads: a straight move or an arc of the
 // tool's tip, with the tool it is cut with, and the batches they go in.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct QueuedCut {
   bool ccw = false;        // an arc's direction
 };
 
+// A hint that the bytes `ahead` past `end` will be written soon. Reckoned as a number: near a batch's end the
+// place lies past its room, where the hint is merely wasted (a prefetch never faults).
+inline void ReadyAt(const void* end, std::size_t ahead) {
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(end) + ahead), 1);
+}
+
 // Cuts in the order they came, the tools they name, and the bands they reach.
 struct CutBatch {
   std::vector<ToolShape> tools;
@@ -29,6 +36,14 @@ struct CutBatch {
   std::vector<std::uint8_t> reached;  // 1 for each band some cut reaches, by band
 
   bool Empty() const { return cuts.empty(); }
+  // Asks for the room a few cuts past the last to be made ready for writing. The room last held a batch that a
+  // cutting thread read: a store into one of its lines waits for the line to come back from that thread's cache,
+  // and every later store of the reading thread (its next record line too) waits behind it. Asked for ahead, the
+  // line is back before the cut that fills it comes.
+  void ReadyAhead() const {
+    ReadyAt(cuts.data() + cuts.size(), 8 * sizeof(QueuedCut));
+    ReadyAt(bands.data() + bands.size(), 32 * sizeof(std::uint32_t));
+  }
   void Clear() {
     tools.clear();
     cuts.clear();

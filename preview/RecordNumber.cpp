@@ -90,10 +90,11 @@ std::uint64_t DigitsValue(std::uint64_t values, int count) {
   return (v & 0x0000FFFF0000FFFFu) * 42949672960001u >> 32;
 }
 
-// A number of at most seven digits with or without a point read from the eight characters at p (all within the
-// text): where its digits end, or nullptr when they may go on past the eight (the caller reads it the long way).
-const char* ReadShortDigits(const char* p, std::uint64_t& digits, int& scale, long& count) {
-  const std::uint64_t word = LoadEight(p);
+// A number of at most seven digits with or without a point read from the word of the eight characters at p (the
+// first in the lowest byte; where the text ends sooner, zero bytes past its end): where its digits end, or nullptr
+// when they may go on past the eight (the caller reads it the long way).
+[[gnu::always_inline]] inline const char* ReadShortDigits(std::uint64_t word, const char* p, std::uint64_t& digits,
+                                                        int& scale, long& count) {
   const std::uint64_t values = word ^ 0x3030303030303030u;
   const std::uint64_t flags = NonDigits(values);
   if (flags == 0) return nullptr;
@@ -116,7 +117,7 @@ const char* ReadShortDigits(const char* p, std::uint64_t& digits, int& scale, lo
 
 }  // namespace
 
-const char* ReadRecordNumber(const char* first, const char* last, double& value) {
+const char* ReadRecordNumber(const char* first, const char* last, double& value, const char* readable) {
   // The usual number has a few digits: those of a number with eight characters to read at its digits are put
   // together a word at a time; others add up one by one without a check at every digit, and a number of more than
   // 19 digits (which a 64-bit sum may not hold) is read again the careful way.
@@ -126,7 +127,13 @@ const char* ReadRecordNumber(const char* first, const char* last, double& value)
   std::uint64_t digits = 0;
   long count = 0;
   int scale = 0;
-  const char* shortEnd = last - p >= 8 ? ReadShortDigits(p, digits, scale, count) : nullptr;
+  // A number at the end of a line (its last coordinate) has fewer than eight characters left: the eight that end
+  // the text are read instead, where it has them, and moved down to begin at the number.
+  const char* shortEnd = nullptr;
+  if (last - p >= 8)
+    shortEnd = ReadShortDigits(LoadEight(p), p, digits, scale, count);
+  else if (last > p && readable && readable <= p && last - readable >= 8)
+    shortEnd = ReadShortDigits(LoadEight(last - 8) >> (8 * (8 - (last - p))), p, digits, scale, count);
   if (shortEnd) {
     p = shortEnd;
   } else {
@@ -145,6 +152,19 @@ const char* ReadRecordNumber(const char* first, const char* last, double& value)
   if (count > 19) return ReadLongNumber(first, last, value);
   p = ReadExponent(p, last, scale);
   return p ? NumberFromDigits(first, p, negative, digits, scale, value) : nullptr;
+}
+
+const char* ReadShortRecordInteger(const char* first, const char* last, long& value) {
+  if (last - first < 8) return nullptr;
+  const std::uint64_t word = LoadEight(first);
+  const std::uint64_t values = word ^ 0x3030303030303030u;
+  const std::uint64_t flags = NonDigits(values);
+  if (flags == 0) return nullptr;
+  const int count = std::countr_zero(flags) >> 3;
+  const unsigned after = static_cast<unsigned>(word >> (8 * count) & 0xFF);
+  if (count == 0 || (after != ' ' && after != '\t' && after != '\n' && after != '\r')) return nullptr;
+  value = static_cast<long>(DigitsValue(values, count));
+  return first + count;
 }
 
 bool ParseRecordNumber(const char* first, const char* last, double& value) {

@@ -11,6 +11,14 @@ namespace preview {
 bool ParseRecordNumber(const char* first, const char* last, double& value);
 // The same for the number at the start of first..last: where it ends, or
 // nullptr when none starts there (the caller looks at what follows it).
-const char* ReadRecordNumber(const char* first, const char* last, double& value);
+// readable (where given) is the start of the text that holds the number,
+// which may be read from there on.
+const char* ReadRecordNumber(const char* first, const char* last, double& value, const char* readable = nullptr);
+// A field of one to seven decimal digits with a blank (' ', '\t', '\n', '\r')
+// after it at first, read from the eight characters there (first..last must
+// hold them): where the digits end. nullptr for any other field, and where
+// fewer than eight characters are left: the caller reads those the long way.
+// A line's sequence number and record code are nearly always such fields.
+const char* ReadShortRecordInteger(const char* first, const char* last, long& value);
 
 }  // namespace preview

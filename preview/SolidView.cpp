@@ -14,10 +14,19 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 // A refresh drawing at least this many tiles shares them with helper threads,
-// at most so many, in bands of rows of tiles.
+// in bands of rows of tiles.
 constexpr std::size_t kTilesForHelpers = 256;
-constexpr int kMostHelpers = 3;
+constexpr int kFewestHelpers = 3, kMostHelpers = 7;
 constexpr int kBandRows = 2;
+
+// As many helpers as leave a core each to the reading and the cutting thread,
+// which go on while a replay's refresh draws (the picture drawn whole at a
+// replay's end holds the reading thread until it is done); on few cores still
+// kFewestHelpers, or one fewer than the cores.
+int HelpersForDrawing() {
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores - 3, std::min(kFewestHelpers, cores - 1), kMostHelpers);
+}
 
 std::uint32_t Shade(std::uint32_t colour, double intensity) {
   auto channel = [&](int shift) {
@@ -262,7 +271,7 @@ void SolidView::Render(const HeightField& field, const SolidColours& colours, co
     }
   };
   const auto marked = static_cast<std::size_t>(std::count(marks.begin(), marks.end(), std::uint8_t{1}));
-  const int helpers = marked < kTilesForHelpers ? 0 : std::min(kMostHelpers, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+  const int helpers = marked < kTilesForHelpers ? 0 : HelpersForDrawing();
   if (helpers <= 0) {
     rows(0, tilesY_);
     return;

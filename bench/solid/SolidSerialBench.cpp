@@ -36,7 +36,7 @@ int ReadLineFields(const char* line) {
       continue;
     }
     double value = 0;
-    const char* stop = preview::ReadRecordNumber(at, end, value);
+    const char* stop = preview::ReadRecordNumber(at, end, value, line);
     if (!stop || (stop < end && !IsFieldBlank(*stop)) || !std::isfinite(value)) return 1;
     if (field++ >= 2) g_sum += value;
     at = stop;

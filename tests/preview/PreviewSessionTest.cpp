@@ -129,6 +129,12 @@ TEST(PreviewSession, RecordLinesTakenAndRefused) {
       {"18 -7001 1 2 3", 1},                   // no such record
       {"123456789012345678901 7001 1 2 3", 1},  // beyond a whole number's range
       {"19 7001\v1 2 3", 1},                   // other control characters are no blanks
+      {"1234567 7001 1.5 -1 0.1", 0},          // the longest sequence number read a word at a time
+      {"12345678 7001 1.5 -1 0.1", 0},         // and one longer
+      {"0020 7001\t1.5 -1 0.1", 0},            // leading zeros
+      {"21 7001x 1 2 3", 1},                   // a code must end at a blank
+      {"22 70a1 1 2 3", 1},
+      {"23x 7001 1 2 3", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(session.Execute(c.line), c.result) << c.line;
   EXPECT_EQ(session.Tool().kind(), ToolShape::Kind::BullNose);
@@ -274,6 +280,12 @@ TEST(PreviewRecordNumber, ReadsWhatStrtodReads) {
     // Bit for bit: a negative zero stays one.
     const double theirs = std::strtod(text.c_str(), nullptr);
     EXPECT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << text << ": " << ours << " against " << theirs;
+    // At the end of a line, fewer than eight characters from it: read from the line's last eight all the same.
+    const std::string ended = "1 7001 " + text;
+    double atEnd = 0;
+    ASSERT_EQ(ReadRecordNumber(ended.data() + 7, ended.data() + ended.size(), atEnd, ended.data()),
+              ended.data() + ended.size()) << ended;
+    EXPECT_EQ(std::memcmp(&atEnd, &theirs, sizeof atEnd), 0) << ended;
     // Within a line, with characters after it: the number ends where strtod's does.
     for (const char* rest : {" 7001 1.5", "\t-0.25", " 12345678901234567890", "\n"}) {
       const std::string line = text + rest;
@@ -320,7 +332,40 @@ TEST(PreviewRecordNumber, ReadsWhatStrtodReads) {
         }
         ASSERT_EQ(stop, static_cast<const char*>(end)) << text;
         EXPECT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << text;
+        // The same after the start of a line, which may be read for a number near its end.
+        const std::string line = "9 7001 " + text;
+        double inLine = 0;
+        const char* at = line.data() + 7;
+        EXPECT_EQ(ReadRecordNumber(at, line.data() + line.size(), inLine, line.data()) - at, stop - text.data())
+            << text;
+        EXPECT_EQ(std::memcmp(&inLine, &theirs, sizeof inLine), 0) << text;
       }
+}
+
+// Sequence numbers and codes of up to seven digits ending at a blank are read a word at a time; anything else is
+// left to the long way (nullptr), never misread.
+TEST(PreviewRecordNumber, ShortWholeNumbersEndAtABlank) {
+  const struct {
+    const char* text;
+    long value;  // -1: left to the long way
+  } cases[] = {
+      {"7 7001 1", 7},       {"1234567 1 2", 1234567}, {"12345678 1 2", -1}, {"0000042\t1 2", 42},
+      {"7001\n0.5 1", 7001}, {"9\r       ", 9},        {"12x 7001 1", -1},   {"-5 7001 1", -1},
+      {"+5 7001 1", -1},     {" 5 7001 1", -1},         {"5.5 7001 1", -1},   {"7001", -1},
+      {"7001\v1 2 3", -1},   {"7\x80 7001 1", -1},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.text;
+    long value = -1;
+    const char* stop = ReadShortRecordInteger(text.data(), text.data() + text.size(), value);
+    if (c.value < 0) {
+      EXPECT_EQ(stop, nullptr) << text;
+      continue;
+    }
+    ASSERT_NE(stop, nullptr) << text;
+    EXPECT_EQ(value, c.value) << text;
+    EXPECT_EQ(stop - text.data(), static_cast<std::ptrdiff_t>(text.find_first_of(" \t\r\n"))) << text;
+  }
 }
 
 }  // namespace
