@@ -106,8 +106,9 @@ void BandCutters::Start(CutBatch& batch) {
     for (std::size_t b = 0; b < slot.batch.reached.size() && b < bands; ++b) {
       if (!slot.batch.reached[b]) continue;
       Band& band = bands_[b];
-      ready_ += band.head == band.tail && !band.cutting;
-      woken += band.head == band.tail && !band.cutting;
+      const bool nowReady = band.head == band.tail && !band.cutting;
+      ready_ += nowReady;
+      woken += nowReady;
       band.waiting[band.tail++ % kSlots] = number;
       ++reached;
     }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 namespace preview {
 
@@ -15,8 +16,13 @@ class Heights {
   Heights() = default;
   Heights(const Heights& other) { *this = other; }
   Heights& operator=(const Heights& other);
-  Heights(Heights&&) noexcept = default;
-  Heights& operator=(Heights&&) noexcept = default;
+  // A moved-from one is empty (its size goes with its room).
+  Heights(Heights&& other) noexcept : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}
+  Heights& operator=(Heights&& other) noexcept {
+    data_ = std::move(other.data_);
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+  }
 
   // count heights, each value.
   void assign(std::size_t count, float value);

@@ -285,13 +285,19 @@ void GlMesh::fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, 
                      d.shared.elements.data(), GL_STATIC_DRAW);
     gl_.glBindVertexArray(0);
     gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    uploadCorners(d);
+    uploadCorners(d, false);
 }
 
-void GlMesh::uploadCorners(Indexed& d)
+void GlMesh::uploadCorners(Indexed& d, bool relabelled)
 {
     const auto& corners = d.shared.corners;
     gl_.glBindBuffer(GL_TEXTURE_BUFFER, d.cornerBuf);
+    if (relabelled) {
+        // The same corners with other polygons: written over in place.
+        if (!corners.empty()) gl_.glBufferSubData(GL_TEXTURE_BUFFER, 0, GLsizeiptr(corners.size() * 4), corners.data());
+        gl_.glBindBuffer(GL_TEXTURE_BUFFER, 0);
+        return;
+    }
     gl_.glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(std::max<std::size_t>(corners.size(), 2) * 4), corners.data(), GL_DYNAMIC_DRAW);
     gl_.glBindBuffer(GL_TEXTURE_BUFFER, 0);
     // Attached after the data store exists: some drivers do not follow a later allocation.
@@ -476,7 +482,7 @@ int GlMesh::drawIndexed(Layer layer, const Clump& clump, const Matrix& localToWo
         std::vector<std::int32_t> triPoly(g.drawOrder.size());
         for (std::size_t k = 0; k < triPoly.size(); ++k) triPoly[k] = g.polygons[g.drawOrder[k]] - 1;
         layOutAgain = !g.draw.shared.relabel(triPoly);
-        if (!layOutAgain) uploadCorners(g.draw);
+        if (!layOutAgain) uploadCorners(g.draw, true);
         g.mat = mat_;
     }
     if (layOutAgain) {

@@ -97,7 +97,8 @@ private:
     // `order`, when given, receives for each triangle as stored the number of the one it was.
     void fillIndexed(Indexed& d, const std::vector<std::uint32_t>& indices, const std::vector<std::int32_t>& polygons,
                      std::vector<std::uint32_t>* order = nullptr);
-    void uploadCorners(Indexed& d);
+    // The corners to their texture buffer: anew, or over the same corners after a relabelling.
+    void uploadCorners(Indexed& d, bool relabelled);
     int drawLayer(const Indexed& d, Layer layer);
     void release(Indexed& d);
     void releaseBatches();

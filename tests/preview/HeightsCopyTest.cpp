@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <utility>
 
 #include "preview/Heights.h"
 
@@ -42,6 +43,21 @@ TEST(HeightsThreads, CopiesEveryHeightWhateverTheSize) {
     other = itself;
     EXPECT_EQ(FirstDifference(other, source), size);
   }
+}
+
+// A moved-from field's heights are empty, so that copying into them again makes new room.
+TEST(Heights, MovedFromHeightsAreEmptyAndTakeACopyAgain) {
+  Heights source = Numbered(1000, 3);
+  const Heights kept(source);
+  Heights taken(std::move(source));
+  EXPECT_EQ(source.size(), 0u);  // NOLINT(bugprone-use-after-move): what is left is the point
+  EXPECT_EQ(source.data(), nullptr);
+  source = kept;
+  EXPECT_EQ(FirstDifference(source, kept), kept.size());
+  Heights assigned;
+  assigned = std::move(taken);
+  EXPECT_EQ(taken.size(), 0u);
+  EXPECT_EQ(FirstDifference(assigned, kept), kept.size());
 }
 
 }  // namespace

@@ -11,8 +11,9 @@
 #include <QTimer>
 #include <QTreeView>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "shell/app/CMainFrame.h"
 #include "shell/base/CommandIds.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-// Looks at the file dialog on the screen once its folder is read: each cell's text against its column (with the
-// view's margins), the name, "633 bytes", the type and the date; and the dialog within the screen.
 // The dialog's detail view once `rows` files of its folder are read (on a thread of the model's own); null when
 // it has none.
 QTreeView* DetailViewRead(QFileDialog& dialog, int rows)
@@ -38,6 +37,17 @@ QTreeView* DetailViewRead(QFileDialog& dialog, int rows)
     return tree;
 }
 
+// The installation's "Samples" folder holding the files given (name and text).
+std::filesystem::path SamplesWith(const ShellRig& rig, const std::map<std::string, std::string>& files)
+{
+    const auto folder = rig.root / "Samples";
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, text] : files) std::ofstream(folder / name) << text;
+    return folder;
+}
+
+// Looks at the file dialog on the screen once its folder is read: each cell's text against its column (with the
+// view's margins), the name, "633 bytes", the type and the date; and the dialog within the screen.
 void LookAtFileDialog(QFileDialog& dialog)
 {
     QTreeView* tree = DetailViewRead(dialog, 1);
@@ -60,9 +70,7 @@ TEST(FileDialogFit, AFileDialogOfTheProgramShowsItsColumnsWhole)
     ShellRig rig;
     std::unique_ptr<CWKAV32App> app = rig.Started();
     ASSERT_NE(app, nullptr);
-    const auto folder = rig.root / "Samples";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "pocket.nc") << std::string(633, ' ');
+    const auto folder = SamplesWith(rig, {{"pocket.nc", std::string(633, ' ')}});
     // A new user: no column widths that Qt's dialog kept from an earlier run.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString((rig.root / "qt").string()));
     // The way File, Open asks: Qt's own dialog, modal, from the main window.
@@ -89,11 +97,7 @@ TEST(FileDialogFit, FileOpenAndSaveAsNameNcProgramsAsTheProgramsDocuments)
     ShellRig rig;
     std::unique_ptr<CWKAV32App> app = rig.Started();
     ASSERT_NE(app, nullptr);
-    const auto folder = rig.root / "Samples";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "pocket.nc") << "G0 X0\n";
-    std::ofstream(folder / "DRILL.NC") << "G0 X0\n";
-    std::ofstream(folder / "notes.txt") << "notes\n";
+    const auto folder = SamplesWith(rig, {{"pocket.nc", "G0 X0\n"}, {"DRILL.NC", "G0 X0\n"}, {"notes.txt", "notes\n"}});
     ASSERT_TRUE(rig.OpenProgram(*app, "G0 X1\nM30\n"));
     for (const int command : {cmd::FileOpen, cmd::FileSaveAs}) {
         SCOPED_TRACE(command);
