@@ -111,7 +111,7 @@ void SimHostWindow::BuildMenus()
     file->addSeparator();
     QAction* openLine = file->addAction(tr("Open &Serial Line"), this, [this] { OpenSerialLine(); });
     QAction* closeLine = file->addAction(tr("&Close Serial Line"), this, &SimHostWindow::CloseSerialLine);
-    // Only the step that makes sense now is offered: open a closed line (once a layout is loaded), close an open one.
+    // Only the step that makes sense now is offered: open a closed line (once the control is made), close an open one.
     connect(file, &QMenu::aboutToShow, this, [this, openLine, closeLine] {
         openLine->setEnabled(control_ && !serialOpen_);
         closeLine->setEnabled(serialOpen_);
