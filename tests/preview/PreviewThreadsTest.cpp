@@ -39,16 +39,26 @@ TEST(PreviewEngineThreads, PaintingWhileCutting) {
   ASSERT_EQ(PreviewOpen((folder / "TESTPREV.PRJ").c_str(), &window, 320, 240), 0);
 
   std::atomic<bool> done{false};
+  std::atomic<int> refreshes{0};
   std::thread cutting([&] {
     char line[96];
     for (int k = 0; k < 400; ++k) {
+      if (k == 200) {
+        // Halfway, a refresh begun after these cuts paints them while the rest are cut (a fast engine
+        // would otherwise be done before the painting thread's first look).
+        const int seen = refreshes.load();
+        while (refreshes.load() < seen + 2) std::this_thread::yield();
+      }
       std::snprintf(line, sizeof line, "%d 7001 %g %g %g", k + 1, 0.2 + (k * 7 % 26) / 10.0, 0.2 + (k * 3 % 16) / 10.0,
                     -0.02 * (k % 10));
       EXPECT_EQ(PreviewExecuteLine(line), 0);
     }
     done = true;
   });
-  while (!done) PreviewRefresh();
+  while (!done) {
+    PreviewRefresh();
+    ++refreshes;
+  }
   cutting.join();
   PreviewRefresh();
   const std::vector<std::uint32_t> last = painted.picture;
