@@ -108,8 +108,9 @@ public:
     static constexpr int kVertexBlockShift = 8;
     const std::vector<std::uint64_t>& vertexBlockVersions() const { return blockVersions_; }
     // Polygons in blocks of 2^kPolygonBlockShift: for each block, the material version of the last
-    // edit of one of its polygons, so that a cache takes over only the surfaces that changed.
-    static constexpr int kPolygonBlockShift = 8;
+    // edit of one of its polygons, so that a cache takes over only the surfaces that changed. The
+    // blocks are small because a cut recolours a few cells on each of many rows of a stock.
+    static constexpr int kPolygonBlockShift = 5;
     const std::vector<std::uint64_t>& polygonBlockVersions() const { return polygonBlockVersions_; }
 
     // The picking index over the polygons, built on first use and kept up to date by vertex

@@ -81,6 +81,7 @@ void GlMesh::releaseBatches()
     for (auto& b : batches_) {
         gl_.glDeleteVertexArrays(1, &b.vao);
         gl_.glDeleteBuffers(1, &b.vbo);
+        gl_.glDeleteBuffers(1, &b.ebo);
     }
     batches_.clear();
 }
@@ -162,21 +163,31 @@ bool GlMesh::takeMaterialEdits(const Clump& clump, bool& expandedEdited)
     });
     if (!fits) return false;
     edited([&](int p) {
-        const std::int8_t layer = layerOfSurface(clump.polygon(p));
+        const Polygon& poly = clump.polygon(p);
+        const std::int8_t layer = layerOfSurface(poly);
         polygonLayer_[std::size_t(p - 1)] = layer;
         if (layer >= 0) layers_[layer] = true;
+        if (layer >= 0) highlights_ |= poly.surface.specular > 0;
         expandedEdited |= bool(expanded_[std::size_t(p - 1)]);
         return true;
     });
     if (grid_) grid_->updateMaterials(clump, mat_);
     if (!indexedNeeded_) return true;
     gl_.glBindBuffer(GL_TEXTURE_BUFFER, matBuf_);
-    for (std::size_t b = 0; b < blocks.size(); ++b) {
-        if (blocks[b] <= mat_) continue;
-        const int p0 = int(b << Clump::kPolygonBlockShift) + 1, p1 = std::min(np, int((b + 1) << Clump::kPolygonBlockShift));
-        std::vector<std::uint8_t> bytes(std::size_t(p1 - p0 + 1) * 8);
+    // A run of edited blocks at a time.
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t b = 0; b < blocks.size();) {
+        if (blocks[b] <= mat_) {
+            ++b;
+            continue;
+        }
+        std::size_t e = b + 1;
+        while (e < blocks.size() && blocks[e] > mat_) ++e;
+        const int p0 = int(b << Clump::kPolygonBlockShift) + 1, p1 = std::min(np, int(e << Clump::kPolygonBlockShift));
+        bytes.resize(std::size_t(p1 - p0 + 1) * 8);
         for (int p = p0; p <= p1; ++p) materialBytes(clump.polygon(p), bytes.data() + std::size_t(p - p0) * 8);
         gl_.glBufferSubData(GL_TEXTURE_BUFFER, GLintptr(std::size_t(p0 - 1) * 8), GLsizeiptr(bytes.size()), bytes.data());
+        b = e;
     }
     gl_.glBindBuffer(GL_TEXTURE_BUFFER, 0);
     return true;
@@ -189,7 +200,7 @@ void GlMesh::layOut(const Clump& clump)
     textured_.assign(std::size_t(np), false);
     expanded_.assign(std::size_t(np), false);
     layers_[0] = layers_[1] = false;
-    smooth_ = false;
+    smooth_ = highlights_ = false;
     int plainTriangles = 0;
     for (int p = 1; p <= np; ++p) {
         const Polygon& poly = clump.polygon(p);
@@ -199,6 +210,7 @@ void GlMesh::layOut(const Clump& clump)
         polygonLayer_[std::size_t(p - 1)] = std::int8_t(layer);
         layers_[layer] = true;
         smooth_ |= poly.lightSampling == kSamplingVertex;
+        highlights_ |= poly.surface.specular > 0;
         if (!poly.drawsTexture() && !(grid_ && grid_->layout().ownsPolygon(p)))
             plainTriangles += int(poly.vertices.size()) - 2;
     }
@@ -394,36 +406,51 @@ void GlMesh::buildExpanded(const Clump& clump)
     for (std::size_t v : expandedVertices_) expandedPositions_.push_back(v < vx.size() ? vx[v] : Vec3{});
     std::vector<Vec3> smoothNormals;
     if (expandedSmooth_) smoothNormals = vertexNormals(clump);
-    // One batch for each texture (none included) and layer, in a fixed order.
-    std::map<std::pair<const Texture*, int>, std::pair<TexturePtr, std::vector<float>>> groups;
+    // One batch for each texture (none included) and layer, in a fixed order. A polygon's corners
+    // are stored once and its triangles index them: every triangle of a face shades its corners
+    // alike, and the software renderer shades a corner once for all the triangles that share it.
+    struct Group {
+        TexturePtr texture;
+        std::vector<float> corners;
+        std::vector<std::uint32_t> indices;
+    };
+    std::map<std::pair<const Texture*, int>, Group> groups;
     for (int p : expandedPolygons_) {
         const Polygon& poly = clump.polygon(p);
+        if (poly.vertices.size() < 3) continue;
         const bool textured = poly.drawsTexture();
         const bool smooth = poly.lightSampling == kSamplingVertex;
         const Vec3 flat = normalized(newell(vx, poly));
-        auto& group = groups[{textured ? poly.texture.get() : nullptr, layerOf(p)}];
-        if (textured) group.first = poly.texture;
-        auto& data = group.second;
-        for (std::size_t i = 1; i + 1 < poly.vertices.size(); ++i)
-            for (std::size_t c : {std::size_t(0), i, i + 1}) {
-                const int v = poly.vertices[c] - 1;
-                const Vec3 pos = vx[std::size_t(v)];
-                const Vec3 n = smooth ? smoothNormals[std::size_t(v)] : flat;
-                const Uv uv = textured ? poly.uvs[c] : Uv{};
-                data.insert(data.end(), {pos.x, pos.y, pos.z, n.x, n.y, n.z, uv.u, uv.v, poly.color.r, poly.color.g, poly.color.b,
-                                         poly.opacity, poly.surface.ambient, poly.surface.diffuse, poly.surface.specular, 0.0f});
-            }
+        Group& group = groups[{textured ? poly.texture.get() : nullptr, layerOf(p)}];
+        if (textured) group.texture = poly.texture;
+        const auto first = std::uint32_t(group.corners.size() / kStride);
+        for (std::size_t c = 0; c < poly.vertices.size(); ++c) {
+            const int v = poly.vertices[c] - 1;
+            const Vec3 pos = vx[std::size_t(v)];
+            const Vec3 n = smooth ? smoothNormals[std::size_t(v)] : flat;
+            const Uv uv = textured ? poly.uvs[c] : Uv{};
+            group.corners.insert(group.corners.end(),
+                                 {pos.x, pos.y, pos.z, n.x, n.y, n.z, uv.u, uv.v, poly.color.r, poly.color.g, poly.color.b,
+                                  poly.opacity, poly.surface.ambient, poly.surface.diffuse, poly.surface.specular, 0.0f});
+        }
+        for (std::uint32_t i = 1; i + 1 < poly.vertices.size(); ++i)
+            group.indices.insert(group.indices.end(), {first, first + i, first + i + 1});
     }
     for (auto& [key, group] : groups) {
         Batch b;
-        b.texture = group.first;
+        b.texture = group.texture;
         b.layer = Layer(key.second);
-        b.vertices = int(group.second.size() / kStride);
+        b.indices = int(group.indices.size());
         gl_.glGenVertexArrays(1, &b.vao);
         gl_.glGenBuffers(1, &b.vbo);
+        gl_.glGenBuffers(1, &b.ebo);
         gl_.glBindVertexArray(b.vao);
+        gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
+        gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(group.indices.size() * sizeof(std::uint32_t)),
+                         group.indices.data(), GL_STATIC_DRAW);
         gl_.glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-        gl_.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(group.second.size() * sizeof(float)), group.second.data(), GL_STATIC_DRAW);
+        gl_.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(group.corners.size() * sizeof(float)), group.corners.data(),
+                         GL_STATIC_DRAW);
         const int sizes[] = {3, 3, 2, 4, 4};
         int offset = 0;
         for (int a = 0; a < 5; ++a) {
@@ -445,8 +472,8 @@ int GlMesh::drawExpanded(Layer layer, bool textured, const std::function<void(co
         if (b.layer != layer || bool(b.texture) != textured) continue;
         if (textured) bindTexture(b.texture);
         gl_.glBindVertexArray(b.vao);
-        gl_.glDrawArrays(GL_TRIANGLES, 0, b.vertices);
-        triangles += b.vertices / 3;
+        gl_.glDrawElements(GL_TRIANGLES, b.indices, GL_UNSIGNED_INT, nullptr);
+        triangles += b.indices / 3;
     }
     return triangles;
 }

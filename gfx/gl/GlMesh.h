@@ -3,7 +3,7 @@
 //
 // Faces are split by opacity into two layers (opaque, see-through); faces of opacity 0 are left
 // out, as they are from picking. They are kept in one of three forms:
-//  - expanded: each triangle corner with its own normal and surface, for meshes of modest size and
+//  - expanded: each polygon corner with its own normal and surface, for meshes of modest size and
 //    for every textured face; rebuilt when a vertex they use moves;
 //  - indexed: triangles over shared vertex buffers with their polygon's surface in a texture
 //    buffer, for large meshes; a vertex write uploads only the block of positions it falls in;
@@ -38,6 +38,9 @@ public:
     bool hasLayer(Layer layer) const { return layers_[layer]; }
     // Some face is smooth: indexed faces need the program with vertex normals.
     bool smooth() const { return smooth_; }
+    // Some drawn face may have a specular surface: the mesh needs the programs with highlights
+    // (kept once a recolour gives a face one, until the faces are laid out again).
+    bool highlights() const { return highlights_; }
     // Box of the vertices when the faces were last laid out (for drawing order only).
     const Box& bounds() const { return bounds_; }
 
@@ -57,8 +60,8 @@ private:
     struct Batch {
         TexturePtr texture;
         Layer layer = kOpaque;
-        unsigned vao = 0, vbo = 0;
-        int vertices = 0;
+        unsigned vao = 0, vbo = 0, ebo = 0;
+        int indices = 0;  // three a triangle, into the batch's corners
     };
     // Triangles over the shared vertex buffers: the opaque ones first, then the see-through ones,
     // drawn through corners that each name a vertex and a polygon (see SharedCorners).
@@ -123,7 +126,7 @@ private:
     std::vector<Batch> batches_;
 
     // Shared vertex buffers, polygon surfaces, the plain indexed faces and the grid.
-    bool indexedNeeded_ = false, smooth_ = false, positionsLoaded_ = false;
+    bool indexedNeeded_ = false, smooth_ = false, highlights_ = false, positionsLoaded_ = false;
     unsigned posVbo_ = 0, normalVbo_ = 0, matBuf_ = 0, matTex_ = 0;
     unsigned posTex_ = 0, normalTex_ = 0;  // the vertex buffers as texture buffers of floats
     Indexed plain_;

@@ -80,7 +80,37 @@ GlRenderer::~GlRenderer()
     unsigned vaos[] = {quadVao_, spriteVao_}, vbos[] = {quadVbo_, spriteVbo_};
     glDeleteVertexArrays(2, vaos);
     glDeleteBuffers(2, vbos);
-    for (unsigned p : {faces_, texturedFaces_, sprites_, indexedFaces_, indexedFlatFaces_, backdrop_}) glDeleteProgram(p);
+    for (auto& byForm : programs_)
+        for (Program& p : byForm) glDeleteProgram(p.id);
+    glDeleteProgram(sprites_.id);
+    glDeleteProgram(backdrop_.id);
+}
+
+bool GlRenderer::makeProgram(Program& program, GlProgram which, GlShading shading)
+{
+    const unsigned id = compileGlProgram(*this, which, error_, packedVertices_, shading);
+    if (!id) return false;
+    program.id = id;
+    auto at = [id, this](const std::string& name) { return glGetUniformLocation(id, name.c_str()); };
+    program.viewProj = at("uViewProj");
+    program.eye = at("uEye");
+    program.ambient = at("uAmbient");
+    program.lightCount = at("uLightCount");
+    for (int i = 0; i < kMaxLights; ++i) {
+        const std::string index = "[" + std::to_string(i) + "]";
+        program.lightDir[i] = at("uLightDir" + index);
+        program.lightColor[i] = at("uLightColor" + index);
+    }
+    program.model = at("uModel");
+    program.normalMatrix = at("uNormalMatrix");
+    program.idColor = at("uIdColor");
+    // The texture units are the same for every frame.
+    glUseProgram(id);
+    const std::pair<const char*, int> units[] = {
+        {"uTexture", 0}, {"uCorners", 1}, {"uMaterial", 2}, {"uPositions", 4}, {"uNormals", 5}};
+    for (auto [name, unit] : units) glUniform1i(at(name), unit);
+    glUseProgram(0);
+    return true;
 }
 
 bool GlRenderer::initialize()
@@ -89,15 +119,15 @@ bool GlRenderer::initialize()
     if (const QOpenGLContext* context = QOpenGLContext::currentContext())
         packedVertices_ = context->format().version() >= qMakePair(4, 0) ||
                           context->hasExtension("GL_ARB_texture_buffer_object_rgb32");
-    const std::pair<unsigned*, GlProgram> programs[] = {
-        {&faces_, GlProgram::Faces},           {&texturedFaces_, GlProgram::TexturedFaces}, {&sprites_, GlProgram::Sprites},
-        {&indexedFaces_, GlProgram::IndexedFaces}, {&indexedFlatFaces_, GlProgram::IndexedFlatFaces},
-        {&backdrop_, GlProgram::Backdrop},
-    };
-    for (auto [slot, which] : programs) {
-        *slot = compileGlProgram(*this, which, error_, packedVertices_);
-        if (!*slot) return false;
-    }
+    const std::pair<Form, GlProgram> forms[] = {{kFaces, GlProgram::Faces},
+                                                {kIndexedFlat, GlProgram::IndexedFlatFaces},
+                                                {kIndexed, GlProgram::IndexedFaces},
+                                                {kTextured, GlProgram::TexturedFaces}};
+    for (auto [form, which] : forms)
+        for (GlShading shading : {GlShading::Lit, GlShading::WithoutHighlights, GlShading::Ids})
+            if (!makeProgram(programs_[form][int(shading)], which, shading)) return false;
+    if (!makeProgram(sprites_, GlProgram::Sprites, GlShading::Lit)) return false;
+    if (!makeProgram(backdrop_, GlProgram::Backdrop, GlShading::Lit)) return false;
     glGenVertexArrays(1, &quadVao_);
     glGenBuffers(1, &quadVbo_);
     glBindVertexArray(quadVao_);
@@ -169,34 +199,36 @@ unsigned GlRenderer::rasterTexture(const std::shared_ptr<Raster>& raster)
     return id;
 }
 
-void GlRenderer::setFrameUniforms(Scene& scene, const Camera& camera)
+void GlRenderer::setFrameUniforms(Scene& scene, const Camera& camera, bool ids)
 {
     auto view = camera.matrix().inverse();
     Matrix vp = (view ? *view : Matrix()) * projection(camera);
     float m[16];
     upload(vp, m);
     Vec3 eye = camera.position();
-    int n = std::min<int>(8, int(scene.lights().size()));
-    for (unsigned prog : {faces_, texturedFaces_, sprites_, indexedFaces_, indexedFlatFaces_}) {
-        glUseProgram(prog);
-        glUniformMatrix4fv(glGetUniformLocation(prog, "uViewProj"), 1, GL_FALSE, m);
-        glUniform3f(glGetUniformLocation(prog, "uEye"), eye.x, eye.y, eye.z);
-        glUniform1f(glGetUniformLocation(prog, "uAmbient"), scene.ambient());
-        glUniform1i(glGetUniformLocation(prog, "uLightCount"), n);
+    int n = std::min<int>(kMaxLights, int(scene.lights().size()));
+    auto set = [&](const Program& p) {
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, m);
+        if (ids) return;
+        glUniform3f(p.eye, eye.x, eye.y, eye.z);
+        glUniform1f(p.ambient, scene.ambient());
+        glUniform1i(p.lightCount, n);
         for (int i = 0; i < n; ++i) {
             const Light& l = scene.lights()[std::size_t(i)];
-            std::string idx = "[" + std::to_string(i) + "]";
-            glUniform3f(glGetUniformLocation(prog, ("uLightDir" + idx).c_str()), l.direction.x, l.direction.y, l.direction.z);
-            glUniform3f(glGetUniformLocation(prog, ("uLightColor" + idx).c_str()), l.color.r * l.brightness,
-                        l.color.g * l.brightness, l.color.b * l.brightness);
+            glUniform3f(p.lightDir[i], l.direction.x, l.direction.y, l.direction.z);
+            glUniform3f(p.lightColor[i], l.color.r * l.brightness, l.color.g * l.brightness, l.color.b * l.brightness);
         }
-        glUniform1i(glGetUniformLocation(prog, "uTexture"), 0);
-        glUniform1i(glGetUniformLocation(prog, "uCorners"), 1);
-        glUniform1i(glGetUniformLocation(prog, "uMaterial"), 2);
-        glUniform1i(glGetUniformLocation(prog, "uPositions"), 4);
-        glUniform1i(glGetUniformLocation(prog, "uNormals"), 5);
-        glUniform1i(glGetUniformLocation(prog, "uIds"), 0);
+    };
+    for (auto& byForm : programs_) {
+        if (ids) {
+            set(byForm[int(GlShading::Ids)]);
+        } else {
+            set(byForm[int(GlShading::Lit)]);
+            set(byForm[int(GlShading::WithoutHighlights)]);
+        }
     }
+    if (!ids) set(sprites_);
 }
 
 std::vector<GlRenderer::Item> GlRenderer::collect(Scene& scene, const Camera& camera, std::vector<Clump*>* ids)
@@ -236,41 +268,38 @@ void GlRenderer::drawItems(std::vector<Item>& items, const Camera& camera, int l
         return layer == GlMesh::kOpaque ? a.depth < b.depth : a.depth > b.depth;
     });
     const auto l = GlMesh::Layer(layer);
-    enum Form { Faces, IndexedFlat, Indexed, Textured };
-    for (Form form : {Faces, IndexedFlat, Indexed, Textured}) {
-        const unsigned prog = form == Faces         ? faces_
-                              : form == IndexedFlat ? indexedFlatFaces_
-                              : form == Indexed     ? indexedFaces_
-                                                    : texturedFaces_;
-        glUseProgram(prog);
-        const int uModel = glGetUniformLocation(prog, "uModel");
-        const int uNormal = glGetUniformLocation(prog, "uNormalMatrix");
-        const int uIdColor = glGetUniformLocation(prog, "uIdColor");
-        glUniform1i(glGetUniformLocation(prog, "uIds"), ids ? 1 : 0);
+    for (Form form : {kFaces, kIndexedFlat, kIndexed, kTextured}) {
+        unsigned current = 0;
         for (const Item& it : items) {
             if (!it.mesh->hasLayer(l)) continue;
-            if ((form == IndexedFlat && it.mesh->smooth()) || (form == Indexed && !it.mesh->smooth())) continue;
+            if ((form == kIndexedFlat && it.mesh->smooth()) || (form == kIndexed && !it.mesh->smooth())) continue;
+            const GlShading shading = ids                     ? GlShading::Ids
+                                      : it.mesh->highlights() ? GlShading::Lit
+                                                              : GlShading::WithoutHighlights;
+            const Program& prog = programs_[form][int(shading)];
+            if (prog.id != current) glUseProgram(current = prog.id);
             float m[16];
             upload(it.ltm, m);
-            glUniformMatrix4fv(uModel, 1, GL_FALSE, m);
+            glUniformMatrix4fv(prog.model, 1, GL_FALSE, m);
             upload(normalMatrix(it.ltm), m);
-            glUniformMatrix4fv(uNormal, 1, GL_FALSE, m);
+            glUniformMatrix4fv(prog.normalMatrix, 1, GL_FALSE, m);
             if (ids)
-                glUniform4f(uIdColor, float((it.id >> 16) & 255) / 255, float((it.id >> 8) & 255) / 255,
+                glUniform4f(prog.idColor, float((it.id >> 16) & 255) / 255, float((it.id >> 8) & 255) / 255,
                             float(it.id & 255) / 255, 1);
             int drawn = 0;
             switch (form) {
-            case Faces: drawn = it.mesh->drawExpanded(l, false, {}); break;
-            case Textured:
+            case kFaces: drawn = it.mesh->drawExpanded(l, false, {}); break;
+            case kTextured:
                 drawn = it.mesh->drawExpanded(l, true, [this](const TexturePtr& t) {
                     glActiveTexture(GL_TEXTURE0);
                     glBindTexture(GL_TEXTURE_2D, textureFor(t));
                 });
                 break;
-            case IndexedFlat:
-            case Indexed:
+            case kIndexedFlat:
+            case kIndexed:
                 drawn = it.mesh->drawIndexed(l, *it.clump, it.ltm, camera, maxBlockPixels_, frame_);
                 break;
+            case kForms: break;
             }
             if (layer == GlMesh::kOpaque || ids) trianglesDrawn_ += drawn;
         }
@@ -278,7 +307,7 @@ void GlRenderer::drawItems(std::vector<Item>& items, const Camera& camera, int l
         // and shades vertices and sorts triangles into tiles on this one: the plain faces, which
         // cover most of the image, are handed over before the grids' many small triangles are
         // prepared, so that both go on at once.
-        if (form == Faces && layer == GlMesh::kOpaque && !ids) glFlush();
+        if (form == kFaces && layer == GlMesh::kOpaque && !ids) glFlush();
     }
     glBindVertexArray(0);
 }
@@ -300,8 +329,7 @@ void GlRenderer::drawBackdrop(const Camera& camera)
         glEnable(GL_SCISSOR_TEST);
         glScissor(glViewport_[0] + bv->x, glViewport_[1] + vp.height - bv->y - bv->height, bv->width, bv->height);
     }
-    glUseProgram(backdrop_);
-    glUniform1i(glGetUniformLocation(backdrop_, "uTexture"), 0);
+    glUseProgram(backdrop_.id);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, id);
     glBindVertexArray(quadVao_);
@@ -317,11 +345,11 @@ void GlRenderer::drawBackdrop(const Camera& camera)
 void GlRenderer::drawSprites(Scene& scene, const Camera& camera)
 {
     if (scene.sprites().empty()) return;
-    glUseProgram(sprites_);
+    glUseProgram(sprites_.id);
     float ident[16];
     upload(Matrix(), ident);
-    glUniformMatrix4fv(glGetUniformLocation(sprites_, "uModel"), 1, GL_FALSE, ident);
-    glUniformMatrix4fv(glGetUniformLocation(sprites_, "uNormalMatrix"), 1, GL_FALSE, ident);
+    glUniformMatrix4fv(sprites_.model, 1, GL_FALSE, ident);
+    glUniformMatrix4fv(sprites_.normalMatrix, 1, GL_FALSE, ident);
     Vec3 right = camera.right(), up = camera.up();
     glBindVertexArray(spriteVao_);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
@@ -360,6 +388,10 @@ void GlRenderer::render(Scene& scene, const Camera& camera, int targetHeight)
     if (!ready_) return;
     ++frame_;
     trianglesDrawn_ = 0;
+    // The GL copies are brought up to date before the clear: the software renderer would otherwise
+    // fill the clear on its own, and wait for it, at the first write to a buffer the last frame drew
+    // from (the surfaces of a recoloured stock).
+    std::vector<Item> items = collect(scene, camera, nullptr);
     setViewport(camera, targetHeight);
     Color bg = camera.background();
     glClearColor(bg.r, bg.g, bg.b, 1);
@@ -371,8 +403,7 @@ void GlRenderer::render(Scene& scene, const Camera& camera, int targetHeight)
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
-    setFrameUniforms(scene, camera);
-    std::vector<Item> items = collect(scene, camera, nullptr);
+    setFrameUniforms(scene, camera, false);
     drawItems(items, camera, GlMesh::kOpaque, false);
     glEnable(GL_BLEND);
     // The target's alpha stays 1: the picture is opaque wherever it is read back.
@@ -391,6 +422,7 @@ void GlRenderer::renderIds(Scene& scene, const Camera& camera, std::vector<Clump
     ++frame_;
     trianglesDrawn_ = 0;
     clumps.clear();
+    std::vector<Item> items = collect(scene, camera, &clumps);  // before the clear, as in render()
     setViewport(camera, targetHeight);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -399,8 +431,7 @@ void GlRenderer::renderIds(Scene& scene, const Camera& camera, std::vector<Clump
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
-    setFrameUniforms(scene, camera);
-    std::vector<Item> items = collect(scene, camera, &clumps);
+    setFrameUniforms(scene, camera, true);
     drawItems(items, camera, GlMesh::kOpaque, true);
     drawItems(items, camera, GlMesh::kSeeThrough, true);
     glUseProgram(0);

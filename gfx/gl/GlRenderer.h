@@ -13,6 +13,7 @@
 // Every call needs the GL context current in which initialize() ran.
 #include "gfx/Scene.h"
 #include "gfx/gl/GlMesh.h"
+#include "gfx/gl/GlShaders.h"
 
 #include <QOpenGLExtraFunctions>
 #include <QString>
@@ -54,7 +55,16 @@ public:
 private:
     struct TextureObject;
     static constexpr std::uint64_t kGridDrawFrames = 64;  // frames a camera's grid blocks are kept unused
+    static constexpr int kMaxLights = 8;
     struct Item;
+    // A linked program and where its uniforms are (-1 for those it does not use).
+    struct Program {
+        unsigned id = 0;
+        int viewProj = -1, eye = -1, ambient = -1, lightCount = -1, model = -1, normalMatrix = -1, idColor = -1;
+        int lightDir[kMaxLights] = {}, lightColor[kMaxLights] = {};
+    };
+    // How the faces of one draw are laid out, each with its programs (one a shading).
+    enum Form { kFaces, kIndexedFlat, kIndexed, kTextured, kForms };
 
     GlMesh& meshFor(Clump& clump);
     unsigned textureFor(const TexturePtr& texture);
@@ -63,13 +73,16 @@ private:
     void drawItems(std::vector<Item>& items, const Camera& camera, int layer, bool ids);
     void drawBackdrop(const Camera& camera);
     void drawSprites(Scene& scene, const Camera& camera);
-    void setFrameUniforms(Scene& scene, const Camera& camera);
+    bool makeProgram(Program& program, GlProgram which, GlShading shading);
+    // The uniforms that stay for a frame, in the programs of identities or in the others.
+    void setFrameUniforms(Scene& scene, const Camera& camera, bool ids);
     void setViewport(const Camera& camera, int targetHeight);
 
     QString error_;
     bool ready_ = false;
     bool packedVertices_ = false;  // texture buffers of RGB32F texels can be had
-    unsigned faces_ = 0, texturedFaces_ = 0, sprites_ = 0, indexedFaces_ = 0, indexedFlatFaces_ = 0, backdrop_ = 0;
+    Program programs_[kForms][3];  // by form and shading (GlShading)
+    Program sprites_, backdrop_;
     unsigned quadVao_ = 0, quadVbo_ = 0, spriteVao_ = 0, spriteVbo_ = 0;
     std::unordered_map<std::uint32_t, std::unique_ptr<GlMesh>> meshes_;
     std::unordered_map<const Texture*, std::unique_ptr<TextureObject>> textures_;

@@ -22,10 +22,12 @@ void lightSurface(vec3 n, vec3 world, vec3 surface, out vec3 diffuse, out vec3 s
     for (int i = 0; i < uLightCount; ++i) {
         vec3 l = -uLightDir[i];
         diffuse += surface.y * max(dot(n, l), 0.0) * uLightColor[i];
+#ifndef NO_HIGHLIGHTS
         if (surface.z > 0.0) {
             vec3 h = normalize(l + toEye);
             specular += surface.z * pow(max(dot(n, h), 0.0), 20.0) * uLightColor[i];
         }
+#endif
     }
 }
 )";
@@ -61,12 +63,12 @@ in vec3 vDiffuse;
 in vec3 vSpecular;
 in float vAlpha;
 uniform sampler2D uTexture;
-uniform int uIds;
 uniform vec4 uIdColor;
 out vec4 fragColor;
 void main() {
-    if (uIds == 1) { fragColor = uIdColor; return; }
-#if defined(SPRITE)
+#if defined(IDS)
+    fragColor = uIdColor;
+#elif defined(SPRITE)
     vec4 tex = texture(uTexture, vUv);
     if (tex.a < 0.5) discard;
     fragColor = vec4(tex.rgb, 1.0);
@@ -125,11 +127,12 @@ flat in int vPolygon;
 in vec3 vNormal;
 #endif
 uniform samplerBuffer uMaterial;
-uniform int uIds;
 uniform vec4 uIdColor;
 out vec4 fragColor;
 void main() {
-    if (uIds == 1) { fragColor = uIdColor; return; }
+#ifdef IDS
+    fragColor = uIdColor;
+#else
     int p = vPolygon;
     vec4 col = texelFetch(uMaterial, 2 * p);
     vec4 surf = texelFetch(uMaterial, 2 * p + 1);
@@ -141,6 +144,7 @@ void main() {
     vec3 diffuse, specular;
     lightSurface(n, vWorld, surf.xyz, diffuse, specular);
     fragColor = vec4(min(col.rgb * diffuse + specular, vec3(1.0)), col.a);
+#endif
 }
 )";
 
@@ -178,10 +182,14 @@ unsigned stage(QOpenGLExtraFunctions& gl, GLenum kind, const std::string& src, Q
 
 }  // namespace
 
-unsigned compileGlProgram(QOpenGLExtraFunctions& gl, GlProgram which, QString& error, bool packedVertices)
+unsigned compileGlProgram(QOpenGLExtraFunctions& gl, GlProgram which, QString& error, bool packedVertices,
+                          GlShading shading)
 {
     std::string head = "#version 330 core\n", vs, fs;
+    if (which == GlProgram::Sprites || which == GlProgram::Backdrop) shading = GlShading::Lit;
     if (packedVertices) head += "#define PACKED_VERTICES 1\n";
+    if (shading == GlShading::WithoutHighlights) head += "#define NO_HIGHLIGHTS 1\n";
+    if (shading == GlShading::Ids) head += "#define IDS 1\n";
     switch (which) {
     case GlProgram::Faces: vs = head + kLighting + kFacesVertex, fs = head + kFacesFragment; break;
     case GlProgram::TexturedFaces:

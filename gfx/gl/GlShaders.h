@@ -12,16 +12,25 @@
 //  - Backdrop: a raster copied onto the image.
 // Faces of opacity 0 are never handed to a program, and opaque and see-through faces are drawn in
 // separate calls, so no program discards pixels and the depth test can run before the shading.
+//
+// Each drawing program comes in three shadings, chosen by the caller for each draw: lit with
+// highlights, lit without them (for meshes none of whose faces has a specular surface: the software
+// renderer runs every branch of a shader for every pixel, so a highlight skipped at run time still
+// costs its whole work), and identities (one flat colour for picking). The colours are the same to
+// the bit whichever lit form draws a face that has no highlight.
 #include <QOpenGLExtraFunctions>
 #include <QString>
 
 namespace gfx {
 
 enum class GlProgram { Faces, TexturedFaces, Sprites, IndexedFaces, IndexedFlatFaces, Backdrop };
+enum class GlShading { Lit, WithoutHighlights, Ids };
 
 // Compiles and links one program; 0 and the compiler's message in `error` on failure.
 // `packedVertices`: the indexed programs read a vertex's three floats in one fetch from a texture
 // buffer of RGB32F texels (GL 4.0 or ARB_texture_buffer_object_rgb32), else in three from R32F.
-unsigned compileGlProgram(QOpenGLExtraFunctions& gl, GlProgram which, QString& error, bool packedVertices = false);
+// Sprites and the backdrop are drawn lit (as they are) whatever the shading asked.
+unsigned compileGlProgram(QOpenGLExtraFunctions& gl, GlProgram which, QString& error, bool packedVertices = false,
+                          GlShading shading = GlShading::Lit);
 
 }  // namespace gfx

@@ -107,27 +107,49 @@ QImage OffscreenRenderer::readBack(Camera& camera, QImage::Format format)
     const bool rgb32 = format == QImage::Format_RGB32;
     QImage image(vp.width, vp.height, rgb32 ? QImage::Format_RGB32 : QImage::Format_RGBA8888);
     if (image.isNull()) return {};  // no memory for it
-    // The picture is opaque wherever it is drawn; a pixel that is not would be unpremultiplied by
-    // the conversions, so such a picture takes that way.
+    // Rows are written through plain pointers: the bands may be copied on other threads.
+    std::uint8_t* const imageBits = image.bits();
+    const std::size_t imageStride = std::size_t(image.bytesPerLine());
+    Rgba* const cameraPixels = toCamera ? out.pixels().data() : nullptr;
+    auto copyRows = [&](std::size_t y0, std::size_t y1) {
+        // The picture is opaque wherever it is drawn; a pixel that is not would be unpremultiplied
+        // by the conversions, so such a picture takes that way.
+        std::uint32_t alpha = 0xFF000000u;
+        for (std::size_t y = y0; y < y1; ++y) {
+            const std::uint8_t* bytes = pixels_.data() + (h - 1 - y) * w * 4;
+            if (cameraPixels) std::memcpy(cameraPixels + y * w, bytes, w * 4);
+            // Bytes R, G, B, A read as one little-endian word each; RGB32 is written swizzled in the
+            // same pass as the bytes are read.
+            static_assert(std::endian::native == std::endian::little);
+            const auto* from = reinterpret_cast<const std::uint32_t*>(bytes);
+            auto* px = reinterpret_cast<std::uint32_t*>(imageBits + y * imageStride);
+            if (!rgb32) {
+                std::memcpy(px, bytes, w * 4);
+                for (std::size_t x = 0; x < w; ++x) alpha &= from[x];
+                continue;
+            }
+            for (std::size_t x = 0; x < w; ++x) {
+                const std::uint32_t p = from[x];
+                alpha &= p;
+                px[x] = 0xFF000000u | (p & 0x0000FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+            }
+        }
+        return alpha;
+    };
+    // A large frame is copied in bands on helper threads: the copy is bound by memory, which one core
+    // alone cannot keep busy, and it is the last stretch of every frame the window shows.
     std::uint32_t alpha = 0xFF000000u;
-    for (std::size_t y = 0; y < h; ++y) {
-        const std::uint8_t* bytes = pixels_.data() + (h - 1 - y) * w * 4;
-        if (toCamera) std::memcpy(out.pixels().data() + y * w, bytes, w * 4);
-        // Bytes R, G, B, A read as one little-endian word each; RGB32 is written swizzled in the same
-        // pass as the bytes are read.
-        static_assert(std::endian::native == std::endian::little);
-        const auto* from = reinterpret_cast<const std::uint32_t*>(bytes);
-        auto* px = reinterpret_cast<std::uint32_t*>(image.scanLine(int(y)));
-        if (!rgb32) {
-            std::memcpy(px, bytes, w * 4);
-            for (std::size_t x = 0; x < w; ++x) alpha &= from[x];
-            continue;
-        }
-        for (std::size_t x = 0; x < w; ++x) {
-            const std::uint32_t p = from[x];
-            alpha &= p;
-            px[x] = 0xFF000000u | (p & 0x0000FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
-        }
+    if (w * h < kBandedPixels) {
+        alpha = copyRows(0, h);
+    } else {
+        if (!bands_) bands_ = std::make_unique<BandWorkers>(kBandHelpers);
+        const int count = bands_->helpers() + 1;
+        std::vector<std::uint32_t> alphas(std::size_t(count), 0);
+        bands_->run(count, [&](int band) {
+            alphas[std::size_t(band)] = copyRows(h * std::size_t(band) / std::size_t(count),
+                                                 h * std::size_t(band + 1) / std::size_t(count));
+        });
+        for (std::uint32_t a : alphas) alpha &= a;
     }
     if (alpha != 0xFF000000u) return readBackConverted(camera, format);
     if (format != QImage::Format_RGBA8888 && !rgb32) return image.convertToFormat(format);

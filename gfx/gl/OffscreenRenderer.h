@@ -2,6 +2,7 @@
 // Drawing without a window: an OpenGL 3.3 core context on an offscreen surface, drawing into a
 // framebuffer object the size of the camera's viewport. Needs a QGuiApplication and a display
 // (tests run under a virtual X server).
+#include "gfx/BandWorkers.h"
 #include "gfx/gl/GlRenderer.h"
 
 #include <QImage>
@@ -47,6 +48,11 @@ private:
     bool valid_ = false;
     QString error_;
     std::vector<std::uint8_t> pixels_;  // the last read-back, bottom row first
+    // Frames of at least this many pixels are copied out in bands on helper threads (started at
+    // the first such frame).
+    static constexpr std::size_t kBandedPixels = 256 * 256;
+    static constexpr int kBandHelpers = 3;
+    std::unique_ptr<BandWorkers> bands_;
 };
 
 }  // namespace gfx

@@ -169,6 +169,8 @@ TEST(Drawing, SurfaceEditsShowInTheNextFrameAsInAFreshDrawing)
     const Vec3 target = stock.toWorld({0, StandInCell::kStockTop, 0});
     cam.setPosition(target + Vec3{0.05f, 0.09f, 0.11f});
     cam.pointAt(target);
+    // A stock without highlights at first, so that one edit gives it some in place.
+    for (int p = 1; p <= stock.polygonCount(); ++p) stock.editPolygon(p).surface.specular = 0;
     kept.render(cell.scene, cam);
     const std::function<void()> edits[] = {
         [&] {  // the cut's colouring: grid faces change colour and some go fully transparent
@@ -183,13 +185,19 @@ TEST(Drawing, SurfaceEditsShowInTheNextFrameAsInAFreshDrawing)
             stock.editPolygon(stock.polygonCount() - 1).opacity = 0.5f;
             stock.editPolygon(300).color = {0, 0, 1};
         },
+        [&] {  // faces of a stock drawn without highlights gain one, in place
+            for (int p = 1; p <= stock.polygonCount(); ++p) stock.editPolygon(p).surface.specular = 1;
+        },
     };
+    QImage before = kept.render(cell.scene, cam);
     for (std::size_t e = 0; e < std::size(edits); ++e) {
         edits[e]();
         const QImage inPlace = kept.render(cell.scene, cam);
         OffscreenRenderer fresh;
         const QImage anew = fresh.render(cell.scene, cam);
         EXPECT_EQ(inPlace, anew) << "edit " << e;
+        EXPECT_NE(inPlace, before) << "edit " << e << " shows";
+        before = inPlace;
     }
 }
 
