@@ -465,6 +465,14 @@ void GlMesh::buildExpanded(const Clump& clump)
     gl_.glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+int GlMesh::expandedTriangles(Layer layer, bool textured) const
+{
+    int triangles = 0;
+    for (const Batch& b : batches_)
+        if (b.layer == layer && bool(b.texture) == textured) triangles += b.indices / 3;
+    return triangles;
+}
+
 int GlMesh::drawExpanded(Layer layer, bool textured, const std::function<void(const TexturePtr&)>& bindTexture)
 {
     int triangles = 0;

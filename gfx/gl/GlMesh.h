@@ -47,6 +47,8 @@ public:
     // Each draws the layer's triangles of one form with the program in use and returns how many.
     // Expanded: untextured or textured faces; `bindTexture` binds a batch's texture.
     int drawExpanded(Layer layer, bool textured, const std::function<void(const TexturePtr&)>& bindTexture);
+    // The triangles drawExpanded would draw.
+    int expandedTriangles(Layer layer, bool textured) const;
     // Indexed and grid faces. The grid's blocks are chosen for the camera and the clump's placement.
     int drawIndexed(Layer layer, const Clump& clump, const Matrix& localToWorld, const Camera& camera, Real maxBlockPixels,
                     std::uint64_t frame);

@@ -268,6 +268,8 @@ void GlRenderer::drawItems(std::vector<Item>& items, const Camera& camera, int l
         return layer == GlMesh::kOpaque ? a.depth < b.depth : a.depth > b.depth;
     });
     const auto l = GlMesh::Layer(layer);
+    // Triangles drawn since the fill threads were last handed the commands (see below).
+    int unflushed = 0;
     for (Form form : {kFaces, kIndexedFlat, kIndexed, kTextured}) {
         unsigned current = 0;
         for (const Item& it : items) {
@@ -288,7 +290,16 @@ void GlRenderer::drawItems(std::vector<Item>& items, const Camera& camera, int l
                             float(it.id & 255) / 255, 1);
             int drawn = 0;
             switch (form) {
-            case kFaces: drawn = it.mesh->drawExpanded(l, false, {}); break;
+            case kFaces:
+                // A large batch keeps this thread a while (the stock's many thin sides): the faces
+                // drawn before it go to the fill threads first. The order of the faces is the same.
+                if (layer == GlMesh::kOpaque && !ids && unflushed > 0 &&
+                    it.mesh->expandedTriangles(l, false) >= kLargeBatch) {
+                    glFlush();
+                    unflushed = 0;
+                }
+                drawn = it.mesh->drawExpanded(l, false, {});
+                break;
             case kTextured:
                 drawn = it.mesh->drawExpanded(l, true, [this](const TexturePtr& t) {
                     glActiveTexture(GL_TEXTURE0);
@@ -302,12 +313,16 @@ void GlRenderer::drawItems(std::vector<Item>& items, const Camera& camera, int l
             case kForms: break;
             }
             if (layer == GlMesh::kOpaque || ids) trianglesDrawn_ += drawn;
+            unflushed += drawn;
         }
         // A software renderer fills pixels on its own threads only once the commands are flushed,
         // and shades vertices and sorts triangles into tiles on this one: the plain faces, which
         // cover most of the image, are handed over before the grids' many small triangles are
         // prepared, so that both go on at once.
-        if (form == kFaces && layer == GlMesh::kOpaque && !ids) glFlush();
+        if (form == kFaces && layer == GlMesh::kOpaque && !ids) {
+            glFlush();
+            unflushed = 0;
+        }
     }
     glBindVertexArray(0);
 }

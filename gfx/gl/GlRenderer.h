@@ -56,6 +56,7 @@ private:
     struct TextureObject;
     static constexpr std::uint64_t kGridDrawFrames = 64;  // frames a camera's grid blocks are kept unused
     static constexpr int kMaxLights = 8;
+    static constexpr int kLargeBatch = 1000;  // plain triangles of one mesh, handed over on their own
     struct Item;
     // A linked program and where its uniforms are (-1 for those it does not use).
     struct Program {
