@@ -10,6 +10,7 @@
 #include "sim3d/engine/TextFormat.h"
 #include "sim3d/engine/World.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -66,12 +67,21 @@ void copyRecordWords(const WyObjectData& from, WyObjectData& to)
     to.color = from.color;
 }
 
+// The click point stood in by a coordinate from a script or a host: one beyond what an int holds
+// (or not a number) is clamped, not converted with an undefined result.
+int clickCoordinate(float v)
+{
+    if (!std::isfinite(v)) return 0;
+    return int(std::clamp(v, -1.0e9f, 1.0e9f));
+}
+
 }  // namespace
 
 int CreateObjectAtLocation(SimContext& ctx, const WyObjectData& record, float x, float y, float z, int render)
 {
     if (!CreateOnNextClick(ctx, record)) return 0;
-    const int result = PlacePendingObject(ctx, ctx.mainView, int(x), int(y), false, {x, y, z}, render);
+    const int result =
+        PlacePendingObject(ctx, ctx.mainView, clickCoordinate(x), clickCoordinate(y), false, {x, y, z}, render);
     ctx.mainView.nextClick = kClickNone;
     return result;
 }

@@ -5,7 +5,9 @@
 #include "sim3d/engine/ObjectFinder.h"
 #include "sim3d/engine/ObjectOperations.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace sim3d;
 using simtest::SimTest;
@@ -69,6 +71,15 @@ TEST_F(ObjectOperations, PositionsAreSeenWithXNegated)
     EXPECT_EQ(GetObjectPosition(ctx(), 99, &x, &y, &z, &a), 0);
     EXPECT_EQ(SetObjectCapacity(ctx(), 99, 4), 0);
     EXPECT_EQ(ui.boxTexts(), std::vector<std::string>(2, "Internal Error:\nCant find Object by Internal ID 99"));
+}
+
+TEST_F(ObjectOperations, APlaceBeyondAnyClickPointIsTakenWithoutOverflow)
+{
+    // A demo script's "CREATEDEMOPART ... 1333333333333333333333000 2000 3000": the click point it
+    // stands in for is clamped (the sanitizer tree stops on an overflowing conversion).
+    add("TRASH", 1, {-1.3e18f, 2000, 3000});
+    add("TRASH", 2, {std::numeric_limits<float>::infinity(), std::nanf(""), 0});
+    EXPECT_EQ(add("TRASH", 3, {1.5f, 0, 2}), 1);
 }
 
 TEST_F(ObjectOperations, ScalingOutsideTheLimitsChangesNothing)
