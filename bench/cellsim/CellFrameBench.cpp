@@ -2,9 +2,10 @@
 // iteration runs one cutting "CNCSETPOS" (not timed; CutBench measures it) and draws the cell as
 // the 3D window does, up to the image it paints, so the frame includes taking over the changed
 // vertices and the recoloured faces and reading the picture back. Needs a display
-// (xvfb-run; LIBGL_ALWAYS_SOFTWARE=1 for the software renderer). With WKAV_CELLBENCH_PICTURE=FILE it
-// measures nothing and saves the picture after 64 cutting frames instead.
+// (xvfb-run; LIBGL_ALWAYS_SOFTWARE=1 for the software renderer). With WKAV_CELLBENCH_PICTURE=FILE or
+// WKAV_ROBOTBENCH_PICTURE=FILE it measures nothing and saves a picture instead (Pictures.h).
 #include "bench/cellsim/MillCellEngine.h"
+#include "bench/cellsim/Pictures.h"
 #include "bench/cellsim/TimedFrames.h"
 
 #include "gfx/gl/OffscreenRenderer.h"
@@ -27,22 +28,6 @@ gfx::Camera benchCamera(const cellbench::MillCellEngine& e)
     return camera;
 }
 
-// The picture after a fixed number of frames drawn while cutting, to compare a change of the
-// renderer with the build before it byte for byte.
-int savePicture(const char* file)
-{
-    cellbench::MillCellEngine e;
-    gfx::OffscreenRenderer renderer;
-    if (!renderer.isValid()) return 1;
-    gfx::Camera camera = benchCamera(e);
-    sim3d::SimContext& ctx = e.ctx();
-    for (int i = 0; i < 64; ++i) {
-        e.window->hostCommand(e.next());
-        renderer.draw(*ctx.scene, camera);
-    }
-    return renderer.render(*ctx.scene, camera).save(file) ? 0 : 1;
-}
-
 void BM_CellFrameWhileCutting(benchmark::State& state)
 {
     cellbench::MillCellEngine e;
@@ -61,10 +46,25 @@ BENCHMARK(BM_CellFrameWhileCutting)->Unit(benchmark::kMillisecond)->MinTime(2)->
 
 }  // namespace
 
+int cellbench::saveMillCellPicture(const char* file)
+{
+    cellbench::MillCellEngine e;
+    gfx::OffscreenRenderer renderer;
+    if (!renderer.isValid()) return 1;
+    gfx::Camera camera = benchCamera(e);
+    sim3d::SimContext& ctx = e.ctx();
+    for (int i = 0; i < 64; ++i) {
+        e.window->hostCommand(e.next());
+        renderer.draw(*ctx.scene, camera);
+    }
+    return renderer.render(*ctx.scene, camera).save(file) ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (const char* picture = std::getenv("WKAV_CELLBENCH_PICTURE")) return savePicture(picture);
+    if (const char* picture = std::getenv("WKAV_CELLBENCH_PICTURE")) return cellbench::saveMillCellPicture(picture);
+    if (const char* picture = std::getenv("WKAV_ROBOTBENCH_PICTURE")) return cellbench::saveRobotCellPicture(picture);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 // The frame of the robot cell at 1024 x 768 while the robot turns, carrying the part: each iteration
 // runs one "JOINT" command (not timed) and draws the whole cell as the 3D window does, up to the
 // image it paints. Needs a display, as CellFrameBench.
+#include "bench/cellsim/Pictures.h"
 #include "bench/cellsim/RobotCellEngine.h"
 #include "bench/cellsim/TimedFrames.h"
 
@@ -10,6 +11,17 @@
 
 namespace {
 
+// The mill, the robot, the feeder and the table in one view, from in front and above.
+gfx::Camera benchCamera(const cellbench::RobotCellEngine& e)
+{
+    gfx::Camera camera(1024, 768);
+    camera.setViewWindow(0.5f, 0.375f);
+    const gfx::Vec3 target = e.robot->worldOrigin() + gfx::Vec3{-0.1f, 0.65f, 0.1f};
+    camera.setPosition(target + gfx::Vec3{0.3f, 0.9f, 1.6f});
+    camera.pointAt(target);
+    return camera;
+}
+
 void BM_RobotCellFrame(benchmark::State& state)
 {
     cellbench::RobotCellEngine e;
@@ -18,17 +30,25 @@ void BM_RobotCellFrame(benchmark::State& state)
         state.SkipWithError("no OpenGL 3.3");
         return;
     }
-    // The mill, the robot, the feeder and the table in one view, from in front and above.
-    gfx::Camera camera(1024, 768);
-    camera.setViewWindow(0.5f, 0.375f);
-    const gfx::Vec3 target = e.robot->worldOrigin() + gfx::Vec3{-0.1f, 0.65f, 0.1f};
-    camera.setPosition(target + gfx::Vec3{0.3f, 0.9f, 1.6f});
-    camera.pointAt(target);
+    gfx::Camera camera = benchCamera(e);
     sim3d::SimContext& ctx = e.ctx();
     renderer.draw(*ctx.scene, camera);
     cellbench::TimeFrames(state, e, renderer, camera);
-    if (const char* picture = std::getenv("WKAV_ROBOTBENCH_PICTURE")) renderer.render(*ctx.scene, camera).save(picture);
 }
 BENCHMARK(BM_RobotCellFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
+
+int cellbench::saveRobotCellPicture(const char* file)
+{
+    cellbench::RobotCellEngine e;
+    gfx::OffscreenRenderer renderer;
+    if (!renderer.isValid()) return 1;
+    gfx::Camera camera = benchCamera(e);
+    sim3d::SimContext& ctx = e.ctx();
+    for (int i = 0; i < 40; ++i) {
+        e.window->hostCommand(e.next());
+        renderer.draw(*ctx.scene, camera);
+    }
+    return renderer.render(*ctx.scene, camera).save(file) ? 0 : 1;
+}

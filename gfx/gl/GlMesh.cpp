@@ -332,7 +332,7 @@ void GlMesh::uploadMaterials(const Clump& clump)
     gl_.glBindBuffer(GL_TEXTURE_BUFFER, matBuf_);
     gl_.glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(bytes.size()), bytes.data(), GL_DYNAMIC_DRAW);
     gl_.glBindTexture(GL_TEXTURE_BUFFER, matTex_);
-    gl_.glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA8, matBuf_);
+    gl_.glTexBuffer(GL_TEXTURE_BUFFER, GL_RG32UI, matBuf_);
     gl_.glBindTexture(GL_TEXTURE_BUFFER, 0);
     gl_.glBindBuffer(GL_TEXTURE_BUFFER, 0);
 }

@@ -80,22 +80,27 @@ GlRenderer::~GlRenderer()
     unsigned vaos[] = {quadVao_, spriteVao_}, vbos[] = {quadVbo_, spriteVbo_};
     glDeleteVertexArrays(2, vaos);
     glDeleteBuffers(2, vbos);
-    for (auto& byForm : programs_)
-        for (Program& p : byForm) glDeleteProgram(p.id);
+    for (auto& set : programSets_)
+        if (set) deletePrograms(*set);
     glDeleteProgram(sprites_.id);
     glDeleteProgram(backdrop_.id);
 }
 
-bool GlRenderer::makeProgram(Program& program, GlProgram which, GlShading shading)
+void GlRenderer::deletePrograms(ProgramSet& set)
 {
-    const unsigned id = compileGlProgram(*this, which, error_, packedVertices_, shading);
+    for (auto& byForm : set.byForm)
+        for (Program& p : byForm) glDeleteProgram(p.id);
+}
+
+bool GlRenderer::makeProgram(Program& program, GlProgram which, GlShading shading, int lights)
+{
+    const unsigned id = compileGlProgram(*this, which, error_, packedVertices_, shading, lights);
     if (!id) return false;
     program.id = id;
     auto at = [id, this](const std::string& name) { return glGetUniformLocation(id, name.c_str()); };
     program.viewProj = at("uViewProj");
     program.eye = at("uEye");
     program.ambient = at("uAmbient");
-    program.lightCount = at("uLightCount");
     for (int i = 0; i < kMaxLights; ++i) {
         const std::string index = "[" + std::to_string(i) + "]";
         program.lightDir[i] = at("uLightDir" + index);
@@ -119,13 +124,7 @@ bool GlRenderer::initialize()
     if (const QOpenGLContext* context = QOpenGLContext::currentContext())
         packedVertices_ = context->format().version() >= qMakePair(4, 0) ||
                           context->hasExtension("GL_ARB_texture_buffer_object_rgb32");
-    const std::pair<Form, GlProgram> forms[] = {{kFaces, GlProgram::Faces},
-                                                {kIndexedFlat, GlProgram::IndexedFlatFaces},
-                                                {kIndexed, GlProgram::IndexedFaces},
-                                                {kTextured, GlProgram::TexturedFaces}};
-    for (auto [form, which] : forms)
-        for (GlShading shading : {GlShading::Lit, GlShading::WithoutHighlights, GlShading::Ids})
-            if (!makeProgram(programs_[form][int(shading)], which, shading)) return false;
+    if (!programsFor(kUsualLights)) return false;
     if (!makeProgram(sprites_, GlProgram::Sprites, GlShading::Lit)) return false;
     if (!makeProgram(backdrop_, GlProgram::Backdrop, GlShading::Lit)) return false;
     glGenVertexArrays(1, &quadVao_);
@@ -153,6 +152,32 @@ bool GlRenderer::initialize()
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     ready_ = true;
     return true;
+}
+
+GlRenderer::ProgramSet* GlRenderer::programsFor(int lights)
+{
+    lights = std::clamp(lights, 0, kMaxLights);
+    auto& slot = programSets_[lights];
+    if (slot) return slot.get();
+    auto set = std::make_unique<ProgramSet>();
+    const std::pair<Form, GlProgram> forms[] = {{kFaces, GlProgram::Faces},
+                                                {kIndexedFlat, GlProgram::IndexedFlatFaces},
+                                                {kIndexed, GlProgram::IndexedFaces},
+                                                {kTextured, GlProgram::TexturedFaces}};
+    for (auto [form, which] : forms)
+        for (GlShading shading : {GlShading::Lit, GlShading::WithoutHighlights, GlShading::Ids})
+            if (!makeProgram(set->byForm[form][int(shading)], which, shading, lights)) {
+                deletePrograms(*set);
+                return nullptr;
+            }
+    slot = std::move(set);
+    return slot.get();
+}
+
+bool GlRenderer::choosePrograms(const Scene& scene)
+{
+    programs_ = programsFor(int(std::min<std::size_t>(scene.lights().size(), kMaxLights)));
+    return programs_ != nullptr;
 }
 
 GlMesh& GlRenderer::meshFor(Clump& clump)
@@ -213,14 +238,13 @@ void GlRenderer::setFrameUniforms(Scene& scene, const Camera& camera, bool ids)
         if (ids) return;
         glUniform3f(p.eye, eye.x, eye.y, eye.z);
         glUniform1f(p.ambient, scene.ambient());
-        glUniform1i(p.lightCount, n);
         for (int i = 0; i < n; ++i) {
             const Light& l = scene.lights()[std::size_t(i)];
             glUniform3f(p.lightDir[i], l.direction.x, l.direction.y, l.direction.z);
             glUniform3f(p.lightColor[i], l.color.r * l.brightness, l.color.g * l.brightness, l.color.b * l.brightness);
         }
     };
-    for (auto& byForm : programs_) {
+    for (auto& byForm : programs_->byForm) {
         if (ids) {
             set(byForm[int(GlShading::Ids)]);
         } else {
@@ -278,7 +302,7 @@ void GlRenderer::drawItems(std::vector<Item>& items, const Camera& camera, int l
             const GlShading shading = ids                     ? GlShading::Ids
                                       : it.mesh->highlights() ? GlShading::Lit
                                                               : GlShading::WithoutHighlights;
-            const Program& prog = programs_[form][int(shading)];
+            const Program& prog = programs_->byForm[form][int(shading)];
             if (prog.id != current) glUseProgram(current = prog.id);
             float m[16];
             upload(it.ltm, m);
@@ -400,7 +424,7 @@ void GlRenderer::setViewport(const Camera& camera, int targetHeight)
 
 void GlRenderer::render(Scene& scene, const Camera& camera, int targetHeight)
 {
-    if (!ready_) return;
+    if (!ready_ || !choosePrograms(scene)) return;
     ++frame_;
     trianglesDrawn_ = 0;
     // The GL copies are brought up to date before the clear: the software renderer would otherwise
@@ -433,10 +457,10 @@ void GlRenderer::render(Scene& scene, const Camera& camera, int targetHeight)
 
 void GlRenderer::renderIds(Scene& scene, const Camera& camera, std::vector<Clump*>& clumps, int targetHeight)
 {
-    if (!ready_) return;
+    clumps.clear();
+    if (!ready_ || !choosePrograms(scene)) return;
     ++frame_;
     trianglesDrawn_ = 0;
-    clumps.clear();
     std::vector<Item> items = collect(scene, camera, &clumps);  // before the clear, as in render()
     setViewport(camera, targetHeight);
     glClearColor(0, 0, 0, 1);

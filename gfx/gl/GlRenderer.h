@@ -55,17 +55,24 @@ public:
 private:
     struct TextureObject;
     static constexpr std::uint64_t kGridDrawFrames = 64;  // frames a camera's grid blocks are kept unused
-    static constexpr int kMaxLights = 8;
+    static constexpr int kMaxLights = kMaxGlLights;
+    // The cells light their scenes with two lights: their programs are built with the others at
+    // start, the programs for other counts when a scene first needs them.
+    static constexpr int kUsualLights = 2;
     static constexpr int kLargeBatch = 1000;  // plain triangles of one mesh, handed over on their own
     struct Item;
     // A linked program and where its uniforms are (-1 for those it does not use).
     struct Program {
         unsigned id = 0;
-        int viewProj = -1, eye = -1, ambient = -1, lightCount = -1, model = -1, normalMatrix = -1, idColor = -1;
+        int viewProj = -1, eye = -1, ambient = -1, model = -1, normalMatrix = -1, idColor = -1;
         int lightDir[kMaxLights] = {}, lightColor[kMaxLights] = {};
     };
     // How the faces of one draw are laid out, each with its programs (one a shading).
     enum Form { kFaces, kIndexedFlat, kIndexed, kTextured, kForms };
+    // The drawing programs built for one number of lights, by form and shading (GlShading).
+    struct ProgramSet {
+        Program byForm[kForms][3];
+    };
 
     GlMesh& meshFor(Clump& clump);
     unsigned textureFor(const TexturePtr& texture);
@@ -74,7 +81,13 @@ private:
     void drawItems(std::vector<Item>& items, const Camera& camera, int layer, bool ids);
     void drawBackdrop(const Camera& camera);
     void drawSprites(Scene& scene, const Camera& camera);
-    bool makeProgram(Program& program, GlProgram which, GlShading shading);
+    bool makeProgram(Program& program, GlProgram which, GlShading shading, int lights = 0);
+    // The programs for `lights` lights, built on first use; null (and the error kept) when they
+    // cannot be built.
+    ProgramSet* programsFor(int lights);
+    // Makes the programs for the scene's lights those of the frame; false when there are none.
+    bool choosePrograms(const Scene& scene);
+    void deletePrograms(ProgramSet& set);
     // The uniforms that stay for a frame, in the programs of identities or in the others.
     void setFrameUniforms(Scene& scene, const Camera& camera, bool ids);
     void setViewport(const Camera& camera, int targetHeight);
@@ -82,7 +95,8 @@ private:
     QString error_;
     bool ready_ = false;
     bool packedVertices_ = false;  // texture buffers of RGB32F texels can be had
-    Program programs_[kForms][3];  // by form and shading (GlShading)
+    std::unique_ptr<ProgramSet> programSets_[kMaxLights + 1];  // by number of lights
+    ProgramSet* programs_ = nullptr;                            // those of the frame being drawn
     Program sprites_, backdrop_;
     unsigned quadVao_ = 0, quadVbo_ = 0, spriteVao_ = 0, spriteVbo_ = 0;
     std::unordered_map<std::uint32_t, std::unique_ptr<GlMesh>> meshes_;

@@ -1,5 +1,6 @@
 #include "gfx/gl/GlShaders.h"
 
+#include <algorithm>
 #include <string>
 
 namespace gfx {
@@ -8,10 +9,10 @@ namespace {
 
 // Lighting shared by the programs: ambient and diffuse light of the scene's directional lights
 // on a surface (ambient, diffuse, specular coefficients), and a highlight, on both sides of a face.
+// The number of lights is built into the program (LIGHT_COUNT).
 const char* kLighting = R"(
 uniform vec3 uEye;
 uniform float uAmbient;
-uniform int uLightCount;
 uniform vec3 uLightDir[8];
 uniform vec3 uLightColor[8];
 void lightSurface(vec3 n, vec3 world, vec3 surface, out vec3 diffuse, out vec3 specular) {
@@ -19,7 +20,7 @@ void lightSurface(vec3 n, vec3 world, vec3 surface, out vec3 diffuse, out vec3 s
     if (dot(n, toEye) < 0.0) n = -n;
     diffuse = vec3(uAmbient * surface.x);
     specular = vec3(0.0);
-    for (int i = 0; i < uLightCount; ++i) {
+    for (int i = 0; i < LIGHT_COUNT; ++i) {
         vec3 l = -uLightDir[i];
         diffuse += surface.y * max(dot(n, l), 0.0) * uLightColor[i];
 #ifndef NO_HIGHLIGHTS
@@ -57,6 +58,8 @@ void main() {
 }
 )";
 
+// Without highlights the specular term is zero and left out (adding zero changes no colour), so
+// that the pixels have three values fewer to interpolate.
 const char* kFacesFragment = R"(
 in vec2 vUv;
 in vec3 vDiffuse;
@@ -72,8 +75,12 @@ void main() {
     vec4 tex = texture(uTexture, vUv);
     if (tex.a < 0.5) discard;
     fragColor = vec4(tex.rgb, 1.0);
+#elif defined(TEXTURED) && defined(NO_HIGHLIGHTS)
+    fragColor = vec4(min(vDiffuse * texture(uTexture, vUv).rgb, vec3(1.0)), vAlpha);
 #elif defined(TEXTURED)
     fragColor = vec4(min(vDiffuse * texture(uTexture, vUv).rgb + vSpecular, vec3(1.0)), vAlpha);
+#elif defined(NO_HIGHLIGHTS)
+    fragColor = vec4(min(vDiffuse, vec3(1.0)), vAlpha);
 #else
     fragColor = vec4(min(vDiffuse + vSpecular, vec3(1.0)), vAlpha);
 #endif
@@ -120,13 +127,15 @@ void main() {
 }
 )";
 
+// A polygon's colour and opacity and its surface are its eight bytes in the material buffer, read in
+// one fetch and scaled to 0 ... 1 as the texture unit scales bytes (by the float nearest 1/255).
 const char* kIndexedFragment = R"(
 in vec3 vWorld;
 flat in int vPolygon;
 #ifdef SMOOTH
 in vec3 vNormal;
 #endif
-uniform samplerBuffer uMaterial;
+uniform usamplerBuffer uMaterial;
 uniform vec4 uIdColor;
 out vec4 fragColor;
 void main() {
@@ -134,8 +143,10 @@ void main() {
     fragColor = uIdColor;
 #else
     int p = vPolygon;
-    vec4 col = texelFetch(uMaterial, 2 * p);
-    vec4 surf = texelFetch(uMaterial, 2 * p + 1);
+    uvec2 m = texelFetch(uMaterial, p).rg;
+    const float k = 1.0 / 255.0;
+    vec4 col = vec4(m.x & 255u, (m.x >> 8) & 255u, (m.x >> 16) & 255u, m.x >> 24) * k;
+    vec4 surf = vec4(m.y & 255u, (m.y >> 8) & 255u, (m.y >> 16) & 255u, m.y >> 24) * k;
 #ifdef SMOOTH
     vec3 n = surf.w > 0.5 ? normalize(vNormal) : normalize(cross(dFdx(vWorld), dFdy(vWorld)));
 #else
@@ -183,9 +194,10 @@ unsigned stage(QOpenGLExtraFunctions& gl, GLenum kind, const std::string& src, Q
 }  // namespace
 
 unsigned compileGlProgram(QOpenGLExtraFunctions& gl, GlProgram which, QString& error, bool packedVertices,
-                          GlShading shading)
+                          GlShading shading, int lights)
 {
     std::string head = "#version 330 core\n", vs, fs;
+    head += "#define LIGHT_COUNT " + std::to_string(std::clamp(lights, 0, kMaxGlLights)) + "\n";
     if (which == GlProgram::Sprites || which == GlProgram::Backdrop) shading = GlShading::Lit;
     if (packedVertices) head += "#define PACKED_VERTICES 1\n";
     if (shading == GlShading::WithoutHighlights) head += "#define NO_HIGHLIGHTS 1\n";

@@ -18,6 +18,9 @@
 // renderer runs every branch of a shader for every pixel, so a highlight skipped at run time still
 // costs its whole work), and identities (one flat colour for picking). The colours are the same to
 // the bit whichever lit form draws a face that has no highlight.
+//
+// The lit programs are built for a number of lights: a loop of a fixed count is unrolled, where a
+// count read at run time makes the software renderer run a masked loop for every pixel.
 #include <QOpenGLExtraFunctions>
 #include <QString>
 
@@ -25,12 +28,14 @@ namespace gfx {
 
 enum class GlProgram { Faces, TexturedFaces, Sprites, IndexedFaces, IndexedFlatFaces, Backdrop };
 enum class GlShading { Lit, WithoutHighlights, Ids };
+constexpr int kMaxGlLights = 8;  // the lights a program can take
 
 // Compiles and links one program; 0 and the compiler's message in `error` on failure.
 // `packedVertices`: the indexed programs read a vertex's three floats in one fetch from a texture
 // buffer of RGB32F texels (GL 4.0 or ARB_texture_buffer_object_rgb32), else in three from R32F.
-// Sprites and the backdrop are drawn lit (as they are) whatever the shading asked.
+// Sprites and the backdrop are drawn lit (as they are) whatever the shading asked. `lights`: the
+// directional lights the lit programs add up (clamped to 0 ... kMaxGlLights).
 unsigned compileGlProgram(QOpenGLExtraFunctions& gl, GlProgram which, QString& error, bool packedVertices = false,
-                          GlShading shading = GlShading::Lit);
+                          GlShading shading = GlShading::Lit, int lights = 0);
 
 }  // namespace gfx

@@ -284,18 +284,16 @@ TEST(Drawing, RecolouringAStockSeenFromAfarShowsAsInAFreshDrawing)
     }
 }
 
-TEST(Drawing, GridsAreLitAlikeFlatOrSmooth)
+namespace {
+
+// An n x n grid of triangles in the plane z = 0 from -1 to 1, coloured (0.5, 1, 0.25) with ambient
+// 0.2 and diffuse 0.8: drawn from shared vertices, in blocks.
+Clump* addFacingGrid(Scene& scene, int n)
 {
-    // A 64 x 64 grid (drawn from shared vertices, in blocks) facing the camera, lit head on: flat
-    // or smooth, each pixel is colour x (ambient x 0.2 + 0.8 x 1).
-    Scene scene;
-    scene.setAmbient(0.5f);
-    scene.addLight({{0, 0, 1}, {1, 1, 1}, 1});
     Modeller m;
     m.beginClump();
     m.setColor(0.5f, 1, 0.25f);
     m.setSurface(0.2f, 0.8f, 0);
-    const int n = 64;
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j) m.vertex({-1 + 2.0f * j / n, -1 + 2.0f * i / n, 0});
     for (int i = 0; i < n; ++i)
@@ -304,24 +302,84 @@ TEST(Drawing, GridsAreLitAlikeFlatOrSmooth)
             m.triangle(d, b, c);
             m.triangle(b, a, c);
         }
-    Clump* grid = scene.add(m.endClump());
+    return scene.add(m.endClump());
+}
+
+// The pixel of a face coloured (0.5, 1, 0.25) under a light of brightness k.
+QColor litColour(float k)
+{
+    return QColor(int(std::lround(0.5f * std::min(k, 1.0f) * 255)), int(std::lround(std::min(k, 1.0f) * 255)),
+                  int(std::lround(0.25f * std::min(k, 1.0f) * 255)));
+}
+
+void expectColour(const QImage& img, int x, int y, QColor expected, const std::string& what)
+{
+    const QColor px = img.pixelColor(x, y);
+    EXPECT_NEAR(px.red(), expected.red(), 2) << what;
+    EXPECT_NEAR(px.green(), expected.green(), 2) << what;
+    EXPECT_NEAR(px.blue(), expected.blue(), 2) << what;
+}
+
+}  // namespace
+
+TEST(Drawing, GridsAreLitAlikeFlatOrSmooth)
+{
+    // A 64 x 64 grid facing the camera, lit head on: flat or smooth, each pixel is colour x
+    // (ambient x 0.2 + 0.8 x 1).
+    Scene scene;
+    scene.setAmbient(0.5f);
+    scene.addLight({{0, 0, 1}, {1, 1, 1}, 1});
+    Clump* grid = addFacingGrid(scene, 64);
     grid->setJoint(Matrix::translation({0, 0, 3}));
     OffscreenRenderer r;
     ASSERT_TRUE(r.isValid()) << r.error().toStdString();
     Camera cam(32, 32);
-    const float k = 0.5f * 0.2f + 0.8f;
-    const QColor expected(int(std::lround(0.5f * k * 255)), int(std::lround(1.0f * std::min(k, 1.0f) * 255)),
-                          int(std::lround(0.25f * k * 255)));
     for (int sampling : {kSamplingFacet, kSamplingVertex}) {
         grid->forEachPolygon([&](Polygon& p) { p.lightSampling = sampling; });
         QImage img = r.render(scene, cam);
-        for (auto [x, y] : {std::pair{16, 16}, {9, 11}, {22, 20}}) {
-            QColor px = img.pixelColor(x, y);
-            EXPECT_NEAR(px.red(), expected.red(), 2) << sampling;
-            EXPECT_NEAR(px.green(), expected.green(), 2) << sampling;
-            EXPECT_NEAR(px.blue(), expected.blue(), 2) << sampling;
-        }
+        for (auto [x, y] : {std::pair{16, 16}, {9, 11}, {22, 20}})
+            expectColour(img, x, y, litColour(0.5f * 0.2f + 0.8f), "sampling " + std::to_string(sampling));
     }
+}
+
+TEST(Drawing, EveryLightOfTheSceneAddsItsShareUpToEight)
+{
+    // A grid (shared vertices) and a single square (lit at its corners) side by side, facing the
+    // camera; the lights are added one by one, and then nine, of which the first eight count.
+    Scene scene;
+    scene.setAmbient(0.5f);
+    Clump* grid = addFacingGrid(scene, 64);
+    grid->setJoint(Matrix::translation({-1.2f, 0, 5}));
+    Clump* square = addFacingGrid(scene, 1);
+    square->setJoint(Matrix::translation({1.2f, 0, 5}));
+    OffscreenRenderer r;
+    ASSERT_TRUE(r.isValid()) << r.error().toStdString();
+    Camera cam(64, 32);
+    cam.setViewWindow(1, 0.5f);
+    const auto gridAt = cam.project(grid->toWorld({0, 0, 0})), squareAt = cam.project(square->toWorld({0, 0, 0}));
+    ASSERT_TRUE(gridAt && squareAt);
+    struct Lit {
+        Vec3 direction;
+        float brightness;
+    };
+    const Lit lights[] = {{{0, 0, 1}, 0.2f}, {normalized(Vec3{1, 0, 1}), 0.3f}, {normalized(Vec3{0, -1, 2}), 0.25f}};
+    auto check = [&](float sum, const std::string& what) {
+        const QImage img = r.render(scene, cam);
+        const QColor expected = litColour(0.5f * 0.2f + 0.8f * sum);
+        expectColour(img, int(gridAt->x), int(gridAt->y), expected, "grid, " + what);
+        expectColour(img, int(squareAt->x), int(squareAt->y), expected, "square, " + what);
+    };
+    check(0, "no light");
+    float sum = 0;
+    for (std::size_t i = 0; i < std::size(lights); ++i) {
+        scene.addLight({lights[i].direction, {1, 1, 1}, lights[i].brightness});
+        // The light falls on the faces at the cosine of its angle to their normal.
+        sum += lights[i].brightness * lights[i].direction.z;
+        check(sum, std::to_string(i + 1) + " lights");
+    }
+    scene.lights().clear();
+    for (int i = 0; i < 9; ++i) scene.addLight({{0, 0, 1}, {1, 1, 1}, 0.1f});
+    check(0.8f, "nine lights");
 }
 
 TEST(Drawing, IdentityDrawingAgreesWithPickingForRandomProbes)
