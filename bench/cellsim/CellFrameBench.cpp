@@ -49,15 +49,7 @@ BENCHMARK(BM_CellFrameWhileCutting)->Unit(benchmark::kMillisecond)->MinTime(2)->
 int cellbench::saveMillCellPicture(const char* file)
 {
     cellbench::MillCellEngine e;
-    gfx::OffscreenRenderer renderer;
-    if (!renderer.isValid()) return 1;
-    gfx::Camera camera = benchCamera(e);
-    sim3d::SimContext& ctx = e.ctx();
-    for (int i = 0; i < 64; ++i) {
-        e.window->hostCommand(e.next());
-        renderer.draw(*ctx.scene, camera);
-    }
-    return renderer.render(*ctx.scene, camera).save(file) ? 0 : 1;
+    return SaveFramePicture(e, benchCamera(e), 64, file);
 }
 
 int main(int argc, char** argv)

@@ -42,13 +42,5 @@ BENCHMARK(BM_RobotCellFrame)->Unit(benchmark::kMillisecond)->MinTime(2)->Repetit
 int cellbench::saveRobotCellPicture(const char* file)
 {
     cellbench::RobotCellEngine e;
-    gfx::OffscreenRenderer renderer;
-    if (!renderer.isValid()) return 1;
-    gfx::Camera camera = benchCamera(e);
-    sim3d::SimContext& ctx = e.ctx();
-    for (int i = 0; i < 40; ++i) {
-        e.window->hostCommand(e.next());
-        renderer.draw(*ctx.scene, camera);
-    }
-    return renderer.render(*ctx.scene, camera).save(file) ? 0 : 1;
+    return SaveFramePicture(e, benchCamera(e), 40, file);
 }
