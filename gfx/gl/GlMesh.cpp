@@ -166,8 +166,10 @@ bool GlMesh::takeMaterialEdits(const Clump& clump, bool& expandedEdited)
         const Polygon& poly = clump.polygon(p);
         const std::int8_t layer = layerOfSurface(poly);
         polygonLayer_[std::size_t(p - 1)] = layer;
-        if (layer >= 0) layers_[layer] = true;
-        if (layer >= 0) highlights_ |= poly.surface.specular > 0;
+        if (layer >= 0) {
+            layers_[layer] = true;
+            highlights_ |= poly.surface.specular > 0;
+        }
         expandedEdited |= bool(expanded_[std::size_t(p - 1)]);
         return true;
     });

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace gfx {
@@ -44,6 +45,10 @@ Matrix projection(const Camera& cam)
     p.setElement(3, 3, 0);
     return p;
 }
+
+// The program each form of faces is drawn by, in the order of GlRenderer's forms.
+constexpr GlProgram kFormPrograms[] = {GlProgram::Faces, GlProgram::IndexedFlatFaces, GlProgram::IndexedFaces,
+                                       GlProgram::TexturedFaces};
 
 // Sprite corner: position, normal, texture coordinates, colour, surface (as expanded faces).
 constexpr int kSpriteStride = 16;
@@ -82,13 +87,14 @@ GlRenderer::~GlRenderer()
     glDeleteBuffers(2, vbos);
     for (auto& set : programSets_)
         if (set) deletePrograms(*set);
+    for (Program& p : ids_) glDeleteProgram(p.id);
     glDeleteProgram(sprites_.id);
     glDeleteProgram(backdrop_.id);
 }
 
 void GlRenderer::deletePrograms(ProgramSet& set)
 {
-    for (auto& byForm : set.byForm)
+    for (auto& byForm : set.lit)
         for (Program& p : byForm) glDeleteProgram(p.id);
 }
 
@@ -125,6 +131,8 @@ bool GlRenderer::initialize()
         packedVertices_ = context->format().version() >= qMakePair(4, 0) ||
                           context->hasExtension("GL_ARB_texture_buffer_object_rgb32");
     if (!programsFor(kUsualLights)) return false;
+    for (int form = 0; form < kForms; ++form)
+        if (!makeProgram(ids_[form], kFormPrograms[form], GlShading::Ids)) return false;
     if (!makeProgram(sprites_, GlProgram::Sprites, GlShading::Lit)) return false;
     if (!makeProgram(backdrop_, GlProgram::Backdrop, GlShading::Lit)) return false;
     glGenVertexArrays(1, &quadVao_);
@@ -159,14 +167,12 @@ GlRenderer::ProgramSet* GlRenderer::programsFor(int lights)
     lights = std::clamp(lights, 0, kMaxLights);
     auto& slot = programSets_[lights];
     if (slot) return slot.get();
+    static_assert(std::size(kFormPrograms) == kForms);
     auto set = std::make_unique<ProgramSet>();
-    const std::pair<Form, GlProgram> forms[] = {{kFaces, GlProgram::Faces},
-                                                {kIndexedFlat, GlProgram::IndexedFlatFaces},
-                                                {kIndexed, GlProgram::IndexedFaces},
-                                                {kTextured, GlProgram::TexturedFaces}};
-    for (auto [form, which] : forms)
-        for (GlShading shading : {GlShading::Lit, GlShading::WithoutHighlights, GlShading::Ids})
-            if (!makeProgram(set->byForm[form][int(shading)], which, shading, lights)) {
+    set->lights = lights;
+    for (int form = 0; form < kForms; ++form)
+        for (GlShading shading : {GlShading::Lit, GlShading::WithoutHighlights})
+            if (!makeProgram(set->lit[form][int(shading)], kFormPrograms[form], shading, lights)) {
                 deletePrograms(*set);
                 return nullptr;
             }
@@ -231,28 +237,25 @@ void GlRenderer::setFrameUniforms(Scene& scene, const Camera& camera, bool ids)
     float m[16];
     upload(vp, m);
     Vec3 eye = camera.position();
-    int n = std::min<int>(kMaxLights, int(scene.lights().size()));
     auto set = [&](const Program& p) {
         glUseProgram(p.id);
         glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, m);
         if (ids) return;
         glUniform3f(p.eye, eye.x, eye.y, eye.z);
         glUniform1f(p.ambient, scene.ambient());
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < programs_->lights; ++i) {
             const Light& l = scene.lights()[std::size_t(i)];
             glUniform3f(p.lightDir[i], l.direction.x, l.direction.y, l.direction.z);
             glUniform3f(p.lightColor[i], l.color.r * l.brightness, l.color.g * l.brightness, l.color.b * l.brightness);
         }
     };
-    for (auto& byForm : programs_->byForm) {
-        if (ids) {
-            set(byForm[int(GlShading::Ids)]);
-        } else {
-            set(byForm[int(GlShading::Lit)]);
-            set(byForm[int(GlShading::WithoutHighlights)]);
-        }
+    if (ids) {
+        for (const Program& p : ids_) set(p);
+        return;
     }
-    if (!ids) set(sprites_);
+    for (auto& byForm : programs_->lit)
+        for (const Program& p : byForm) set(p);
+    set(sprites_);
 }
 
 std::vector<GlRenderer::Item> GlRenderer::collect(Scene& scene, const Camera& camera, std::vector<Clump*>* ids)
@@ -299,10 +302,8 @@ void GlRenderer::drawItems(std::vector<Item>& items, const Camera& camera, int l
         for (const Item& it : items) {
             if (!it.mesh->hasLayer(l)) continue;
             if ((form == kIndexedFlat && it.mesh->smooth()) || (form == kIndexed && !it.mesh->smooth())) continue;
-            const GlShading shading = ids                     ? GlShading::Ids
-                                      : it.mesh->highlights() ? GlShading::Lit
-                                                              : GlShading::WithoutHighlights;
-            const Program& prog = programs_->byForm[form][int(shading)];
+            const GlShading shading = it.mesh->highlights() ? GlShading::Lit : GlShading::WithoutHighlights;
+            const Program& prog = ids ? ids_[form] : programs_->lit[form][int(shading)];
             if (prog.id != current) glUseProgram(current = prog.id);
             float m[16];
             upload(it.ltm, m);
@@ -458,7 +459,7 @@ void GlRenderer::render(Scene& scene, const Camera& camera, int targetHeight)
 void GlRenderer::renderIds(Scene& scene, const Camera& camera, std::vector<Clump*>& clumps, int targetHeight)
 {
     clumps.clear();
-    if (!ready_ || !choosePrograms(scene)) return;
+    if (!ready_) return;
     ++frame_;
     trianglesDrawn_ = 0;
     std::vector<Item> items = collect(scene, camera, &clumps);  // before the clear, as in render()

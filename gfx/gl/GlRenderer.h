@@ -56,8 +56,8 @@ private:
     struct TextureObject;
     static constexpr std::uint64_t kGridDrawFrames = 64;  // frames a camera's grid blocks are kept unused
     static constexpr int kMaxLights = kMaxGlLights;
-    // The cells light their scenes with two lights: their programs are built with the others at
-    // start, the programs for other counts when a scene first needs them.
+    // The cells light their scenes with two lights: their lit programs are built with the others
+    // at start, the lit programs for other counts when a scene first needs them.
     static constexpr int kUsualLights = 2;
     static constexpr int kLargeBatch = 1000;  // plain triangles of one mesh, handed over on their own
     struct Item;
@@ -69,9 +69,11 @@ private:
     };
     // How the faces of one draw are laid out, each with its programs (one a shading).
     enum Form { kFaces, kIndexedFlat, kIndexed, kTextured, kForms };
-    // The drawing programs built for one number of lights, by form and shading (GlShading).
+    // The lit programs built for one number of lights, by form and shading (GlShading::Lit or
+    // WithoutHighlights).
     struct ProgramSet {
-        Program byForm[kForms][3];
+        int lights = 0;
+        Program lit[kForms][2];
     };
 
     GlMesh& meshFor(Clump& clump);
@@ -82,10 +84,10 @@ private:
     void drawBackdrop(const Camera& camera);
     void drawSprites(Scene& scene, const Camera& camera);
     bool makeProgram(Program& program, GlProgram which, GlShading shading, int lights = 0);
-    // The programs for `lights` lights, built on first use; null (and the error kept) when they
-    // cannot be built.
+    // The lit programs for `lights` lights, built on first use; null (and the error kept) when
+    // they cannot be built.
     ProgramSet* programsFor(int lights);
-    // Makes the programs for the scene's lights those of the frame; false when there are none.
+    // Makes the lit programs for the scene's lights those of the frame; false when there are none.
     bool choosePrograms(const Scene& scene);
     void deletePrograms(ProgramSet& set);
     // The uniforms that stay for a frame, in the programs of identities or in the others.
@@ -97,6 +99,7 @@ private:
     bool packedVertices_ = false;  // texture buffers of RGB32F texels can be had
     std::unique_ptr<ProgramSet> programSets_[kMaxLights + 1];  // by number of lights
     ProgramSet* programs_ = nullptr;                            // those of the frame being drawn
+    Program ids_[kForms];  // identities take no light
     Program sprites_, backdrop_;
     unsigned quadVao_ = 0, quadVbo_ = 0, spriteVao_ = 0, spriteVbo_ = 0;
     std::unordered_map<std::uint32_t, std::unique_ptr<GlMesh>> meshes_;
