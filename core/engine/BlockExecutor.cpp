@@ -724,7 +724,9 @@ int Motion(Line& l)
   const int plane = ps.gCodes[2];
   if (mode == 0) {
     if (int e = Append(l.out, NewRapidMoveBlock(&point, s.blockStart.data()))) return e;
-  } else if (mode == 1 || (point.mask & ~PlaneAxisMask(plane) & 0xF)) {
+  } else if (mode == 1 || ((point.mask & 0xF) && !(point.mask & PlaneAxisMask(plane)))) {
+    // An arc line that names only axes outside its plane has no arc to cut: it moves straight. One that names an
+    // axis of the plane is an arc, a helix when it also moves an axis outside the plane.
     if (int e = Append(l.out, NewFeedMoveBlock(&point, InterpGetFeed(s), s.blockStart.data()))) return e;
   } else {
     if (int e = Arc(l, point, offset)) return e;
@@ -821,10 +823,14 @@ int TakeMillArcCentre(InterpreterState& state, AxisVector& centre, const double 
     if (centre.mask & (1u << i)) centre.values[i] *= unit;
   const bool incremental = (centre.kind & 0xF) == CoordIncremental;
   if (incremental) {
-    // Relative to the start: the axes not given are the start's.
-    for (int i = 0; i < kMaxAxes; ++i)
-      if ((planeMask & (1u << i)) && offset != 0 && centre.values[i] != 0)
-        centre.values[i] += centre.values[i] > 0 ? offset : -offset;
+    // Relative to the start: a word the line left out is an offset of 0, never the value an earlier line (an
+    // arc, a G51 factor, a compensation or corner vector, a cycle's K) left in the parse state. Both plane axes
+    // are named so that a rotation turns the offset as a whole.
+    for (int i = 0; i < kMaxAxes; ++i) {
+      if (!(planeMask & (1u << i))) continue;
+      if (!(centre.mask & (1u << i))) centre.values[i] = 0;
+      else if (offset != 0 && centre.values[i] != 0) centre.values[i] += centre.values[i] > 0 ? offset : -offset;
+    }
     SetAxisVector(&centre, centre.values, planeMask, CoordIncremental);
   }
   const std::uint8_t given = centre.mask;

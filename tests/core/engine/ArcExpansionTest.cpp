@@ -160,6 +160,57 @@ TEST_F(ArcPrep, ExpandedArcsEndExactlyOnTheirEndPoint)
     }
 }
 
+// Every axis outside the plane that the arc moves goes its share of its travel with each segment: Z and the fourth
+// axis alike, the segment flag set even where the arc would go to the controller whole.
+TEST_F(ArcPrep, HelixMovesEveryAxisOutsideThePlaneEvenlyAlongTheSweep)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        double endZ, endA;
+        double sweepDegrees;
+    } cases[] = {
+        {"fourth axis only", BlockArcCw, 0, 90, 180},
+        {"Z and the fourth axis", BlockArcCcw, -0.5, 45, 180},
+        {"a full turn of the fourth axis", BlockArcCcw, 0, 360, 360},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // About 1,0 from the origin: to 2,0 (half a turn), or back to the origin (a full one).
+        const double endX = c.sweepDegrees == 360 ? 0 : 2;
+        AxisVector target{}, centre{};
+        const double t[kMaxAxes] = {endX, 0, c.endZ, c.endA};
+        const double centreValues[kMaxAxes] = {1, 0, 0, 0};
+        SetAxisVector(&target, t, c.endZ != 0 ? 0xF : 0xB, CoordMachine);
+        SetAxisVector(&centre, centreValues, 3, CoordAbsolute);
+        const double start[kMaxAxes] = {0, 0, 0, 0};
+        CommandBlock* arc = NewArcBlock(c.kind, &target, &centre, 0, 1, 10, start, 0);
+        ASSERT_EQ(PrepareArcBlock(&list, arc, 0, ArcSettings{}), 0);
+        Drain(&list);
+        ASSERT_EQ(arc->arc.segmentFlag, 1);
+        EXPECT_NEAR(arc->arc.sweep, c.sweepDegrees * std::numbers::pi / 180, 1e-12);
+        const std::vector<AxisVector> segments = Expand(arc);
+        ASSERT_EQ(segments.size(), static_cast<size_t>(c.sweepDegrees));  // one a degree
+        double swept = 0, lastAngle = std::numbers::pi;
+        for (const AxisVector& p : segments) {
+            ASSERT_NEAR(std::hypot(p.values[0] - 1, p.values[1]), 1, 1e-9);
+            const double angle = std::atan2(p.values[1], p.values[0] - 1);
+            double turn = angle - lastAngle;
+            if (c.kind == BlockArcCw) turn = -turn;
+            while (turn <= 0) turn += 2 * std::numbers::pi;
+            swept += turn;
+            lastAngle = angle;
+            const double share = swept / (c.sweepDegrees * std::numbers::pi / 180);
+            ASSERT_NEAR(p.values[2], c.endZ * share, 1e-9);
+            ASSERT_NEAR(p.values[3], c.endA * share, 1e-9);
+        }
+        EXPECT_NEAR(swept, c.sweepDegrees * std::numbers::pi / 180, 1e-9);
+        EXPECT_EQ(segments.back().values[0], endX);
+        EXPECT_EQ(segments.back().values[3], c.endA);
+        FreeBlock(arc);
+    }
+}
+
 TEST_F(ArcPrep, RecomputedAnglesFollowMovedPoints)
 {
     CommandBlock* arc = Arc(BlockArcCw, 0, 2, 2, 0, 0, 0, 10);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/base/CommandBlock.h"
 #include "core/base/EngineErrors.h"
 #include "core/engine/BlockExecutor.h"
+#include "core/engine/ExecutorServices.h"
 #include "core/language/InterpreterState.h"
 #include "core/language/ParseState.h"
 
@@ -46,7 +48,12 @@ TEST(BlockExecutorTrace, GGroups)
       {"G3 arc by radius", {"G3 X2 R1"}, {"ccw X2 Y0 centre X1 Y0 plane 0 seg 1 res 5 F10"}},
       {"G18 arc in ZX", {"G18", "G2 Z2 X0 K1"}, {"cw X0 Z2 centre X0 Z1 plane 1 seg 1 res 5 F10"}},
       {"G19 arc in YZ", {"G19", "G3 Y2 Z0 J1"}, {"ccw Y2 Z0 centre Y1 Z0 plane 2 seg 1 res 5 F10"}},
-      {"G2 naming an axis outside the plane moves straight", {"G2 Z1"}, {"feed Z1 F10"}},
+      {"G2 naming only an axis outside the plane moves straight", {"G2 Z1"}, {"feed Z1 F10"}},
+      {"G2 naming a plane axis and Z is a helix", {"G2 X2 Y0 I1 Z-1"},
+       {"cw X2 Y0 Z-1 centre X1 Y0 plane 0 seg 1 res 5 F10"}},
+      {"G2 with the fourth axis is a helix", {"G2 X2 I1 A90"}, {"cw X2 Y0 A90 centre X1 Y0 plane 0 seg 1 res 5 F10"}},
+      {"G18 arc naming Y", {"G18", "G3 Z2 K1 Y0.5"}, {"ccw X0 Y0.5 Z2 centre X0 Z1 plane 1 seg 1 res 5 F10"}},
+      {"G19 arc naming X", {"G19", "G2 Z2 K1 X-1"}, {"cw X-1 Y0 Z2 centre Y0 Z1 plane 2 seg 1 res 5 F10"}},
       {"G91 incremental", {"G91", "G0 X1", "X1"}, {"rapid X2"}},
       {"G90 absolute", {"G91", "G0 X1", "G90 X1"}, {"rapid X1"}},
       {"G7.1 rotary mode with four axes", {"G7.1"}, {}},
@@ -98,6 +105,43 @@ TEST(BlockExecutorTrace, GGroups)
       {"G61 exact stop recorded only", {"G61"}, {}},
       {"G64 continuous mode recorded only", {"G64"}, {}},
   });
+}
+
+// A centre word a line leaves out is never the value an earlier line left in the parse state: incremental centres
+// take an offset of 0, absolute ones the last arc's centre. The other readers of I, J, K read only what their own
+// line gave.
+TEST(BlockExecutorTrace, CentreWordsLeftOut)
+{
+  CheckTraces({
+      {"J left out after I and J", {"G2 X1 Y-1 I0 J-1", "G2 X0 Y-2 I-1"},
+       {"cw X0 Y-2 centre X0 Y-1 plane 0 seg 1 res 5 F10"}},
+      {"I left out after I and J", {"G2 X1 Y1 I1 J0", "G1 X2", "G2 X2 Y-1 J-1"},
+       {"cw X2 Y-1 centre X2 Y0 plane 0 seg 1 res 5 F10"}},
+      {"K left out in ZX", {"G18", "G2 Z2 X0 I0 K1", "G2 Z2 X2 I1"},
+       {"cw X2 Z2 centre X1 Z2 plane 1 seg 1 res 5 F10"}},
+      {"absolute centres: J left out takes the last arc's", {"G90.1", "G2 X1 Y-1 I0 J-1", "G41 D1 I5 J5 G1 X2",
+                                                             "G40 G1 X1", "G2 X0 Y-2 I0"},
+       {"cw X0 Y-2 centre X0 Y-1 plane 0 seg 1 res 5 F10"}},
+      {"a cycle's repeat count ignores an arc's K", {"G18 G2 X0 Z6 I0 K3", "G17 G98 G81 X1 Y1 Z-1 R0.1"},
+       {"rapid X1 Y1", "cycle 4 x1 X1 Y1 return 1"}},
+      {"a compensation start has no vector from an arc", {"G2 X2 Y0 I1 J0", "G41 D1 G1 X3"},
+       {"comp left d 1 vector 0 plane 0", "feed X3 F10"}},
+  });
+  // The corner offset needs a vector of its own line.
+  ExecutorRig rig;
+  EXPECT_EQ(rig.RunAll({"G41 D1 G1 X1", "G3 X3 Y1 I1 J0", "G39"}), ErrCornerNeedsVector);
+}
+
+// Scaling factors come from the G51 line's own words (or P), never from an arc's centre words.
+TEST(BlockExecutorTrace, ScalingFactorsIgnoreAnArcsCentreWords)
+{
+  ExecutorRig rig;
+  GetExecutorServices().scalingGroup = ExecuteScalingGroup;
+  rig.state->transforms.defaultScaleFactors = {1, 1, 1, 1};
+  ASSERT_EQ(rig.RunAll({"G2 X4 Y0 I2 J0", "G51"}), 0);
+  EXPECT_EQ(rig.state->transforms.scaleFactors, (std::array<double, kMaxAxes>{1, 1, 1, 1}));
+  ASSERT_EQ(rig.RunAll({"G50", "G2 X8 Y0 I2 J0", "G51 I3"}), 0);
+  EXPECT_EQ(rig.state->transforms.scaleFactors, (std::array<double, kMaxAxes>{3, 1, 1, 1}));
 }
 
 TEST(BlockExecutorTrace, TransformGroupsReachTheirLayer)
