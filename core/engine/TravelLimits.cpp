@@ -98,7 +98,9 @@ int CheckBlockLimits(EngineRecord* engine, CommandBlock* block)
             limits[i][0] = engine->softLimits[axis][0];
             limits[i][1] = engine->softLimits[axis][1];
         }
-        return CheckArcLimits(s, e, c, 0, block->kind == BlockArcCcw, limits, 0x7);
+        // The plane's two axes only: a helix's third axis is tested by the straight segments it is cut in, so the
+        // stop comes at the segment that crosses the limit, not before the arc starts.
+        return CheckArcLimits(s, e, c, 0, block->kind == BlockArcCcw, limits, 0x3);
     }
     double s[3], e[3];
     int options = 0;

@@ -87,6 +87,16 @@ TEST(TravelLimits, BlocksAgainstTheEngineLimits)
     EXPECT_EQ(CheckBlockLimits(&engine, arc), 1);
     arc->kind = BlockArcCw;
     EXPECT_EQ(CheckBlockLimits(&engine, arc), 0);
+    // The same arc as a helix down past Z-5: the arc's test is on its plane; its segments meet the Z limit.
+    arc->arc.target.values[2] = -6;
+    arc->arc.target.mask |= 0x4;
+    EXPECT_EQ(CheckBlockLimits(&engine, arc), 0);
+    // A helix in ZX whose plane axis Z ends past its limit is refused as an arc.
+    AxisVector zxEnd{{0, 0, -6, 0}, CoordAbsolute, 0x5};
+    AxisVector zxCentre{{0, 0, -3, 0}, CoordIncremental, 0x5};
+    CommandBlock* zx = NewArcBlock(BlockArcCw, &zxEnd, &zxCentre, 1, 1, 10, start, 0);
+    EXPECT_EQ(CheckBlockLimits(&engine, zx), 1);
+    FreeBlock(zx);
     FreeBlock(ok);
     FreeBlock(bad);
     FreeBlock(arc);
