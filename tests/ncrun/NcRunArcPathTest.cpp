@@ -1,0 +1,320 @@
+// Arcs cut where they are programmed, along their whole way: every point a run records between an arc's start and
+// its end lies on the circle worked out by hand from the program, a helix moves its third axis evenly along the
+// sweep, and a full turn turns 360 degrees. The same arcs come out of the verification, the run on the simulated
+// machine, the stepper controller over the emulated card and the lathe; the runtime estimate goes the same way.
+#include "NcRunHarness.h"
+
+#include "tests/support/ArcPathCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using arc_path::ArcLine;
+using arc_path::PathPoint;
+using arc_path::Point;
+
+constexpr double kDegree = std::numbers::pi / 180;
+
+// Soft limits far enough out for every row of the table, the stroke too (the simulated machine clips to it).
+std::string WideMachine()
+{
+    std::string ini;
+    for (int axis = 0; axis < 3; ++axis)
+        ini += "[Axis" + std::to_string(axis) + "]\nSoftLimNeg=-20\nSoftLimPos=20\nStroke=40\n";
+    return ScratchFile("arc-path-wide.ini", ini);
+}
+
+std::string LatheIni() { return std::string(WKAV_SOURCE_DIR) + "/resources/samples/lathe.ini"; }
+
+ArcLine Arc(const std::string& label, int plane, bool clockwise, Point start, Point end, Point centre,
+            double sweepDegrees)
+{
+    ArcLine arc;
+    arc.label = label;
+    arc.plane = plane;
+    arc.clockwise = clockwise;
+    arc.start = start;
+    arc.end = end;
+    arc.centre = centre;
+    arc.sweep = sweepDegrees * kDegree;
+    return arc;
+}
+
+struct Row {
+    const char* name;
+    std::string program;
+    std::vector<ArcLine> arcs;  // worked out by hand from the program
+    bool lathe = false;
+};
+
+// The table. Mill points are X, Y, Z; the lathe's Z, X. Centres are absolute, sweeps in degrees.
+std::vector<Row> Rows()
+{
+    std::vector<Row> rows;
+    rows.push_back({"quarter helix and a full helical turn in XY",
+                    "G20 G17 G90 F10\nG0 X0 Y0 Z0\nG2 X1 Y-1 J-1 Z-0.5\nG2 X1 Y-1 I0 J-1 Z-1.0\nM2\n",
+                    {Arc("quarter helix about 0,-1", 0, true, {0, 0, 0}, {1, -1, -0.5}, {0, -1, 0}, 90),
+                     Arc("full turn about 1,-2", 0, true, {1, -1, -0.5}, {1, -1, -1}, {1, -2, 0}, 360)}});
+    // G18: the arc in Z (first) and X (second), Y moving; G19: Y (first) and Z (second), X moving.
+    rows.push_back({"helix in ZX",
+                    "G20 G90 F10\nG0 X0 Y0 Z0\nG18 G3 X1 Z1 I1 K0 Y0.5\nM2\n",
+                    {Arc("ZX helix about X1 Z0", 1, false, {0, 0, 0}, {1, 0.5, 1}, {1, 0, 0}, 90)}});
+    rows.push_back({"helix in YZ",
+                    "G20 G90 F10\nG0 X0 Y0 Z0\nG19 G2 Y-1 Z1 J0 K1 X-0.5\nM2\n",
+                    {Arc("YZ helix about Y0 Z1", 2, true, {0, 0, 0}, {-0.5, -1, 1}, {0, 0, 1}, 90)}});
+    rows.push_back({"an arc that repeats the current Z is a plain arc",
+                    "G20 G17 G90 F10\nG0 X0 Y0 Z-0.25\nG2 X1 Y1 I1 Z-0.25\nM2\n",
+                    {Arc("plain arc about 1,0", 0, true, {0, 0, -0.25}, {1, 1, -0.25}, {1, 0, 0}, 90)}});
+    // Incremental centres: a word left out is an offset of 0, whatever an earlier line gave.
+    rows.push_back({"J left out after a line that gave I and J",
+                    "G20 G17 G90 F10\nG0 X0 Y0 Z0\nG2 X1 Y-1 I0 J-1\nG2 X0 Y-2 I-1\nM2\n",
+                    {Arc("first", 0, true, {0, 0, 0}, {1, -1, 0}, {0, -1, 0}, 90),
+                     Arc("J left out: centre 0,-1", 0, true, {1, -1, 0}, {0, -2, 0}, {0, -1, 0}, 90)}});
+    rows.push_back({"I left out after a line that gave I and J",
+                    "G20 G17 G90 F10\nG0 X0 Y0 Z0\nG2 X1 Y1 I1 J0\nG1 X2\nG2 X2 Y-1 J-1\nM2\n",
+                    {Arc("first", 0, true, {0, 0, 0}, {1, 1, 0}, {1, 0, 0}, 90),
+                     Arc("I left out: half circle about 2,0", 0, true, {2, 1, 0}, {2, -1, 0}, {2, 0, 0}, 180)}});
+    rows.push_back({"J left out after a line that gave only J, then I",
+                    "G20 G17 G90 F10\nG0 X0 Y0 Z0\nG2 X1 Y-1 J-1\nG1 X2\nG2 X4 Y-1 I1\nM2\n",
+                    {Arc("first", 0, true, {0, 0, 0}, {1, -1, 0}, {0, -1, 0}, 90),
+                     Arc("half circle about 3,-1", 0, true, {2, -1, 0}, {4, -1, 0}, {3, -1, 0}, 180)}});
+    rows.push_back({"J left out after a scaling line with I and J factors",
+                    "G20 G17 G90 F10\nG0 X0 Y0 Z0\nG51 I2 J2\nG50\nG2 X2 Y0 I1\nM2\n",
+                    {Arc("half circle about 1,0", 0, true, {0, 0, 0}, {2, 0, 0}, {1, 0, 0}, 180)}});
+    // Absolute centres: an axis not given is the last arc's centre, not a word an earlier line left behind.
+    rows.push_back({"absolute centres: J left out takes the last arc's",
+                    "G20 G17 G90 F10\nG0 X0 Y0 Z0\nG90.1\nG2 X1 Y-1 I0 J-1\nG51 I1 J3\nG50\nG2 X0 Y-2 I0\nM2\n",
+                    {Arc("first", 0, true, {0, 0, 0}, {1, -1, 0}, {0, -1, 0}, 90),
+                     Arc("centre 0,-1 again", 0, true, {1, -1, 0}, {0, -2, 0}, {0, -1, 0}, 90)}});
+    rows.push_back({"absolute centres: a helix",
+                    "G20 G17 G90 F10\nG0 X0 Y0 Z0\nG90.1\nG3 X2 Y0 I1 J0 Z-0.4\nM2\n",
+                    {Arc("half helix about 1,0", 0, false, {0, 0, 0}, {2, 0, -0.4}, {1, 0, 0}, 180)}});
+    // The lathe: Z (first) and X (second); K is the centre along Z, I along X.
+    rows.push_back({"lathe arcs: I left out after a line that gave it",
+                    "G20 G90 G18 F4\nG0 Z0 X1\nG3 Z-1 X0 K0 I-1\nG1 Z-2\nG3 Z-3 X1 K-1\nM2\n",
+                    {Arc("about Z0 X0", 0, false, {0, 1, 0}, {-1, 0, 0}, {0, 0, 0}, 90),
+                     Arc("I left out: about Z-3 X0", 0, false, {-2, 0, 0}, {-3, 1, 0}, {-3, 0, 0}, 90)},
+                    true});
+    // The arc cycles cut concentric passes, Q apart, about the centre the line gives.
+    Row cove{"lathe arc cycles: I left out after a line that gave it",
+             "G20 G90 G18 F4\nG0 Z0 X1\nG3 Z-1 X0 K0 I-1\nG0 Z0 X1\nG73 Z-1 X0 K-1 Q0.25\nG80\n"
+             "G0 Z0 X0\nG72 Z-1 X1 K-1 Q0.25\nG80\nM2\n",
+             {Arc("about Z0 X0", 0, false, {0, 1, 0}, {-1, 0, 0}, {0, 0, 0}, 90)},
+             true};
+    for (double r : {0.25, 0.5, 0.75, 1.0})
+        cove.arcs.push_back(Arc("cove pass " + std::to_string(r), 0, true, {-1 + r, 1, 0}, {-1, 1 - r, 0},
+                                {-1, 1, 0}, 90));
+    // The round-over works in from the stock's corner Z0 X1 (1.414 from the centre Z-1 X0) to the arc of radius
+    // 1: a pass of radius 1.414 - 0.25, then the arc itself. A pass of radius r runs from where its circle meets
+    // Z0 to where it meets X1, h = sqrt(r^2 - 1) along the other axis, through 90 - 2 atan(h) degrees.
+    for (double r : {std::sqrt(2.0) - 0.25, 1.0}) {
+        const double h = std::sqrt(r * r - 1);
+        cove.arcs.push_back(Arc("round-over pass " + std::to_string(r), 0, false, {0, h, 0}, {-1 + h, 1, 0},
+                                {-1, 0, 0}, 90 - 2 * std::atan(h) / kDegree));
+    }
+    rows.push_back(cove);
+    return rows;
+}
+
+struct Recorded {
+    NcRunResult result;
+    std::vector<PathPoint> path;
+};
+
+// One run of the program with its moves recorded; the path read back from the tool's start.
+Recorded Record(const Row& row, const std::vector<std::string>& mode, const std::string& name, const Point& start)
+{
+    const std::string program = ScratchFile(name + ".nc", row.program);
+    const std::string file = ScratchFile(name + "-VERIFY.NCP", "");
+    std::vector<std::string> arguments = mode;
+    if (row.lathe) {
+        arguments.insert(arguments.end(), {"--config", "zorlathe", "--ini", LatheIni()});
+    } else {
+        arguments.insert(arguments.end(), {"--ini", WideMachine()});
+    }
+    arguments.insert(arguments.end(), {"--record", file, program});
+    Recorded r;
+    r.result = RunTool(arguments);
+    std::string error;
+    const bool read = row.lathe ? arc_path::ReadLatheRecording(file, start, r.path, error)
+                                : arc_path::ReadMillRecording(file, start, r.path, error);
+    EXPECT_TRUE(read) << error;
+    fs::remove(file);
+    fs::remove(program);
+    return r;
+}
+
+void ExpectOnTheArcs(const Recorded& r, const Row& row)
+{
+    EXPECT_EQ(r.result.status, 0) << r.result.out << r.result.err;
+    for (const std::string& fault : arc_path::CheckArcPath(r.path, row.arcs)) ADD_FAILURE() << fault;
+    ASSERT_FALSE(r.path.empty());
+    const ArcLine& last = row.arcs.back();
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(r.path.back().at[static_cast<size_t>(i)], last.end[static_cast<size_t>(i)], 0.0005);
+}
+
+// The final machine position of ncrun's report, axis by axis in its order.
+std::vector<double> MachinePosition(const std::string& out)
+{
+    std::vector<double> values;
+    const std::vector<std::string> lines = Lines(out, "machine:");
+    if (lines.empty()) return values;
+    const std::string& line = lines.back();
+    for (size_t at = line.find(' '); at != std::string::npos; at = line.find(' ', at + 1))
+        if (at + 2 < line.size()) values.push_back(std::strtod(line.c_str() + at + 2, nullptr));
+    return values;
+}
+
+// The hand-worked sweeps in the table are the arcs' own.
+TEST(NcRunArcPath, TheTableSweepsAreTheArcs)
+{
+    for (const Row& row : Rows())
+        for (const ArcLine& arc : row.arcs) EXPECT_NEAR(arc_path::SweepOf(arc), arc.sweep, 1e-9) << arc.label;
+}
+
+TEST(NcRunArcPath, VerificationRecordsEveryPointOnTheHandWorkedCircles)
+{
+    for (const Row& row : Rows()) {
+        SCOPED_TRACE(row.name);
+        // The verification starts from its "InitToolPos": 0,0,0 on a new mill, the lathe samples' 0.5,1.5.
+        const Point start = row.lathe ? Point{0.5, 1.5, 0} : Point{0, 0, 0};
+        ExpectOnTheArcs(Record(row, {"--verify"}, "arc-verify", start), row);
+    }
+}
+
+TEST(NcRunArcPath, RunsOnBothControllersCutTheSameArcs)
+{
+    for (const Row& row : Rows()) {
+        for (const char* controller : {"simulated", "stepper"}) {
+            SCOPED_TRACE(std::string(row.name) + " on the " + controller + " controller");
+            const Recorded r = Record(row, {"--controller", controller}, std::string("arc-run-") + controller, {0, 0, 0});
+            ExpectOnTheArcs(r, row);
+            // The machine ends where the program does: the stepper within one step (4000 a inch) and the
+            // report's rounding.
+            const std::vector<double> machine = MachinePosition(r.result.out);
+            ASSERT_GE(machine.size(), row.lathe ? 2u : 3u) << r.result.out;
+            const Point& end = row.arcs.back().end;
+            const double reach = std::string(controller) == "stepper" ? 1 / 4000.0 + 0.00005 : 0.00005;
+            for (size_t i = 0; i < (row.lathe ? 2u : 3u); ++i) EXPECT_NEAR(machine[i], end[i], reach) << i;
+        }
+    }
+}
+
+// The estimate (its shortcut for arc segments included) goes the same way as the verification draws.
+TEST(NcRunArcPath, EstimateMeasuresTheVerifiedPath)
+{
+    for (const Row& row : Rows()) {
+        if (row.lathe) continue;  // the lathe's estimate is the turning verification's business
+        SCOPED_TRACE(row.name);
+        const Recorded verified = Record(row, {"--verify"}, "arc-estimate", {0, 0, 0});
+        const std::string program = ScratchFile("arc-estimate.nc", row.program);
+        const NcRunResult estimate = RunTool({"--estimate", "--ini", WideMachine(), program});
+        fs::remove(program);
+        const std::vector<std::string> totals = Lines(estimate.out, "totals:");
+        ASSERT_EQ(totals.size(), 1u) << estimate.out << estimate.err;
+        const double distance = std::strtod(totals[0].substr(totals[0].find("distance") + 9).c_str(), nullptr);
+        EXPECT_NEAR(distance, arc_path::PathLength({0, 0, 0}, verified.path), 0.001);
+    }
+}
+
+// The first helix of the table is as long as a helix is: the quarter and the full turn, each the hypotenuse of
+// its unrolled arc and its drop.
+TEST(NcRunArcPath, EstimateOfAHelixIsItsLength)
+{
+    const std::string program = ScratchFile("arc-helix-length.nc", Rows()[0].program);
+    const NcRunResult estimate = RunTool({"--estimate", "--ini", WideMachine(), program});
+    fs::remove(program);
+    const std::vector<std::string> totals = Lines(estimate.out, "totals:");
+    ASSERT_EQ(totals.size(), 1u) << estimate.out;
+    const double distance = std::strtod(totals[0].substr(totals[0].find("distance") + 9).c_str(), nullptr);
+    const double helix = std::hypot(std::numbers::pi / 2, 0.5) + std::hypot(2 * std::numbers::pi, 0.5);
+    EXPECT_NEAR(distance, helix, 0.001);
+}
+
+// A helix whose end lies below the Z soft limit: the arc's own check tests only its plane, so the segment that
+// crosses the limit stops the run. A turn about 1,0 from 0,0 down to Z-1.4 in segments of 1 degree crosses Z-1 in
+// its 258th segment; the machine stands at the end of the 257th: 257 degrees round, Z -257 x 1.4 / 360.
+TEST(NcRunArcPath, HelixPastTheZSoftLimitStopsWhereItCrosses)
+{
+    std::string ini = "[Axis2]\nSoftLimNeg=-1\nSoftLimPos=20\nStroke=40\n";
+    for (int axis = 0; axis < 2; ++axis)
+        ini += "[Axis" + std::to_string(axis) + "]\nSoftLimNeg=-20\nSoftLimPos=20\nStroke=40\n";
+    const std::string machine = ScratchFile("arc-soft-limit.ini", ini);
+    const std::string program =
+        ScratchFile("arc-soft-limit.nc", "G20 G17 G90 F10\nG0 X0 Y0 Z0\nG2 X0 Y0 I1 Z-1.4\nM2\n");
+    const double angle = (180 - 257) * kDegree, z = -257 * 1.4 / 360;
+    const Point stop{1 + std::cos(angle), std::sin(angle), z};
+    for (const char* controller : {"simulated", "stepper"}) {
+        SCOPED_TRACE(controller);
+        const std::string file = ScratchFile("arc-soft-limit-VERIFY.NCP", "");
+        const NcRunResult r = RunTool({"--controller", controller, "--ini", machine, "--record", file, program});
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(Lines(r.out, "stop: 28 Motion Exceeds Soft Limits!").size(), 1u) << r.out;
+        const std::vector<double> at = MachinePosition(r.out);
+        ASSERT_EQ(at.size(), 3u) << r.out;
+        const double reach = std::string(controller) == "stepper" ? 1 / 4000.0 + 0.00005 : 0.00005;
+        for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(at[i], stop[i], 0.0005 + reach) << i;
+        // Up to there the tool went along the helix.
+        std::vector<PathPoint> path;
+        std::string error;
+        ASSERT_TRUE(arc_path::ReadMillRecording(file, {0, 0, 0}, path, error)) << error;
+        fs::remove(file);
+        for (const std::string& fault :
+             arc_path::CheckArcPath(path, {Arc("helix up to the limit", 0, true, {0, 0, 0}, stop, {1, 0, 0}, 257)}))
+            ADD_FAILURE() << fault;
+    }
+    fs::remove(program);
+    fs::remove(machine);
+}
+
+// The installed samples and the 100,000-line benchmark program: every arc line, read from the program on its own,
+// against what the verification records.
+TEST(NcRunArcPath, SamplesAndTheBenchmarkProgramCutTheirArcs)
+{
+    const std::string samples = std::string(WKAV_SOURCE_DIR) + "/resources/samples/";
+    std::vector<std::string> programs;
+    for (const char* name : {"pocket", "island", "subprog", "drill", "toolchange"}) programs.push_back(samples + name);
+    for (const std::string& big : {std::string(WKAV_SOURCE_DIR) + "/bench/programs/big100k",
+                                   std::string(WKAV_SOURCE_DIR) + "/../shared/bench/big100k"})
+        if (fs::exists(big + ".ngc")) {
+            programs.push_back(big);
+            break;
+        }
+    int arcs = 0;
+    for (const std::string& base : programs) {
+        SCOPED_TRACE(base);
+        const std::string program = fs::exists(base + ".nc") ? base + ".nc" : base + ".ngc";
+        std::vector<std::string> arguments = {"--verify"};
+        if (fs::exists(base + ".ini")) arguments.insert(arguments.end(), {"--ini", base + ".ini"});
+        const std::string file = ScratchFile("arc-sample-VERIFY.NCP", "");
+        arguments.insert(arguments.end(), {"--record", file, "--timeout", "600", program});
+        const NcRunResult r = RunTool(arguments);
+        EXPECT_EQ(Lines(r.out, "stop: 1 Normal Program Stop").size(), 1u) << r.out << r.err;
+        std::vector<PathPoint> path;
+        std::string error;
+        ASSERT_TRUE(arc_path::ReadMillRecording(file, {0, 0, 0}, path, error)) << error;
+        fs::remove(file);
+        std::vector<ArcLine> lines;
+        std::ifstream in(program);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_TRUE(arc_path::ArcLinesOfProgram(text, {0, 0, 0}, lines, error)) << error;
+        arcs += static_cast<int>(lines.size());
+        const std::vector<std::string> faults = arc_path::CheckArcPath(path, lines);
+        for (size_t i = 0; i < faults.size() && i < 10; ++i) ADD_FAILURE() << faults[i];
+        EXPECT_TRUE(faults.empty()) << faults.size() << " arcs off their circles";
+    }
+    EXPECT_GE(arcs, 12);  // the pocket's and the island's corners at least
+}
+
+}  // namespace
