@@ -6,8 +6,10 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -125,6 +127,50 @@ TEST_F(RecordedCuts, BenchmarkProgramCutsTheSameOnThreads) {
   settings.Read(plat::Profile(ini));
   const std::string recording = Record(std::string(WKAV_SOURCE_DIR) + "/bench/programs/big100k.ngc", ini);
   for (const char* tool : {"1 0.25 0 0 0 0", "2 0.25 0 0 0 0"}) CutBothWays(recording, settings, 512, 3, tool, 20011);
+}
+
+// A helical ramp verified and cut: one turn about the origin at radius 1, from the stock's top (Z0) down to -0.2. The
+// solid's floor along the circle must fall with the angle as the helix does (a flat tool of 0.25 reaches a little
+// further down the ramp ahead of its centre: 0.2 x 0.125 / 2 pi), and the middle of the circle stays uncut.
+TEST_F(RecordedCuts, AHelicalRampCutsAHelix) {
+  const std::string ini = (folder_ / "ramp.ini").string();
+  std::ofstream(ini) << "[Verify]\nStockOrigin=-1.5,-1.5,0\nStockDim=3,3,0.5\nInitToolPos=0,0,0.5\n"
+                        "SpeedIndex=12\nPlayerType=1\n";
+  const std::string program = (folder_ / "ramp.nc").string();
+  std::ofstream(program) << "G20 G17 G90\nG0 X1 Y0 Z0.1\nG1 Z0 F10\nG3 X1 Y0 I-1 J0 Z-0.2\nG0 Z0.5\nM2\n";
+  VerifySettings settings;
+  settings.Read(plat::Profile(ini));
+  const std::string recording = Record(program, ini);
+
+  std::ofstream(folder_ / CSolidPlayer::kProjectFile) << "Header=" << CSolidPlayer::kHeaderFile << "\nCells=300\n";
+  TwinSessions twins(2);
+  g_twinned = {&twins, "1 0.25 0 0 0 0", 0, 1000};
+  HeadlessVerifyWindow window(320, 240);
+  CReadOnlyRecorder recorder(recording, &window);
+  ASSERT_TRUE(recorder.IsOpen());
+  CSolidPlayer player(folder_);
+  player.SetSetup(settings);
+  recorder.SetPlayer(&player);
+  ASSERT_TRUE(recorder.Reset());
+  long position = 0;
+  double point[3] = {settings.initToolPos[0], settings.initToolPos[1], settings.initToolPos[2]};
+  do {
+    ASSERT_TRUE(recorder.ReadVerifyRecord(position, point));
+  } while (position != 0);
+  twins.Refresh();
+  twins.ExpectSameStock();
+  g_twinned = {};
+
+  const preview::HeightField& field = twins.Threaded().Field();
+  auto height = [&](double x, double y) { return field.At(field.CellAtOrAboveX(x), field.CellAtOrAboveY(y)); };
+  const double ahead = 0.2 * 0.125 / (2 * std::numbers::pi);
+  for (int degrees = 30; degrees <= 330; degrees += 30) {
+    SCOPED_TRACE(degrees);
+    const double angle = degrees * std::numbers::pi / 180;
+    const double z = -0.2 * degrees / 360.0;
+    EXPECT_NEAR(height(std::cos(angle), std::sin(angle)), z - ahead, 0.01);
+  }
+  EXPECT_EQ(height(0, 0), 0.0f);
 }
 
 }  // namespace
