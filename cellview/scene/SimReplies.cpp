@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -36,15 +37,17 @@ bool ReadNumber(std::string_view token, long& out)
     return error == std::errc() && end != token.data();
 }
 
-// The axes of the mask (all: 0xF) are set to the reply's values.
-void ApplyAxisValues(MachineContext* context, const SimReply& reply, const SimReplyRules& rules, unsigned mask = 0xF)
+// The axes are set to the reply's values. With `keepRounded` an axis that stands within the reply's rounding
+// of its value (the reply counts whole thousandths of the axis unit) stays exactly where it is.
+void ApplyAxisValues(MachineContext* context, const SimReply& reply, const SimReplyRules& rules, bool keepRounded = false)
 {
     std::array<long, 4> values = reply.values;
     if (rules.negateFirstValue) values[0] = -values[0];
     const std::array<double, 4> factors = CncAxisFactors();
     for (int i = 0; i < context->axisCount && i < 4; ++i) {
-        if (!(mask & (1u << i))) continue;
         const auto axis = static_cast<std::size_t>(i);
+        const double now = context->axes[axis].position.load() * factors[axis] * 1000.0;
+        if (keepRounded && std::fabs(now - double(values[axis])) < 1.0) continue;
         context->axes[axis].position.store(double(values[axis]) / 1000.0 / factors[axis]);
         MarkAxesChanged(context, 1u << i);
     }
@@ -83,15 +86,14 @@ SimReplyEffect HandleSimReply(MachineContext* context, std::string_view text, co
         return SimReplyEffect::Moved;
     }
     const bool running = context->flags.load() & kFlagRunning;
-    if (reply.word == "TOUCHSETJOINT" && !running) {
-        // A jog brought the stopped tool down onto something: it rests there, the jog goes no further. Only Z
-        // came down; X and Y stay exactly where they are (the reply rounds them to micrometres).
+    if (reply.word == "IMPACTSETJOINT" && !running && rules.surfaceTouch) {
+        // The operator jogged the tool onto the work to measure it: the jog goes no further, and the axes go
+        // back to where the cell last took them, the axes the jog did not move staying exactly as they are.
         AbortMotion(context);
-        ApplyAxisValues(context, reply, rules, 0x4);
+        ApplyAxisValues(context, reply, rules, true);
         return SimReplyEffect::Touched;
     }
-    // A program that drives the tool onto the work without cutting has crashed it: an impact.
-    const int code = reply.word == "TOUCHSETJOINT" ? 53 : ImpactStopCode(reply.word, rules);
+    const int code = ImpactStopCode(reply.word, rules);
     if (code == 0) return SimReplyEffect::None;
     if (g_pointer.remember) g_pointer.remember();
     if (running) {

@@ -3,9 +3,10 @@
 // positions the control reports, the impact replies stop the run (or, with no program running, stop the jog
 // and show why) and then set the axes to the last collision-free positions, "LINEMSG" is taken and not acted on (the
 // 3D view shows its text in the status bar).
-// "TOUCHSETJOINT" is a stopped tool lowered onto something: a jog stops there and the axes take the position
-// where the tool rests, without a word; a program that does it has crashed the tool (stop code 53). Replies
-// are acted on only with the simulated controller: a real machine is never moved back by the 3D control.
+// While the tool-height wizard has the operator touch the tool onto the work, an "IMPACTSETJOINT" outside a
+// run is that touch: the jog stops and the axes take the reply's values (the last position the cell took,
+// short of the surface by at most the step that met it), without a word. Replies are acted on only with the
+// simulated controller: a real machine is never moved back by the 3D control.
 //
 //   "SETJOINT 1 -254000 12700 0"   X 1 in (the first value negated), Y 0.5 in, Z 0 (micrometres / 25.4 / 1000)
 //   "IMPACTSETJOINT 1 ..."         stop code 53, then as SETJOINT
@@ -29,9 +30,11 @@ SimReply ParseSimReply(std::string_view text);
 
 // How the program reads the replies: the mills and lathes negate the first value and give the three impact
 // stop codes; the router keeps the first value and gives stop code 2 for every impact but "IMPACTSETJOINT".
+// `surfaceTouch` while a page on which the tool is touched onto the work is up.
 struct SimReplyRules {
     bool negateFirstValue = true;
     bool routerImpacts = false;
+    bool surfaceTouch = false;
 };
 inline constexpr SimReplyRules kRouterReplyRules{false, true};
 

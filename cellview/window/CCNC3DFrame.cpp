@@ -8,6 +8,7 @@
 
 #include "core/base/AppProfile.h"
 #include "core/base/IOperator.h"
+#include "dialogs/operating/CDlgJog.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/base/FrameMessages.h"
 #include "shell/base/WindowPlacement.h"
@@ -88,7 +89,13 @@ CCNC3DFrame::Created CCNC3DFrame::CreateWindow()
     main_->sendCommand = [this](int command) {
         if (mainFrame_) mainFrame_->Commands().Execute(command);
     };
+    // The jog pad knows when a page has the operator touch the tool onto the work, and holds the tool there.
+    main_->surfaceTouch = [this] {
+        const CDlgJog* pad = JogPad();
+        return pad && pad->SurfaceTouch();
+    };
     main_->toolTouched = [this] {
+        if (CDlgJog* pad = JogPad()) pad->HoldAtSurface();
         if (mainFrame_) mainFrame_->SetStatusText("The tool has touched the surface below it and stops there.");
     };
     for (CCNC3DView2* view : extra_) view->Picture()->installEventFilter(this);
@@ -101,6 +108,12 @@ CCNC3DFrame::Created CCNC3DFrame::CreateWindow()
     });
     doc_->SetControl(main_->Control3D().Control(), main_->Window(), {extra_[0]->Window(), extra_[1]->Window()});
     return Created::Ok;
+}
+
+CDlgJog* CCNC3DFrame::JogPad() const
+{
+    auto* bar = mainFrame_ ? qobject_cast<CJogBar*>(mainFrame_->DockingBar(CMainFrame::Docking::Jog)) : nullptr;
+    return bar ? bar->Pad() : nullptr;
 }
 
 sim3d::WindowId CCNC3DFrame::ActiveViewWindow() const

@@ -12,6 +12,7 @@
 #include <memory>
 
 class CCNC3DDoc;
+class CDlgJog;
 class CCNC3DView;
 class CCNC3DView2;
 class CMainFrame;
@@ -79,6 +80,8 @@ protected:
 
 private:
     void MadeCustom();
+    // The main window's jog pad, or none.
+    CDlgJog* JogPad() const;
 
     std::unique_ptr<CCNC3DDoc> doc_;
     QPointer<CMainFrame> mainFrame_;

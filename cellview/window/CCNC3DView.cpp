@@ -80,7 +80,8 @@ bool CCNC3DView::Create()
                                   Qt::QueuedConnection);
                           return;
                       }
-                      const SimReplyRules rules = doc_.Environment().machine == CellMachine::Router ? kRouterReplyRules : SimReplyRules{};
+                      SimReplyRules rules = doc_.Environment().machine == CellMachine::Router ? kRouterReplyRules : SimReplyRules{};
+                      rules.surfaceTouch = surfaceTouch && surfaceTouch();
                       if (HandleSimReply(GetMachineContext(), text, rules) == SimReplyEffect::Touched && toolTouched) toolTouched();
                   },
                   [this](std::uint32_t message, std::intptr_t wParam, std::intptr_t) {

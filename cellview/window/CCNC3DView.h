@@ -1,7 +1,7 @@
 #pragma once
 // CCNC3DView: the 3D window's main view. It hosts the document's 3D control (whose render window fills it and
 // takes its own mouse input) and receives the control's replies and pick notifications: replies go to the
-// machine (SETJOINT, the touches and the impact stops), a pick of the machine model's push button (22) or door (18) switches the
+// machine (SETJOINT, the impact stops and the tool wizard's touches), a pick of the machine model's push button (22) or door (18) switches the
 // simulated inputs, of the spindle speed knob (20) opens the spindle speed dialog.
 #include "cellview/window/CWy3DSim.h"
 
@@ -34,7 +34,9 @@ public:
     static void SetPickHandler(PickHandler handler);
     // Runs a command of the main window (the simulated inputs' commands).
     std::function<void(int command)> sendCommand;
-    // A jog brought the tool down onto something, where it stopped.
+    // Whether a page on which the tool is touched onto the work is up (an impact of a jog is then that touch).
+    std::function<bool()> surfaceTouch;
+    // A jog brought the tool onto the work, where it stopped.
     std::function<void()> toolTouched;
 
 protected:

@@ -362,6 +362,10 @@ int CDlgJog::StartJog(int code)
         // Nor does one standing at its soft limit (the controller would keep it there).
         const std::uint32_t atSoftLimit = AxesAtSoftLimit(axes, negative & axes);
         if (atSoftLimit) ShowSoftLimit();
+        // Nor does a tool resting on the surface it was touched onto go further down.
+        const std::uint32_t held = AxesHeldAtSurface(axes, negative);
+        if (held) ShowLimitNotice(kSurfaceNotice);
+        axes &= ~held;
         if (asked == axes && !atSoftLimit) ClearLimitNotice();
         if (axes & ~atSoftLimit) {
             if (stepMode_ >= 0 && stepMode_ != JogValues::kContinuous)
@@ -540,6 +544,34 @@ void CDlgJog::ShowSoftLimit()
     // The engine's own text for a move beyond the soft limits; its advice for programs does not fit a jog.
     const QString text = QString::fromStdString(InterpErrorText(ErrSoftLimits)).section('\n', 0, 0);
     ShowLimitNotice(text);
+}
+
+void CDlgJog::SetSurfaceTouch(bool on)
+{
+    surfaceTouch_ = on;
+    if (!on) surfaceZ_.reset();
+}
+
+void CDlgJog::HoldAtSurface()
+{
+    if (!surfaceTouch_ || !context_ || context_->axisCount < 3) return;
+    surfaceZ_ = context_->axes[2].position.load();
+}
+
+bool CDlgJog::HeldAtSurface() const
+{
+    constexpr double kRaised = 1e-6;  // inches: any jog step up frees the tool
+    return surfaceZ_ && context_ && context_->axisCount >= 3 && context_->axes[2].position.load() <= *surfaceZ_ + kRaised;
+}
+
+std::uint32_t CDlgJog::AxesHeldAtSurface(std::uint32_t axes, std::uint32_t negative)
+{
+    constexpr std::uint32_t kZ = 1u << 2;
+    if (!HeldAtSurface()) {
+        surfaceZ_.reset();
+        return 0;
+    }
+    return axes & negative & kZ;
 }
 
 void CDlgJog::ClearLimitNotice()

@@ -19,6 +19,10 @@
 // for a limit switch (in simulation the soft limits act as the switches), "Motion Exceeds Soft Limits!"
 // where a homed machine's soft limits hold the axis. The next jog that moves freely clears it.
 //
+// While a page on which the operator touches the tool onto the work is up (the tool-height wizard's jog
+// pages turn the surface touch on), the 3D cell stops a jog that meets the work there; from then on the pad
+// refuses to jog Z further down, saying why, until the tool has been raised.
+//
 //   auto* bar = new CJogBar(frame);
 //   bar->CreatePad(context, frame, &app.Security(), ProgramId::Zormill);
 //   bar->Pad()->SetJogActive(true);
@@ -30,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "core/controllers/CJogMonitor.h"
 #include "dialogs/operating/JogSettings.h"
@@ -110,6 +115,13 @@ public:
     int GetToolTipText(QWidget* tool, QString& text) override;
     // The limit notice on show (empty when none).
     const QString& LimitNotice() const { return limitNotice_; }
+    // The surface touch: on while a touch page is up; turning it off forgets a tool held at the surface.
+    void SetSurfaceTouch(bool on);
+    bool SurfaceTouch() const { return surfaceTouch_; }
+    // A jog met the surface: the tool stands where it stopped and goes no further down until raised.
+    void HoldAtSurface();
+    bool HeldAtSurface() const;
+    static constexpr const char* kSurfaceNotice = "The tool rests on the surface below it: raise it before jogging down.";
     // The bar it sits in (its context menu hides it).
     void SetBar(CDockFloat* bar) { bar_ = bar; }
     // Runs the settings dialog (a double click on the pad, when allowed); tests answer it.
@@ -140,6 +152,8 @@ private:
     void ShowLimitHit(std::uint32_t axes, std::uint32_t negative);
     void ShowSoftLimit();
     void ClearLimitNotice();
+    // The asked axes that the surface holds: Z downwards while the tool rests on it (forgotten once raised).
+    std::uint32_t AxesHeldAtSurface(std::uint32_t axes, std::uint32_t negative);
 
     MachineContext* context_;
     CMainFrame* frame_;
@@ -168,6 +182,8 @@ private:
     std::unique_ptr<CJogMonitor> monitor_;
     QPointer<CDockFloat> bar_;
     QString limitNotice_;
+    bool surfaceTouch_ = false;
+    std::optional<double> surfaceZ_;  // machine Z where the tool met the surface
 };
 
 class CJogBar final : public CDockFloat {

@@ -39,8 +39,9 @@ CWizToolJog::~CWizToolJog()
 void CWizToolJog::OnSetActive()
 {
     Sheet()->SetWizardButtons(CWizardSheet::kBack | CWizardSheet::kNext);
-    const CDlgJog* pad = Pad();
+    CDlgJog* pad = Pad();
     jogWasOn_ = pad && pad->JogActive();
+    if (pad && touchesTheWork_) pad->SetSurfaceTouch(true);
     PlaceBar();
     activate_->start();
 }
@@ -88,7 +89,10 @@ void CWizToolJog::PlaceBar()
 void CWizToolJog::Restore()
 {
     activate_->stop();
-    if (CDlgJog* pad = Pad(); pad && !jogWasOn_) pad->EndKeyboardJog();
+    if (CDlgJog* pad = Pad()) {
+        if (!jogWasOn_) pad->EndKeyboardJog();
+        if (touchesTheWork_) pad->SetSurfaceTouch(false);
+    }
     jogWasOn_ = false;
     CDockFloat* bar = frame_ ? frame_->DockingBar(CMainFrame::Docking::Jog) : nullptr;
     if (bar) {

@@ -6,6 +6,8 @@
 // activated and keyboard jogging turned on ("Activate Jog"). Leaving the page (Next, Back, Cancel, the close box)
 // puts the bar back as it was and ends the keyboard jogging the page turned on: left on, it would keep the
 // wizard's own tool change from running. Jogging that was on before the page stays as it was.
+// A page on which the tool is touched onto the work turns the jog pad's surface touch on while it is up
+// (CDlgJog): a jog that meets the work in the 3D cell stops there without an impact message.
 
 #include <QRect>
 
@@ -26,6 +28,10 @@ public:
     bool BarWasHidden() const { return wasHidden_; }
     bool BarWasDocked() const { return wasDocked_; }
 
+protected:
+    // The operator touches the tool onto the work on this page.
+    void SetTouchesTheWork(bool on) { touchesTheWork_ = on; }
+
 private:
     CDlgJog* Pad() const;
     void PlaceBar();
@@ -38,5 +44,6 @@ private:
     bool restorePlacement_ = false;
     // Keyboard jogging was on already when the page became active.
     bool jogWasOn_ = false;
+    bool touchesTheWork_ = false;
     QRect placement_;
 };

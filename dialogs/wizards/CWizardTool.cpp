@@ -147,9 +147,12 @@ public:
     {
         auto* column = new QVBoxLayout(this);
         AddText("Use the Jog Panel to move the tip of the reference tool down onto the reference surface, in small "
-                "steps as it comes close.\n\nPress Next when it touches: the present position becomes zero on every "
-                "axis, X and Y as well as Z. Set the work zero of X and Y again afterwards where you need it.",
+                "steps as it comes close. In the 3D cell a jog stops when the tool meets the surface, at most one "
+                "step above it; a smaller step comes closer.\n\nPress Next when it touches: the present position "
+                "becomes zero on every axis, X and Y as well as Z. Set the work zero of X and Y again afterwards "
+                "where you need it.",
                 column);
+        SetTouchesTheWork(true);
         column->addStretch(1);
     }
     int OnWizardBack() override { return wizard_->Flags(CWizardTool::kReferenceInserted) ? 263 : 264; }
@@ -272,9 +275,11 @@ public:
     {
         auto* column = new QVBoxLayout(this);
         AddText("Use the Jog Panel to move the tip of the tool down onto the same reference surface, in small steps "
-                "as it comes close.\n\nPress Next when it touches: the Z reading there, measured from the reference "
-                "height, becomes the tool's height.",
+                "as it comes close. In the 3D cell a jog stops when the tool meets the surface, at most one step "
+                "above it; a smaller step comes closer.\n\nPress Next when it touches: the Z reading there, "
+                "measured from the reference height, becomes the tool's height.",
                 column);
+        SetTouchesTheWork(true);
         column->addStretch(1);
     }
     int OnWizardNext() override

@@ -41,9 +41,10 @@ std::optional<NumericCommand> ParseNumericCommand(std::string_view text)
     if (!index) return std::nullopt;
     NumericCommand c;
     c.index = *index;
-    for (std::string_view field = nextField(rest); !field.empty(); field = nextField(rest)) {
+    for (std::string_view field = nextField(rest); !field.empty() && c.count < int(c.values.size());
+         field = nextField(rest)) {
         const std::optional<std::int32_t> v = wholeInteger(field);
-        if (!v || c.count == int(c.values.size())) return std::nullopt;
+        if (!v) return std::nullopt;
         c.values[std::size_t(c.count++)] = *v;
     }
     return c;

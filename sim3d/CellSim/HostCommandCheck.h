@@ -1,8 +1,9 @@
 #pragma once
-// The host's numeric commands ("CNCSETPOS", "OUTPUT_DIGITAL", "INPUT_DIGITAL") read strictly: the
-// command word, an index and up to 16 signed 32-bit integers, nothing else. The engine's scan stops
-// at the first field it cannot read and leaves the rest 0, which would move a machine to zero or
-// switch channels off on a garbled line; such lines are refused instead.
+// The host's numeric commands ("CNCSETPOS", "OUTPUT_DIGITAL", "INPUT_DIGITAL"): the command word, an
+// index and up to 16 signed 32-bit integers; values not given are 0, and a 17th and later field is
+// not read at all, as a controller that sends more channels than the cell has expects. A field among
+// the first 16 that is not a whole number ("abc", "1.5", "5;") refuses the line: a scan that stopped
+// there would take every value after it as 0 and move a machine to zero or switch channels off.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -16,8 +17,8 @@ struct NumericCommand {
     int count = 0;  // values given
 };
 
-// None when the text has no index, a field that is no integer, a number outside 32 bits or more than
-// 16 values.
+// None when the text has no index, or the index or one of the first 16 values is no whole number or
+// lies outside 32 bits.
 std::optional<NumericCommand> ParseNumericCommand(std::string_view text);
 
 }  // namespace sim3d

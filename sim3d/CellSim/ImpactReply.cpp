@@ -12,10 +12,7 @@ std::string ImpactReplyText(SimContext& ctx, int set, int kind)
 {
     CellState* cell = CellStateOf(ctx);
     if (!cell || !isAxesSet(set)) return "";
-    const char* word = kind == kReplyImpactSetJoint ? "IMPACTSETJOINT"
-                       : kind == kReplyImpact3      ? "IMPACT3"
-                       : kind == kReplyTouch        ? "TOUCHSETJOINT"
-                                                    : "IMPACT";
+    const char* word = kind == kReplyImpactSetJoint ? "IMPACTSETJOINT" : kind == kReplyImpact3 ? "IMPACT3" : "IMPACT";
     const JointValueRow& v = cell->axes.jointValues[std::size_t(set)];
     return format("%s %d %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld", word, set, long(v[0]), long(v[1]), long(v[2]),
                   long(v[3]), long(v[4]), long(v[5]), long(v[6]), long(v[7]), long(v[8]), long(v[9]), long(v[10]),

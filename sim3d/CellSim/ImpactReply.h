@@ -1,7 +1,6 @@
 #pragma once
 // The replies that tell the host a motion ran into something: the reply word, the axes set and the
 // twelve values of the set's last accepted motion, "%s %d %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld".
-// A touch carries the position where the tool came to rest.
 #include <string>
 
 namespace sim3d {
@@ -13,7 +12,6 @@ enum : int {
     kReplyImpactSetJoint = 1,  // a collision of the moving parts
     kReplyImpact = 2,          // cutting while the pneumatic vise is open; gripper moves
     kReplyImpact3 = 3,         // the lathe's tailstock
-    kReplyTouch = 4,           // "TOUCHSETJOINT": a stopped tool came down onto something and rests on it
 };
 
 // The reply text of a kind for an axes set (1 to 25; other sets give "").

@@ -45,16 +45,12 @@ int cncSetPos(SimContext& ctx, const CellCommand& c)
     return cmd ? HandleCncSetPos(ctx, cmd->index, cmd->values) : 0;
 }
 
-// Channel values are "1" or "0"; any other number is refused with the line.
+// A channel value of 0 is off and any other whole number on (a controller with inverted outputs sends
+// them so).
 int digitalChannels(SimContext& ctx, const CellCommand& c, bool outputs)
 {
-    std::optional<NumericCommand> cmd = parsedOrRefused(ctx, c);
+    const std::optional<NumericCommand> cmd = parsedOrRefused(ctx, c);
     if (!cmd) return 0;
-    for (int i = 0; i < cmd->count; ++i)
-        if (cmd->values[std::size_t(i)] != 0 && cmd->values[std::size_t(i)] != 1) {
-            refuse(ctx, c);
-            return 0;
-        }
     return UpdateDigitalChannels(ctx, cmd->index, outputs, std::span(cmd->values).first(std::size_t(cmd->count)));
 }
 

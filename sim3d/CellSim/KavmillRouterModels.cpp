@@ -55,6 +55,8 @@ gfx::ClumpPtr BuildPelrouterModel(SimContext& ctx, gfx::Vec3 position, float ang
         gfx::ClumpPtr tool = BuildDefaultToolModel(112);
         if (!mount || !tool) return nullptr;
         mount->addChild(std::move(tool));
+        // The point where a robot takes parts out of the router, kept in the record (word 100).
+        ctx.pending.solidText = model->addVertex({-0.6f, 0.4f, 0});
     }
     return model;
 }

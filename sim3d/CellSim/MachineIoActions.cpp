@@ -83,7 +83,8 @@ bool MachineOutputAction(std::string_view type, int action, DigitalAction& out)
         return true;
     }
     if (type == "WELDING") {
-        out = StartStopWelding;
+        // Only action 1 switches the welder; the other codes bind the channel to nothing.
+        if (action == 1) out = StartStopWelding;
         return true;
     }
     return CellObjectOutputAction(type, action, out);

@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <vector>
 
 namespace sim3d {
@@ -40,24 +39,6 @@ void storeValues(JointValueRow& row, const AxisValues& v)
 bool onlyRaises(const JointValueRow& stored, const AxisValues& v)
 {
     return v[2] / 10 >= stored[2] && v[0] / 10 == stored[0] && v[1] / 10 == stored[1];
-}
-
-// A command that only lowers the third axis from where the last accepted one stood: the tool comes
-// straight down.
-bool onlyLowers(const JointValueRow& stored, const AxisValues& v)
-{
-    return v[2] / 10 < stored[2] && v[0] / 10 == stored[0] && v[1] / 10 == stored[1];
-}
-
-// The third value (micrometres, as stored) at which a tool that came straight down rests on what it
-// met: its tip on the highest obstacle `top` seen under it. None when that obstacle reached above the
-// tip's last accepted height (the tool ran into it rather than onto it). The third axis value moves
-// the tip by 0.1 micrometre a unit.
-std::optional<std::int32_t> touchValue(const JointValueRow& stored, const AxisValues& v, float tip, float top)
-{
-    const float lowered = float(stored[2] - v[2] / 10) * 1e-6f;
-    if (!(top <= tip + lowered + kProbeLift)) return std::nullopt;
-    return std::int32_t(v[2] / 10 + std::int32_t(std::ceil(double(top - tip) * 1e6)));
 }
 
 void setState(gfx::Clump* c, int state)
@@ -152,8 +133,7 @@ void RecolourStock(gfx::Clump& stock)
     for (int p = 1; p <= stock.polygonCount(); ++p) RecolourCutPolygon(stock, p, own.max.y);
 }
 
-int ProbeToolCollision(SimContext& ctx, gfx::Vec3 camera, gfx::Vec3 reference, bool stockCounts, bool& touched,
-                       float* obstacleTop)
+int ProbeToolCollision(SimContext& ctx, gfx::Vec3 camera, gfx::Vec3 reference, bool stockCounts, bool& touched)
 {
     gfx::Camera* probe = ctx.gripperCamera.get();
     if (!probe || !ctx.scene) return 0;
@@ -167,13 +147,11 @@ int ProbeToolCollision(SimContext& ctx, gfx::Vec3 camera, gfx::Vec3 reference, b
     const gfx::PickResult hit = ctx.scene->pick(*probe, 50, 50);
     if (!hit.hit() || !(reference.y < hit.point.y)) return 0;
     const int tag = hit.clump->tag();
-    int collision = tag >= 301 && tag <= 304 ? 0 : 1;
     if (tag == 400 || tag == 401) {
         touched = true;
-        collision = stockCounts ? 1 : 0;
+        return stockCounts ? 1 : 0;
     }
-    if (collision && obstacleTop) *obstacleTop = hit.point.y;
-    return collision;
+    return tag >= 301 && tag <= 304 ? 0 : 1;
 }
 
 int MillCutStage(SimContext& ctx, RobotTaskEntry& entry, CncModel model, int set, const AxisValues& values,
@@ -217,11 +195,6 @@ int MillCutStage(SimContext& ctx, RobotTaskEntry& entry, CncModel model, int set
     }
     if (ctx.initSendStatus != 1) return 1;
 
-    JointValueRow& stored = cell->axes.jointValues[std::size_t(set)];
-    // A stopped tool lowered straight down may come to rest on what it meets: every probe looks, for the
-    // highest obstacle under the tool.
-    const bool lowering = !spindleTurned && onlyLowers(stored, values);
-    float obstacleTop = -std::numeric_limits<float>::infinity();
     bool touched = false, collision = false;
     if (!cut || throughBottom || (stock && stockBox.max.y > tip + length)) {
         gfx::Clump* head = info.hidesAxisPart3 ? entry.joint(3) : nullptr;
@@ -237,11 +210,9 @@ int MillCutStage(SimContext& ctx, RobotTaskEntry& entry, CncModel model, int set
             const float z = axis.z - shape.radius * float(std::cos(a));
             const gfx::Vec3 reference{x, tip + kProbeLift, z};
             const gfx::Vec3 camera{x, tip + kProbeLift + length + kProbeHeight, z};
-            float top = obstacleTop;
-            if (ProbeToolCollision(ctx, camera, reference, !spindleTurned, touched, &top)) {
+            if (ProbeToolCollision(ctx, camera, reference, !spindleTurned, touched)) {
                 collision = true;
-                obstacleTop = std::max(obstacleTop, top);
-                if (!lowering) break;
+                break;
             }
         }
         setStateAll(spindle, gfx::kClumpOn);
@@ -250,17 +221,10 @@ int MillCutStage(SimContext& ctx, RobotTaskEntry& entry, CncModel model, int set
         setState(cutStock, gfx::kClumpOn);
     }
 
+    // A stopped tool that comes down onto the stock meets an obstacle like any other: the reply carries the
+    // last values that drew none, and the next command is taken whatever its probes find (the latch).
+    JointValueRow& stored = cell->axes.jointValues[std::size_t(set)];
     if (collision && !latches.collision) {
-        const std::optional<std::int32_t> rest = lowering ? touchValue(stored, values, tip, obstacleTop) : std::nullopt;
-        if (rest) {
-            // A touch, not an impact: the tool stops where its tip meets the surface, which becomes the
-            // accepted position, and the host is told where that is.
-            storeValues(stored, values);
-            stored[2] = *rest;
-            latches.collision = latches.clamp = false;
-            SendImpactReply(ctx, set, kReplyTouch);
-            return 1;
-        }
         if (!onlyRaises(stored, values)) {
             RedrawAllViews(ctx);
             SendImpactReply(ctx, set, kReplyImpactSetJoint);

@@ -4,10 +4,8 @@
 // are lowered to the tool's lower surface; the cut faces are recoloured on every second cutting
 // command. When the host runs the control as its machine (INIT 2), four probes look straight down
 // round the tool for what it would run into, and collisions and cutting with an open pneumatic vise
-// are answered with "IMPACTSETJOINT" and "IMPACT". A stopped tool that comes straight down onto
-// something from clear above touches it instead: it rests where its tip meets the surface, and the
-// host hears "TOUCHSETJOINT" with that position. Commands that draw no reply become the axes set's
-// last accepted values.
+// are answered with "IMPACTSETJOINT" and "IMPACT"; a stopped tool sees the stock as an obstacle.
+// Commands that draw no reply become the axes set's last accepted values, which every reply carries.
 #include "sim3d/CellSim/CncModels.h"
 
 #include "gfx/Vec3.h"
@@ -44,9 +42,7 @@ void RecolourStock(gfx::Clump& stock);
 // The probe camera looks straight down from `camera`; 1 when what it sees first lies above the
 // reference point and counts as an obstacle: the stock (400) and the host's old stock (401) set
 // `touched` and count only with `stockCounts`; the tool-changer stations (301 to 304) never count.
-// On a collision `obstacleTop`, when given, takes the height the probe hit.
-int ProbeToolCollision(SimContext& ctx, gfx::Vec3 camera, gfx::Vec3 reference, bool stockCounts, bool& touched,
-                       float* obstacleTop = nullptr);
+int ProbeToolCollision(SimContext& ctx, gfx::Vec3 camera, gfx::Vec3 reference, bool stockCounts, bool& touched);
 
 // The cut and collision stage of a mill or router; `spindleTurned` when the command turned the
 // spindle. Returns 1.

@@ -208,29 +208,41 @@ TEST_F(Milling, CuttingWithTheViseOpenAnswersImpactOnEverySecondCommand)
     EXPECT_TRUE(replies().empty());
 }
 
-TEST_F(Milling, AStoppedToolLoweredOntoTheStockRestsOnItsTop)
+TEST_F(Milling, AStoppedToolLoweredOntoTheStockAnswersImpactSetJointWithTheLastValuesTaken)
 {
     prepare();
     rememberStock();
     command("INIT 1 2");
     host.clear();
     const gfx::Vec3 a = axesOver(onStock(0, 0), 0.004f);
-    const gfx::Vec3 b = axesOver(onStock(0, 0), -0.002f);
-    const gfx::Vec3 onTop = axesOver(onStock(0, 0), 0);
+    const gfx::Vec3 near = axesOver(onStock(0, 0), 0.0007f);
+    const gfx::Vec3 in = axesOver(onStock(0, 0), -0.0005f);
     moveTo(a);
-    moveTo(b);  // straight down past the top: it stops on it, its tip not below the top
-    const std::int32_t rest = cell().axes.jointValues[1][2];
-    EXPECT_GE(rest, std::lround(onTop.z * 1e6));
-    EXPECT_LE(rest, std::lround(onTop.z * 1e6) + 1);
-    moveTo(b);  // pressed further: it stays there
-    const gfx::Vec3 resting{onTop.x, onTop.y, float(rest) * 1e-6f};
-    EXPECT_EQ(replies(), (std::vector<std::string>{impact("TOUCHSETJOINT", resting), impact("TOUCHSETJOINT", resting)}));
-    // Resting there, it slides along the top freely.
-    host.clear();
-    moveTo(axesOver(onStock(0.002f, 0), 0));
+    moveTo(near);  // still clear of the top: taken
     EXPECT_TRUE(replies().empty());
+    moveTo(in);  // straight down onto the top: the stock is an obstacle; the reply carries the step before it
+    EXPECT_EQ(replies(), std::vector<std::string>{impact("IMPACTSETJOINT", near)});
+    EXPECT_EQ(cell().axes.jointValues[1][2], std::lround(near.z * 1e7) / 10);
     // The stopped tool cut nothing.
     EXPECT_NEAR(stock->worldBounds().max.y - stock->worldBounds().min.y, 0.03f - 0.0001f, 1e-6);
+}
+
+TEST_F(Milling, AfterImpactSetJointTheNextCommandIsTakenWhateverItsProbesFind)
+{
+    prepare();
+    rememberStock();
+    command("INIT 1 2");
+    const gfx::Vec3 near = axesOver(onStock(0, 0), 0.0007f);
+    const gfx::Vec3 in = axesOver(onStock(0, 0), -0.0005f);
+    const gfx::Vec3 deeper = axesOver(onStock(0, 0), -0.001f);
+    moveTo(near);
+    moveTo(in);
+    host.clear();
+    moveTo(in);  // the latch: taken, no reply, though the tool sits in the stock
+    EXPECT_TRUE(replies().empty());
+    EXPECT_EQ(cell().axes.jointValues[1][2], std::lround(in.z * 1e7) / 10);
+    moveTo(deeper);  // the collision lasts: answered again, with the values the latch took
+    EXPECT_EQ(replies(), std::vector<std::string>{impact("IMPACTSETJOINT", in)});
 }
 
 TEST_F(Milling, AStoppedToolDrivenIntoTheStockCollidesUntilItOnlyRises)
@@ -247,7 +259,7 @@ TEST_F(Milling, AStoppedToolDrivenIntoTheStockCollidesUntilItOnlyRises)
     moveTo(a);
     moveTo(b);       // down and aside into the stock: refused, the reply carries a
     moveTo(b);       // after a reply the next command is taken whatever it meets
-    moveTo(deeper);  // down from inside the stock is no touch: refused, with b
+    moveTo(deeper);  // down from inside the stock: refused, with b
     moveTo(deeper);
     moveTo(raised);  // only raising is accepted silently
     moveTo(aside);   // refused again, with the raised values

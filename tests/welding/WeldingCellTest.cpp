@@ -11,6 +11,8 @@
 
 #include "sim3d/robots/Gripper.h"
 
+#include "sim3d/CellSim/DigitalIo.h"
+#include "sim3d/CellSim/DigitalIoTable.h"
 #include "sim3d/CellSim/RobotTaskTable.h"
 
 #include "sim3d/engine/Geometry.h"
@@ -91,6 +93,21 @@ TEST_F(WeldingCell, StartsOnlyWithTheGunHeldAndValidSettings)
         // The voltage dial shows the tap.
         gfx::Clump* dial = FindObjectByName(ctx(), "WELDING1")->findTagged(9);
         EXPECT_NEAR(dial->joint().transformPoint({0, 1, 0}).x, -std::sin(std::atof(c.tap) * 60 * 3.14159265 / 180), 1e-4);
+    }
+}
+
+TEST_F(WeldingCell, OnlyActionOneOfAnOutputSwitchesTheWelder)
+{
+    // The other action codes bind the channel to nothing: it follows the host and the welder stays off.
+    for (const char* action : {"1", "2", "3", "4", "9"}) {
+        SCOPED_TRACE(::testing::Message() << "action " << action);
+        ASSERT_TRUE(openWeldCell({{"DigitalI/O1", "OUT1", std::string("WELDING1 ") + action + " 0 ;WELDER ON"}}));
+        takeGun();
+        send(weldtest::AlongTheSeam(0));
+        const bool switches = std::string(action) == "1";
+        EXPECT_EQ(send(kWelderOn), switches ? V{"LINEMSG StartWeldingProcess"} : V{});
+        EXPECT_EQ(welding().active, switches);
+        EXPECT_EQ(OutputState(ctx(), 1, 1), kChannelOn);
     }
 }
 

@@ -131,7 +131,12 @@ AttachPoint DeviceAttachPoint(SimContext& ctx, int device, int p)
         if (p < 1 || p > 3) return badIndex(name);
         out.offset = {-0.34f * float(p - 2), 0.085f, 0};
     } else if (type == "GRVFDR") {
-        if (!taggedOrigin(10, &out.offset)) return AttachPoint{};
+        // The place marker is modelled where it lies on the chute, round the feeder's own origin: its place is
+        // the middle of its block.
+        gfx::Clump* marker = dev->findTagged(10);
+        const gfx::Box b = marker && marker != dev ? marker->worldBounds() : gfx::Box();
+        if (b.empty()) return AttachPoint{};
+        out.offset = inDeviceFrame(*dev, (b.min + b.max) * 0.5f);
     } else if (type == "PART") {
         if (!taggedOrigin(101, &out.offset)) out.offset = raised(attach, 0.001f);
     } else {

@@ -105,43 +105,53 @@ TEST_F(Replies, AnImpactStopsTheRunOrShowsWhyAndMovesBack)
     EXPECT_DOUBLE_EQ(Axis(0), 1.0);
 }
 
-TEST_F(Replies, AJogStopsWhereItsToolTouchesOrHits)
+TEST_F(Replies, AJogStopsWhereItMeetsTheWorkSilentlyOnlyWhileTheToolIsTouchedOntoIt)
 {
-    // A jog lowering Z: the tool comes down onto the work, rests there without a word, and the jog ends. Only Z
-    // takes the reply's value: X and Y stay as they are, not rounded to the reply's micrometres.
+    SimReplyRules touching;
+    touching.surfaceTouch = true;
+    // The tool wizard's touch: the jog lowering Z stops, the axes take the reply's values, no word. X stands
+    // within the reply's rounding of its value and stays exactly where it is.
     context.axes[0].position.store(1.00001);
     context.jogMode = 0;
     ASSERT_TRUE(JogAxes(&context, 0x4, 0x4));
     ASSERT_TRUE(GetMovingAxes(&context, 0xF));
-    EXPECT_EQ(HandleSimReply(&context, "TOUCHSETJOINT 1 -25400 0 -12700 100 0 0 0 0 0 0 0 0"), SimReplyEffect::Touched);
+    EXPECT_EQ(HandleSimReply(&context, "IMPACTSETJOINT 1 -25400 0 -12700 100 0 0 0 0 0 0 0 0", touching),
+              SimReplyEffect::Touched);
     EXPECT_FALSE(GetMovingAxes(&context, 0xF));
     EXPECT_DOUBLE_EQ(Axis(0), 1.00001);
     EXPECT_DOUBLE_EQ(Axis(2), -0.5);
     EXPECT_TRUE(op.Boxes().empty());
     EXPECT_EQ(context.stopCode.load(), 0);
+    // An axis the jog moved away from the reply's value goes back to it.
+    context.axes[1].position.store(0.3);
+    EXPECT_EQ(HandleSimReply(&context, "IMPACTSETJOINT 1 -25400 2540 -12700", touching), SimReplyEffect::Touched);
+    EXPECT_DOUBLE_EQ(Axis(1), 0.1);
 
-    // A jog into an obstacle stops before the operator is told why.
+    // Any other time a jog into an obstacle stops before the operator is told why.
     ASSERT_TRUE(JogAxes(&context, 0x1, 0));
     EXPECT_EQ(HandleSimReply(&context, "IMPACTSETJOINT 1 0 0 0"), SimReplyEffect::Impact);
     EXPECT_FALSE(GetMovingAxes(&context, 0xF));
     ASSERT_EQ(op.Boxes().size(), 1u);
     EXPECT_EQ(op.Boxes()[0].text, "Operator Requested Stop.\nAn Impact has occured.");
 
-    // A program that drives the stopped tool onto the work has crashed it.
+    // A run that drives the tool onto the work has crashed it, touch page or not; the vise's impact is never a touch.
     context.flags.store(kFlagRunning);
-    EXPECT_EQ(HandleSimReply(&context, "TOUCHSETJOINT 1 0 0 -25400"), SimReplyEffect::Impact);
+    EXPECT_EQ(HandleSimReply(&context, "IMPACTSETJOINT 1 0 0 -25400", touching), SimReplyEffect::Impact);
     EXPECT_EQ(context.stopCode.load(), 53);
     EXPECT_DOUBLE_EQ(Axis(2), -1.0);
-    EXPECT_EQ(op.Boxes().size(), 1u);
     context.flags.store(0);
+    EXPECT_EQ(HandleSimReply(&context, "IMPACT 1 0 0 0", touching), SimReplyEffect::Impact);
+    EXPECT_EQ(op.Boxes().size(), 2u);
 }
 
 TEST_F(Replies, ARealMachineIsNeverMovedByTheCell)
 {
     context.controllerType = 1;
+    SimReplyRules touching;
+    touching.surfaceTouch = true;
     HandleSimReply(&context, "SETJOINT 1 -25400 0 0");
     HandleSimReply(&context, "IMPACT 1 -25400 0 0");
-    EXPECT_EQ(HandleSimReply(&context, "TOUCHSETJOINT 1 -25400 0 0"), SimReplyEffect::None);
+    EXPECT_EQ(HandleSimReply(&context, "IMPACTSETJOINT 1 -25400 0 0", touching), SimReplyEffect::None);
     EXPECT_DOUBLE_EQ(Axis(0), 0.0);
     EXPECT_TRUE(op.Boxes().empty());
 }

@@ -1,10 +1,11 @@
 // Zormill in simulation with its 3D cell, from a first start, set up as a new user sets it up: the tool-height
-// wizard's reference and tool touches on the stock are touches, not impacts, and what it stores is what the
-// position window showed; the Manual vise chosen in the stock set-up takes its own defaults, and the cell is
+// wizard's reference and tool touches on the stock stop the jog without an impact and come as close as the
+// smallest step, and what it stores is what the position window showed; the Manual vise chosen in the stock set-up takes its own defaults, and the cell is
 // never drawn with the vise in the table or the table away from where the machine stands.
 #include "tests/cellview/window/CellWindowRig.h"
 
 #include "cellview/scene/CellTags.h"
+#include "cellview/scene/HostCommands.h"
 #include "cellview/setup/CDlgSetupSmallClamps.h"
 #include "cellview/setup/CDlgSetupVise.h"
 #include "cellview/window/CCNC3DFrame.h"
@@ -23,6 +24,7 @@
 #include "shell/app/CCustomStatBar.h"
 #include "shell/displays/CWndPosView.h"
 #include "shell/widgets/CODCheckBox.h"
+#include "sim3d/CellSim/SimulatedCell.h"
 #include "sim3d/engine/EngineGlobals.h"
 #include "sim3d/engine/IWindowSystem.h"
 #include "sim3d/engine/SimContext.h"
@@ -36,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -100,12 +103,54 @@ protected:
         ASSERT_TRUE(stopped) << "the jog went on";
         QTest::qWait(300);
     }
-    // The tool's tip rests on the stock's top: not in it, and no more than a micrometre above it.
-    void ExpectResting(const char* what)
+    // Whether the cell was last sent the machine's Z (in tenths of a micrometre) and took it (its accepted values
+    // count micrometres): its model then stands where the machine does.
+    bool CellTookZ()
     {
+        const sim3d::CellState* cell = sim3d::CellStateOf(Cell());
+        const long z = long(std::trunc(Machine(2) * CncAxisScales()[2]));
+        return cell && cell->commandValues[2] == z && cell->axes.jointValues[1][2] == z / 10;
+    }
+    // One press of a jog pad key in the step mode chosen, until the machine stands and the cell has its Z.
+    void Press(int key)
+    {
+        CDlgJog* pad = JogPadOf(*app);
+        QTest::mouseClick(pad->Button(key), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(PumpUntil([&] { return !GetMovingAxes(context, 0xF) && CellTookZ(); }));
+    }
+    // Raised one step of the mode, then down step by step until the pad holds the tool at the surface.
+    void StepDownOntoTheSurface(int mode)
+    {
+        CDlgJog* pad = JogPadOf(*app);
+        QTest::mouseClick(pad->Button(mode), Qt::LeftButton, {}, QPoint(5, 5));
+        Press(1073);
+        ASSERT_FALSE(pad->HeldAtSurface()) << "raising frees the tool";
+        for (int i = 0; i < 100 && !pad->HeldAtSurface(); ++i) Press(1074);
+        ASSERT_TRUE(pad->HeldAtSurface());
+    }
+    // The touch as an operator makes it: a fast continuous jog down until the cell stops it, then closer with
+    // steps B and A. Every stop is silent, the tool never goes into the stock, a jog further down is refused
+    // until the tool is raised, and the tool ends no more than step A above the surface.
+    void TouchDown(const char* what)
+    {
+        CDlgJog* pad = JogPadOf(*app);
+        HoldZDown();
+        ASSERT_TRUE(pad->HeldAtSurface()) << what;
+        ASSERT_TRUE(PumpUntil([&] { return CellTookZ(); }));
+        EXPECT_GE(ToolBox().min.y - StockBox().max.y, -1.5e-6f) << what;
+        const double held = Machine(2);
+        QTest::mouseClick(pad->Button(CDlgJog::kStepB), Qt::LeftButton, {}, QPoint(5, 5));
+        Press(1074);
+        EXPECT_DOUBLE_EQ(Machine(2), held) << what;
+        EXPECT_EQ(pad->LimitNotice(), CDlgJog::kSurfaceNotice) << what;
+        Shoot(frame, "main-window-tool-held-at-surface");
+        StepDownOntoTheSurface(CDlgJog::kStepB);
+        StepDownOntoTheSurface(CDlgJog::kStepA);
         const float gap = ToolBox().min.y - StockBox().max.y;
-        EXPECT_GE(gap, -1e-7f) << what;
-        EXPECT_LE(gap, 1.5e-6f) << what;
+        EXPECT_GE(gap, -1.5e-6f) << what;
+        EXPECT_LE(gap, 0.001f * 0.0254f + 1.5e-6f) << what;
+        EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(BoxTexts());
+        EXPECT_EQ(context->stopCode.load(), 0);
     }
     template <class T>
     T* Wizard()
@@ -150,13 +195,10 @@ TEST_F(CellSetUp, TheToolWizardsTouchesRestOnTheStockAndItStoresTheZShown)
 
     // The reference tool comes down onto the stock's top and stops there: a touch, no impact, X and Y kept.
     ASSERT_EQ(wizard->ActivePageId(), 265);
-    HoldZDown();
-    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(BoxTexts());
-    ExpectResting("the reference tool");
+    TouchDown("the reference tool");
     EXPECT_DOUBLE_EQ(Machine(0), x);
     EXPECT_DOUBLE_EQ(Machine(1), y);
     EXPECT_EQ(frame->StatusBarPanes()->MessageText(), "The tool has touched the surface below it and stops there.");
-    EXPECT_EQ(context->stopCode.load(), 0);
     ShootWizard(wizard, "wizard-tool-reference-height");
     ShootTip("cell-tool-touch");
     const double reference = Machine(2);
@@ -184,9 +226,7 @@ TEST_F(CellSetUp, TheToolWizardsTouchesRestOnTheStockAndItStoresTheZShown)
     ASSERT_TRUE(PumpUntil([&] { return wizard->NextButton()->isEnabled(); }));
     wizard->NextButton()->click();
     ASSERT_EQ(wizard->ActivePageId(), 269);
-    HoldZDown();
-    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(BoxTexts());
-    ExpectResting("tool 1");
+    TouchDown("tool 1");
     ShootWizard(wizard, "wizard-tool-height");
 
     // What the position window shows is what is stored, and the last page says why Z then reads 0.
