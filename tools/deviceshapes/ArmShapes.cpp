@@ -137,8 +137,8 @@ ClumpPtr scaraShape()
     return root;
 }
 
-// The hydraulic station: its arm on a table with four places round it (201 to 204) and a press whose ram
-// (210) comes down on place 201 while the station works.
+// The hydraulic station: its arm (with its own fingers 106 and 107) on a table with four places round it (201 to
+// 204) and a press whose ram (210) comes down on place 201 while the station works.
 ClumpPtr hydraulicStationShape()
 {
     ClumpPtr root = shapePart(0, [](Modeller& m) {
@@ -154,7 +154,10 @@ ClumpPtr hydraulicStationShape()
     ArmSpec s{{100, 101, 102, 103, 104, 0, 105, 0, 0}, 0.2525f, 0.245f, 0.05f, 0, 0, 0.22f, 0.14f};
     s.paint = {0.85f, 0.2f, 0.15f};
     Clump* top = hangPart(*root, shapePart(0, [](Modeller&) {}), {0, 0.72f, 0});
-    if (!top || !hangArm(*top, s)) return nullptr;
+    Clump* gripper = top ? hangArm(*top, s) : nullptr;
+    if (!gripper) return nullptr;
+    // The station's own fingers, which its gripper definition names.
+    hangFingers(*gripper, 106, 107, s.tool);
     const Vec3 places[] = {{-0.38f, 0.72f, 0}, {0, 0.72f, -0.38f}, {0.38f, 0.72f, 0}, {0, 0.72f, 0.38f}};
     for (int p = 0; p < 4; ++p)
         hangPart(*root, shapePart(201 + p, [](Modeller& m) {

@@ -142,6 +142,18 @@ ClumpPtr cimPartShape(int n)
     });
 }
 
+// A pedestal that raises a device standing on it to 0.6805, the height at which a rotary table's top meets a belt
+// on a bench (a named shape, "RWXNAME" object PEDESTAL).
+ClumpPtr pedestalShape()
+{
+    return shapePart(0, [](Modeller& m) {
+        paintSurface(m, kFrame);
+        boxAt(m, {0.36f, 0.02f, 0.36f}, {0, 0.01f, 0});
+        cylinderAt(m, 0.6405f, 0.07f, {0, 0.02f, 0}, 24);
+        boxAt(m, {0.3f, 0.02f, 0.3f}, {0, 0.6705f, 0});
+    });
+}
+
 }  // namespace
 
 std::vector<NamedShape> SceneryShapes()
@@ -152,6 +164,7 @@ std::vector<NamedShape> SceneryShapes()
     out.push_back({"MANAGER.RWX", computerShape({0.3f, 0.3f, 0.32f}, true, 0.34f)});
     out.push_back({"COMPUTER.RWX", computerShape(kCase, true, 0.26f)});
     out.push_back({"PLCCABINET.RWX", plcCabinetShape()});
+    out.push_back({"PEDESTAL.RWX", pedestalShape()});
     for (int n = 0; n <= 10; ++n) out.push_back({"USER" + std::to_string(n) + ".RWX", userObjectShape(n)});
     for (int n = 1; n <= 4; ++n) out.push_back({"PART" + std::to_string(n) + "_0.RWX", cellPartShape(n)});
     for (int n = 1; n <= 10; ++n) out.push_back({"CIMPART" + std::to_string(n) + ".RWX", cimPartShape(n)});
