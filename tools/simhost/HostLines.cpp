@@ -207,7 +207,7 @@ const std::string& HostLinesText()
              "draw). `simhost --example CELL > lines.txt` writes one as a transcript, and\n"
              "`simhost --virtual-clock --feed lines.txt resources/cells/CELL` feeds it as a controller would.\n";
         for (const CellExample& e : kExamples) {
-            t += "\n" + e.cell + " (mode " + std::to_string(e.mode) + ", simhost " + e.options + "): ";
+            t += "\n" + e.cell + " (mode " + std::to_string(e.mode) + "; simhost " + e.options + ")\n  ";
             for (char c : e.about) t += c == '\n' ? std::string("\n  ") : std::string(1, c);
             t += "\n";
             for (const std::string& line : e.transcript) t += "    " + line + "\n";
