@@ -14,7 +14,7 @@
 # (help-*.png). Then the 3D control on its own: its host with the Zormill's cell and the control's property page.
 # The welding cell in the host while its robot welds (simhost-welding-*.png). Then Send Tool to Corner in
 # Zormill's 3D window (send-tool-to-corner.png). Last, the robot-tended Zormill and Zorlathe cells in the host
-# (simhost-tended-*.png).
+# (simhost-tended-*.png) and the robot on its slide between a belt and a rotary table (simhost-slide-robot.png).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build}")

@@ -53,7 +53,8 @@ struct Engine : sim3d::fuzzing::SimFuzzEngine {
     Engine() : SimFuzzEngine("robotcell", {})
     {
         for (const auto& e : fs::directory_iterator(fs::path(WKAV_SOURCE_DIR) / "resources/shapes"))
-            fs::copy_file(e.path(), folder / "RESOURCE" / e.path().filename(), fs::copy_options::overwrite_existing);
+            fs::copy(e.path(), folder / "RESOURCE" / e.path().filename(),
+                     fs::copy_options::overwrite_existing | fs::copy_options::recursive);
         layout = (folder / "ROBOTCELL.3DC").string();
         fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/ZORMILL.3DC", layout, fs::copy_options::overwrite_existing);
         plat::ProfileBatch b;

@@ -27,7 +27,8 @@ struct Engine : sim3d::fuzzing::SimFuzzEngine {
     Engine() : SimFuzzEngine("tendedcell", {})
     {
         for (const auto& e : fs::directory_iterator(fs::path(WKAV_SOURCE_DIR) / "resources/shapes"))
-            fs::copy_file(e.path(), folder / "RESOURCE" / e.path().filename(), fs::copy_options::overwrite_existing);
+            fs::copy(e.path(), folder / "RESOURCE" / e.path().filename(),
+                     fs::copy_options::overwrite_existing | fs::copy_options::recursive);
         mill = (folder / "ZORMILLTENDING.3DC").string();
         lathe = (folder / "ZORLATHEROBOT.3DC").string();
         fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/ZORMILLTENDING.3DC", mill, fs::copy_options::overwrite_existing);

@@ -20,13 +20,14 @@ namespace celltest {
 
 namespace fs = std::filesystem;
 
-// Copies every stand-in shape and bitmap of resources/shapes into the folder.
+// Copies every stand-in shape and bitmap of resources/shapes (with the lettering's glyph folders) into the folder.
 inline void copyStandInShapes(const fs::path& resourceFolder)
 {
     fs::create_directories(resourceFolder);
     for (const auto& e : fs::directory_iterator(fs::path(WKAV_SOURCE_DIR) / "resources/shapes"))
         if (e.path().extension() != ".md")
-            fs::copy_file(e.path(), resourceFolder / e.path().filename(), fs::copy_options::overwrite_existing);
+            fs::copy(e.path(), resourceFolder / e.path().filename(),
+                     fs::copy_options::overwrite_existing | fs::copy_options::recursive);
 }
 
 using KeyChange = std::tuple<std::string, std::string, std::string>;  // section, key, value

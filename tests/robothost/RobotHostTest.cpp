@@ -1,6 +1,7 @@
 // The shipped robot cells as a cell controller drives them through the host program: their transcripts sent over
 // a serial line (a socat pseudo-terminal pair) give the host's reply log the command intake gives, line by line.
 #include "tests/robothost/SerialTranscript.h"
+#include "tests/robots/SlideRobotTranscript.h"
 #include "tests/robots/TendingTranscript.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,17 @@ TEST(RobotHost, TheTendedMillOverASerialLineGivesTheSameReplies)
     const auto& transcript = robottest::MillTendingTranscript();
     const robottest::SerialRun run =
         robottest::RunTranscriptOverSerialLine("ZORMILLTENDING.3DC", transcript, {"--virtual-clock"});
+    ASSERT_TRUE(run.ready) << run.failure;
+    EXPECT_EQ(run.failure, "");
+    EXPECT_EQ(run.replies, AllReplies(transcript));
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+// The robot on its slide with the belt and the rotary table on its peripheral axes.
+TEST(RobotHost, TheSlideRobotOverASerialLineGivesTheSameReplies)
+{
+    const auto& transcript = robottest::SlideRobotTranscript();
+    const robottest::SerialRun run = robottest::RunTranscriptOverSerialLine("SLIDEROBOT.3DC", transcript, {"--virtual-clock"});
     ASSERT_TRUE(run.ready) << run.failure;
     EXPECT_EQ(run.failure, "");
     EXPECT_EQ(run.replies, AllReplies(transcript));

@@ -1,6 +1,6 @@
 #pragma once
 // A program run by a test: started with its arguments and extra environment, its standard input from a file
-// (or /dev/null) and its output dropped; ended by a signal, or awaited.
+// (or /dev/null) and its output (standard and error) into a file or dropped; ended by a signal, or awaited.
 #include <csignal>
 #include <string>
 #include <vector>
@@ -10,7 +10,7 @@
 class HostProcess {
 public:
     HostProcess(const std::vector<std::string>& command, const std::vector<std::string>& environment,
-                const std::string& input = "/dev/null");
+                const std::string& input = "/dev/null", const std::string& output = "/dev/null");
     ~HostProcess();
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;

@@ -61,6 +61,11 @@ TEST(HostOptions, ReadsTheLayoutItsModeAndHowToRun)
         {{"--grab-after", "soon", "LINE.K5Q"}, 0},
         {{"--grab-after", "-1", "LINE.K5Q"}, 0},
         {{"--grab-after"}, 0},
+        {{"--pace", "0.5", "--reply-wait", "2", "--feed", "lines.txt", "CELL.3DC"}, 4},
+        {{"--pace", "-1", "CELL.3DC"}, 0},
+        {{"--reply-wait", "soon", "CELL.3DC"}, 0},
+        {{"--feed"}, 0},
+        {{"--example"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -82,6 +87,18 @@ TEST(HostOptions, ReadsTheLayoutItsModeAndHowToRun)
     EXPECT_EQ(all.options->layout, "CELL.3DC");
     EXPECT_EQ(ParseHostOptions({"--logo3d", "LINE.K5Q"}).options->logo3D, "LINE.K5Q");
     EXPECT_EQ(ParseHostOptions({"--grab-after", "12.5"}).options->grabAfter, 12.5);
+    const ParsedOptions fed = ParseHostOptions({"--pace", "0.5", "--reply-wait", "2", "--feed", "lines.txt", "CELL.3DC"});
+    ASSERT_TRUE(fed.options);
+    EXPECT_EQ(fed.options->pace, 0.5);
+    EXPECT_EQ(fed.options->replyWait, 2);
+    EXPECT_EQ(fed.options->feedFile, "lines.txt");
+    // What is printed instead of running the host.
+    EXPECT_EQ(ParseHostOptions({"--help"}).print, HostPrint::Usage);
+    EXPECT_EQ(ParseHostOptions({"--lines"}).print, HostPrint::Lines);
+    const ParsedOptions example = ParseHostOptions({"--example", "SLIDEROBOT.3DC"});
+    EXPECT_EQ(example.print, HostPrint::Example);
+    EXPECT_EQ(example.exampleCell, "SLIDEROBOT.3DC");
+    EXPECT_EQ(ParseHostOptions({"CELL.3DC"}).print, HostPrint::None);
 }
 
 TEST_F(SimHost, TheZormillsCellAnswersLinesFromASerialLineIntoTheLogOnly)
@@ -195,7 +212,7 @@ TEST_F(SimHost, TheRobotCellTakesThePartFromTheFeeder)
     EXPECT_EQ(lines, (std::vector<std::string>{"> INIT 1 2", "< INPUT_DIGITAL 1 0 0 0 0 0 0 0 0 ", "> GRIPPER 2 0",
                                                "< SETGRIPPER 1 69.999000 0 ", "> GRIPPER 2 1",
                                                "< SETGRIPPER 1 20.000000 0 ", "> JOINT 2 -90000 0 0 0 0 0 0",
-                                               "# input ended: leaving"}));
+                                               "# no reply to JOINT 2 -90000 0 0 0 0 0 0", "# input ended: leaving"}));
 }
 
 // The two mills with a tool changer and a rotary table on a bench, with a robot whose hinged gripper opens

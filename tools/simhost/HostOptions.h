@@ -1,8 +1,11 @@
 #pragma once
-// The host's command line: a layout to open, the mode to open it in, and how the host runs.
+// The host's command line: a layout to open, the mode to open it in, where its lines come from and how the host
+// runs.
 //
 //   simhost [--mode N] [--serial] [--show-joints] [--log FILE] [--logo3d LAYOUT] [--virtual-clock]
-//           [--quit-at-end] [--grab FILE] [--grab-after SECONDS] [LAYOUT]
+//           [--feed FILE] [--pace SECONDS] [--reply-wait SECONDS] [--quit-at-end] [--grab FILE]
+//           [--grab-after SECONDS] [LAYOUT]
+//   simhost --lines | --example CELL | --help
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,12 +21,20 @@ struct HostOptions {
     bool quitAtEnd = false;         // leave once the input has ended and no demo script runs
     std::string grabFile;           // the window is written there as a PNG once the layout is drawn
     double grabAfter = 0;           // ... and this many seconds of the simulation's clock have passed
+    std::string feedFile;           // a transcript of lines fed to the control instead of the standard input
+    double pace = 0;                // seconds of the simulation's clock between two lines fed
+    double replyWait = 10;          // seconds a transcript's awaited reply may take
 };
+
+// What the command line asks for besides running the host: a text to print and leave.
+enum class HostPrint { None, Usage, Lines, Example };
 
 // The options, or the problem with them (usage text included).
 struct ParsedOptions {
     std::optional<HostOptions> options;
     std::string problem;
+    HostPrint print = HostPrint::None;  // with options empty: print this (the usage, the lines, a cell's example)
+    std::string exampleCell;
 };
 ParsedOptions ParseHostOptions(const std::vector<std::string>& arguments);
 

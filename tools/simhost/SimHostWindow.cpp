@@ -40,7 +40,8 @@ QString fromText(std::string_view s)
 
 }  // namespace
 
-SimHostWindow::SimHostWindow(HostOptions options, HostLog& log) : options_(std::move(options)), log_(log)
+SimHostWindow::SimHostWindow(HostOptions options, HostLog& log)
+    : options_(std::move(options)), log_(log), feed_({options_.pace, options_.replyWait})
 {
     setWindowTitle(tr("Wy3DSim Host"));
     auto* split = new QSplitter(Qt::Vertical, this);
@@ -176,6 +177,7 @@ bool SimHostWindow::OpenLayout(const std::string& path)
               ModeName(mode) + ")");
     scriptRunning_ = made && control_->IsDemoRun() != 0;
     if (scriptRunning_) log_.note("demo script started");
+    feed_.Start(ElapsedSeconds());
     if (made && options_.showJoints) control_->ShowRobotJoints(0, 1);
     FitControl();
     UpdateStatus();
@@ -201,14 +203,56 @@ void SimHostWindow::CloseSerialLine()
 
 void SimHostWindow::SendLine(const std::string& line)
 {
-    log_.sent(line);
-    replies_->appendPlainText("> " + QString::fromStdString(line));
-    if (control_) control_->SendMsg(line, 0);
+    SendToControl(line);
+}
+
+void SimHostWindow::FeedLine(const std::string& line)
+{
+    feed_.AddLine(line);
+    // Without a pace a piped line goes out as it comes; with one the tick sends it when it is due.
+    if (options_.pace <= 0) PumpFeed();
+}
+
+void SimHostWindow::FeedTranscriptLine(const std::string& line)
+{
+    feed_.AddTranscriptLine(line);
+    transcript_ = true;
 }
 
 void SimHostWindow::InputEnded()
 {
     inputEnded_ = true;
+    feed_.EndOfInput();
+}
+
+void SimHostWindow::SendToControl(const std::string& line)
+{
+    if (mode_ != sim3d::kModeCimSimulation) NoteUnanswered(true);
+    log_.sent(line);
+    replies_->appendPlainText("> " + QString::fromStdString(line));
+    unanswered_.push_back({line, ElapsedSeconds()});
+    if (control_) control_->SendMsg(line, 0);
+}
+
+void SimHostWindow::NoteUnanswered(bool all)
+{
+    const double now = ElapsedSeconds();
+    std::erase_if(unanswered_, [&](const SentLine& s) {
+        if (!all && now - s.at < 1.0) return false;
+        log_.note("no reply to " + s.line);
+        return true;
+    });
+}
+
+void SimHostWindow::PumpFeed()
+{
+    while (std::optional<std::string> line = feed_.Next(ElapsedSeconds())) {
+        SendToControl(*line);
+        sentThisTick_ = true;
+        // On the virtual clock what a transcript's line starts runs out before its next line goes.
+        if (clock_ && transcript_) break;
+    }
+    for (const std::string& note : feed_.TakeNotes()) log_.note(note);
 }
 
 void SimHostWindow::copyData(sim3d::WindowId, int tag, std::string_view text)
@@ -216,6 +260,8 @@ void SimHostWindow::copyData(sim3d::WindowId, int tag, std::string_view text)
     if (tag != sim3d::kCopyDataSimReply) return;
     log_.received(text);
     Received("< ", text);
+    unanswered_.clear();
+    feed_.Replied(text);
 }
 
 void SimHostWindow::post(sim3d::WindowId, std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam)
@@ -273,16 +319,21 @@ double SimHostWindow::ElapsedSeconds() const
 void SimHostWindow::Tick()
 {
     if (quitting_) return;
+    sentThisTick_ = false;
+    // A picture to take: the virtual clock starts once the window has been drawn, so that the picture's time is the
+    // cell's.
+    if (clock_ && grabPending_ && !(isVisible() && realTime_.elapsed() > 300)) return;
     if (clock_ && control_) {
         // A controller that waits for the cell sees a clamp close, a door open or a part land before its next
         // line. On a virtual clock no time passes while it waits, so the steps a line started run out here, before
-        // the event loop takes the next line; a demo script plays on tick by tick, and a cell that never settles
-        // still lets lines in now and then.
+        // the next line goes; a demo script plays on tick by tick, and a cell that never settles still lets lines in
+        // now and then. With a pace the cell ticks one tick at a time: the pace is the time between the lines.
         constexpr int kMostTicksAtOnce = 2000;
+        const bool runOut = options_.pace <= 0 && !scriptRunning_;
         int ticks = 0;
         do {
             clock_->advance(kTick);
-        } while (control_->tick() && !scriptRunning_ && ++ticks < kMostTicksAtOnce);
+        } while (control_->tick() && runOut && ++ticks < kMostTicksAtOnce);
     }
     if (scriptRunning_ && control_ && control_->IsDemoRun() == 0) {
         scriptRunning_ = false;
@@ -290,10 +341,18 @@ void SimHostWindow::Tick()
         std::snprintf(text, sizeof text, "demo script ended after %.2f s", ElapsedSeconds());
         log_.note(text);
     }
-    if (grabPending_ && isVisible() && realTime_.elapsed() > 300 && ElapsedSeconds() >= options_.grabAfter) Grab();
-    if (options_.quitAtEnd && inputEnded_ && !scriptRunning_ && !grabPending_) {
+    PumpFeed();
+    NoteUnanswered(false);
+    // The picture shows what the lines piped or fed have done, unless a time for it was given.
+    const bool linesDone =
+        options_.grabAfter > 0 || (!sentThisTick_ && !feed_.HasLineDue() && (inputEnded_ || !inputPiped_));
+    if (grabPending_ && isVisible() && realTime_.elapsed() > 300 && ElapsedSeconds() >= options_.grabAfter && linesDone)
+        Grab();
+    // A line sent in this tick has had no tick of its own yet: the host stays for one.
+    if (options_.quitAtEnd && inputEnded_ && feed_.Finished() && !sentThisTick_ && !scriptRunning_ && !grabPending_) {
         quitting_ = true;
-        log_.note("input ended: leaving");
+        NoteUnanswered(true);
+        log_.note(feed_.Stopped() ? "the transcript stopped: leaving" : "input ended: leaving");
         close();
     }
 }

@@ -4,6 +4,7 @@
 // its serial line, and shows and logs every reply, LINEMSG and notification the control sends back. It
 // interprets no command itself and never answers on the serial line.
 #include "tools/simhost/HostOptions.h"
+#include "tools/simhost/LineFeed.h"
 
 #include "sim3d/engine/ISimHost.h"
 
@@ -38,10 +39,17 @@ public:
     // Dispatch methods 56 and 57; the first answers whether the line is open.
     bool OpenSerialLine();
     void CloseSerialLine();
-    // A line to the control's message method, as typed.
+    // A line to the control's message method, as typed: it goes out at once.
     void SendLine(const std::string& line);
-    // The standard input has ended: with --quit-at-end the host may leave.
+    // A line of the standard input, or a transcript file's line: it goes out at the feed's pace.
+    void FeedLine(const std::string& line);
+    void FeedTranscriptLine(const std::string& line);
+    // The standard input or the transcript has ended: with --quit-at-end the host may leave once it is all sent.
     void InputEnded();
+    // The standard input is piped, not typed: a picture waits for its lines to have gone out and run.
+    void ExpectPipedInput() { inputPiped_ = true; }
+    // The host's exit status beyond the event loop's: 3 when a fed transcript's reply did not come.
+    int ExitStatus() const { return feed_.Stopped() ? 3 : 0; }
 
     sim3d::Wy3DSimWidget* Control() const { return control_; }
 
@@ -63,11 +71,24 @@ private:
     void Received(const QString& prefix, std::string_view text);
     void UpdateStatus();
     void Tick();
+    void PumpFeed();
+    void SendToControl(const std::string& line);
+    // Lines sent that have drawn no reply yet are noted once they have had their chance: in the modes that run a line
+    // at once when the next line goes out, in the CIM simulation (which runs it at its next tick) a second later.
+    void NoteUnanswered(bool all);
     void Grab();
     double ElapsedSeconds() const;
 
+    struct SentLine {
+        std::string line;
+        double at;
+    };
+
     HostOptions options_;
     HostLog& log_;
+    LineFeed feed_;
+    std::vector<SentLine> unanswered_;
+    bool sentThisTick_ = false;
     std::unique_ptr<plat::VirtualClock> clock_;
     QWidget* stage_ = nullptr;
     sim3d::Wy3DSimWidget* control_ = nullptr;
@@ -80,6 +101,8 @@ private:
     int mode_ = 0;
     bool serialOpen_ = false;
     bool inputEnded_ = false;
+    bool inputPiped_ = false;
+    bool transcript_ = false;
     bool scriptRunning_ = false;
     bool grabPending_ = false;
     bool quitting_ = false;

@@ -51,7 +51,7 @@ protected:
         // The program folder's RESOURCE holds the shapes; the data folder the table's cell and the settings.
         fs::create_directories(folder / "RESOURCE");
         for (const auto& e : fs::directory_iterator(fs::path(WKAV_SOURCE_DIR) / "resources/shapes"))
-            if (e.path().extension() != ".md") fs::copy_file(e.path(), folder / "RESOURCE" / e.path().filename());
+            if (e.path().extension() != ".md") fs::copy(e.path(), folder / "RESOURCE" / e.path().filename(), fs::copy_options::recursive);
         fs::copy_file(fs::path(WKAV_SOURCE_DIR) / "resources/cells/ZORMILLTABLE.3DC", folder / "ZORMILLTABLE.3DC");
         sim3d::globals().programFolder = folder.string() + "/";
         sim3d::globals().host = &host;

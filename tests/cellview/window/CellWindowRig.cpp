@@ -36,7 +36,7 @@ void CellWindowFixture::Install(ProgramId program, int edition)
     const fs::path source(WKAV_SOURCE_DIR);
     fs::create_directories(rig->env.programFolder / "RESOURCE");
     for (const auto& e : fs::directory_iterator(source / "resources/shapes"))
-        if (e.path().extension() != ".md") fs::copy_file(e.path(), rig->env.programFolder / "RESOURCE" / e.path().filename());
+        if (e.path().extension() != ".md") fs::copy(e.path(), rig->env.programFolder / "RESOURCE" / e.path().filename(), fs::copy_options::recursive);
     // The textures drawn at build time into the RESOURCE folder beside the programs.
     fs::copy(fs::path(WKAV_BINARY_DIR) / "apps/RESOURCE/Textures", rig->env.programFolder / "RESOURCE/Textures",
              fs::copy_options::recursive);
