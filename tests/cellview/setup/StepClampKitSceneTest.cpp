@@ -145,10 +145,10 @@ TEST(StepClampKitScene, TheChecksOfAnOkComeInTheirOrder)
         EXPECT_FALSE(k.scene.sets[0].closed);
     }
     {
-        // The middle pair on the stock's two ends: both rest on it.
+        // The middle pair on the stock's two ends, each facing it from its side: both rest on it.
         KitScene k;
-        k.Use(2, 265);
-        k.Use(3, 105);
+        k.Use(2, 115);
+        k.Use(3, 262);
         k.scene.BuildAll();
         const clampsetup::CheckResult r = k.Check();
         EXPECT_TRUE(r.passed) << r.message;
