@@ -343,22 +343,25 @@ ClumpPtr gripClamp()
 
 // The jig for the model cars: a body blank lies along the jig's z between a headstock and a tailstock, held on
 // the centres' line 0.0425 up at x = -0.0725; the headstock's face plate 201 turns the blank by quarter turns
-// about that line. The blank starts 0.153 before the jig's origin; bodies up to a foot long fit, and the cradle
-// is as wide as the part offset lets the blank stand off the line.
+// about that line (the builder replaces its joint with the turn, so it hangs from a carrier on the line). The
+// blank starts 0.153 before the jig's origin; bodies up to a foot long fit. The board is narrow enough for the jig
+// to stay on the router's table at every place and angle its offsets' range gives.
 ClumpPtr carJig()
 {
-    constexpr Real line = -0.0725f, centres = 0.0425f;
+    constexpr Real line = -0.0725f, centres = 0.0425f, half = 0.045f;
     ShapeWriter s;
-    s.colour(kWood).box({line - 0.05f, 0, -0.185f}, {line + 0.05f, 0.012f, 0.17f});  // base board
-    s.box({line - 0.05f, 0.012f, -0.185f}, {line - 0.042f, 0.02f, 0.17f});           // the cradle's rails
-    s.box({line + 0.042f, 0.012f, -0.185f}, {line + 0.05f, 0.02f, 0.17f});
+    s.colour(kGreen).box({line - half, 0, -0.185f}, {line + half, 0.012f, 0.17f});  // base board
+    s.colour(kBlack).box({line - half, 0.012f, -0.185f}, {line - half + 0.008f, 0.02f, 0.17f});  // the cradle's rails
+    s.box({line + half - 0.008f, 0.012f, -0.185f}, {line + half, 0.02f, 0.17f});
     s.colour(kIron).box({line - 0.02f, 0.012f, -0.185f}, {line + 0.02f, centres + 0.02f, -0.165f});  // headstock
     s.box({line - 0.02f, 0.012f, 0.155f}, {line + 0.02f, centres + 0.02f, 0.17f});                   // tailstock
     s.colour(kBright).post({line, centres - 0.004f, 0.155f}, 0.008f, 0.004f);
-    s.part(201, {line, centres, -0.159f}, [](ShapeWriter& plate) {
-        plate.colour(kBright).box({-0.018f, -0.018f, -0.006f}, {0.018f, 0.018f, 0});
-        plate.colour(kRed).box({-0.003f, 0.012f, -0.0065f}, {0.003f, 0.018f, -0.006f});  // shows the turn
-        plate.colour(kBlack).box({-0.004f, -0.004f, 0}, {0.004f, 0.004f, 0.006f});        // the drive centre
+    s.part(0, {line, centres, -0.159f}, [](ShapeWriter& carrier) {
+        carrier.part(201, {0, 0, 0}, [](ShapeWriter& plate) {
+            plate.colour(kBright).box({-0.018f, -0.018f, -0.006f}, {0.018f, 0.018f, 0});
+            plate.colour(kRed).box({-0.003f, 0.012f, -0.0065f}, {0.003f, 0.018f, -0.006f});  // shows the turn
+            plate.colour(kBlack).box({-0.004f, -0.004f, 0}, {0.004f, 0.004f, 0.006f});        // the drive centre
+        });
     });
     return s.done();
 }
