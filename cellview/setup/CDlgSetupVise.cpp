@@ -27,9 +27,13 @@ CDlgSetupVise::CDlgSetupVise(StockSetupEnvironment environment, int type, QWidge
 {
     setWindowTitle("Setup Stock & Vise");
     vise_.setup.family = env_.family;
-    // Settings that hold another fixture's place (the step clamps place the part with the same keys): this vise
-    // starts where it can stand.
-    if (stocksetup::ReadViseType(env_.programIni) != vise_.setup.type) visesetup::FitOffsetsToVise(vise_.setup);
+    // Settings that hold another fixture's place and turn (the step clamps place the part with the same keys, and
+    // a new machine has none): this vise starts where its stock lies as a new machine's does, or as near as it can.
+    if (stocksetup::ReadViseType(env_.programIni) != vise_.setup.type) {
+        vise_.setup.angle = 0;
+        visesetup::PlaceAtNewMachineStock(vise_.setup);
+        visesetup::FitOffsetsToVise(vise_.setup);
+    }
     const QString unit = Metric() ? "mm" : "inch";
 
     auto* left = new QVBoxLayout;
@@ -139,9 +143,9 @@ CDlgSetupVise::CDlgSetupVise(StockSetupEnvironment environment, int type, QWidge
 
     connect(type_, &QComboBox::activated, this, [this] {
         OnTypeChange();
-        FitOffsets();
+        FitOffsets(true);
     });
-    connect(angle_, &QComboBox::activated, this, [this] { FitOffsets(); });
+    connect(angle_, &QComboBox::activated, this, [this] { FitOffsets(false); });
     connect(output_, &QComboBox::activated, this, [this](int index) { vise_.output = index + 1; });
 }
 
@@ -209,18 +213,25 @@ void CDlgSetupVise::OnTypeChange()
     }
 }
 
-void CDlgSetupVise::FitOffsets()
+void CDlgSetupVise::FitOffsets(bool newVise)
 {
     if (!visesetup::ViseDialogType(env_.family, vise_.setup.type)) return;
     // What the fields hold now (a field whose text is no number is left as typed).
     visesetup::ViseSetup s = vise_.setup;
     s.angle = angle_->currentText().toInt();
-    const int ids[] = {kXOffset, kYOffset, kPartOffset, kStockLength};
-    double* values[] = {&s.x, &s.y, &s.partOffset, &s.stock[0]};
-    bool read[4] = {};
-    for (int i = 0; i < 4; ++i)
+    const int ids[] = {kXOffset, kYOffset, kPartOffset, kStockLength, kStockWidth};
+    double* values[] = {&s.x, &s.y, &s.partOffset, &s.stock[0], &s.stock[1]};
+    bool read[5] = {};
+    for (int i = 0; i < 5; ++i)
         if ((read[i] = ReadField(ids[i]) == 0)) *values[i] = Value(ids[i]);
-    if (!visesetup::FitOffsetsToVise(s)) return;
+    // Another vise chosen straight: the offsets were the last one's, and it starts where its stock lies as a new
+    // machine's does (at 0 degrees; a half turn kept from the last vise takes the offsets into its range).
+    bool moved = false;
+    if (newVise && s.angle == 0 && read[3] && read[4]) {
+        visesetup::PlaceAtNewMachineStock(s);
+        moved = read[0] = read[1] = read[2] = true;
+    }
+    if (!visesetup::FitOffsetsToVise(s) && !moved) return;
     for (int i = 0; i < 3; ++i)
         if (read[i]) DDX_SmartEdit(false, ids[i], *values[i]);
 }

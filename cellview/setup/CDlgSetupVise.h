@@ -46,8 +46,9 @@ private:
     bool Metric() const;
     void OnTypeChange();
     void FillAngles(bool four);
-    // Offsets outside the range of the vise's type and angle move to the nearest place inside it.
-    void FitOffsets();
+    // Offsets outside the range of the vise's type and angle move to the nearest place inside it; a vise newly
+    // chosen in the type list at 0 degrees first goes where its stock lies as a new machine's does.
+    void FitOffsets(bool newVise);
     void OnOk();
 
     StockSetupEnvironment env_;

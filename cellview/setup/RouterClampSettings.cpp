@@ -37,6 +37,9 @@ void ReadRouterClamps(const std::filesystem::path& programIni, routerclamps::Rou
     scene.x = sceneparts::SettingReal(settings, "Graphic", "ViseX", 0) / 25.4;
     scene.y = sceneparts::SettingReal(settings, "Graphic", "ViseY", 0) / 25.4;
     scene.angle = sceneparts::SettingReal(settings, "Graphic", "ViseAngle", 0);
+    // The jig's offsets and turn under the same keys are no place of the stock: it starts where a new machine has it.
+    const int type = settings.GetInt("Graphic", "ViseType", 0);
+    if (type != 0 && type != 1) scene.x = scene.y = scene.angle = 0;
     for (int b = 0; b < routerclamps::kPlaces; ++b) {
         routerclamps::StepPlace& p = scene.steps[std::size_t(b)];
         p.inUse = settings.GetInt("StepClamps", RouterKey(b, "Show"), 0) != 0;

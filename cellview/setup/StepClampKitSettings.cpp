@@ -29,6 +29,8 @@ void ReadStepClampKit(const std::filesystem::path& programIni, clampkit::StepCla
     scene.partX = sceneparts::SettingReal(settings, "Graphic", "ViseX", 0);
     scene.partY = sceneparts::SettingReal(settings, "Graphic", "ViseY", 0);
     scene.partAngle = sceneparts::SettingReal(settings, "Graphic", "ViseAngle", 0);
+    // A vise's offsets and turn under the same keys are no place of the part: it starts where a new machine has it.
+    if (settings.GetInt("Graphic", "ViseType", 0) != 0) scene.partX = scene.partY = scene.partAngle = 0;
     for (int i = 0; i < clampkit::kPlaces; ++i) {
         clampkit::StepClampSet& s = scene.sets[std::size_t(i)];
         s.inUse = settings.GetInt("Graphic", KitKey(i, "Show"), 0) != 0;

@@ -42,6 +42,12 @@ void ReadClampSetup(const std::filesystem::path& programIni, clampsetup::ClampSe
     scene.partX = settings.GetDouble("Graphic", "ViseX", celldefault::kClampPartX);
     scene.partY = settings.GetDouble("Graphic", "ViseY", celldefault::kClampPartY);
     scene.partAngle = settings.GetDouble("Graphic", "ViseAngle", 0);
+    // A vise's offsets and turn under the same keys are no place of the part: it starts where a new machine has it.
+    if (settings.GetInt("Graphic", "ViseType", 0) != 0) {
+        scene.partX = celldefault::kClampPartX;
+        scene.partY = celldefault::kClampPartY;
+        scene.partAngle = 0;
+    }
     for (int k = 0; k < 4; ++k) {
         clampsetup::ClampRecord& c = scene.clamps[std::size_t(k)];
         c.inUse = settings.GetInt("Graphic", ClampKey(k, "Show"), 0) != 0;

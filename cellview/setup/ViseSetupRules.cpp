@@ -88,6 +88,44 @@ static std::optional<double> PartOffsetBound(const ViseSetup& s)
     return std::nullopt;
 }
 
+void PlaceAtNewMachineStock(ViseSetup& s)
+{
+    // Millimetres on the table, from each machine's fixture placement: where the vise's X and Y offsets put the
+    // stock's left end and its front edge, against where a new machine's stock lies (the step clamps' place at
+    // their defaults, 3 x 2 inches).
+    const double l = s.stock[0] * 25.4, w = s.stock[1] * 25.4;
+    double x = 0, y = 0;
+    switch (s.family) {
+    case ViseFamily::Zormill:
+        // The left end 35.186 from the table's zero mark, the front edge 1.2 before the table's middle line.
+        switch (s.type) {
+        case 1: x = 10.186 + l / 2, y = w - 38.0776; break;  // centred between the jaws, 25 right of the vise's X
+        case 2: x = -26.814, y = 17.9224; break;              // against the stops, 62 right of X
+        case 3: x = 5.186, y = w - 47.5776; break;            // against the stop, 30 right of X
+        default: break;
+        }
+        break;
+    case ViseFamily::Kavmill:
+        // The left end at position 0 of the table, the front edge 25.4 before its middle slot.
+        switch (s.type) {
+        case 1: x = l / 2 - 36.5, y = w - 39.275; break;
+        case 2: x = -62, y = 17.6; break;
+        case 3: x = -30, y = w - 47.9; break;
+        case 4: x = l / 2 - 15.7, y = 0; break;  // the kit stays on the slot: Y moves its jaw
+        default: break;
+        }
+        break;
+    case ViseFamily::Router:
+        // The front edge and the left end at the stock's place 0 (the table's corner); the jig holds the blank
+        // 50 along X and 22.5 less half its width along Y from its own place.
+        if (s.type == 2) x = -50, y = w / 2 - 22.5;
+        break;
+    }
+    s.x = x / 25.4;
+    s.y = y / 25.4;
+    s.partOffset = 0;
+}
+
 bool FitOffsetsToVise(ViseSetup& s)
 {
     const std::optional<OffsetRange> range = OffsetRangeOf(s);

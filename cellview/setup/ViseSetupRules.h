@@ -33,6 +33,13 @@ std::optional<OffsetRange> OffsetRangeOf(const ViseSetup& setup);
 // The types the family's vise dialog sets up itself (the others are its clamp dialogs').
 bool ViseDialogType(ViseFamily family, int type);
 
+// The vise, turned to 0 degrees, placed (X, Y and part offset in inches, not yet held to its range) so that its
+// stock, of the setup's length and width, has its front left corner where a new machine's stock has it on the
+// table: under the tool at X 1.5, Y -3, where the verification draws it and the samples cut it. A vise whose
+// range cannot reach that place (FitOffsetsToVise takes it to the nearest it can) and a vise that raises the
+// stock off the table leave it elsewhere: the work zero is then put on the stock. The angle is left as it is.
+void PlaceAtNewMachineStock(ViseSetup& setup);
+
 // Moves the offsets (and the manual vise's part offset) that lie outside the range of the vise's type and
 // angle to the nearest place inside it; true when one moved. Offsets that another fixture or another vise left
 // behind become a place this vise can take. Nothing moves for a type and angle without a range, nor where the

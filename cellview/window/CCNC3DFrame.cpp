@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -98,14 +99,9 @@ CCNC3DFrame::Created CCNC3DFrame::CreateWindow()
         if (CDlgJog* pad = JogPad()) pad->HoldAtSurface();
         if (mainFrame_) mainFrame_->SetStatusText("The tool has touched the surface below it and stops there.");
     };
-    for (CCNC3DView2* view : extra_) view->Picture()->installEventFilter(this);
-    // The Esc key is seen before any window of the frame handles it.
+    // The Esc key is seen before any window of the frame handles it, and so is the click or the Tab that makes a
+    // view the one the commands act on.
     qApp->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (Within(now, main_)) active_ = 0;
-        for (int i : {0, 1})
-            if (Within(now, extra_[i])) active_ = i + 1;
-    });
     doc_->SetControl(main_->Control3D().Control(), main_->Window(), {extra_[0]->Window(), extra_[1]->Window()});
     return Created::Ok;
 }
@@ -275,8 +271,20 @@ bool CCNC3DFrame::eventFilter(QObject* watched, QEvent* event)
         // The key goes on through its window and parents: escaped once.
         QMetaObject::invokeMethod(this, [this] { escaping_ = false; }, Qt::QueuedConnection);
     }
-    if (event->type() == QEvent::MouseButtonPress)
+    // A view becomes the one the commands act on when the user clicks into it or tabs to it. The focus that the
+    // window hands to a view of its own when it comes to the front (a click on its tool bar brings it there) is no
+    // choice of the user's: a Send Tool armed from the tool bar went to that view, and the click on the stock in
+    // the main view was lost.
+    const bool chosen =
+        event->type() == QEvent::MouseButtonPress ||
+        (event->type() == QEvent::FocusIn &&
+         (static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason ||
+          static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason));
+    if (chosen) {
+        QWidget* widget = qobject_cast<QWidget*>(watched);
+        if (Within(widget, main_)) active_ = 0;
         for (int i : {0, 1})
-            if (extra_[i] && watched == extra_[i]->Picture()) active_ = i + 1;
+            if (Within(widget, extra_[i])) active_ = i + 1;
+    }
     return QMdiSubWindow::eventFilter(watched, event);
 }

@@ -214,12 +214,14 @@ ClumpPtr clampingKit()
     return s.done();
 }
 
-// A step clamp of the kit: a slotted bar with its nose at x = 0 and its tail on the step block, length L.
-ClumpPtr stepClamp(Real length, Real thickness)
+// A step clamp of the kit: a slotted bar L long, its heel at the origin (where it rests on a step of the block)
+// and its nose at x = L, over the work; the builders turn it about the heel by its tilt. The stud passes through
+// the slot, which runs from T to L - N from the heel.
+ClumpPtr stepClamp(Real length, Real thickness, Real slotNear, Real slotFar)
 {
     ShapeWriter s;
-    s.colour(kBright).box({-length, 0, -0.01f}, {0, thickness, 0.01f});
-    s.colour(kBlack).box({-length * 0.75f, thickness, -0.003f}, {-length * 0.2f, thickness + 0.0005f, 0.003f});
+    s.colour(kBright).box({0, 0, -0.01f}, {length, thickness, 0.01f});
+    s.colour(kBlack).box({slotFar, thickness, -0.003f}, {length - slotNear, thickness + 0.0005f, 0.003f});
     return s.done();
 }
 
@@ -286,11 +288,17 @@ ClumpPtr pelrouter()
 }
 
 // The router's table alone for the clamps' preview: its top (150) carries the stock, and the 49 mounting places
-// (101 to 149, seven rows of seven) are marks whose origins the dialog reads.
+// (101 to 149, seven rows of seven) are marks whose origins the dialog reads. The dialog stores a place's origin
+// from the table's own origin, and the cell stands a clamp 0.020447 further along x from where it stores it: the
+// top's origin lies that much the other way, so that a clamp stands in the cell where the preview showed it
+// against the stock (the top's own box is the cell's table, as the stock sees it).
+constexpr Real kRouterPlaceOffset = 0.020447f;
+
 ClumpPtr pelrouterTable()
 {
     ShapeWriter s;
-    s.part(150, {0, 0, 0}, [](ShapeWriter& top) { top.colour(kWood).box({-0.43f, -0.03f, -0.33f}, {0.43f, 0.00635f, 0.33f}); });
+    s.part(150, {-kRouterPlaceOffset, 0, 0},
+           [](ShapeWriter& top) { top.colour(kWood).box({-0.43f, -0.03f, -0.33f}, {0.43f, 0.00635f, 0.33f}); });
     for (int row = 0; row < 7; ++row)
         for (int column = 0; column < 7; ++column) {
             const Vec3 at{-0.36f + 0.12f * Real(column), 0, -0.27f + 0.09f * Real(row)};
@@ -299,26 +307,62 @@ ClumpPtr pelrouterTable()
     return s.done();
 }
 
-// The grip clamp: body 252, arms 253 (turning one way), 254 and 255 (the other) and the pad 258 that closes on
-// the stock by half the opening.
+// The grip clamp, reaching along +x from its mounting place: the body 252 behind the place, the handle 253 on
+// its top, the two arms 254 and 255 hinged at the body's front foot, and the pad 258 between them. The builders
+// replace the joints of these parts (the arms turned up by the angle whose sine is the stock's height over 0.056,
+// the arms' length, the handle back as far, the pad slid out by half the height), so each hangs from an untagged
+// carrier at its hinge or its place of rest (every part's own first vertex is its origin, which the clamps' checks
+// see too). The arms' noses then rest on the stock's top edge and stand further out than the pad, the body and
+// the place itself at every height the clamp takes (up to 0.0381): the clamp holds a stock whose edge lies between
+// them, 0.010 to 0.016 from the place at the highest stock, 0.001 to 0.031 at the lowest.
 ClumpPtr gripClamp()
 {
+    constexpr Vec3 hinge{-0.025f, 0.002f, 0};
+    constexpr Real arm = 0.056f;
     ShapeWriter s;
-    s.part(252, {0, 0, 0}, [](ShapeWriter& body) { body.colour(kGreen).box({-0.04f, 0, -0.015f}, {0.0f, 0.012f, 0.015f}); });
-    s.part(253, {-0.03f, 0.012f, 0}, [](ShapeWriter& arm) { arm.colour(kBright).box({0, 0, -0.004f}, {0.05f, 0.006f, 0.004f}); });
-    for (int tag : {254, 255})
-        s.part(tag, {-0.03f, 0.012f, tag == 254 ? -0.01f : 0.01f},
-               [](ShapeWriter& arm) { arm.colour(kBright).box({0, 0, -0.002f}, {0.056f, 0.004f, 0.002f}); });
-    s.part(258, {0, 0, 0}, [](ShapeWriter& pad) { pad.colour(kBlack).box({0.0f, 0.004f, -0.01f}, {0.012f, 0.012f, 0.01f}); });
+    s.part(252, {0, 0, 0}, [](ShapeWriter& body) {
+        body.colour(kGreen).box({-0.062f, 0, -0.018f}, {-0.028f, 0.022f, 0.018f});
+        body.box({-0.028f, 0, -0.016f}, {-0.022f, 0.006f, 0.016f});  // the foot the arms are hinged on
+    });
+    s.part(0, {-0.05f, 0.022f, 0}, [](ShapeWriter& carrier) {
+        carrier.part(253, {0, 0, 0}, [](ShapeWriter& handle) { handle.colour(kRed).box({-0.004f, 0, -0.005f}, {0.004f, 0.03f, 0.005f}); });
+    });
+    s.part(0, hinge, [](ShapeWriter& carrier) {
+        for (int tag : {254, 255})
+            carrier.part(tag, {0, 0, 0}, [tag](ShapeWriter& a) {
+                const Real z = tag == 254 ? -0.012f : 0.012f;
+                a.colour(kBright).box({0, 0, z - 0.002f}, {arm, 0.004f, z + 0.002f});
+                a.box({arm - 0.005f, -0.002f, z - 0.002f}, {arm, 0, z + 0.002f});  // the nose that rests on the stock
+            });
+    });
+    s.part(0, {-0.015f, 0, 0}, [](ShapeWriter& carrier) {
+        carrier.part(258, {0, 0, 0}, [](ShapeWriter& pad) { pad.colour(kBlack).box({-0.006f, 0, -0.008f}, {0.006f, 0.008f, 0.008f}); });
+    });
     return s.done();
 }
 
-// The jig for the model cars: a base and the turning part 201 that holds the car body.
+// The jig for the model cars: a body blank lies along the jig's z between a headstock and a tailstock, held on
+// the centres' line 0.0425 up at x = -0.0725; the headstock's face plate 201 turns the blank by quarter turns
+// about that line (the builder replaces its joint with the turn, so it hangs from a carrier on the line). The
+// blank starts 0.153 before the jig's origin; bodies up to a foot long fit. The board is narrow enough for the jig
+// to stay on the router's table at every place and angle its offsets' range gives.
 ClumpPtr carJig()
 {
+    constexpr Real line = -0.0725f, centres = 0.0425f, half = 0.045f;
     ShapeWriter s;
-    s.colour(kWood).box({-0.2f, 0, -0.05f}, {0.02f, 0.03f, 0.05f});
-    s.part(201, {-0.0725f, 0.0425f, 0}, [](ShapeWriter& turn) { turn.colour(kBright).box({-0.01f, -0.0125f, -0.02f}, {0.01f, 0.0125f, 0.02f}); });
+    s.colour(kGreen).box({line - half, 0, -0.185f}, {line + half, 0.012f, 0.17f});  // base board
+    s.colour(kBlack).box({line - half, 0.012f, -0.185f}, {line - half + 0.008f, 0.02f, 0.17f});  // the cradle's rails
+    s.box({line + half - 0.008f, 0.012f, -0.185f}, {line + half, 0.02f, 0.17f});
+    s.colour(kIron).box({line - 0.02f, 0.012f, -0.185f}, {line + 0.02f, centres + 0.02f, -0.165f});  // headstock
+    s.box({line - 0.02f, 0.012f, 0.155f}, {line + 0.02f, centres + 0.02f, 0.17f});                   // tailstock
+    s.colour(kBright).post({line, centres - 0.004f, 0.155f}, 0.008f, 0.004f);
+    s.part(0, {line, centres, -0.159f}, [](ShapeWriter& carrier) {
+        carrier.part(201, {0, 0, 0}, [](ShapeWriter& plate) {
+            plate.colour(kBright).box({-0.018f, -0.018f, -0.006f}, {0.018f, 0.018f, 0});
+            plate.colour(kRed).box({-0.003f, 0.012f, -0.0065f}, {0.003f, 0.018f, -0.006f});  // shows the turn
+            plate.colour(kBlack).box({-0.004f, -0.004f, 0}, {0.004f, 0.004f, 0.006f});        // the drive centre
+        });
+    });
     return s.done();
 }
 
@@ -350,11 +394,12 @@ int main(int argc, char** argv)
         {"CO2CarJig.rwx", carJig},
     };
     static constexpr Real kLength[3] = {0.0572f, 0.0935f, 0.1438f}, kThickness[3] = {0.0125f, 0.016f, 0.019f};
+    static constexpr Real kSlotNear[3] = {0.0211f, 0.026f, 0.03f}, kSlotFar[3] = {0.015f, 0.03f, 0.059f};
     static constexpr Real kBlock[3] = {0.027f, 0.0432f, 0.0972f};
     for (int k = 0; k < 3; ++k) {
         const std::string n = std::to_string(k + 1);
         for (const char* ext : {"", "Ext"}) {
-            shapes.push_back({"StepClamp" + n + ext + ".rwx", [k] { return stepClamp(kLength[k], kThickness[k]); }});
+            shapes.push_back({"StepClamp" + n + ext + ".rwx", [k] { return stepClamp(kLength[k], kThickness[k], kSlotNear[k], kSlotFar[k]); }});
             shapes.push_back({"StepBlock" + n + ext + ".rwx", [k] { return stepBlock(kBlock[k]); }});
         }
     }

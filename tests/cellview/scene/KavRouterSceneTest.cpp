@@ -192,6 +192,61 @@ TEST_F(KavRouterScene, TheRoutersJigTurnsByQuarterTurnsOfAnySign)
     }
 }
 
+// The car jig stands on the router's table wherever its offsets' range puts it, at each of its angles, and holds the
+// blank along its length on the centres' line of its turning face plate: a new machine's stock and a body blank a
+// foot long, at the range's corners.
+TEST_F(KavRouterScene, TheCarJigStandsOnTheTableWithTheBlankOnItsCentresWhereverItsRangeTakesIt)
+{
+    struct Range {
+        int angle;
+        double xMax, yMax;  // inches; both from 0
+    };
+    auto whole = [](gfx::Clump* c) {
+        gfx::Box box;
+        c->forEach([&box](gfx::Clump& part) {
+            const gfx::Box b = part.worldBounds();
+            if (!b.empty()) box.add(b.min), box.add(b.max);
+        });
+        return box;
+    };
+    Set("Graphic", "ViseType", "2");
+    for (const char* blank : {"3,2,1.5", "12,2.75,1.75"})
+        for (const Range r : {Range{0, 8, 27.4}, Range{90, 19.4, 16}, Range{180, 8, 27.4}, Range{270, 19.4, 16}})
+            for (double x : {0.0, r.xMax})
+                for (double y : {0.0, r.yMax}) {
+                    SCOPED_TRACE(std::string(blank) + " at " + std::to_string(r.angle) + " degrees, X " + std::to_string(x) +
+                                 " Y " + std::to_string(y));
+                    Set("Verify", "StockDim", blank);
+                    Set("Graphic", "ViseAngle", std::to_string(r.angle));
+                    Set("Graphic", "ViseX", std::to_string(x * 25.4));
+                    Set("Graphic", "ViseY", std::to_string(y * 25.4));
+                    ::CellScene& s = OpenMachine("PELROUTER");
+                    RouterScene router(s);
+                    ASSERT_EQ(router.BuildRouterViseScene(), 1);
+                    router.SetupRouterStockScene(1);
+                    ASSERT_TRUE(Tagged(400));
+                    const gfx::Box table = Tagged(4)->worldBounds(), jig = whole(Tagged(200));
+                    const gfx::Box stock = Tagged(400)->worldBounds();
+                    EXPECT_GE(jig.min.x, table.min.x);
+                    EXPECT_LE(jig.max.x, table.max.x);
+                    EXPECT_GE(jig.min.z, table.min.z);
+                    EXPECT_LE(jig.max.z, table.max.z);
+                    EXPECT_GE(jig.min.y, table.max.y - 1e-5f);  // on the table, not in it
+                    // The blank over the jig's board, clear of it, its axis on the face plate's.
+                    EXPECT_GE(stock.min.x, jig.min.x);
+                    EXPECT_LE(stock.max.x, jig.max.x);
+                    EXPECT_GE(stock.min.z, jig.min.z);
+                    EXPECT_LE(stock.max.z, jig.max.z);
+                    EXPECT_GT(stock.min.y, jig.min.y + 0.012f);
+                    const gfx::Vec3 axis = Tagged(201)->worldOrigin();
+                    EXPECT_NEAR((stock.min.y + stock.max.y) / 2, axis.y, 1e-4);
+                    if (r.angle % 180 == 0)
+                        EXPECT_NEAR((stock.min.x + stock.max.x) / 2, axis.x, 1e-4);
+                    else
+                        EXPECT_NEAR((stock.min.z + stock.max.z) / 2, axis.z, 1e-4);
+                }
+}
+
 TEST_F(KavRouterScene, WithoutAFixtureTheRouterAddsNoStock)
 {
     Set("Graphic", "ViseType", "3");

@@ -30,8 +30,8 @@ struct RouterRig {
     RouterClampScene scene;
 };
 
-// With the stock's corner at (2, 2) inches a step clamp on place 9 rests on it and one on place 1 turned 90
-// degrees stands in it.
+// With the stock's corner at (2, 2) inches place 1 stands just before its left end: a step clamp there turned to
+// face the stock (270 degrees) rests on it, turned 90 degrees it stands with its step block in it.
 void UseStep(RouterClampScene& s, int b, double angle)
 {
     s.steps[std::size_t(b)].inUse = true;
@@ -81,15 +81,15 @@ TEST(RouterClampScene, TheChecksOfAnOkAndTheClosedFlagsFoundEachTime)
     }
     {
         RouterRig r(2, 2);
-        UseStep(r.scene, 8, 0);
+        UseStep(r.scene, 0, 270);
         r.scene.RebuildAll();
         EXPECT_TRUE(r.Check().passed);
-        EXPECT_TRUE(r.scene.steps[8].closed);
+        EXPECT_TRUE(r.scene.steps[0].closed);
         // Turned away, the flag found by the last check does not pass the part.
-        r.scene.steps[8].angle = 90;
-        r.scene.TurnPlace(8);
+        r.scene.steps[0].angle = 0;
+        r.scene.TurnPlace(0);
         EXPECT_EQ(r.Check().message, "The part is not clamped.\nClamp the part in order to save.");
-        EXPECT_FALSE(r.scene.steps[8].closed);
+        EXPECT_FALSE(r.scene.steps[0].closed);
     }
     {
         RouterRig r(2, 2);
@@ -115,17 +115,17 @@ TEST(RouterClampScene, OkWritesOnlyThePlacesInUseOfItsKind)
     r.scene.stock = {3, 2, 0.75};
     r.scene.spacer = {0, 0, 0};
     r.scene.steps[29].inUse = false;
-    UseStep(r.scene, 8, 0);
+    UseStep(r.scene, 0, 270);
     r.scene.RebuildAll();
     ASSERT_TRUE(r.Check().passed);
     ASSERT_TRUE(stocksetup::WriteRouterClamps(ini, r.scene));
     const plat::Profile p(ini);
     EXPECT_EQ(p.GetInt("StepClamps", "Clamp30Show", 0), 0);
     EXPECT_EQ(p.GetString("StepClamps", "Clamp30Angle"), "");
-    EXPECT_EQ(p.GetInt("StepClamps", "Clamp9Show", 0), 1);
-    EXPECT_EQ(p.GetInt("StepClamps", "Clamp9IsClosed", 0), 1);
-    EXPECT_NE(p.GetString("StepClamps", "Clamp9Pos"), "");
-    EXPECT_EQ(p.GetString("StepClamps", "Clamp1Show"), "");
+    EXPECT_EQ(p.GetInt("StepClamps", "Clamp1Show", 0), 1);
+    EXPECT_EQ(p.GetInt("StepClamps", "Clamp1IsClosed", 0), 1);
+    EXPECT_NE(p.GetString("StepClamps", "Clamp1Pos"), "");
+    EXPECT_EQ(p.GetString("StepClamps", "Clamp9Show"), "");
     EXPECT_EQ(p.GetInt("GripClamps", "Clamp2Show", 0), 1);  // the other kind's places stay
     EXPECT_NEAR(p.GetDouble("Graphic", "ViseX", 0), 50.8, 1e-9);
     EXPECT_EQ(p.GetInt("Graphic", "ViseType", -1), 0);

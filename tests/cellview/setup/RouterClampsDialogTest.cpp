@@ -131,16 +131,20 @@ TEST_F(RouterDialog, OkWritesOnlyThePlacesInUseAndCancelNothing)
     dialog.show();
     dialog.OnPicked(3, dialog.Scene().PlaceModel(29));
     SetupControl<QCheckBox>(dialog, 1435)->click();
-    dialog.OnPicked(109, dialog.Scene().Mark(8));
+    // Place 1 stands just before the stock's left end: turned to face it, the clamp's nose rests on it.
+    dialog.OnPicked(101, dialog.Scene().Mark(0));
     SetupControl<QCheckBox>(dialog, 1435)->click();
+    QLineEdit* angle = SetupControl<QLineEdit>(dialog, 1441);
+    angle->setText("270");
+    emit angle->editingFinished();
     SetupControl<QPushButton>(dialog, 1)->click();
     EXPECT_TRUE(op.Boxes().empty()) << op.Boxes()[0].text;
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(written, 1);
     const plat::Profile ini(env.programIni);
     EXPECT_EQ(ini.GetString("StepClamps", "Clamp30Show"), "");
-    EXPECT_EQ(ini.GetInt("StepClamps", "Clamp9Show", 0), 1);
-    EXPECT_EQ(ini.GetInt("StepClamps", "Clamp9IsClosed", 0), 1);
+    EXPECT_EQ(ini.GetInt("StepClamps", "Clamp1Show", 0), 1);
+    EXPECT_EQ(ini.GetInt("StepClamps", "Clamp1IsClosed", 0), 1);
     EXPECT_EQ(ini.GetInt("GripClamps", "Clamp2Show", 0), 1);
     EXPECT_EQ(ini.GetInt("Graphic", "ViseType", -1), 0);
 }

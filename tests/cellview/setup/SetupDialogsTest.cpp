@@ -245,33 +245,37 @@ TEST_F(SetupDialogs, AProgramWithClampsOfItsOwnSetsUpOnlyItsVisesHere)
     EXPECT_EQ(shown, 1);
 }
 
-TEST_F(SetupDialogs, AViseOpenedOverTheClampsSettingsStartsInItsOwnRangeAndOkTakesIt)
+TEST_F(SetupDialogs, AViseOpenedOverTheClampsSettingsStartsWhereItsStockLiesAsANewMachinesAndOkTakesIt)
 {
-    // A first start: the step clamps' settings, the part at X 0. The manual vise cannot stand there: it starts at
-    // the nearest place it can, and its defaults are saved as they are.
+    // A first start: the step clamps' settings. The manual vise starts where its stock's front left corner lies as
+    // a new machine's does (1.901 inches along the table, 0.5 back), and its defaults are saved as they are.
     CDlgSetupVise dialog(env, 1);
     dialog.show();
-    EXPECT_EQ(Text(dialog, 1011), "0.6");
-    EXPECT_EQ(Text(dialog, 1010), "0");
+    EXPECT_EQ(Text(dialog, 1011), "1.901");
+    EXPECT_EQ(Text(dialog, 1010), "0.5009");
     SetupControl<QPushButton>(dialog, 1)->click();
     EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(plat::Profile(env.programIni).GetString("Graphic", "ViseX"), "15.24");
+    EXPECT_NEAR(plat::Profile(env.programIni).GetDouble("Graphic", "ViseX", 0), 48.286, 1e-3);
     EXPECT_EQ(plat::Profile(env.programIni).GetString("Graphic", "ViseType"), "1");
 
-    // Its own place is kept; turned or changed to another vise, the place follows into the new range.
+    // Its own place is kept; turned, the place follows into the new range; another vise chosen at 0 degrees goes
+    // where its own stock lies as a new machine's, as far as its range lets it.
     CDlgSetupVise again(env, 1);
     again.show();
-    EXPECT_EQ(Text(again, 1011), "0.6");
+    EXPECT_EQ(Text(again, 1011), "1.901");
     Type(again, 1011, "10");
     QComboBox* angles = SetupControl<QComboBox>(again, 1426);
     angles->setCurrentText("90");
     emit angles->activated(angles->currentIndex());
     EXPECT_EQ(Text(again, 1011), "8.4");
     Choose(again, 1009, 2);
-    EXPECT_EQ(Text(again, 1011), "2.6");
+    EXPECT_EQ(angles->currentText(), "0");
+    EXPECT_EQ(Text(again, 1011), "0") << "the dual axis vise's stops would stand left of its range";
+    EXPECT_EQ(Text(again, 1010), "0.7056");
     Choose(again, 1009, 3);
-    EXPECT_EQ(Text(again, 1011), "2.6") << "inside the single-axis vise's 0 to 6.5";
+    EXPECT_EQ(Text(again, 1011), "0.2042");
+    EXPECT_EQ(Text(again, 1010), "0.1269");
     SetupControl<QPushButton>(again, 1)->click();
     EXPECT_EQ(again.result(), QDialog::Accepted);
     EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
@@ -319,6 +323,7 @@ TEST_F(SetupDialogs, TheManualViseChecksItsOffsetsAndHoldDownsBeforeItWrites)
 
 TEST_F(SetupDialogs, TheAngleListKeepsAHalfTurnWhenTheViseChanges)
 {
+    plat::Profile(env.programIni).WriteString("Graphic", "ViseType", "1");
     plat::Profile(env.programIni).WriteString("Graphic", "ViseAngle", "180");
     CDlgSetupVise dialog(env, 1);
     QComboBox* angles = SetupControl<QComboBox>(dialog, 1426);

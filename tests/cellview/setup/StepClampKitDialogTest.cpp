@@ -120,14 +120,15 @@ TEST_F(KitDialog, ASetOnTheStockIsRefusedAndOneThatHoldsItIsSaved)
               "The left middle clamp is impacting the workpiece or spacer.\nReposition the clamp in order to save.");
     EXPECT_EQ(Ini(), before);
 
-    SetupControl<QLineEdit>(dialog, 1438)->setText(QString::number(265 / 25.4, 'f', 4));
+    // Left of the stock, facing it.
+    SetupControl<QLineEdit>(dialog, 1438)->setText(QString::number(115 / 25.4, 'f', 4));
     Ok(dialog);
     EXPECT_EQ(op.Boxes().size(), 1u);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const plat::Profile ini(env.programIni);
     EXPECT_EQ(ini.GetInt("Graphic", "Clamp3Show", 0), 1);
     EXPECT_EQ(ini.GetInt("Graphic", "Clamp3IsClosed", 0), 1);
-    EXPECT_NEAR(ini.GetDouble("Graphic", "Clamp3Pos", 0), 265, 0.01);
+    EXPECT_NEAR(ini.GetDouble("Graphic", "Clamp3Pos", 0), 115, 0.01);
 }
 
 TEST_F(KitDialog, AStockTheTableLeavesNoRoomForIsSaidWhileEditedAndRefusedOnOk)

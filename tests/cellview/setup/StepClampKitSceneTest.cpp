@@ -145,10 +145,10 @@ TEST(StepClampKitScene, TheChecksOfAnOkComeInTheirOrder)
         EXPECT_FALSE(k.scene.sets[0].closed);
     }
     {
-        // The middle pair on the stock's two ends: both rest on it.
+        // The middle pair on the stock's two ends, each facing it from its side: both rest on it.
         KitScene k;
-        k.Use(2, 265);
-        k.Use(3, 105);
+        k.Use(2, 115);
+        k.Use(3, 262);
         k.scene.BuildAll();
         const clampsetup::CheckResult r = k.Check();
         EXPECT_TRUE(r.passed) << r.message;
@@ -163,6 +163,25 @@ TEST(StepClampKitScene, TheChecksOfAnOkComeInTheirOrder)
                   "The part is not clamped.\nIs it fixed by some other method like a vacuum table or double sided "
                   "tape?\nIf not, select \"No\" and use step clamps to fix the part.");
     }
+}
+
+// A new machine's stock at the table's left end: a rear clamp reaches it once the part stands over the rear slot
+// (its Y as far back as the table lets it), not where a new machine has it.
+TEST(StepClampKitScene, ARearClampHoldsTheNewMachinesStockMovedOverItsSlot)
+{
+    KitScene k;
+    k.scene.stock = {3, 2, 1.5};
+    k.scene.partX = 0;
+    k.Use(1, 100);  // the right rear place, a small clamp on a medium block
+    k.scene.BuildAll();
+    EXPECT_EQ(k.Check().message, "The part is not clamped.\nClamp the part in order to save.");
+    k.scene.partY = 100;
+    EXPECT_TRUE(k.scene.LimitPart());
+    EXPECT_NEAR(k.scene.partY, 79 - 25.4, 1e-3);
+    k.scene.BuildAll();
+    const clampsetup::CheckResult r = k.Check();
+    EXPECT_TRUE(r.passed) << r.message;
+    EXPECT_TRUE(k.scene.sets[1].closed);
 }
 
 }  // namespace

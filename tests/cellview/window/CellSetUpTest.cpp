@@ -361,10 +361,10 @@ TEST_F(CellSetUp, TheManualViseTakesItsDefaultsAndStandsOnTheTableInEveryPicture
     ASSERT_TRUE(frame->Commands().Execute(cmd::StockAndVise));
     driver.stop();
     EXPECT_EQ(step, 2);
-    EXPECT_EQ(shownX, "0.6") << "the nearest place the manual vise can stand";
+    EXPECT_EQ(shownX, "1.901") << "where the stock's corner lies as a new machine's does";
     EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(BoxTexts());
     EXPECT_EQ(rig->ReadProgramIni("Graphic", "ViseType"), "1");
-    EXPECT_EQ(rig->ReadProgramIni("Graphic", "ViseX"), "15.24");
+    EXPECT_EQ(rig->ReadProgramIni("Graphic", "ViseX").substr(0, 6), "48.286");
     for (int i = 0; i < 10; ++i) QTest::qWait(20);
     watch.Remove();
     EXPECT_GT(pictures, 0);

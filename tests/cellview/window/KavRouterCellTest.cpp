@@ -177,6 +177,7 @@ TEST_P(KavRouterCell, ARapidIntoAStepClampStopsTheRunWithTheImpactText)
         Setting("Graphic", "ViseType", "0");
         Setting("StepClamps", "Clamp1Show", "1");
         Setting("StepClamps", "Clamp1Pos", "-0.39,0.00635,-0.2");
+        Setting("StepClamps", "Clamp1Angle", "180");  // its nose towards the table's front edge
     } else {
         Setting("Graphic", "Clamp3Show", "1");
         Setting("Graphic", "Clamp3Pos", "115");

@@ -39,8 +39,8 @@ struct SendTool : CellWindowFixture {
         // The cell loads once the window shows, and ignores the mouse for a moment after (clicks meant for
         // the loading); a user chooses the commands once it stands there.
         ASSERT_TRUE(PumpUntil([&] { return !sim3d::qtWindowSystem().discardingMouse(surface->id()); }));
-        // The commands act on the view that had the focus last; without a window manager the focus does not
-        // follow clicks here, so the main view is made the one, as a click into it makes it for a user.
+        // The commands act on the view the user last clicked or tabbed into: the main view, as a click into it
+        // makes it for a user.
         Frame()->SetActiveView(0);
     }
     bool Run(int id)
