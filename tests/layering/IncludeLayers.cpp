@@ -199,6 +199,7 @@ std::vector<FileCircle> FindFileCircles(const fs::path& tree, const std::string&
     for (const auto& edge : edges) files.push_back(edge.first);
     for (const auto& file : files)
         if (!index.count(file)) visit(file);
-    std::sort(circles.begin(), circles.end(), [](const FileCircle& a, const FileCircle& b) { return a.files < b.files; });
+    std::sort(circles.begin(), circles.end(),
+              [](const FileCircle& a, const FileCircle& b) { return a.files < b.files; });
     return circles;
 }

@@ -165,7 +165,8 @@ TEST(CoreLayering, CheckerNamesACircleOfFilesAndLeavesTheKnownIncludesOut)
 
     const auto circles = FindFileCircles(tree.root(), "engine", "core/", {});
     ASSERT_EQ(circles.size(), 2u) << Describe(circles);
-    EXPECT_EQ(circles[0].files, (std::vector<std::string>{"engine/Arc", "engine/Batch", "engine/Pipeline", "engine/Swap"}));
+    EXPECT_EQ(circles[0].files,
+              (std::vector<std::string>{"engine/Arc", "engine/Batch", "engine/Pipeline", "engine/Swap"}));
     ASSERT_EQ(circles[0].includes.size(), 4u) << Describe(circles);
     EXPECT_EQ(circles[0].includes[0].file, "engine/Arc.cpp");
     EXPECT_EQ(circles[0].includes[0].line, 2);
