@@ -4,9 +4,9 @@
 #include "core/base/EngineErrors.h"
 #include "core/base/GeomLib.h"
 #include "core/context/MachineContext.h"
-#include "core/engine/ArcSegmentBatch.h"
-#include "core/engine/BlockPipeline.h"
+#include "core/engine/EngineRecord.h"
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -204,10 +204,20 @@ namespace {
 
 constexpr double kArcRunOption = 16777216.0;  // machine flag 0x1000000 while segments of an arc run
 
+std::atomic<ArcSegmentQueue> g_queue{nullptr};
+std::atomic<const ArcSegmentShortcut*> g_shortcut{nullptr};
+
 // G10 L5 H2 P<on> R16777216: the same check as a program's run-option line.
 CommandBlock* ArcRunOptionBlock(int on) { return NewOptionBlock(5, 1, 1, 1, 2, on, kArcRunOption); }
 
 }  // namespace
+
+void SetArcSegmentQueue(ArcSegmentQueue queue) { g_queue.store(queue, std::memory_order_release); }
+
+void SetArcSegmentShortcut(const ArcSegmentShortcut* shortcut)
+{
+    g_shortcut.store(shortcut, std::memory_order_release);
+}
 
 CommandBlock* ArcExpansionFilter(EngineRecord* engine, CommandBlock* arc)
 {
@@ -226,19 +236,22 @@ int ArcExpansionStep(void* engineArg, BlockLink* item)
     auto* engine = static_cast<EngineRecord*>(engineArg);
     CommandBlock* sequence = AsBlock(item);
     if (!engine) return 1;  // the record lives in the block: nothing to free
+    const ArcSegmentQueue queue = g_queue.load(std::memory_order_acquire);
+    if (!queue) return 1;  // no engine attached yet: nowhere to send a segment
     int32_t& step = sequence->sequence.flags;
     auto* e = static_cast<ArcExpansion*>(sequence->sequence.data);
     if (step < 0 || GetFreeBlockCount() == 0) return 1;  // no block to make one with: the next engine step tries again
     if (step == 0) {
         if (CommandBlock* mark = ArcRunOptionBlock(1)) {
             step = 1;
-            QueueBlock(engine, mark);
+            queue(engine, mark);
         }
         return 1;
     }
     if (e->remaining > 0) {
-        // An estimate times the segments before the last at once; the last one carries their times.
-        const bool batched = TimeArcSegmentsAhead(engine, e);
+        // An estimate or a verification takes the segments before the last at once; the last one carries them.
+        const ArcSegmentShortcut* shortcut = g_shortcut.load(std::memory_order_acquire);
+        const bool batched = shortcut && shortcut->takeAhead(engine, e);
         const ArcExpansion before = *e;
         double from[kMaxAxes];
         for (int i = 0; i < kMaxAxes; ++i) from[i] = e->last[i];
@@ -247,20 +260,20 @@ int ArcExpansionStep(void* engineArg, BlockLink* item)
         CommandBlock* segment = NewFeedMoveBlock(&target, e->feed, from);
         if (!segment) {
             if (batched)
-                UndoArcBatch(engine, e);
+                shortcut->undo(engine, e);
             else
                 *e = before;
             return 1;
         }
         segment->flags |= kBlockFlagArcSegment;
         if (e->remaining == 0) segment->flags |= kBlockFlagArcEnd;
-        if (batched) AttachArcBatch(segment);
-        QueueBlock(engine, segment);
+        if (batched) shortcut->attach(segment);
+        queue(engine, segment);
         return 1;
     }
     if (CommandBlock* mark = ArcRunOptionBlock(0)) {
         step = -1;
-        QueueBlock(engine, mark);
+        queue(engine, mark);
     }
     return 1;
 }

@@ -72,3 +72,16 @@ inline bool NextArcSegment(ArcExpansion* e, AxisVector* target)
 // between two run-option blocks (G10 L5 H2) that set and then clear machine flag 0x1000000.
 CommandBlock* ArcExpansionFilter(EngineRecord* engine, CommandBlock* arc);
 int ArcExpansionStep(void* engine, BlockLink* sequence);
+
+// Where ArcExpansionStep sends what it makes. The pipeline hands the expansion its queue as it attaches an engine;
+// the arc batch (core/engine/ArcSegmentBatch.h) hands it a shortcut once an estimate or a verification names its
+// handler, which takes the segments before the last ahead and hangs them on the last one. So the arithmetic of
+// arcs, which cutter compensation and the arc batch build on, calls nothing that stands on it.
+using ArcSegmentQueue = int (*)(EngineRecord* engine, CommandBlock* block);
+void SetArcSegmentQueue(ArcSegmentQueue queue);
+struct ArcSegmentShortcut {
+    bool (*takeAhead)(EngineRecord* engine, ArcExpansion* expansion);  // false: segment by segment
+    void (*attach)(CommandBlock* lastSegment);
+    void (*undo)(EngineRecord* engine, ArcExpansion* expansion);       // the last segment could not be made
+};
+void SetArcSegmentShortcut(const ArcSegmentShortcut* shortcut);

@@ -13,7 +13,6 @@
 #include "core/engine/RunListeners.h"
 #include "core/engine/SentPosition.h"
 #include "core/engine/TravelLimits.h"
-#include "core/engine/VerifySwap.h"
 
 namespace {
 
@@ -48,6 +47,7 @@ ArcExpansion g_expansionBefore;
 SentPosition g_sentBefore;
 std::atomic<BlockHandler> g_timeHandler{nullptr};
 std::atomic<BlockHandler> g_verifyHandler{nullptr};
+std::atomic<const ControllerHooks*> g_verifyHooks{nullptr};
 std::atomic<bool> g_allowed{true};
 
 enum class Shortcut { None, Estimate, Verify };
@@ -67,7 +67,8 @@ Shortcut ShortcutAllowed(EngineRecord* engine)
         if (time && handler == time) kind = Shortcut::Estimate;
     } else if (flags & kFlagVerify) {
         const BlockHandler verify = g_verifyHandler.load(std::memory_order_acquire);
-        if (verify && handler == verify && c->hooks == &VerifyHooks() && !c->motionDoneByHook.load())
+        if (verify && handler == verify && c->hooks == g_verifyHooks.load(std::memory_order_acquire) &&
+            !c->motionDoneByHook.load())
             kind = Shortcut::Verify;
     }
     if (kind == Shortcut::None) return kind;
@@ -151,13 +152,30 @@ void TakeSegmentsBeforeLast(SentPosition& sent, ArcExpansion& e, bool verify, do
     e.firstSegment = false;
 }
 
+// The arc expansion asks the batch about every arc from the first handler on: without one, TimeArcSegmentsAhead
+// declines at once.
+void OfferShortcut()
+{
+    static const ArcSegmentShortcut shortcut{TimeArcSegmentsAhead, AttachArcBatch, UndoArcBatch};
+    SetArcSegmentShortcut(&shortcut);
+}
+
 }  // namespace
 
 void SetArcBatchesAllowed(bool allowed) { g_allowed.store(allowed); }
 
-void SetArcBatchTimeHandler(BlockHandler handler) { g_timeHandler.store(handler, std::memory_order_release); }
+void SetArcBatchTimeHandler(BlockHandler handler)
+{
+    if (handler) OfferShortcut();
+    g_timeHandler.store(handler, std::memory_order_release);
+}
 
-void SetArcBatchVerifyHandler(BlockHandler handler) { g_verifyHandler.store(handler, std::memory_order_release); }
+void SetArcBatchVerifyHandler(BlockHandler handler, const ControllerHooks* hooks)
+{
+    if (handler) OfferShortcut();
+    g_verifyHooks.store(hooks, std::memory_order_release);  // first: a handler in force finds its hooks beside it
+    g_verifyHandler.store(handler, std::memory_order_release);
+}
 
 bool TimeArcSegmentsAhead(EngineRecord* engine, ArcExpansion* e)
 {

@@ -14,6 +14,7 @@
 #include "core/base/CommandBlock.h"
 
 struct ArcExpansion;
+struct ControllerHooks;
 struct EngineRecord;
 struct MachineContext;
 struct QueueNode;
@@ -22,8 +23,10 @@ struct QueueNode;
 void SetArcBatchesAllowed(bool allowed);
 // The handler the estimate installs for feed moves: the shortcut is taken only while it is in force. Null ends it.
 void SetArcBatchTimeHandler(BlockHandler handler);
-// The same for the verification's handler of moves that complete at once.
-void SetArcBatchVerifyHandler(BlockHandler handler);
+// The same for the verification's handler of moves that complete at once, with the hooks it runs under (the
+// verify table): a window that records the moves puts hooks of its own in place, and then each segment must
+// travel the pipeline for it to see.
+void SetArcBatchVerifyHandler(BlockHandler handler, const ControllerHooks* hooks);
 
 // Called with the arc's expansion before its last segment is made: times every segment but the last (the
 // expansion is left before the last) and returns true; false, with the expansion and the sent position as

@@ -4,6 +4,7 @@
 #include "core/base/EngineErrors.h"
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
+#include "core/engine/ArcExpansion.h"
 #include "core/engine/BlockHandlers.h"
 #include "core/engine/CutterCompensation.h"
 #include "core/engine/Interpreter.h"
@@ -88,6 +89,7 @@ void AttachEngine(EngineRecord* engine, MachineContext* context)
     engine->filters = context->filterTable.data();
     engine->dropWhileStarting.reset();
     if (!engine->compensation) engine->compensation = CompPipelineStep;
+    SetArcSegmentQueue(QueueBlock);
     for (int kind : kDroppedBeforeStart) engine->dropWhileStarting.set(static_cast<size_t>(kind));
     ResetProgramFlow(engine);
 }

@@ -8,7 +8,6 @@
 #include "core/context/MachineContext.h"
 #include "core/engine/ArcSegmentBatch.h"
 #include "core/engine/BlockHandlers.h"
-#include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
 
 namespace {
@@ -244,7 +243,7 @@ int BeginVerifySwap(MachineContext* context)
             table[static_cast<size_t>(kind)] = CompleteAtOnce;
         context->handlerTable = table;  // in place: the engine reads the context's tables
         context->filterTable = BuiltInBlockFilters();
-        SetArcBatchVerifyHandler(CompleteAtOnce);
+        SetArcBatchVerifyHandler(CompleteAtOnce, &kVerifyHooks);
     }
     s.blockCapacity = context->blockCapacity;
     context->blockCapacity = 1;
@@ -268,7 +267,7 @@ void EndVerifySwap(MachineContext* context)
             context->filterTable = s.filters;
         }
         context->blockCapacity = s.blockCapacity;
-        SetArcBatchVerifyHandler(nullptr);
+        SetArcBatchVerifyHandler(nullptr, nullptr);
         s.active = false;
         s.hooks = nullptr;
         s.tablesReplaced = false;

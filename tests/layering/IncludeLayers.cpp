@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <regex>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -128,4 +131,75 @@ std::vector<std::string> FindUnlistedFolders(const fs::path& tree, const std::ve
         if (entry.is_regular_file() && IsSource(entry.path())) found.push_back(entry.path().filename().string());
     std::sort(found.begin(), found.end());
     return found;
+}
+
+std::vector<FileCircle> FindFileCircles(const fs::path& tree, const std::string& folder, const std::string& prefix,
+                                        const std::vector<FileInclude>& known)
+{
+    const fs::path root = tree / folder;
+    const std::string own = prefix + folder + "/";
+    // Each file (header and source under one name) and the files of the folder it includes, with the lines.
+    std::map<std::string, std::map<std::string, std::vector<WrongInclude>>> edges;
+    if (fs::is_directory(root)) {
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
+            const fs::path rel = fs::relative(entry.path(), tree);
+            const std::string from = fs::path(rel).replace_extension().generic_string();
+            edges[from];
+            ForEachInclude(entry.path(), [&](int line, bool angled, const std::string& header) {
+                if (angled || header.rfind(own, 0) != 0) return;
+                const std::string to = fs::path(header.substr(prefix.size())).replace_extension().generic_string();
+                const bool isKnown = std::any_of(known.begin(), known.end(), [&](const FileInclude& k) {
+                    return k.from == from && k.to == to;
+                });
+                if (to != from && !isKnown) edges[from][to].push_back({rel.generic_string(), line, header});
+            });
+        }
+    }
+
+    // Tarjan's strongly connected sets; a folder holds a few dozen files, so recursion is fine.
+    std::map<std::string, int> index, low;
+    std::vector<std::string> stack;
+    std::set<std::string> onStack;
+    std::vector<FileCircle> circles;
+    int next = 0;
+    std::function<void(const std::string&)> visit = [&](const std::string& file) {
+        index[file] = low[file] = next++;
+        stack.push_back(file);
+        onStack.insert(file);
+        for (const auto& [to, lines] : edges[file]) {
+            if (!edges.count(to)) continue;  // a header that is not there: no file of the folder
+            if (!index.count(to)) {
+                visit(to);
+                low[file] = std::min(low[file], low[to]);
+            } else if (onStack.count(to)) {
+                low[file] = std::min(low[file], index[to]);
+            }
+        }
+        if (low[file] != index[file]) return;
+        std::set<std::string> members;
+        std::string member;
+        do {
+            member = stack.back();
+            stack.pop_back();
+            onStack.erase(member);
+            members.insert(member);
+        } while (member != file);
+        if (members.size() < 2) return;
+        FileCircle circle{{members.begin(), members.end()}, {}};
+        for (const auto& from : members)
+            for (const auto& [to, lines] : edges[from])
+                if (members.count(to)) circle.includes.insert(circle.includes.end(), lines.begin(), lines.end());
+        std::sort(circle.includes.begin(), circle.includes.end(), [](const WrongInclude& a, const WrongInclude& b) {
+            return a.file != b.file ? a.file < b.file : a.line < b.line;
+        });
+        circles.push_back(std::move(circle));
+    };
+    std::vector<std::string> files;
+    for (const auto& edge : edges) files.push_back(edge.first);
+    for (const auto& file : files)
+        if (!index.count(file)) visit(file);
+    std::sort(circles.begin(), circles.end(),
+              [](const FileCircle& a, const FileCircle& b) { return a.files < b.files; });
+    return circles;
 }

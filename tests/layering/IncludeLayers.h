@@ -1,7 +1,8 @@
 #pragma once
 // Reads the #include lines of a source tree whose folders are layers, and names every include that runs the
 // wrong way: from a folder to a folder above it, or to a folder that is not a layer at all. The same reading
-// serves the repository's top-level folders and the sub-folders of one of them (core/, shell/, dialogs/).
+// serves the repository's top-level folders and the sub-folders of one of them (core/, shell/, dialogs/), and
+// finds the circles between the files of one folder.
 
 #include <filesystem>
 #include <string>
@@ -30,3 +31,21 @@ std::vector<WrongInclude> FindQtIncludes(const std::filesystem::path& tree);
 // sources lying loose at its top. Build folders ("build...") and hidden ones are not looked into.
 std::vector<std::string> FindUnlistedFolders(const std::filesystem::path& tree, const std::vector<std::string>& layers,
                                              const std::vector<std::string>& exempt);
+
+// An include between two files of one folder, each named by the folder and its name without the extension, for
+// the header and the source together: "engine/BlockPipeline" includes "engine/BlockHandlers".
+struct FileInclude {
+    std::string from;
+    std::string to;
+};
+
+// Files of one folder that reach one another through their includes, and the includes between them.
+struct FileCircle {
+    std::vector<std::string> files;      // sorted: "engine/ArcExpansion", ...
+    std::vector<WrongInclude> includes;  // relative to the tree, sorted by file and line
+};
+
+// The circles between the files of `folder` of the tree, through includes of its own headers
+// ("<prefix><folder>/Name.h"), leaving out the `known` ones. A file's include of its own header is none.
+std::vector<FileCircle> FindFileCircles(const std::filesystem::path& tree, const std::string& folder,
+                                        const std::string& prefix, const std::vector<FileInclude>& known);

@@ -1,6 +1,7 @@
 // Folders are layers: the repository's top-level folders, and the folders inside the core, the shell, the dialogs
 // and the cell view, each include only from the folders below them. A wrong-way include compiles (every target
-// has the repository root on its include path), so it is caught here instead.
+// has the repository root on its include path), so it is caught here instead, and so is a circle between the
+// files of one of the core's folders.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -46,10 +47,47 @@ const LayeredFolder kLayeredFolders[] = {
 // Top-level folders that hold no code of their own.
 const std::vector<std::string> kNoCodeFolders{"cmake", "docs", "resources", "scripts"};
 
+// The includes that run back up a folder of the core, where two of its files know each other by design. Any
+// other circle between the files of a core folder fails: the lower file then owns a seam that the higher one
+// fills (as the arc expansion owns the queue the pipeline hands it, and the shortcut the arc batch hands it).
+// Strike an entry when its include goes. Only the core's folders are held to this: above it, windows and their
+// frames, documents and their views, a cell and its machines talk both ways by design.
+const std::vector<FileInclude> kIncludesBackUp{
+    {"base/CommandBlock", "base/BlockPool"},                // the blocks' makers take them from the pool
+    {"context/ControllerHooks", "context/MachineContext"},  // the stock hooks read the context they serve
+    {"context/MachineContext", "context/MachineContextSetup"},    // the context's extensions
+    {"context/MachineContext", "context/MachineSettingsReader"},  // the settings the context keeps
+    {"context/MachineContext", "context/PositionServer"},         // positions published as they change
+    {"engine/SentPosition", "engine/EngineRecord"},         // the check reads the engine's sent position
+    {"engine/EngineRecord", "engine/BlockPipeline"},        // the record owns a run error record
+    {"engine/EngineRecord", "engine/SubProgramStack"},      // and the sub-program stack
+    {"engine/BlockPipeline", "engine/BlockHandlers"},       // the built-in tables an engine starts with
+    {"engine/BlockPipeline", "engine/Interpreter"},         // the end of a run resets the interpreter
+    {"engine/BlockPipeline", "engine/VerifySwap"},          // a verification's run swaps the tables in and out
+    {"engine/TravelLimits", "engine/BlockHandlers"},        // the move check's switches
+    {"engine/ManualToolChange", "engine/BlockHandlers"},    // the tool change finds the handler of its moves
+    {"controllers/StepperController", "controllers/StepperHandlers"},   // the controller installs its handlers
+    {"controllers/StepperController", "controllers/StepperSequences"},  // and its filters
+    {"toolchanger/ToolChanger", "toolchanger/ToolChangerChain"},        // the changer chains its hooks
+    {"toolchanger/ToolChanger", "toolchanger/ToolChangerOperator"},     // and asks the operator
+    {"run/CRunThread", "run/RunControl"},                   // the run thread reports the run's end
+};
+
 std::string Describe(const std::vector<WrongInclude>& includes)
 {
     std::string text;
     for (const auto& w : includes) text += "  " + w.file + ":" + std::to_string(w.line) + " includes " + w.included + "\n";
+    return text;
+}
+
+std::string Describe(const std::vector<FileCircle>& circles)
+{
+    std::string text;
+    for (const auto& circle : circles) {
+        text += "circle:";
+        for (const auto& file : circle.files) text += " " + file;
+        text += "\n" + Describe(circle.includes);
+    }
     return text;
 }
 
@@ -98,6 +136,48 @@ TEST(CoreLayering, CoreAndPlatformIncludeNoQt)
         const auto qt = FindQtIncludes(fs::path(WKAV_SOURCE_DIR) / tree);
         EXPECT_TRUE(qt.empty()) << tree << " includes Qt:\n" << Describe(qt);
     }
+}
+
+TEST(CoreLayering, NoCircleBetweenTheFilesOfAFolder)
+{
+    for (const auto& folder : Layers()) {
+        const auto circles = FindFileCircles(kSource / "core", folder, "core/", kIncludesBackUp);
+        EXPECT_TRUE(circles.empty()) << "files of core/" << folder << " that include each other round:\n"
+                                     << Describe(circles);
+    }
+}
+
+TEST(CoreLayering, CheckerNamesACircleOfFilesAndLeavesTheKnownIncludesOut)
+{
+    ScratchTree tree;
+    // Arc -> Batch -> Swap -> Pipeline -> Arc, and the record and its pool include each other; a file of another
+    // folder, an include into a circle from outside it and a file's own header are no part of any circle.
+    tree.Write("engine/Arc.cpp", "#include \"core/engine/Arc.h\"\n#include \"core/engine/Batch.h\"\n");
+    tree.Write("engine/Arc.h", "#include \"core/base/Block.h\"\n#include \"core/engine/Record.h\"\n");
+    tree.Write("engine/Batch.cpp", "#include \"core/engine/Swap.h\"\n");
+    tree.Write("engine/Batch.h", "");
+    tree.Write("engine/Swap.cpp", "#include <core/engine/Lone.h>\n#include \"core/engine/Pipeline.h\"\n");
+    tree.Write("engine/Pipeline.cpp", "#include \"core/engine/Arc.h\"\n#include \"core/run/Runner.h\"\n");
+    tree.Write("engine/Record.h", "#include \"core/engine/Pool.h\"\n");
+    tree.Write("engine/Pool.cpp", "#include \"core/engine/Record.h\"\n");
+    tree.Write("engine/Lone.h", "#include \"core/engine/Arc.h\"\n");
+    tree.Write("run/Runner.h", "#include \"core/engine/Swap.h\"\n");
+
+    const auto circles = FindFileCircles(tree.root(), "engine", "core/", {});
+    ASSERT_EQ(circles.size(), 2u) << Describe(circles);
+    EXPECT_EQ(circles[0].files,
+              (std::vector<std::string>{"engine/Arc", "engine/Batch", "engine/Pipeline", "engine/Swap"}));
+    ASSERT_EQ(circles[0].includes.size(), 4u) << Describe(circles);
+    EXPECT_EQ(circles[0].includes[0].file, "engine/Arc.cpp");
+    EXPECT_EQ(circles[0].includes[0].line, 2);
+    EXPECT_EQ(circles[0].includes[0].included, "core/engine/Batch.h");
+    EXPECT_EQ(circles[0].includes[3].file, "engine/Swap.cpp");
+    EXPECT_EQ(circles[1].files, (std::vector<std::string>{"engine/Pool", "engine/Record"}));
+
+    // Known includes are left out: the batch handed a seam, the pool's include of its record by design.
+    const auto rest = FindFileCircles(tree.root(), "engine", "core/",
+                                      {{"engine/Batch", "engine/Swap"}, {"engine/Pool", "engine/Record"}});
+    EXPECT_TRUE(rest.empty()) << Describe(rest);
 }
 
 TEST(CoreLayering, CheckerNamesEveryWrongWayInclude)
