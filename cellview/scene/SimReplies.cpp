@@ -39,6 +39,7 @@ bool ReadNumber(std::string_view token, long& out)
 // The axes of the mask (all: 0xF) are set to the reply's values.
 void ApplyAxisValues(MachineContext* context, const SimReply& reply, const SimReplyRules& rules, unsigned mask = 0xF)
 {
+    if (reply.valueCount == 0) return;  // the cell accepted nothing yet: the machine stays where it stands
     std::array<long, 4> values = reply.values;
     if (rules.negateFirstValue) values[0] = -values[0];
     const std::array<double, 4> factors = CncAxisFactors();
@@ -58,8 +59,10 @@ SimReply ParseSimReply(std::string_view text)
     SimReply reply;
     reply.word = std::string(NextToken(text));
     if (!ReadNumber(NextToken(text), reply.machine)) return reply;
-    for (long& value : reply.values)
+    for (long& value : reply.values) {
         if (!ReadNumber(NextToken(text), value)) break;
+        ++reply.valueCount;
+    }
     return reply;
 }
 

@@ -257,13 +257,14 @@ int MillCutStage(SimContext& ctx, RobotTaskEntry& entry, CncModel model, int set
             // accepted position, and the host is told where that is.
             storeValues(stored, values);
             stored[2] = *rest;
+            cell->axes.accepted[std::size_t(set)] = true;
             latches.collision = latches.clamp = false;
-            SendImpactReply(ctx, set, kReplyTouch);
+            SendMachineImpactReply(ctx, set, kReplyTouch);
             return 1;
         }
         if (!onlyRaises(stored, values)) {
             RedrawAllViews(ctx);
-            SendImpactReply(ctx, set, kReplyImpactSetJoint);
+            SendMachineImpactReply(ctx, set, kReplyImpactSetJoint);
             latches.collision = true;
             return 1;
         }
@@ -271,11 +272,12 @@ int MillCutStage(SimContext& ctx, RobotTaskEntry& entry, CncModel model, int set
                OutputState(ctx, set, cellGlobals().clampOutput + 1) != kChannelOn &&
                OutputState(ctx, set, 1) == kChannelOn && !latches.clamp) {
         RedrawAllViews(ctx);
-        SendImpactReply(ctx, set, kReplyImpact);
+        SendMachineImpactReply(ctx, set, kReplyImpact);
         latches.clamp = true;
         return 1;
     }
     storeValues(stored, values);
+    cell->axes.accepted[std::size_t(set)] = true;
     latches.collision = latches.clamp = false;
     return 1;
 }

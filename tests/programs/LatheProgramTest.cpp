@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "apps/ControlProgramMain.h"
+#include "cellview/setup/CDlgSetupTailStock.h"
 #include "core/context/MachineContext.h"
 #include "core/machine/CControl.h"
 #include "core/run/RunControl.h"
@@ -295,6 +296,47 @@ TEST_P(LatheProgram, TheTurretSampleRunsWithItsPromptsAnswered)
     EXPECT_EQ(context_->currentTool.load(), 1);
     EXPECT_NEAR(Machine(0), 0.3, 1e-6);
     EXPECT_NEAR(Machine(1), 1.2, 1e-6);
+}
+
+// The tailstock brought in as far as Setup Tailstock lets it (asked for Base 4 and Quill 2 with the carriage where the
+// turret sample leaves it), File > Exit and a new start: the machine stands where it stood, no box, no impact. A
+// tailstock left deeper than the dialog allows (an older setting) makes the cell report the carriage in it at the
+// start; the stop is shown but the machine still stands where it stood.
+TEST_P(LatheProgram, AStartWithTheTailstockInNeverMovesTheMachine)
+{
+    Start();
+    ASSERT_TRUE(RunProgramText("rest.nc", "(Rest)\nG0 Z0.3 X1.2\nM2\n"));
+    const double z = Machine(0), x = Machine(1);
+    OnDialog<CDlgSetupTailStock>([](CDlgSetupTailStock& d) {
+        d.findChild<QLineEdit*>(QString::number(CDlgSetupTailStock::kBaseEdit))->setText("4");
+        d.findChild<QLineEdit*>(QString::number(CDlgSetupTailStock::kQuillEdit))->setText("2");
+        d.accept();
+    });
+    ASSERT_TRUE(Run(cmd::SetupTailstock));
+    ASSERT_TRUE(PumpUntil([this] { return handlers_.empty() && !QApplication::activeModalWidget(); }));
+    const std::filesystem::path ini = app_->ProgramIniPath();
+    const double base = plat::Profile(ini).GetDouble("Graphic", "TailStockBase", 0);
+    EXPECT_GT(base, 0);
+    if (GetParam() == ProgramId::Zorlathe) EXPECT_LT(base, 4 * 25.4) << "kept clear of the carriage";
+
+    boxes_.clear();
+    Restart();
+    PumpUntil([] { return false; }, 1500);  // the cell's first positions and the poll thread's
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    EXPECT_DOUBLE_EQ(Machine(0), z);
+    EXPECT_DOUBLE_EQ(Machine(1), x);
+    EXPECT_EQ(context_->stopCode.load(), 0);
+
+    if (GetParam() != ProgramId::Zorlathe) return;
+    Stop();
+    plat::Profile(ini).WriteDouble("Graphic", "TailStockBase", 101.6);
+    boxes_.clear();
+    Start();
+    PumpUntil([] { return false; }, 1500);
+    EXPECT_FALSE(boxes_.empty()) << "the carriage stands in the tailstock";
+    for (const std::string& box : boxes_) EXPECT_EQ(box, "Operator Requested Stop");
+    EXPECT_DOUBLE_EQ(Machine(0), z);
+    EXPECT_DOUBLE_EQ(Machine(1), x);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLathes, LatheProgram, ::testing::Values(ProgramId::Zorlathe, ProgramId::Kavlathe),

@@ -98,9 +98,10 @@ TEST_F(LatheCellCommands, AClickOnTheTailstockOpensItsDialogWhichMovesTheQuillUn
     ASSERT_TRUE(OnModal<CDlgSetupTailStock>([this] { Frame()->MainView()->OnObjectPicked(63); },
                                             [&](CDlgSetupTailStock& d) {
                                                 // Room between the quill's nose and the stock, and the base
-                                                // free to come well forward before the carriage.
+                                                // free to come forward until the carriage at Z 0 would stand
+                                                // in it.
                                                 EXPECT_GT(d.Travel(), 100);
-                                                EXPECT_GT(d.BaseLimit().value_or(0), 100);
+                                                EXPECT_EQ(d.BaseLimit().value_or(0), 58);
                                                 d.findChild<QLineEdit*>(QString::number(
                                                     CDlgSetupTailStock::kQuillEdit))->setText("0.5");
                                                 whileOpen = Part(65)->joint().origin().x;
