@@ -205,8 +205,19 @@ int turningStage(SimContext& ctx, RobotTaskEntry& e, CncModel model, int set, co
 
     gfx::Clump* turret = machine->findTagged(100);
     gfx::Clump* tool = record->reserved[0] ? gfx::Clump::fromHandle(std::uint32_t(record->reserved[0])) : nullptr;
-    // Only a tool on an odd station of an eight-station turret (or tool post) cuts.
-    if (!turret || turret->childCount() != 8 || !tool || ((tool->tag() % 110) % 2) == 0) return 1;
+    // Only a tool on an odd station of an eight-station turret (or tool post) cuts. With no tool that cuts nothing
+    // can collide either: the position is accepted all the same, so that a later reply (the tailstock's) echoes
+    // where the machine stands, not where it stood when a cutting tool was last in use.
+    if (!turret || turret->childCount() != 8 || !tool || ((tool->tag() % 110) % 2) == 0) {
+        if (replies) {
+            AxisValues accepted = v;
+            accepted[0] = latheNegated(accepted[0]);
+            storeLatheValues(*cell, set, accepted);
+            MillLatches& latches = cellGlobals().latches[std::size_t(model)];
+            latches.collision = latches.clamp = false;
+        }
+        return 1;
+    }
 
     const int n = std::min(tool->vertexCount() / 2, kMaxProfile);
     const gfx::Matrix ltm = tool->localToWorld();

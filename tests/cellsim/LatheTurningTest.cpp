@@ -148,6 +148,18 @@ TEST_F(LatheCell, AToolOnAnEvenStationNeverCuts)
     command("OUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0");
     moveLathe(at(ringX(10), 0.005f));
     for (int k = 0; k < kRings; ++k) EXPECT_FLOAT_EQ(diameter(k), kDiameter);
+
+    // Its positions are accepted all the same: the carriage then brought to the tailstock is put back clear of it
+    // with the cross slide where it stands.
+    command("INIT 1 2");
+    moveLathe({-0.01f, 0.03f});
+    lathePart(61)->setJoint(gfx::Matrix::translation({-0.06f, 0, 0}));
+    host.clear();
+    moveLathe({0, 0.03f});
+    const std::vector<std::string> sent = replies();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rfind("IMPACT3 1 ", 0), 0u) << sent[0];
+    EXPECT_NE(sent[0].find(" 30000 10 0 0 0 0 0 0 0 0 0"), std::string::npos) << sent[0];
 }
 
 TEST_F(LatheCell, ATouchWithTheSpindleStoppedIsRefusedOnceThenLetThrough)

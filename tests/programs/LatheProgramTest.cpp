@@ -339,6 +339,43 @@ TEST_P(LatheProgram, AStartWithTheTailstockInNeverMovesTheMachine)
     EXPECT_DOUBLE_EQ(Machine(1), x);
 }
 
+// An impact outside a turret index (the carriage run into the tailstock brought in as far as Setup Tailstock lets it)
+// stops the run and leaves the turret homed and its stations confirmed: the next tool change runs without a word.
+TEST_P(LatheProgram, AnImpactLeavesTheTurretHomed)
+{
+    if (GetParam() != ProgramId::Zorlathe) GTEST_SKIP() << "only the Zorlathe's carriage meets its tailstock";
+    Start();
+    answers_ = {AnswerYes};
+    OnDialog<CDlgSetupTT2>([](CDlgSetupTT2& d) {
+        d.EnableBox()->click();
+        d.accept();
+    });
+    ASSERT_TRUE(Run(cmd::SetupTurret));
+    EXPECT_TRUE(RunUntilProgramCloses());
+    Stop();
+    Start();
+    OnDialog<CDlgTurretSetHome>([](CDlgTurretSetHome& d) { d.Button(CDlgTurretSetHome::kHome)->click(); });
+    OnDialog<CDlgTurretCfg>([](CDlgTurretCfg& d) { d.accept(); });
+    ASSERT_TRUE(RunProgramText("t1.nc", "(T1)\nM6 T1\nM2\n"));
+    ASSERT_EQ(context_->turret->homed.load(), 1);
+    OnDialog<CDlgSetupTailStock>([](CDlgSetupTailStock& d) {
+        d.findChild<QLineEdit*>(QString::number(CDlgSetupTailStock::kBaseEdit))->setText("4");
+        d.accept();
+    });
+    ASSERT_TRUE(Run(cmd::SetupTailstock));
+    ASSERT_TRUE(PumpUntil([this] { return handlers_.empty() && !QApplication::activeModalWidget(); }));
+
+    boxes_.clear();
+    ASSERT_TRUE(RunProgramText("crash.nc", "(Into the tailstock)\nG0 X1.2\nG0 Z1\nM6 T2\nM2\n"));
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Operator Requested Stop"});
+    EXPECT_LT(Machine(0), 0.1) << "put back clear of the tailstock";
+    EXPECT_EQ(context_->turret->homed.load(), 1);
+    EXPECT_EQ(context_->turret->verified.load(), 1);
+    boxes_.clear();
+    ASSERT_TRUE(RunProgramText("back.nc", "(Back)\nG0 Z0\nM6 T2\nM2\n"));
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Normal Program Stop"}) << "out of the tailstock, the change without a word";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLathes, LatheProgram, ::testing::Values(ProgramId::Zorlathe, ProgramId::Kavlathe),
                          [](const auto& info) { return std::string(ProgramBuildOf(info.param).name); });
 
