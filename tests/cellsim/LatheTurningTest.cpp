@@ -214,3 +214,4 @@ TEST_F(LatheCell, TheZorlatheCarriageAtItsTailstockAnswersImpact3)
     const long corrected = std::lround(std::trunc((0.0716 - d) * 1e6));
     EXPECT_EQ(replies(), std::vector<std::string>{"IMPACT3 1 " + std::to_string(corrected) + " 30000 10 0 0 0 0 0 0 0 0 0"});
 }
+

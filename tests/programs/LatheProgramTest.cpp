@@ -341,9 +341,10 @@ TEST_P(LatheProgram, AStartWithTheTailstockInNeverMovesTheMachine)
 
 // An impact outside a turret index (the carriage run into the tailstock brought in as far as Setup Tailstock lets it)
 // stops the run and leaves the turret homed and its stations confirmed: the next tool change runs without a word.
-TEST_P(LatheProgram, AnImpactLeavesTheTurretHomed)
+// Only the Zorlathe's carriage meets its tailstock.
+using ZorlatheProgram = LatheProgram;
+TEST_P(ZorlatheProgram, AnImpactLeavesTheTurretHomed)
 {
-    if (GetParam() != ProgramId::Zorlathe) GTEST_SKIP() << "only the Zorlathe's carriage meets its tailstock";
     Start();
     answers_ = {AnswerYes};
     OnDialog<CDlgSetupTT2>([](CDlgSetupTT2& d) {
@@ -378,6 +379,8 @@ TEST_P(LatheProgram, AnImpactLeavesTheTurretHomed)
 
 INSTANTIATE_TEST_SUITE_P(BothLathes, LatheProgram, ::testing::Values(ProgramId::Zorlathe, ProgramId::Kavlathe),
                          [](const auto& info) { return std::string(ProgramBuildOf(info.param).name); });
+INSTANTIATE_TEST_SUITE_P(Zorlathe, ZorlatheProgram, ::testing::Values(ProgramId::Zorlathe),
+                         [](const auto&) { return std::string("Zorlathe"); });
 
 // The Kavlathe On-Line over the emulated card: the high range chosen in Setup Spindle is kept, sets the card's range
 // bit and gives the card a third of the speed shown, which triples (600 rpm set shows 1800).
