@@ -28,6 +28,8 @@
 #include <memory>
 
 #include "apps/ControlProgramMain.h"
+#include "cellview/scene/CellScene.h"
+#include "gfx/Clump.h"
 #include "cellview/setup/CDlgSetupTailStock.h"
 #include "core/context/MachineContext.h"
 #include "core/machine/CControl.h"
@@ -35,6 +37,12 @@
 #include "core/testing/RecordingOperator.h"
 #include "dialogs/common/LatheToolPictures.h"
 #include "dialogs/setup/CDlgSetupTT.h"
+#include "dialogs/setup/CDlgRefPt.h"
+#include "dialogs/wizards/CWizardRefPt.h"
+#include "dialogs/operating/CDlgJog.h"
+#include "dialogs/commands/OperatingCommands.h"
+#include <QLabel>
+#include <QTest>
 #include "dialogs/setup/CDlgSetupTT2.h"
 #include "dialogs/setup/CDlgSpindle.h"
 #include "dialogs/setup/CLatheDlgSetupCS.h"
@@ -377,10 +385,118 @@ TEST_P(ZorlatheProgram, AnImpactLeavesTheTurretHomed)
     EXPECT_EQ(boxes_, std::vector<std::string>{"Normal Program Stop"}) << "out of the tailstock, the change without a word";
 }
 
+// Zorlathe's reference wizard from a first start, as the operator walks it: X jogged onto its + switch; Z+ then
+// does not move, and the message bar says why, also once the key is let go; X a step back off its switch, Z onto
+// its own; the reference set there. The machine reads about what it read before, and the 3D cell's slides keep
+// their pose.
+TEST_P(ZorlatheProgram, TheReferenceWizardKeepsThePoseAndSaysWhyAnAxisWaits)
+{
+    Start();
+    OnDialog<CDlgRefPt>([](CDlgRefPt& d) { d.findChild<QAbstractButton*>("1010")->click(); });
+    ASSERT_TRUE(Run(cmd::SetCheckHome));
+    ASSERT_TRUE(PumpUntil([this] { return frame_->findChild<CWizardRefPt*>() != nullptr; }, 5000));
+    auto* wizard = frame_->findChild<CWizardRefPt*>();
+    CDlgJog* pad = JogPadOf(*app_);
+    const auto code = [pad](std::uint32_t axes, std::uint32_t negative) {
+        for (int c = 0; c < 12; ++c) {
+            std::uint32_t a = 0, n = 0;
+            pad->CodeAxes(c, a, n);
+            if (a == axes && n == negative) return c;
+        }
+        return -1;
+    };
+    const auto stopped = [this] { return PumpUntil([this] { return !GetMovingAxes(context_, 0xF); }, 10000); };
+    const auto shown = [this] { return frame_->MessageBar()->MessageButton()->Shown().toStdString(); };
+    wizard->NextButton()->click();
+    ASSERT_EQ(wizard->ActivePageId(), 285);
+    EXPECT_EQ(wizard->Page(285)->findChild<QLabel*>("1100")->text(), "\tX - Positive ");
+
+    // X to its switch: the simulated machine's closes past the end of the travel.
+    pad->StartJog(code(0x2, 0));
+    ASSERT_TRUE(PumpUntil([this] { return context_->limitAxes.load() != 0; }, 30000));
+    pad->StartJog(CDlgJog::kStopCode);
+    ASSERT_TRUE(stopped());
+    EXPECT_GT(Machine(1), 3);
+    const double z = Machine(0);
+    pad->StartJog(code(0x1, 0));
+    EXPECT_EQ(shown(), "Positive Limit Hit: jog the axis on its switch back first (Z+ held)");
+    pad->StartJog(CDlgJog::kStopCode);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(Machine(0), z) << "the refusal stays";
+    EXPECT_EQ(shown(), "Positive Limit Hit: jog the axis on its switch back first (Z+ held)") << "and so does its word";
+    wizard->NextButton()->click();
+    EXPECT_EQ(wizard->Page(285)->findChild<QLabel*>("1100")->text(), "\tZ - Positive ");
+
+    // X stepped back off its switch (as often as it takes), Z onto its own.
+    QTest::mouseClick(pad->Button(CDlgJog::kStepB), Qt::LeftButton);
+    for (int step = 0; step < 20 && context_->limitAxes.load() != 0; ++step) {
+        const double x = Machine(1);
+        pad->StartJog(code(0x2, 0x2));
+        PumpUntil([this, x] { return Machine(1) < x - 0.005 && !GetMovingAxes(context_, 0xF); }, 5000);
+        PumpUntil([this] { return context_->limitAxes.load() == 0; }, 300);
+    }
+    ASSERT_EQ(context_->limitAxes.load(), 0u);
+    EXPECT_GT(Machine(1), 2.9);
+    QTest::mouseClick(pad->Button(CDlgJog::kContinuous), Qt::LeftButton);
+    pad->StartJog(code(0x1, 0));
+    ASSERT_TRUE(PumpUntil([this] { return context_->limitAxes.load() != 0; }, 30000));
+    pad->StartJog(CDlgJog::kStopCode);
+    ASSERT_TRUE(stopped());
+    EXPECT_GT(Machine(0), 1);
+    wizard->NextButton()->click();
+    ASSERT_EQ(wizard->ActivePageId(), 286);
+
+    gfx::Clump* machine = MachineModelClump();
+    ASSERT_NE(machine, nullptr);
+    const gfx::Vec3 carriage = machine->findTagged(2)->joint().origin(), slide = machine->findTagged(3)->joint().origin();
+    const double before[2] = {Machine(0), Machine(1)};
+    wizard->NextButton()->click();
+    ASSERT_EQ(wizard->ActivePageId(), 287);
+    EXPECT_TRUE(context_->flags.load() & kFlagHomed);
+    // The reference point is the end of each travel the switches stand at: the readout moves by what the axes
+    // overran their switches, nowhere near a whole travel.
+    EXPECT_NEAR(Machine(0), before[0], 0.05);
+    EXPECT_NEAR(Machine(1), before[1], 0.05);
+    PumpUntil([] { return false; }, 500);  // the poll sends the new position to the cell
+    EXPECT_NEAR(machine->findTagged(2)->joint().origin().x, carriage.x, 0.002);
+    EXPECT_NEAR(machine->findTagged(3)->joint().origin().y, slide.y, 0.002);
+    wizard->NextButton()->click();
+}
+
+// The Kavlathe's Set Home (it has no reference wizard) from a first start: each axis in the homing order goes to its
+// reference point at the end of its travel, the message bar saying which, and the machine is homed there; the 3D
+// cell's carriage went with it.
+using KavlatheProgram = LatheProgram;
+TEST_P(KavlatheProgram, SetHomeMovesToTheReferencePointAndSaysSo)
+{
+    Start();
+    std::vector<std::string> seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const std::string m = frame_->MessageBar()->MessageButton()->Shown().toStdString();
+        if (seen.empty() || seen.back() != m) seen.push_back(m);
+    });
+    watch.start(20);
+    OnDialog<CDlgRefPt>([](CDlgRefPt& d) { d.findChild<QAbstractButton*>("1010")->click(); });
+    ASSERT_TRUE(Run(cmd::SetCheckHome));
+    ASSERT_TRUE(PumpUntil([this] { return (context_->flags.load() & kFlagHomed) && !IsRunInProgress(); }, 30000));
+    watch.stop();
+    for (const char* message : {"Setting X-Axis Reference Position", "Setting Z-Axis Reference Position"})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), message), seen.end()) << message;
+    EXPECT_DOUBLE_EQ(Machine(0), 1);
+    EXPECT_DOUBLE_EQ(Machine(1), 3);
+    PumpUntil([] { return false; }, 300);
+    gfx::Clump* machine = MachineModelClump();
+    ASSERT_NE(machine, nullptr);
+    EXPECT_NEAR(machine->findTagged(3)->joint().origin().x, 1 * 0.0254, 1e-5) << "the carriage at Z 1";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLathes, LatheProgram, ::testing::Values(ProgramId::Zorlathe, ProgramId::Kavlathe),
                          [](const auto& info) { return std::string(ProgramBuildOf(info.param).name); });
 INSTANTIATE_TEST_SUITE_P(Zorlathe, ZorlatheProgram, ::testing::Values(ProgramId::Zorlathe),
                          [](const auto&) { return std::string("Zorlathe"); });
+INSTANTIATE_TEST_SUITE_P(Kavlathe, KavlatheProgram, ::testing::Values(ProgramId::Kavlathe),
+                         [](const auto&) { return std::string("Kavlathe"); });
 
 // The Kavlathe On-Line over the emulated card: the high range chosen in Setup Spindle is kept, sets the card's range
 // bit and gives the card a third of the speed shown, which triples (600 rpm set shows 1800).
