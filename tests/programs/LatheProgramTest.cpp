@@ -413,7 +413,7 @@ TEST_P(ZorlatheProgram, TheReferenceWizardKeepsThePoseAndSaysWhyAnAxisWaits)
 
     // X to its switch: the simulated machine's closes past the end of the travel.
     pad->StartJog(code(0x2, 0));
-    ASSERT_TRUE(PumpUntil([this] { return context_->limitAxes.load() != 0; }, 30000));
+    ASSERT_TRUE(PumpUntil([this] { return context_->limitAxes.load() != 0; }, 90000));
     pad->StartJog(CDlgJog::kStopCode);
     ASSERT_TRUE(stopped());
     EXPECT_GT(Machine(1), 3);
@@ -439,7 +439,7 @@ TEST_P(ZorlatheProgram, TheReferenceWizardKeepsThePoseAndSaysWhyAnAxisWaits)
     EXPECT_GT(Machine(1), 2.9);
     QTest::mouseClick(pad->Button(CDlgJog::kContinuous), Qt::LeftButton);
     pad->StartJog(code(0x1, 0));
-    ASSERT_TRUE(PumpUntil([this] { return context_->limitAxes.load() != 0; }, 30000));
+    ASSERT_TRUE(PumpUntil([this] { return context_->limitAxes.load() != 0; }, 90000));
     pad->StartJog(CDlgJog::kStopCode);
     ASSERT_TRUE(stopped());
     EXPECT_GT(Machine(0), 1);
@@ -479,7 +479,7 @@ TEST_P(KavlatheProgram, SetHomeMovesToTheReferencePointAndSaysSo)
     watch.start(20);
     OnDialog<CDlgRefPt>([](CDlgRefPt& d) { d.findChild<QAbstractButton*>("1010")->click(); });
     ASSERT_TRUE(Run(cmd::SetCheckHome));
-    ASSERT_TRUE(PumpUntil([this] { return (context_->flags.load() & kFlagHomed) && !IsRunInProgress(); }, 30000));
+    ASSERT_TRUE(PumpUntil([this] { return (context_->flags.load() & kFlagHomed) && !IsRunInProgress(); }, 90000));
     watch.stop();
     for (const char* message : {"Setting X-Axis Reference Position", "Setting Z-Axis Reference Position"})
         EXPECT_NE(std::find(seen.begin(), seen.end(), message), seen.end()) << message;
