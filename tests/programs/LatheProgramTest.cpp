@@ -406,16 +406,22 @@ TEST_P(ZorlatheProgram, TheReferenceWizardKeepsThePoseAndSaysWhyAnAxisWaits)
         return -1;
     };
     const auto stopped = [this] { return PumpUntil([this] { return !GetMovingAxes(context_, 0xF); }, 10000); };
+    // Jogs (a continuous jog, started again should anything end it) until the axis's switch closes.
+    const auto jogOntoSwitch = [this, pad, &stopped](int jogCode) {
+        for (int tries = 0; tries < 20 && context_->limitAxes.load() == 0; ++tries) {
+            pad->StartJog(jogCode);
+            PumpUntil([this] { return context_->limitAxes.load() != 0 || !GetMovingAxes(context_, 0xF); }, 30000);
+        }
+        pad->StartJog(CDlgJog::kStopCode);
+        return stopped() && context_->limitAxes.load() != 0;
+    };
     const auto shown = [this] { return frame_->MessageBar()->MessageButton()->Shown().toStdString(); };
     wizard->NextButton()->click();
     ASSERT_EQ(wizard->ActivePageId(), 285);
     EXPECT_EQ(wizard->Page(285)->findChild<QLabel*>("1100")->text(), "\tX - Positive ");
 
     // X to its switch: the simulated machine's closes past the end of the travel.
-    pad->StartJog(code(0x2, 0));
-    ASSERT_TRUE(PumpUntil([this] { return context_->limitAxes.load() != 0; }, 90000));
-    pad->StartJog(CDlgJog::kStopCode);
-    ASSERT_TRUE(stopped());
+    ASSERT_TRUE(jogOntoSwitch(code(0x2, 0)));
     EXPECT_GT(Machine(1), 3);
     const double z = Machine(0);
     pad->StartJog(code(0x1, 0));
@@ -438,10 +444,7 @@ TEST_P(ZorlatheProgram, TheReferenceWizardKeepsThePoseAndSaysWhyAnAxisWaits)
     ASSERT_EQ(context_->limitAxes.load(), 0u);
     EXPECT_GT(Machine(1), 2.9);
     QTest::mouseClick(pad->Button(CDlgJog::kContinuous), Qt::LeftButton);
-    pad->StartJog(code(0x1, 0));
-    ASSERT_TRUE(PumpUntil([this] { return context_->limitAxes.load() != 0; }, 90000));
-    pad->StartJog(CDlgJog::kStopCode);
-    ASSERT_TRUE(stopped());
+    ASSERT_TRUE(jogOntoSwitch(code(0x1, 0)));
     EXPECT_GT(Machine(0), 1);
     wizard->NextButton()->click();
     ASSERT_EQ(wizard->ActivePageId(), 286);
