@@ -98,6 +98,27 @@ bool GenericSoftLimits(const SettingLookup& read, const AxisDefaults& a)
     return (!neg || *neg == genericNeg) && (!pos || *pos == genericPos);
 }
 
+// "Homing"/"RefPtPos" for the travel the program INI holds (or will hold): per axis the soft limit on the side it
+// homes towards.
+std::string LatheReferencePoint(const SettingLookup& read)
+{
+    std::string text;
+    for (const AxisDefaults& a : kLatheAxisDefaults) {
+        // An axis a new lathe describes homes towards positive; one the INI describes without the key as its
+        // generic default says.
+        const bool described = read(a.section, "ID") || read(a.section, "Stroke");
+        const std::optional<std::string> home = read(a.section, "HomeNegDir");
+        const bool negative = home && !home->empty() ? plat::ScanInteger(*home, 10).value_or(0) != 0
+                                                     : described && a.genericHomeNegDir != 0;
+        const bool generic = GenericSoftLimits(read, a);
+        const double end = negative ? (generic ? a.softNeg : ReadSettingNumber(read, a.section, "SoftLimNeg").value_or(a.softNeg))
+                                    : (generic ? a.softPos : ReadSettingNumber(read, a.section, "SoftLimPos").value_or(a.softPos));
+        if (!text.empty()) text += ' ';
+        text += SettingText(end);
+    }
+    return text;
+}
+
 }  // namespace
 
 std::vector<SettingEntry> LatheDefaultSettings()
@@ -108,6 +129,7 @@ std::vector<SettingEntry> LatheDefaultSettings()
     entries.push_back({"LatheTools", "Count", std::to_string(kLatheToolsStarting)});
     for (const StartingTool& t : kStartingTools)
         for (SettingEntry& e : ToolEntries(t)) entries.push_back(std::move(e));
+    entries.push_back({"Homing", "RefPtPos", LatheReferencePoint([](std::string_view, std::string_view) { return std::optional<std::string>(); })});
     entries.insert(entries.end(), std::begin(kVerifyStock), std::end(kVerifyStock));
     return entries;
 }
@@ -131,6 +153,14 @@ std::vector<SettingEntry> LatheDefaultWrites(const SettingLookup& read)
             writes.insert(writes.end(), tool.begin(), tool.end());
         }
     }
+    // The reference point at each axis's end of travel in its homing direction, where the switch it is homed on
+    // stands: the reference wizard then declares the position the operator jogged to about what it already
+    // reads, and the 3D cell keeps its pose (at the default 0 the end of travel became 0 and the cell's slides
+    // jumped back by the whole travel).
+    // Only for a lathe whose axes are described now: a machine set up before keeps the reference it was homed to.
+    bool described = false;
+    for (const AxisDefaults& a : kLatheAxisDefaults) described = described || read(a.section, "ID") || read(a.section, "Stroke");
+    if (!described && !read("Homing", "RefPtPos")) writes.push_back({"Homing", "RefPtPos", LatheReferencePoint(read)});
     // A stock someone set up (its origin or its size) stays with the view that goes with it.
     if (!read("Verify", "StockOrigin") && !read("Verify", "StockDim"))
         writes.insert(writes.end(), std::begin(kVerifyStock), std::end(kVerifyStock));

@@ -16,7 +16,7 @@ int TailstockTravel(const TailstockRules& rules, double stockX, double stockLeng
 
 int TailstockBaseLimit(double carriageX, double baseAtRest)
 {
-    return int(std::trunc((0.0338 - carriageX + baseAtRest) * 1000));
+    return int(std::trunc((baseAtRest - carriageX - kTailstockCarriageClear) * 1000));
 }
 
 TailstockStep LimitQuill(const TailstockRules& rules, double value, double travel, double base, bool showText)

@@ -1,9 +1,14 @@
 #pragma once
 // How far the lathe's tailstock may come towards the chuck. The base and the quill share one travel T (mm): the
 // quill stops a clearance short of the stock's end, and base + quill never exceed T. The quill has a stroke of its
-// own; the Zorlathe's base also stays 33.8 mm clear of where the carriage stood when the dialog was made (the
-// Kavlathe's carriage runs beside the tailstock, so its base has no such limit).
+// own; the Zorlathe's base also stays clear of where the carriage stood when the dialog was made, as far as the 3D
+// cell wants it clear (closer, the cell reports the carriage in the tailstock: an impact at every position sent,
+// the next start included). The Kavlathe's carriage runs beside the tailstock, so its base has no such limit.
 #include <optional>
+
+// The distance between the carriage's origin and the tailstock base's that the cell takes as clear (metres): the
+// cell reports an impact below 0.0714 and puts the carriage back to this distance.
+inline constexpr double kTailstockCarriageClear = 0.0716;
 
 struct TailstockRules {
     int baseTag = 61;
@@ -27,8 +32,8 @@ struct TailstockStep {
 // assumes), T is the room between the nose and the stock's end less 2 mm.
 int TailstockTravel(const TailstockRules& rules, double stockX, double stockLength,
                     std::optional<double> noseAtRest = std::nullopt);
-// The base limit (mm) from the carriage's world x, and the world x of the base's origin when it is all the way
-// back (0 where the model puts it there).
+// The base limit (mm) from the carriage's world x and the world x of the base's origin when it is all the way
+// back: the base's origin stays kTailstockCarriageClear from the carriage's.
 int TailstockBaseLimit(double carriageX, double baseAtRest = 0);
 
 TailstockStep LimitQuill(const TailstockRules& rules, double value, double travel, double base, bool showText);

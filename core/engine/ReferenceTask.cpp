@@ -141,9 +141,13 @@ int ReferencePositionTask(void* engineArg, BlockLink* item)
                 break;
             }
             step = kAxisReached;
+            // The simulated machine's reference switch stands at the axis's reference position: the axis goes
+            // there, so that setting it there afterwards moves nothing the readout or the 3D cell shows (a
+            // reference position other than 0 made both jump by it).
+            const double reference = context->refPointPos[static_cast<size_t>(data->axis)];
             double values[kMaxAxes];
             for (int i = 0; i < kMaxAxes; ++i) values[i] = data->position[i];
-            values[data->axis] = 0;
+            values[data->axis] = reference;
             AxisVector target{};
             SetAxisVector(&target, values, 1u << data->axis, CoordMachine);
             char text[64];
@@ -155,7 +159,7 @@ int ReferencePositionTask(void* engineArg, BlockLink* item)
                 message->flags |= kBlockFlagRefMessage;
                 Queue(engine, message);
             }
-            data->position[data->axis] = 0;
+            data->position[data->axis] = reference;
             SetInterpreterPosition(engine, data->position);
             return 1;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // The reference (homing) task: the default filter of reference blocks (kind 32, from G28 and G27) turns each into
-// a sequence that moves the requested axes one at a time, in the configured homing order ("Order"), to machine
-// coordinate 0 at "FeedIn1", and then either sets the axes to the reference point and marks the machine homed
+// a sequence that moves the requested axes one at a time, in the configured homing order ("Order"), to their
+// reference position ("RefPtPos", where the simulated machine's switch stands) at "FeedIn1", and then either sets
+// the axes to the reference point and marks the machine homed
 // ("Setting", G28) or only checks ("Checking", G27). The stepper controller puts a filter of its own in its place.
 //
 // The sequence makes one block per step, in this order: a rapid move to the intermediate point (when the block

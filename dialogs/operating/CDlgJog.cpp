@@ -358,7 +358,7 @@ int CDlgJog::StartJog(int code)
         // An axis standing on a limit switch does not jog further into it: the operator is told why.
         const std::uint32_t asked = axes;
         axes = AllowedJogAxes(context_, axes, negative);
-        if (asked != axes) ShowLimitHit(asked & ~axes, negative);
+        if (asked != axes) ShowLimitHeld(asked & ~axes, negative);
         // Nor does one standing at its soft limit (the controller would keep it there).
         const std::uint32_t atSoftLimit = AxesAtSoftLimit(axes, negative & axes);
         if (atSoftLimit) ShowSoftLimit();
@@ -366,7 +366,8 @@ int CDlgJog::StartJog(int code)
         const std::uint32_t held = AxesHeldAtSurface(axes, negative);
         if (held) ShowLimitNotice(kSurfaceNotice);
         axes &= ~held;
-        if (asked == axes && !atSoftLimit) ClearLimitNotice();
+        // The notice stays when the refused jog is let go: it goes only with a jog that starts.
+        if (asked != 0 && asked == axes && !atSoftLimit) ClearLimitNotice();
         if (axes & ~atSoftLimit) {
             if (stepMode_ >= 0 && stepMode_ != JogValues::kContinuous)
                 context_->jogStep = values_.steps[static_cast<std::size_t>(stepMode_)];
@@ -537,6 +538,26 @@ void CDlgJog::ShowLimitHit(std::uint32_t axes, std::uint32_t negative)
             positive = positive || !(negative & (1u << axis));
         }
     ShowLimitNotice(QString::fromStdString(StopReasonText(positive ? 6 : 7)) + " (" + letters + ")");
+}
+
+void CDlgJog::ShowLimitHeld(std::uint32_t axes, std::uint32_t negative)
+{
+    if (!axes || !context_) return;
+    // A limit input is on, so the jog asked for does not start, whichever axis stands on the switch: the limit
+    // switches share their inputs (one for each direction), and every axis waits until the one on its switch is
+    // jogged back off it.
+    QString held;
+    bool positive = false;
+    for (int axis = 0; axis < 4; ++axis)
+        if (axes & (1u << axis)) {
+            const bool down = negative & (1u << axis);
+            if (!held.isEmpty()) held += ' ';
+            held += QChar(GetAxisLetter(axis));
+            held += down ? '-' : '+';
+            positive = positive || !down;
+        }
+    ShowLimitNotice(QString::fromStdString(StopReasonText(positive ? 6 : 7)) +
+                    ": jog the axis on its switch back first (" + held + " held)");
 }
 
 void CDlgJog::ShowSoftLimit()

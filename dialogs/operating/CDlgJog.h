@@ -150,6 +150,7 @@ private:
     std::uint32_t AxesAtSoftLimit(std::uint32_t axes, std::uint32_t negative) const;
     void ShowLimitNotice(const QString& text);
     void ShowLimitHit(std::uint32_t axes, std::uint32_t negative);
+    void ShowLimitHeld(std::uint32_t axes, std::uint32_t negative);
     void ShowSoftLimit();
     void ClearLimitNotice();
     // The asked axes that the surface holds: Z downwards while the tool rests on it (forgotten once raised).

@@ -110,6 +110,12 @@ public:
     // window goes in one.
     void PlaceLatheScreen(int type);
     PlacedWindow LatheDocumentPlace(int type) const;
+    // The lathes' verification bar, which their layouts do not place: moved into the room the layout leaves for
+    // the program windows when it lies off the client area or another floating bar stands over it.
+    void KeepLatheVerifyClear();
+    // The program windows opened again at a start keep off the 3D window's tool bar: one over it moves down to
+    // just below it.
+    void KeepDocumentsOffCellToolBar();
 
     // The window state kept between runs in the program INI: saved at exit, restored at start (the
     // default layout on a first start).

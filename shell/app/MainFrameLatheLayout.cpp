@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <algorithm>
+#include <optional>
 
 #include "shell/app/CDlgLogo.h"
 #include "shell/app/CMainFrame.h"
@@ -82,6 +83,7 @@ void CMainFrame::PlaceLatheScreen(int type)
         document->setGeometry(LatheRect(placed.documentFrame.rect));
         document->show();
     }
+    KeepLatheVerifyClear();
     if (placed.logo.placed) {
         const QRect logo = LatheRect(placed.logo.rect);
         logo_->setGeometry(QRect(mapFromGlobal(logo.topLeft()), logo.size()));
@@ -90,4 +92,41 @@ void CMainFrame::PlaceLatheScreen(int type)
         logo_->raise();
         logo_->repaint();
     }
+}
+
+void CMainFrame::KeepLatheVerifyClear()
+{
+    if (!app_.Build().lathe) return;
+    CDockFloat* verify = DockingBar(Docking::Verify);
+    if (!verify || verify->IsDocked()) return;
+    // Shown, its frame; hidden (a layout hides it), the place it shows at next.
+    CFloatFrame* floating = verify->FloatingFrame();
+    const bool shown = verify->IsBarVisible() && floating && floating->isVisible();
+    const QRect outer = shown ? floating->OuterRect() : verify->FloatRect();
+    if (outer.isEmpty()) return;
+    const LayoutRect c = LayoutInput().client;
+    const QRect client(c.x, c.y, c.width, c.height);
+    const auto outerOf = [this](Docking which) -> std::optional<QRect> {
+        const CDockFloat* bar = DockingBar(which);
+        const CFloatFrame* frame = bar ? bar->FloatingFrame() : nullptr;
+        if (!bar || bar->IsDocked() || !frame || !frame->isVisible()) return std::nullopt;
+        return frame->OuterRect();
+    };
+    bool clear = client.contains(outer);
+    for (Docking other : {Docking::Position, Docking::Jog, Docking::Panel, Docking::Info})
+        if (const auto rect = outerOf(other); rect && rect->intersects(outer)) clear = false;
+    if (clear) return;
+    // The bottom left corner of the program windows' room: left of the position window's column and above the
+    // operator panel's row, so below the 3D window's tool bar.
+    QRect area = client;
+    if (const auto position = outerOf(Docking::Position); position && position->left() > area.left())
+        area.setRight(position->left() - 1);
+    if (const auto panel = outerOf(Docking::Panel); panel && panel->top() > area.top()) area.setBottom(panel->top() - 1);
+    const QSize needed = floating ? floating->NeededSize() : outer.size();
+    const QSize size(std::min(std::max(outer.width(), needed.width()), area.width()),
+                     std::min(std::max(outer.height(), needed.height()), area.height()));
+    const bool wasPlacing = placing_;
+    placing_ = true;
+    verify->PlaceFloating(QRect(area.left(), area.bottom() + 1 - size.height(), size.width(), size.height()), shown);
+    placing_ = wasPlacing;
 }

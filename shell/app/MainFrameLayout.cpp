@@ -201,6 +201,11 @@ void CMainFrame::ShowAfterStart()
         setWindowFlag(Qt::WindowStaysOnTopHint, app_.CommandLine().alwaysOnTop);
     show();
     SettleFloatingBars(20);
+    // A verification bar kept from the last run stays clear of the bars this start placed.
+    KeepLatheVerifyClear();
+    // The 3D window takes its place once the main window is up; the program windows opened again then keep off
+    // its tool bar.
+    QTimer::singleShot(0, this, [this] { KeepDocumentsOffCellToolBar(); });
 }
 
 void CMainFrame::SettleFloatingBars(int triesLeft)

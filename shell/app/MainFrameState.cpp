@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QToolBar>
 #include <algorithm>
@@ -293,5 +294,25 @@ void CMainFrame::LoadDockState(const plat::Profile& source)
             resizeDocks({bar}, {saved.width}, Qt::Horizontal);
             resizeDocks({bar}, {saved.height}, Qt::Vertical);
         }
+    }
+}
+
+void CMainFrame::KeepDocumentsOffCellToolBar()
+{
+    if (!graphicFrame_ || !graphicFrame_->isVisible() || graphicFrame_->isMaximized() || graphicFrame_->isMinimized()) return;
+    const QToolBar* bar = graphicFrame_->findChild<QToolBar*>();
+    if (!bar || !bar->isVisible()) return;
+    QWidget* viewport = client_->viewport();
+    const QRect tools(bar->mapTo(viewport, QPoint(0, 0)), bar->size());
+    const QList<QMdiSubWindow*> stack = client_->subWindowList(QMdiArea::StackingOrder);
+    const qsizetype cell = stack.indexOf(graphicFrame_.data());
+    for (qsizetype i = cell + 1; i < stack.size(); ++i) {
+        auto* document = qobject_cast<CMDIOwnerDrawChildWnd*>(stack[i]);
+        if (!document || !document->isVisible() || document->isMaximized() || document->isMinimized()) continue;
+        QRect place = document->geometry();
+        if (!place.intersects(tools)) continue;
+        place.moveTop(tools.bottom() + 1);
+        place.setBottom(std::min(place.bottom(), viewport->height() - 1));
+        document->setGeometry(place);
     }
 }

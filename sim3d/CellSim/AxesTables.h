@@ -18,6 +18,9 @@ using JointValueRow = std::array<std::int32_t, kJointValueWords>;
 struct AxesTables {
     std::array<std::uint32_t, kAxesSets> objects{};  // clump handles, 0 none
     std::array<JointValueRow, kAxesSets> jointValues{};
+    // A machine's row holds a position its host asked for once the cell has accepted one since the layout was
+    // loaded; until then it is the cleared row, which is no place the machine ever stood.
+    std::array<bool, kAxesSets> accepted{};
 };
 
 // Sets 1 to 25: the numbers host commands may name.

@@ -121,7 +121,9 @@ gfx::ClumpPtr BuildZorlatheModel(SimContext& ctx, gfx::Vec3 position, float angl
     const int mode = globals().mode;
     robotCheckOrClampSettings(ctx, mode);
     if (cellGlobals().robotCellFlag == 1 || isCimMode(mode)) {
-        if (!PoseChuckJaws(*model, 0.03f) || !poseAt(*model, 76, {0, 0.12f, 0})) return nullptr;
+        // The turret stays on its cross slide where the lathe program puts it with no offset: this model's mount
+        // rests at its working height, and lifting it leaves the turret hanging in the air above the machine.
+        if (!PoseChuckJaws(*model, 0.03f) || !poseAt(*model, 76, {0, 0, 0})) return nullptr;
         PoseZorlatheShield(*model, 1);
         if (!addStationBlocks(*model)) return nullptr;
         addReachVertex(ctx, *model, {-0.1f, 0.33f, 0.6f});

@@ -131,9 +131,11 @@ bool touchesPlainWorkpiece(gfx::Clump& machine, std::span<const gfx::Vec3> curre
     return r < (own.max.y - own.min.y) / 2 - 0.00004f && q.x >= world.min.x && q.x <= world.max.x;
 }
 
-void storeLatheValues(JointValueRow& row, const AxisValues& v)
+void storeLatheValues(CellState& cell, int set, const AxisValues& v)
 {
+    JointValueRow& row = cell.axes.jointValues[std::size_t(set)];
     for (int i = 0; i < kReplyValueWords; ++i) row[std::size_t(i)] = v[std::size_t(i)] / 10;
+    cell.axes.accepted[std::size_t(set)] = true;
 }
 
 struct StageMarks {
@@ -150,28 +152,28 @@ void replyStage(SimContext& ctx, CellState& cell, CncModel model, int set, AxisV
     if (marks.collision && !latches.collision) {
         if (v[1] / 10 > row[1] && v[0] / 10 == row[0]) {
             // Backing straight out along the cross axis is let through.
-            storeLatheValues(row, v);
+            storeLatheValues(cell, set, v);
             latches.collision = latches.clamp = false;
             return;
         }
         RedrawAllViews(ctx);
-        SendImpactReply(ctx, set, kReplyImpactSetJoint);
+        SendMachineImpactReply(ctx, set, kReplyImpactSetJoint);
         latches.collision = true;
         return;
     }
     if (cellGlobals().clampType == 1 && spindleTurned &&
         OutputState(ctx, set, cellGlobals().clampOutput + 1) == kChannelOn && !latches.clamp) {
         RedrawAllViews(ctx);
-        SendImpactReply(ctx, set, kReplyImpact);
+        SendMachineImpactReply(ctx, set, kReplyImpact);
         latches.clamp = true;
         return;
     }
     if (marks.tailstock) {
         RedrawAllViews(ctx);
-        SendImpactReply(ctx, set, kReplyImpact3);
+        SendMachineImpactReply(ctx, set, kReplyImpact3);
         return;
     }
-    storeLatheValues(row, v);
+    storeLatheValues(cell, set, v);
     latches.collision = latches.clamp = false;
 }
 
@@ -203,8 +205,19 @@ int turningStage(SimContext& ctx, RobotTaskEntry& e, CncModel model, int set, co
 
     gfx::Clump* turret = machine->findTagged(100);
     gfx::Clump* tool = record->reserved[0] ? gfx::Clump::fromHandle(std::uint32_t(record->reserved[0])) : nullptr;
-    // Only a tool on an odd station of an eight-station turret (or tool post) cuts.
-    if (!turret || turret->childCount() != 8 || !tool || ((tool->tag() % 110) % 2) == 0) return 1;
+    // Only a tool on an odd station of an eight-station turret (or tool post) cuts. With no tool that cuts nothing
+    // can collide either: the position is accepted all the same, so that a later reply (the tailstock's) echoes
+    // where the machine stands, not where it stood when a cutting tool was last in use.
+    if (!turret || turret->childCount() != 8 || !tool || ((tool->tag() % 110) % 2) == 0) {
+        if (replies) {
+            AxisValues accepted = v;
+            accepted[0] = latheNegated(accepted[0]);
+            storeLatheValues(*cell, set, accepted);
+            MillLatches& latches = cellGlobals().latches[std::size_t(model)];
+            latches.collision = latches.clamp = false;
+        }
+        return 1;
+    }
 
     const int n = std::min(tool->vertexCount() / 2, kMaxProfile);
     const gfx::Matrix ltm = tool->localToWorld();

@@ -227,7 +227,7 @@ int MillCutStage(SimContext& ctx, RobotTaskEntry& entry, CncModel model, int set
     if (collision && !latches.collision) {
         if (!onlyRaises(stored, values)) {
             RedrawAllViews(ctx);
-            SendImpactReply(ctx, set, kReplyImpactSetJoint);
+            SendMachineImpactReply(ctx, set, kReplyImpactSetJoint);
             latches.collision = true;
             return 1;
         }
@@ -235,11 +235,12 @@ int MillCutStage(SimContext& ctx, RobotTaskEntry& entry, CncModel model, int set
                OutputState(ctx, set, cellGlobals().clampOutput + 1) != kChannelOn &&
                OutputState(ctx, set, 1) == kChannelOn && !latches.clamp) {
         RedrawAllViews(ctx);
-        SendImpactReply(ctx, set, kReplyImpact);
+        SendMachineImpactReply(ctx, set, kReplyImpact);
         latches.clamp = true;
         return 1;
     }
     storeValues(stored, values);
+    cell->axes.accepted[std::size_t(set)] = true;
     latches.collision = latches.clamp = false;
     return 1;
 }

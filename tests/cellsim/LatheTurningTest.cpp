@@ -148,6 +148,18 @@ TEST_F(LatheCell, AToolOnAnEvenStationNeverCuts)
     command("OUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0");
     moveLathe(at(ringX(10), 0.005f));
     for (int k = 0; k < kRings; ++k) EXPECT_FLOAT_EQ(diameter(k), kDiameter);
+
+    // Its positions are accepted all the same: the carriage then brought to the tailstock is put back clear of it
+    // with the cross slide where it stands.
+    command("INIT 1 2");
+    moveLathe({-0.01f, 0.03f});
+    lathePart(61)->setJoint(gfx::Matrix::translation({-0.06f, 0, 0}));
+    host.clear();
+    moveLathe({0, 0.03f});
+    const std::vector<std::string> sent = replies();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rfind("IMPACT3 1 ", 0), 0u) << sent[0];
+    EXPECT_NE(sent[0].find(" 30000 10 0 0 0 0 0 0 0 0 0"), std::string::npos) << sent[0];
 }
 
 TEST_F(LatheCell, ATouchWithTheSpindleStoppedIsRefusedOnceThenLetThrough)
@@ -187,9 +199,19 @@ TEST_F(LatheCell, TheZorlatheCarriageAtItsTailstockAnswersImpact3)
     lathePart(61)->setJoint(gfx::Matrix::translation({-0.06f, 0, 0}));
     host.clear();
     moveLathe({0, 0.03f});
+    // Nothing accepted since the layout was loaded (a host that starts with its carriage there): the impact alone,
+    // with no place the machine stood to go back to.
+    EXPECT_EQ(replies(), std::vector<std::string>{"IMPACT3 1"});
+
+    // 8 mm further from the tailstock the position is accepted; at zero again word 0 is put back clear of the
+    // tailstock and the row's other words are the accepted ones.
+    host.clear();
+    moveLathe({-0.01f, 0.03f});
+    EXPECT_TRUE(replies().empty());
+    moveLathe({0, 0.03f});
     const float d = std::fabs(lathePart(61)->worldOrigin().x - lathePart(2)->worldOrigin().x);
     ASSERT_LT(d, 0.0714f);
-    // Word 0 put back clear of the tailstock; the row's other words are the last accepted ones (none yet).
     const long corrected = std::lround(std::trunc((0.0716 - d) * 1e6));
-    EXPECT_EQ(replies(), std::vector<std::string>{"IMPACT3 1 " + std::to_string(corrected) + " 0 0 0 0 0 0 0 0 0 0 0"});
+    EXPECT_EQ(replies(), std::vector<std::string>{"IMPACT3 1 " + std::to_string(corrected) + " 30000 10 0 0 0 0 0 0 0 0 0"});
 }
+

@@ -62,6 +62,52 @@ std::set<std::string> Pages()
     return pages;
 }
 
+// The lathes' guide: its own pages and the ones every machine shares, each with the file it is built from.
+const fs::path kLatheSource = kSource / "lathe";
+const char* const kSharedPages[] = {"editing.html", "workspaces.html", "configuration.html"};
+std::map<std::string, fs::path> LathePages()
+{
+    std::map<std::string, fs::path> pages;
+    for (const auto& entry : fs::directory_iterator(kLatheSource))
+        if (entry.path().extension() == ".html") pages[entry.path().filename().string()] = entry.path();
+    for (const char* shared : kSharedPages) pages[shared] = kSource / shared;
+    return pages;
+}
+
+// Every link of a guide's pages lands on one of its pages and on an anchor there; its index is in alphabetical order.
+void ExpectLinksLand(const std::map<std::string, fs::path>& pages, const fs::path& css)
+{
+    const std::regex hrefs("href=\"([^\"]+)\""), names("<a name=\"([^\"]+)\"");
+    std::map<std::string, std::set<std::string>> anchors;
+    for (const auto& [page, path] : pages) {
+        const auto found = Matches(Read(path), names);
+        anchors[page] = std::set<std::string>(found.begin(), found.end());
+    }
+    for (const auto& [page, path] : pages) {
+        for (const std::string& link : Matches(Read(path), hrefs)) {
+            SCOPED_TRACE(page + " -> " + link);
+            if (link.rfind("http", 0) == 0) continue;
+            const std::size_t hash = link.find('#');
+            const std::string target = hash == std::string::npos ? link : link.substr(0, hash);
+            if (target.find(".css") != std::string::npos) {
+                EXPECT_TRUE(fs::exists(css));
+                continue;
+            }
+            ASSERT_TRUE(anchors.count(target)) << "no page " << target;
+            if (hash != std::string::npos) {
+                EXPECT_TRUE(anchors[target].count(link.substr(hash + 1)));
+            }
+        }
+    }
+    const std::regex subjects("<a href=\"[^\"]+\">([^<]+)</a>");
+    std::vector<std::string> listed = Matches(Read(pages.at("keywords.html")), subjects);
+    listed.erase(listed.begin());  // the way back to the contents
+    for (std::string& subject : listed) {
+        for (char& c : subject) c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end())) << ::testing::PrintToString(listed);
+}
+
 // The pages a newcomer missed: each in the contents and the index.
 TEST(HelpPages, TheNewcomersPagesAreInTheContentsAndTheIndex)
 {
@@ -85,35 +131,14 @@ TEST(HelpPages, TheNewcomersPagesAreInTheContentsAndTheIndex)
 // subjects in alphabetical order.
 TEST(HelpPages, EveryLinkLandsOnAPageAndAnAnchor)
 {
-    const std::regex hrefs("href=\"([^\"]+)\""), names("<a name=\"([^\"]+)\"");
-    std::map<std::string, std::set<std::string>> anchors;
-    for (const std::string& page : Pages()) {
-        const auto found = Matches(Read(kSource / page), names);
-        anchors[page] = std::set<std::string>(found.begin(), found.end());
+    std::map<std::string, fs::path> mill;
+    for (const std::string& page : Pages()) mill[page] = kSource / page;
+    {
+        SCOPED_TRACE("the mills' guide");
+        ExpectLinksLand(mill, kSource / "guide.css");
     }
-    for (const std::string& page : Pages()) {
-        for (const std::string& link : Matches(Read(kSource / page), hrefs)) {
-            SCOPED_TRACE(page + " -> " + link);
-            if (link.rfind("http", 0) == 0) continue;
-            const std::size_t hash = link.find('#');
-            const std::string target = hash == std::string::npos ? link : link.substr(0, hash);
-            if (target.find(".css") != std::string::npos) {
-                EXPECT_TRUE(fs::exists(kSource / target));
-                continue;
-            }
-            ASSERT_TRUE(anchors.count(target)) << "no page " << target;
-            if (hash != std::string::npos) {
-                EXPECT_TRUE(anchors[target].count(link.substr(hash + 1)));
-            }
-        }
-    }
-    const std::regex subjects("<a href=\"[^\"]+\">([^<]+)</a>");
-    std::vector<std::string> listed = Matches(Read(kSource / "keywords.html"), subjects);
-    listed.erase(listed.begin());  // the way back to the contents
-    for (std::string& s : listed) {
-        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    }
-    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end())) << ::testing::PrintToString(listed);
+    SCOPED_TRACE("the lathes' guide");
+    ExpectLinksLand(LathePages(), kSource / "guide.css");
 }
 
 // The programs open the guide from their own folder: the build tree's copy is the source's.
@@ -146,7 +171,14 @@ TEST(HelpPages, EachProgramHasAGuidePerEdition)
         EXPECT_EQ(HelpGuideName(c.program, c.edition), c.name);
         const fs::path guide = HelpGuideFolder(kInstalled.parent_path(), c.program, c.edition);
         EXPECT_EQ(guide, kInstalled / c.name);
-        for (const std::string& page : Pages()) {
+        const bool lathe = c.program == ProgramId::Zorlathe || c.program == ProgramId::Kavlathe;
+        std::map<std::string, fs::path> pages;
+        if (lathe) {
+            pages = LathePages();
+        } else {
+            for (const std::string& page : Pages()) pages[page] = kSource / page;
+        }
+        for (const auto& [page, source] : pages) {
             SCOPED_TRACE(page);
             if (c.edition == 0 && page == "cell3d.html") {
                 EXPECT_FALSE(fs::exists(guide / page));
@@ -155,17 +187,70 @@ TEST(HelpPages, EachProgramHasAGuidePerEdition)
             ASSERT_TRUE(fs::exists(guide / page));
             const std::string text = Read(guide / page);
             if (c.edition) {
-                EXPECT_EQ(text, Read(kSource / page));
+                EXPECT_EQ(text, Read(source));
                 continue;
             }
             EXPECT_EQ(text.find("cell3d.html"), std::string::npos);
             // Only the lines about the 3D cell are gone.
-            EXPECT_GT(text.size(), Read(kSource / page).size() / 2);
+            EXPECT_GT(text.size(), Read(source).size() / 2);
         }
+        // A lathe's guide holds no mill page, a mill's no lathe page.
+        EXPECT_EQ(fs::exists(guide / "stock.html"), !lathe);
+        EXPECT_EQ(fs::exists(guide / "tailstock.html"), lathe);
         if (c.edition == 0) {
             EXPECT_NE(Read(guide / "index.html").find("verification.html"), std::string::npos);
             EXPECT_EQ(Read(guide / "index.html").find("The 3D cell"), std::string::npos);
         }
+    }
+}
+
+// The lathes' guide tells the lathe: its contents lead to jogging Z and X, homing, the tool library and the
+// turret (configure, operate, home, stations), the tool post, the chuck, collet and accessories, the tailstock and
+// the carriage running into it, offsets and coordinate systems, the turning verification and every installed lathe
+// sample; and none of its own pages tells of the mills' table, vise or tool heights.
+TEST(HelpPages, TheLathesGuideTellsTheLathe)
+{
+    const std::map<std::string, fs::path> pages = LathePages();
+    const std::string contents = Read(pages.at("index.html"));
+    for (const char* page : {"jogging.html", "homing.html", "tools.html", "workholding.html", "tailstock.html",
+                             "offsets.html", "verification.html", "cell3d.html", "samples.html", "windows.html"}) {
+        SCOPED_TRACE(page);
+        EXPECT_NE(contents.find(std::string("href=\"") + page), std::string::npos) << "in the contents";
+        EXPECT_NE(Read(pages.at("keywords.html")).find(std::string("href=\"") + page), std::string::npos) << "in the index";
+    }
+    // The subjects, each under its heading (an anchor of its page).
+    const std::pair<const char*, const char*> subjects[] = {
+        {"jogging.html", "pad"},           {"jogging.html", "limits"},       {"homing.html", "wizard"},
+        {"homing.html", "kavlathe"},       {"tools.html", "library"},        {"tools.html", "turret"},
+        {"tools.html", "configure"},       {"tools.html", "operate"},        {"tools.html", "homing"},
+        {"tools.html", "stations"},        {"tools.html", "toolpost"},       {"workholding.html", "airchuck"},
+        {"workholding.html", "holders"},   {"workholding.html", "shield"},   {"tailstock.html", "placing"},
+        {"tailstock.html", "collision"},   {"offsets.html", "workzero"},     {"offsets.html", "systems"},
+        {"offsets.html", "tooloffsets"},   {"verification.html", "settings"}, {"windows.html", "turretbar"},
+        {"windows.html", "verifybar"}};
+    for (const auto& [page, name] : subjects)
+        EXPECT_NE(Read(pages.at(page)).find(std::string("<a name=\"") + name + "\""), std::string::npos) << page << "#" << name;
+    const std::string jogging = Read(pages.at("jogging.html"));
+    for (const char* move : {"Z+", "Z&minus;", "X+", "X&minus;"}) EXPECT_NE(jogging.find(move), std::string::npos) << move;
+    // Every lathe sample the installation carries.
+    const std::string samples = Read(pages.at("samples.html"));
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(WKAV_SOURCE_DIR) / "resources/samples")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("lathe-", 0) != 0 || entry.path().extension() != ".nc") continue;
+        ++found;
+        EXPECT_NE(samples.find(name), std::string::npos) << name;
+    }
+    EXPECT_GT(found, 0);
+    // The mills' words stay in the mills' guide (the lathe's own stop message for a spindle turned with the air
+    // chuck open, which names the vise, quoted as it shows).
+    const std::regex millWords("\\b(vise|y axis|y\\+|tool heights?|end mill|clamps|the table)\\b");
+    for (const auto& entry : fs::directory_iterator(kLatheSource)) {
+        std::string text = Read(entry.path());
+        for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (std::size_t at; (at = text.find("the vise must be closed.")) != std::string::npos;) text.erase(at, 24);
+        std::smatch found;
+        EXPECT_FALSE(std::regex_search(text, found, millWords)) << entry.path().filename().string() << ": " << found.str();
     }
 }
 
@@ -234,6 +319,28 @@ TEST(HelpPages, EachNewcomersPageShowsInTheHelpWindow)
             QDir().mkpath(folder);
             help.grab().save(QString::fromLocal8Bit(folder) + "/help-" + QString::fromStdString(fs::path(page).stem().string()) +
                              ".png");
+        }
+    }
+}
+
+// The lathe's pages as the Zorlathe's help window shows them, each titled by its heading; with WKAV_SCREENSHOTS
+// naming a folder each is written there as help-lathe-<page>.png.
+TEST(HelpPages, TheLathesPagesShowInTheHelpWindow)
+{
+    ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
+    CHelpWindow help(kInstalled / "zorlathe_m_help", "Runwell for Zorlathe");
+    help.resize(760, 900);
+    const char* folder = std::getenv("WKAV_SCREENSHOTS");
+    for (const char* page : {"index.html", "jogging.html", "tools.html", "tailstock.html", "workholding.html"}) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(help.ShowPage(page));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(help.CurrentPage().toStdString(), page);
+        EXPECT_FALSE(help.Browser()->documentTitle().isEmpty());
+        if (folder) {
+            QDir().mkpath(folder);
+            help.grab().save(QString::fromLocal8Bit(folder) + "/help-lathe-" +
+                             QString::fromStdString(fs::path(page).stem().string()) + ".png");
         }
     }
 }

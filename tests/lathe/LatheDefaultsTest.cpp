@@ -51,6 +51,8 @@ TEST(LatheDefaults, AFirstStartGetsTheLathesAxesAndTools)
     EXPECT_EQ(all.at("Axis1/ID"), "X");
     EXPECT_EQ(all.at("Axis1/SoftLimNeg"), "-0.5");
     EXPECT_EQ(all.at("Axis1/SoftLimPos"), "3");
+    // Both axes home towards positive: the reference point is the + end of each travel.
+    EXPECT_EQ(all.at("Homing/RefPtPos"), "1 3");
     EXPECT_EQ(all.at("LatheTools/Count"), "21");
     EXPECT_EQ(all.at("LatheTool03/Station"), "2");
     // The verification's stock holds the samples: its face at Z 0.1, reaching into the chuck.
@@ -74,7 +76,8 @@ TEST(LatheDefaults, WhatAUserHasStays)
          "[Axis0]\nPos=0.25\nSoftLimNeg=0\nSoftLimPos=6\n[Axis1]\nSoftLimNeg=-6\nSoftLimPos=0\n[LatheTools]\nCount=3\n"
          "[Verify]\nStockDim=3,1\n",
          {"Axis0/HomeNegDir=0", "Axis0/ID=Z", "Axis0/SoftLimNeg=-6", "Axis0/SoftLimPos=1", "Axis0/Stroke=8",
-          "Axis1/HomeNegDir=0", "Axis1/ID=X", "Axis1/SoftLimNeg=-0.5", "Axis1/SoftLimPos=3", "Axis1/Stroke=4"}},
+          "Axis1/HomeNegDir=0", "Axis1/ID=X", "Axis1/SoftLimNeg=-0.5", "Axis1/SoftLimPos=3", "Axis1/Stroke=4",
+          "Homing/RefPtPos=1 3"}},
         {"limits the operator set stay, and so does a homing direction",
          "[Axis0]\nHomeNegDir=1\nSoftLimNeg=-2\nSoftLimPos=0.5\n[Axis1]\nID=X\n[LatheTools]\nCount=3\n"
          "[Verify]\nStockDim=3,1\n",

@@ -28,12 +28,21 @@
 #include <memory>
 
 #include "apps/ControlProgramMain.h"
+#include "cellview/scene/CellScene.h"
+#include "gfx/Clump.h"
+#include "cellview/setup/CDlgSetupTailStock.h"
 #include "core/context/MachineContext.h"
 #include "core/machine/CControl.h"
 #include "core/run/RunControl.h"
 #include "core/testing/RecordingOperator.h"
 #include "dialogs/common/LatheToolPictures.h"
 #include "dialogs/setup/CDlgSetupTT.h"
+#include "dialogs/setup/CDlgRefPt.h"
+#include "dialogs/wizards/CWizardRefPt.h"
+#include "dialogs/operating/CDlgJog.h"
+#include "dialogs/commands/OperatingCommands.h"
+#include <QLabel>
+#include <QTest>
 #include "dialogs/setup/CDlgSetupTT2.h"
 #include "dialogs/setup/CDlgSpindle.h"
 #include "dialogs/setup/CLatheDlgSetupCS.h"
@@ -297,8 +306,200 @@ TEST_P(LatheProgram, TheTurretSampleRunsWithItsPromptsAnswered)
     EXPECT_NEAR(Machine(1), 1.2, 1e-6);
 }
 
+// The tailstock brought in as far as Setup Tailstock lets it (asked for Base 4 and Quill 2 with the carriage where the
+// turret sample leaves it), File > Exit and a new start: the machine stands where it stood, no box, no impact. A
+// tailstock left deeper than the dialog allows (an older setting) makes the cell report the carriage in it at the
+// start; the stop is shown but the machine still stands where it stood.
+TEST_P(LatheProgram, AStartWithTheTailstockInNeverMovesTheMachine)
+{
+    Start();
+    ASSERT_TRUE(RunProgramText("rest.nc", "(Rest)\nG0 Z0.3 X1.2\nM2\n"));
+    const double z = Machine(0), x = Machine(1);
+    OnDialog<CDlgSetupTailStock>([](CDlgSetupTailStock& d) {
+        d.findChild<QLineEdit*>(QString::number(CDlgSetupTailStock::kBaseEdit))->setText("4");
+        d.findChild<QLineEdit*>(QString::number(CDlgSetupTailStock::kQuillEdit))->setText("2");
+        d.accept();
+    });
+    ASSERT_TRUE(Run(cmd::SetupTailstock));
+    ASSERT_TRUE(PumpUntil([this] { return handlers_.empty() && !QApplication::activeModalWidget(); }));
+    const std::filesystem::path ini = app_->ProgramIniPath();
+    const double base = plat::Profile(ini).GetDouble("Graphic", "TailStockBase", 0);
+    EXPECT_GT(base, 0);
+    if (GetParam() == ProgramId::Zorlathe) EXPECT_LT(base, 4 * 25.4) << "kept clear of the carriage";
+
+    boxes_.clear();
+    Restart();
+    PumpUntil([] { return false; }, 1500);  // the cell's first positions and the poll thread's
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    EXPECT_DOUBLE_EQ(Machine(0), z);
+    EXPECT_DOUBLE_EQ(Machine(1), x);
+    EXPECT_EQ(context_->stopCode.load(), 0);
+
+    if (GetParam() != ProgramId::Zorlathe) return;
+    Stop();
+    plat::Profile(ini).WriteDouble("Graphic", "TailStockBase", 101.6);
+    boxes_.clear();
+    Start();
+    PumpUntil([] { return false; }, 1500);
+    EXPECT_FALSE(boxes_.empty()) << "the carriage stands in the tailstock";
+    for (const std::string& box : boxes_) EXPECT_EQ(box, "Operator Requested Stop");
+    EXPECT_DOUBLE_EQ(Machine(0), z);
+    EXPECT_DOUBLE_EQ(Machine(1), x);
+}
+
+// An impact outside a turret index (the carriage run into the tailstock brought in as far as Setup Tailstock lets it)
+// stops the run and leaves the turret homed and its stations confirmed: the next tool change runs without a word.
+// Only the Zorlathe's carriage meets its tailstock.
+using ZorlatheProgram = LatheProgram;
+TEST_P(ZorlatheProgram, AnImpactLeavesTheTurretHomed)
+{
+    Start();
+    answers_ = {AnswerYes};
+    OnDialog<CDlgSetupTT2>([](CDlgSetupTT2& d) {
+        d.EnableBox()->click();
+        d.accept();
+    });
+    ASSERT_TRUE(Run(cmd::SetupTurret));
+    EXPECT_TRUE(RunUntilProgramCloses());
+    Stop();
+    Start();
+    OnDialog<CDlgTurretSetHome>([](CDlgTurretSetHome& d) { d.Button(CDlgTurretSetHome::kHome)->click(); });
+    OnDialog<CDlgTurretCfg>([](CDlgTurretCfg& d) { d.accept(); });
+    ASSERT_TRUE(RunProgramText("t1.nc", "(T1)\nM6 T1\nM2\n"));
+    ASSERT_EQ(context_->turret->homed.load(), 1);
+    OnDialog<CDlgSetupTailStock>([](CDlgSetupTailStock& d) {
+        d.findChild<QLineEdit*>(QString::number(CDlgSetupTailStock::kBaseEdit))->setText("4");
+        d.accept();
+    });
+    ASSERT_TRUE(Run(cmd::SetupTailstock));
+    ASSERT_TRUE(PumpUntil([this] { return handlers_.empty() && !QApplication::activeModalWidget(); }));
+
+    boxes_.clear();
+    ASSERT_TRUE(RunProgramText("crash.nc", "(Into the tailstock)\nG0 X1.2\nG0 Z1\nM6 T2\nM2\n"));
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Operator Requested Stop"});
+    EXPECT_LT(Machine(0), 0.1) << "put back clear of the tailstock";
+    EXPECT_EQ(context_->turret->homed.load(), 1);
+    EXPECT_EQ(context_->turret->verified.load(), 1);
+    boxes_.clear();
+    ASSERT_TRUE(RunProgramText("back.nc", "(Back)\nG0 Z0\nM6 T2\nM2\n"));
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Normal Program Stop"}) << "out of the tailstock, the change without a word";
+}
+
+// Zorlathe's reference wizard from a first start, as the operator walks it: X jogged onto its + switch; Z+ then
+// does not move, and the message bar says why, also once the key is let go; X a step back off its switch, Z onto
+// its own; the reference set there. The machine reads about what it read before, and the 3D cell's slides keep
+// their pose.
+TEST_P(ZorlatheProgram, TheReferenceWizardKeepsThePoseAndSaysWhyAnAxisWaits)
+{
+    Start();
+    OnDialog<CDlgRefPt>([](CDlgRefPt& d) { d.findChild<QAbstractButton*>("1010")->click(); });
+    ASSERT_TRUE(Run(cmd::SetCheckHome));
+    ASSERT_TRUE(PumpUntil([this] { return frame_->findChild<CWizardRefPt*>() != nullptr; }, 5000));
+    auto* wizard = frame_->findChild<CWizardRefPt*>();
+    CDlgJog* pad = JogPadOf(*app_);
+    const auto code = [pad](std::uint32_t axes, std::uint32_t negative) {
+        for (int c = 0; c < 12; ++c) {
+            std::uint32_t a = 0, n = 0;
+            pad->CodeAxes(c, a, n);
+            if (a == axes && n == negative) return c;
+        }
+        return -1;
+    };
+    const auto stopped = [this] { return PumpUntil([this] { return !GetMovingAxes(context_, 0xF); }, 10000); };
+    // Jogs (a continuous jog, started again should anything end it) until the axis's switch closes.
+    const auto jogOntoSwitch = [this, pad, &stopped](int jogCode) {
+        for (int tries = 0; tries < 20 && context_->limitAxes.load() == 0; ++tries) {
+            pad->StartJog(jogCode);
+            PumpUntil([this] { return context_->limitAxes.load() != 0 || !GetMovingAxes(context_, 0xF); }, 30000);
+        }
+        pad->StartJog(CDlgJog::kStopCode);
+        return stopped() && context_->limitAxes.load() != 0;
+    };
+    const auto shown = [this] { return frame_->MessageBar()->MessageButton()->Shown().toStdString(); };
+    wizard->NextButton()->click();
+    ASSERT_EQ(wizard->ActivePageId(), 285);
+    EXPECT_EQ(wizard->Page(285)->findChild<QLabel*>("1100")->text(), "\tX - Positive ");
+
+    // X to its switch: the simulated machine's closes past the end of the travel.
+    ASSERT_TRUE(jogOntoSwitch(code(0x2, 0)));
+    EXPECT_GT(Machine(1), 3);
+    const double z = Machine(0);
+    pad->StartJog(code(0x1, 0));
+    EXPECT_EQ(shown(), "Positive Limit Hit: jog the axis on its switch back first (Z+ held)");
+    pad->StartJog(CDlgJog::kStopCode);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(Machine(0), z) << "the refusal stays";
+    EXPECT_EQ(shown(), "Positive Limit Hit: jog the axis on its switch back first (Z+ held)") << "and so does its word";
+    wizard->NextButton()->click();
+    EXPECT_EQ(wizard->Page(285)->findChild<QLabel*>("1100")->text(), "\tZ - Positive ");
+
+    // X stepped back off its switch (as often as it takes), Z onto its own.
+    QTest::mouseClick(pad->Button(CDlgJog::kStepB), Qt::LeftButton);
+    for (int step = 0; step < 20 && context_->limitAxes.load() != 0; ++step) {
+        const double x = Machine(1);
+        pad->StartJog(code(0x2, 0x2));
+        PumpUntil([this, x] { return Machine(1) < x - 0.005 && !GetMovingAxes(context_, 0xF); }, 5000);
+        PumpUntil([this] { return context_->limitAxes.load() == 0; }, 300);
+    }
+    ASSERT_EQ(context_->limitAxes.load(), 0u);
+    EXPECT_GT(Machine(1), 2.9);
+    QTest::mouseClick(pad->Button(CDlgJog::kContinuous), Qt::LeftButton);
+    ASSERT_TRUE(jogOntoSwitch(code(0x1, 0)));
+    EXPECT_GT(Machine(0), 1);
+    wizard->NextButton()->click();
+    ASSERT_EQ(wizard->ActivePageId(), 286);
+
+    gfx::Clump* machine = MachineModelClump();
+    ASSERT_NE(machine, nullptr);
+    const gfx::Vec3 carriage = machine->findTagged(2)->joint().origin(), slide = machine->findTagged(3)->joint().origin();
+    const double before[2] = {Machine(0), Machine(1)};
+    wizard->NextButton()->click();
+    ASSERT_EQ(wizard->ActivePageId(), 287);
+    EXPECT_TRUE(context_->flags.load() & kFlagHomed);
+    // The reference point is the end of each travel the switches stand at: the readout moves by what the axes
+    // overran their switches, nowhere near a whole travel.
+    EXPECT_NEAR(Machine(0), before[0], 0.05);
+    EXPECT_NEAR(Machine(1), before[1], 0.05);
+    PumpUntil([] { return false; }, 500);  // the poll sends the new position to the cell
+    EXPECT_NEAR(machine->findTagged(2)->joint().origin().x, carriage.x, 0.002);
+    EXPECT_NEAR(machine->findTagged(3)->joint().origin().y, slide.y, 0.002);
+    wizard->NextButton()->click();
+}
+
+// The Kavlathe's Set Home (it has no reference wizard) from a first start: each axis in the homing order goes to its
+// reference point at the end of its travel, the message bar saying which, and the machine is homed there; the 3D
+// cell's carriage went with it.
+using KavlatheProgram = LatheProgram;
+TEST_P(KavlatheProgram, SetHomeMovesToTheReferencePointAndSaysSo)
+{
+    Start();
+    std::vector<std::string> seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const std::string m = frame_->MessageBar()->MessageButton()->Shown().toStdString();
+        if (seen.empty() || seen.back() != m) seen.push_back(m);
+    });
+    watch.start(20);
+    OnDialog<CDlgRefPt>([](CDlgRefPt& d) { d.findChild<QAbstractButton*>("1010")->click(); });
+    ASSERT_TRUE(Run(cmd::SetCheckHome));
+    ASSERT_TRUE(PumpUntil([this] { return (context_->flags.load() & kFlagHomed) && !IsRunInProgress(); }, 90000));
+    watch.stop();
+    for (const char* message : {"Setting X-Axis Reference Position", "Setting Z-Axis Reference Position"})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), message), seen.end()) << message;
+    EXPECT_DOUBLE_EQ(Machine(0), 1);
+    EXPECT_DOUBLE_EQ(Machine(1), 3);
+    PumpUntil([] { return false; }, 300);
+    gfx::Clump* machine = MachineModelClump();
+    ASSERT_NE(machine, nullptr);
+    EXPECT_NEAR(machine->findTagged(3)->joint().origin().x, 1 * 0.0254, 1e-5) << "the carriage at Z 1";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLathes, LatheProgram, ::testing::Values(ProgramId::Zorlathe, ProgramId::Kavlathe),
                          [](const auto& info) { return std::string(ProgramBuildOf(info.param).name); });
+INSTANTIATE_TEST_SUITE_P(Zorlathe, ZorlatheProgram, ::testing::Values(ProgramId::Zorlathe),
+                         [](const auto&) { return std::string("Zorlathe"); });
+INSTANTIATE_TEST_SUITE_P(Kavlathe, KavlatheProgram, ::testing::Values(ProgramId::Kavlathe),
+                         [](const auto&) { return std::string("Kavlathe"); });
 
 // The Kavlathe On-Line over the emulated card: the high range chosen in Setup Spindle is kept, sets the card's range
 // bit and gives the card a third of the speed shown, which triples (600 rpm set shows 1800).

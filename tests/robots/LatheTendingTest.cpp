@@ -71,6 +71,17 @@ TEST_F(LatheTending, TheRobotLoadsTheChuckAndTheCycleRunsBehindTheShield)
 }
 
 // With the shield shut the robot's gripper runs into it: the motion is refused, the lathe named.
+// The turret stands on its cross slide, at the height of the spindle's axis, not lifted into the air above it.
+TEST_F(LatheTending, TheTurretStandsOnItsCrossSlide)
+{
+    const gfx::Box turret = latheLimb(100)->worldBounds(), slide = latheLimb(3)->worldBounds();
+    const gfx::Box chuck = latheLimb(4)->worldBounds();
+    EXPECT_TRUE(turret.min.y < slide.max.y && turret.max.y > slide.min.y && turret.min.z < slide.max.z &&
+                turret.max.z > slide.min.z)
+        << "the turret touches the slide that carries it";
+    EXPECT_LT(turret.min.y, chuck.max.y) << "and reaches down to the chuck's height";
+}
+
 TEST_F(LatheTending, TheShutShieldKeepsTheRobotOut)
 {
     send("INIT 1 2");

@@ -105,6 +105,31 @@ TEST_F(Replies, AnImpactStopsTheRunOrShowsWhyAndMovesBack)
     EXPECT_DOUBLE_EQ(Axis(0), 1.0);
 }
 
+// Before the cell has accepted any position since its layout was loaded its impacts carry no values: the stop and
+// its code as ever, and the machine stays where it stands (a start with the carriage in the tailstock).
+TEST_F(Replies, AnImpactWithoutValuesStopsButMovesNothing)
+{
+    context.axes[0].position.store(0.3);
+    context.axes[1].position.store(1.2);
+    EXPECT_EQ(HandleSimReply(&context, "IMPACT3 1"), SimReplyEffect::Impact);
+    ASSERT_EQ(op.Boxes().size(), 1u);
+    EXPECT_EQ(op.Boxes()[0].text, "Operator Requested Stop");
+    EXPECT_DOUBLE_EQ(Axis(0), 0.3);
+    EXPECT_DOUBLE_EQ(Axis(1), 1.2);
+
+    context.flags.store(kFlagRunning);
+    for (const char* text : {"IMPACT3 1", "IMPACTSETJOINT 1", "IMPACT 1 "}) {
+        context.stopCode.store(0);
+        HandleSimReply(&context, text);
+        EXPECT_NE(context.stopCode.load(), 0) << text;
+        EXPECT_DOUBLE_EQ(Axis(0), 0.3) << text;
+        EXPECT_DOUBLE_EQ(Axis(1), 1.2) << text;
+    }
+    context.flags.store(0);
+    HandleSimReply(&context, "SETJOINT 1");
+    EXPECT_DOUBLE_EQ(Axis(0), 0.3);
+}
+
 TEST_F(Replies, AJogStopsWhereItMeetsTheWorkSilentlyOnlyWhileTheToolIsTouchedOntoIt)
 {
     SimReplyRules touching;

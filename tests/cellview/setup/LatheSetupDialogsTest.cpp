@@ -185,8 +185,9 @@ TEST(TailstockTravelRules, LimitsOfBaseAndQuill)
     // The stock from x = -0.3, 2 inches long: T stops 24 mm short of its end (116 mm on the Kavlathe), less 2 mm.
     EXPECT_EQ(TailstockTravel(zor, -0.3, 0.0508), -int(1000 * (-0.3 + 0.0508 - 0.024)) - 2);
     EXPECT_EQ(TailstockTravel(kav, -0.3, 0.0508), 363);
-    EXPECT_EQ(TailstockBaseLimit(-0.1), 133);
-    EXPECT_EQ(TailstockBaseLimit(0.07, 0.2), 163);  // a base standing back at 0.2
+    // The base's origin stays 71.6 mm from the carriage's, where the cell no longer reports the carriage in it.
+    EXPECT_EQ(TailstockBaseLimit(-0.1), 28);
+    EXPECT_EQ(TailstockBaseLimit(0.07, 0.2), 58);  // a base standing back at 0.2
 }
 
 // A cell that records where the parts went.
@@ -208,10 +209,10 @@ TEST_F(LatheSetupDialogs, TailstockPartsFollowTheDialogAndCancelPutsThemBack)
 {
     Write("[Graphic]\nTailStockBase=5\nTailStockSpindle=3\n[Verify]\nStockDim=2,1\n");
     MovedParts parts;
-    // Stock origin at -0.3 m, 2 inches long: T = 271 mm; carriage at -0.1: base limit 133.
-    CDlgSetupTailStock dialog(ini, false, false, parts.Cell(-0.3, -0.1));
+    // Stock origin at -0.3 m, 2 inches long: T = 271 mm; carriage at -0.2: base limit 128.
+    CDlgSetupTailStock dialog(ini, false, false, parts.Cell(-0.3, -0.2));
     ASSERT_EQ(dialog.Travel(), 271);
-    ASSERT_EQ(dialog.BaseLimit(), 133.0);
+    ASSERT_EQ(dialog.BaseLimit(), 128.0);
     auto* baseEdit = SetupControl<QLineEdit>(dialog, CDlgSetupTailStock::kBaseEdit);
     auto* quillEdit = SetupControl<QLineEdit>(dialog, CDlgSetupTailStock::kQuillEdit);
     auto* baseBar = SetupControl<QScrollBar>(dialog, CDlgSetupTailStock::kBaseBar);
@@ -220,9 +221,9 @@ TEST_F(LatheSetupDialogs, TailstockPartsFollowTheDialogAndCancelPutsThemBack)
     EXPECT_EQ(baseBar->maximum(), 271);
 
     baseEdit->setText("150");   // beyond the carriage's limit
-    EXPECT_EQ(baseEdit->text(), "133.00");
-    EXPECT_EQ(baseBar->value(), 133);
-    EXPECT_DOUBLE_EQ(parts.at[61], 133);
+    EXPECT_EQ(baseEdit->text(), "128.00");
+    EXPECT_EQ(baseBar->value(), 128);
+    EXPECT_DOUBLE_EQ(parts.at[61], 128);
     quillEdit->setText("70");   // beyond the quill's stroke
     EXPECT_EQ(quillEdit->text(), "50.00");
     EXPECT_DOUBLE_EQ(parts.at[65], 50);
@@ -230,8 +231,8 @@ TEST_F(LatheSetupDialogs, TailstockPartsFollowTheDialogAndCancelPutsThemBack)
     EXPECT_EQ(quillEdit->text(), "50.00");
     EXPECT_DOUBLE_EQ(dialog.Quill(), 50);
     baseBar->triggerAction(QAbstractSlider::SliderPageStepSub);
-    EXPECT_EQ(baseEdit->text(), "123.00");
-    EXPECT_DOUBLE_EQ(parts.at[61], 123);
+    EXPECT_EQ(baseEdit->text(), "118.00");
+    EXPECT_DOUBLE_EQ(parts.at[61], 118);
 
     dialog.reject();
     EXPECT_DOUBLE_EQ(parts.at[61], 5);

@@ -15,9 +15,12 @@
 #include "dialogs/tools/TurretRoutines.h"
 #include "lathe/CTToolLibrary.h"
 #include "lathe/LatheTools.h"
+#include "lathe/LatheToolShapes.h"
 #include "lathe/Turret.h"
 #include "lathe/TurretState.h"
 #include "gfx/Clump.h"
+#include "sim3d/engine/SimContext.h"
+#include "sim3d/engine/World.h"
 #include "platform/Profile.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/base/CommandIds.h"
@@ -29,6 +32,8 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -98,9 +103,10 @@ TEST_F(LatheCellCommands, AClickOnTheTailstockOpensItsDialogWhichMovesTheQuillUn
     ASSERT_TRUE(OnModal<CDlgSetupTailStock>([this] { Frame()->MainView()->OnObjectPicked(63); },
                                             [&](CDlgSetupTailStock& d) {
                                                 // Room between the quill's nose and the stock, and the base
-                                                // free to come well forward before the carriage.
+                                                // free to come forward until the carriage at Z 0 would stand
+                                                // in it.
                                                 EXPECT_GT(d.Travel(), 100);
-                                                EXPECT_GT(d.BaseLimit().value_or(0), 100);
+                                                EXPECT_EQ(d.BaseLimit().value_or(0), 58);
                                                 d.findChild<QLineEdit*>(QString::number(
                                                     CDlgSetupTailStock::kQuillEdit))->setText("0.5");
                                                 whileOpen = Part(65)->joint().origin().x;
@@ -182,3 +188,62 @@ TEST_F(LatheCellCommands, SendToolToOriginCountsThePositionFromTheStocksEndFace)
 }
 
 }  // namespace
+
+// With the turret, the tools configured on its eight stations each sit on their station's holder (the radial tools of
+// stations 1, 3, 5 and 7 beyond its end, the others on its side), close round the turret, on both lathes.
+TEST_F(LatheCellCommands, EachStationsToolSitsOnItsHolderRoundTheTurret)
+{
+    for (ProgramId program : {ProgramId::Zorlathe, ProgramId::Kavlathe}) {
+        SCOPED_TRACE(ProgramBuildOf(program).name);
+        Install(program);
+        Setting("Settings", "EnableATC", "1");
+        Start();
+        ASSERT_NE(Frame(), nullptr);
+        const std::vector<std::vector<ToolPoint>> outlines = {StandardOutline(1), StandardOutline(4),
+                                                              StandardOutline(3), StandardOutline(5)};
+        std::array<int, 8> tools{};
+        for (int t = 1; t <= 8; ++t) {
+            LatheToolRecord tool;
+            tool.defined = true;
+            tool.name = "Station " + std::to_string(t);
+            tool.station = t;
+            tool.outline = outlines[std::size_t((t - 1) % 4)];
+            ASSERT_EQ(GetLatheToolLibrary()->Server()->SetTool(t, tool), kToolOk);
+            tools[std::size_t(t - 1)] = t;
+        }
+        context->turret->currentStation.store(0);
+        ApplyTurretConfiguration(context, tools);
+        RebuildTurretToolModels(context);
+        Shoot(Frame(), "turret-tools-" + std::string(ProgramBuildOf(program).name));
+        const gfx::Box turret = Part(100)->worldBounds();
+        const gfx::Vec3 centre = Part(100)->worldOrigin();
+        for (int p = 0; p < 8; ++p) {
+            SCOPED_TRACE(p + 1);
+            gfx::Clump* solid = Part(111 + p);
+            ASSERT_NE(solid, nullptr);
+            constexpr float kTouch = 0.0005f;
+            auto meet = [](const gfx::Box& a, const gfx::Box& b) {
+                return a.min.x <= b.max.x + kTouch && a.max.x >= b.min.x - kTouch && a.min.y <= b.max.y + kTouch &&
+                       a.max.y >= b.min.y - kTouch && a.min.z <= b.max.z + kTouch && a.max.z >= b.min.z - kTouch;
+            };
+            gfx::Box holder = Part(101 + p)->worldBounds();
+            if (gfx::Clump* block = Part(121 + p)) {
+                const gfx::Box b = block->worldBounds();
+                EXPECT_TRUE(meet(b, holder)) << "the tool's block meets the holder";
+                holder = {{std::min(holder.min.x, b.min.x), std::min(holder.min.y, b.min.y), std::min(holder.min.z, b.min.z)},
+                          {std::max(holder.max.x, b.max.x), std::max(holder.max.y, b.max.y), std::max(holder.max.z, b.max.z)}};
+            }
+            const gfx::Box tool = solid->worldBounds();
+            EXPECT_TRUE(meet(tool, holder)) << "the tool meets its holder";
+            // Not buried in the turret's body: some of the tool lies outside the turret's round.
+            float far = 0;
+            for (float y : {tool.min.y, tool.max.y})
+                for (float z : {tool.min.z, tool.max.z}) far = std::max(far, std::hypot(y - centre.y, z - centre.z));
+            EXPECT_GT(far, (turret.max.y - turret.min.y) / 2) << "the tool shows outside the turret";
+            EXPECT_LT(far, 0.06f) << "close round the turret";
+        }
+        TearDown();
+        app.reset();
+        rig.reset();
+    }
+}

@@ -143,16 +143,17 @@ TEST(ReferenceTask, HomesThroughTheIntermediatePointInTheHomingOrder)
         "44 'Setting Z-Axis Reference Position'",
         "3 Z0 F25",
         "44 'Setting X-Axis Reference Position'",
-        "3 X0 F25",
+        "3 X1.5 F25",
         "44 'Setting Y-Axis Reference Position'",
-        "3 Y0 F25",
+        "3 Y-2 F25",
         "44 ''",
         "55 0",
     };
     EXPECT_EQ(r.trace, expected);
     EXPECT_TRUE(r.context.flags.load() & kFlagHomed);
-    EXPECT_EQ(r.Pos(0), 0.0);
-    EXPECT_EQ(r.Pos(1), 0.0);
+    // Each axis went to its reference position, which the machine and the program then agree it stands at.
+    EXPECT_EQ(r.Pos(0), 1.5);
+    EXPECT_EQ(r.Pos(1), -2.0);
     EXPECT_EQ(r.Pos(2), 0.0);
     double position[4];
     InterpGetPosition(*r.engine.interpreter, position);
