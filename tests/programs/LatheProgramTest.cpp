@@ -293,8 +293,9 @@ TEST_P(LatheProgram, TheTurretSampleRunsWithItsPromptsAnswered)
                   prompts_.end())
             << tool;
     EXPECT_EQ(context_->currentTool.load(), 1);
-    EXPECT_NEAR(Machine(0), 0.3, 1e-6);
-    EXPECT_NEAR(Machine(1), 1.2, 1e-6);
+    // Where the program ends, in its own coordinates (the work zero of a first start).
+    EXPECT_NEAR(Machine(0) - context_->activeOffset[0], 0.3, 1e-6);
+    EXPECT_NEAR(Machine(1) - context_->activeOffset[1], 1.2, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLathes, LatheProgram, ::testing::Values(ProgramId::Zorlathe, ProgramId::Kavlathe),

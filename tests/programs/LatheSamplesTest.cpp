@@ -84,8 +84,8 @@ TEST_P(LatheSamples, RunToTheirEndFromAFirstStart)
 
     const struct {
         const char* file;
-        double z, x;   // where the program ends
-    } samples[] = {{"lathe-turn.nc", 0.5, 1.5}, {"lathe-arcs.nc", 0.5, 1.5}, {"lathe-thread.nc", 0.5, 1.0},
+        double z, x;   // where the program ends, in program coordinates
+    } samples[] = {{"lathe-turn.nc", 0.5, 1.5}, {"lathe-arcs.nc", 0.5, 1.5}, {"lathe-thread.nc", 0.5, 1.5},
                    {"lathe-drill.nc", 0.5, 1.0}};
     for (const auto& sample : samples) {
         SCOPED_TRACE(sample.file);
@@ -107,10 +107,11 @@ TEST_P(LatheSamples, RunToTheirEndFromAFirstStart)
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.back(), "Normal Program Stop");
         EXPECT_EQ(boxes.size(), 1u) << "nothing else was asked";
+        // Where the program ends, in the program's coordinates (the work zero a first start sets).
         double position[kMaxAxes] = {};
         GetMachinePosition(context, position);
-        EXPECT_NEAR(position[0], sample.z, 1e-4);
-        EXPECT_NEAR(position[1], sample.x, 1e-4);
+        EXPECT_NEAR(position[0] - context->activeOffset[0], sample.z, 1e-4);
+        EXPECT_NEAR(position[1] - context->activeOffset[1], sample.x, 1e-4);
         window->close();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
