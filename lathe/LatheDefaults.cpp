@@ -76,6 +76,21 @@ const SettingEntry kWorkZero[] = {
     {"CoordSys", "MachineOffset", "-0.76 -0.032"},
 };
 
+// With the turret switched on later, the turning tool's station (and the other stations whose tools point at the
+// stock the same way) holds its tool where the tip stands as on the tool post, so that the same work zero holds.
+const SettingEntry kZorlatheTurretStations[] = {
+    {"Graphic", "ToolPosSt1", "1.2362,-0.0169"},
+    {"Graphic", "ToolPosSt3", "1.2362,-0.0169"},
+    {"Graphic", "ToolPosSt5", "1.2362,-0.0169"},
+    {"Graphic", "ToolPosSt7", "1.2362,-0.0169"},
+};
+const SettingEntry kKavlatheTurretStations[] = {
+    {"Graphic", "ToolPosSt1", "1.374,-0.367"},
+    {"Graphic", "ToolPosSt3", "1.374,-0.367"},
+    {"Graphic", "ToolPosSt5", "1.374,-0.367"},
+    {"Graphic", "ToolPosSt7", "1.374,-0.367"},
+};
+
 // The Kavlathe's tool post stands in the middle of its slide turned half round, so that its tool comes to the
 // stock from above (as the cell's turning takes it) with the tip where the Zorlathe's is, and one work zero
 // serves both lathes.
@@ -142,8 +157,12 @@ std::vector<SettingEntry> LatheDefaultSettings(LatheKind machine)
     entries.insert(entries.end(), std::begin(kVerifyStock), std::end(kVerifyStock));
     entries.insert(entries.end(), std::begin(kCellCuts), std::end(kCellCuts));
     entries.insert(entries.end(), std::begin(kWorkZero), std::end(kWorkZero));
-    if (machine == LatheKind::Kavlathe)
+    if (machine == LatheKind::Kavlathe) {
         entries.insert(entries.end(), std::begin(kKavlatheToolPost), std::end(kKavlatheToolPost));
+        entries.insert(entries.end(), std::begin(kKavlatheTurretStations), std::end(kKavlatheTurretStations));
+    } else {
+        entries.insert(entries.end(), std::begin(kZorlatheTurretStations), std::end(kZorlatheTurretStations));
+    }
     return entries;
 }
 
@@ -184,7 +203,12 @@ std::vector<SettingEntry> LatheDefaultWrites(const SettingLookup& read, LatheKin
     };
     // The work offsets go together: a user's coordinate systems keep theirs.
     if (!read("CoordSys", "G92Offset")) whole(kWorkZero);
-    if (machine == LatheKind::Kavlathe) whole(kKavlatheToolPost);
+    if (machine == LatheKind::Kavlathe) {
+        whole(kKavlatheToolPost);
+        whole(kKavlatheTurretStations);
+    } else {
+        whole(kZorlatheTurretStations);
+    }
     return writes;
 }
 

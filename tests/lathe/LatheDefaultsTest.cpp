@@ -66,8 +66,8 @@ TEST(LatheDefaults, AFirstStartGetsTheLathesAxesAndTools)
     const auto kav = Keyed(LatheDefaultSettings(LatheKind::Kavlathe));
     EXPECT_EQ(kav.at("Graphic/ToolPostAngle"), "180");
     EXPECT_EQ(kav.at("CoordSys/CS1"), all.at("CoordSys/CS1")) << "one work zero for both lathes";
-    // A Kavlathe tool post someone set up stays as it is.
-    for (const SettingEntry& e : WritesFor("[Graphic]\nToolPostAngle=90\n", LatheKind::Kavlathe))
+    // A Kavlathe tool post someone set up stays as it is, and so do turret stations someone placed.
+    for (const SettingEntry& e : WritesFor("[Graphic]\nToolPostAngle=90\nToolPosSt5=0,0\n", LatheKind::Kavlathe))
         EXPECT_NE(e.section, "Graphic") << e.key;
 }
 
@@ -106,7 +106,9 @@ TEST(LatheDefaults, WhatAUserHasStays)
          {"Axis0/HomeNegDir=0", "Axis0/ID=Z", "Axis0/SoftLimNeg=-6", "Axis0/SoftLimPos=1", "Axis0/Stroke=8",
           "Axis1/HomeNegDir=0", "Axis1/ID=X", "Axis1/SoftLimNeg=-0.5", "Axis1/SoftLimPos=3", "Axis1/Stroke=4",
           "Verify/InitToolPos=0.5,1.5", "Verify/StockDim=2.1,2", "Verify/StockOrigin=-2,0", "Verify/ViewMax=0.8,1.7",
-          "Verify/ViewMin=-3.2,-1.7", "Settings/Current Tool=1", "Settings/Tool Stations=1 3 2 4 0 0 0 0"}},
+          "Verify/ViewMin=-3.2,-1.7", "Settings/Current Tool=1", "Settings/Tool Stations=1 3 2 4 0 0 0 0",
+          "Graphic/ToolPosSt1=1.2362,-0.0169", "Graphic/ToolPosSt3=1.2362,-0.0169", "Graphic/ToolPosSt5=1.2362,-0.0169",
+          "Graphic/ToolPosSt7=1.2362,-0.0169"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
