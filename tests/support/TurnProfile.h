@@ -81,10 +81,9 @@ class TurnProfile {
 
 // Where each lathe sample (resources/samples, with the stock of lathe.ini: 2.1 long, 2.0 across, its face at Z 0.1)
 // leaves stock, worked out from the program and the tool that cuts it (the turning tool 1, a right-hand turning
-// tool 0.3 long and 0.15 high whose lower edge rises 0.05 behind the tip; lathe-turret.nc also faces with tool 2,
-// whose edge rises from the tip at 2 in 1). X is a radius; the picture is the same on both sides of the axis. When
-// only the stretch at the axis is given (first), stock farther out that the program left standing is not looked
-// at.
+// tool 0.3 long and 0.15 high whose lower edge rises 0.05 behind the tip). X is a radius; the picture is the same
+// on both sides of the axis. When only the stretch at the axis is given (first), stock farther out that the
+// program left standing is not looked at.
 struct TurnSampleCheck {
   double z;
   RadiusRuns runs;
@@ -111,7 +110,7 @@ inline const std::vector<TurnSampleProfile>& TurnSampleProfiles() {
       {"lathe-thread.nc", {{-1.0, {{0, 1.0}}}, {-0.6, {{0, 0.97}}}, {-0.1, {{0, 0.97}}}}},
       // Drilled on the axis to Z-0.8: a hole 0.15 in radius (the tool's height, and its mirror image).
       {"lathe-drill.nc", {{-0.9, {{0, 1.0}}}, {-0.4, {{0.15, 1.0}}}, {0.05, {{0.15, 1.0}}}}},
-      // Faced to Z0.05 with tool 2, turned to 0.95 from there to Z-0.5 with tool 1; tool 3 stays clear.
+      // Faced to Z0.05 and turned to 0.95 from there to Z-0.5 by tool 1, after the turret went round.
       {"lathe-turret.nc", {{-1.0, {{0, 1.0}}}, {-0.25, {{0, 0.95}}}, {0.075, {}}}},
   };
   return samples;
