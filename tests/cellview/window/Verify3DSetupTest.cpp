@@ -49,13 +49,14 @@ struct Verify3DSetupShows : CellWindowFixture {
         int color = -1;
         std::string material;
     };
-    Shown OpenAndAccept()
+    Shown OpenAndAccept(const std::string& picture)
     {
         Shown shown;
-        SetupDialogShowModal() = [&shown](QDialog& d) {
+        SetupDialogShowModal() = [&shown, picture](QDialog& d) {
             auto* dialog = qobject_cast<CDlgSetup3dVerifier*>(&d);
             if (!dialog) return int(QDialog::Rejected);
             d.show();
+            Shoot(&d, picture);
             shown.cut = dialog->verify3D;
             shown.color = dialog->SwatchColor();
             shown.material = d.findChild<QComboBox*>(QString::number(CDlgSetup3dVerifier::kMaterialList))
@@ -68,12 +69,12 @@ struct Verify3DSetupShows : CellWindowFixture {
         EXPECT_TRUE(frame->Commands().Execute(cmd::Verify3DSetup));
         return shown;
     }
-    void Check(bool cut, int color, const char* material)
+    void Check(bool cut, int color, const char* material, const std::string& picture)
     {
         const Workpiece before = Built();
         EXPECT_EQ(before.cut, cut);
         EXPECT_EQ(before.color, color);
-        const Shown shown = OpenAndAccept();
+        const Shown shown = OpenAndAccept(picture);
         EXPECT_EQ(shown.cut, before.cut);
         EXPECT_EQ(shown.color, before.color);
         EXPECT_EQ(shown.material, material);
@@ -89,7 +90,7 @@ TEST_F(Verify3DSetupShows, TheMillsMeshOfAluminium)
 {
     Install(ProgramId::Zormill);
     Start();
-    Check(true, 0xC0C0C0, "Aluminum");
+    Check(true, 0xC0C0C0, "Aluminum", "dialog-3d-verify-setup-zormill");
 }
 
 // An INI someone wrote (the lathe's axes described, so no first start's settings go in) without the keys.
@@ -99,14 +100,14 @@ TEST_F(Verify3DSetupShows, TheLathesPlainStockOfPlasticWhereTheKeysAreMissing)
     Setting("Axis0", "ID", "Z");
     Setting("Axis1", "ID", "X");
     Start();
-    Check(false, 255, "Plastic");
+    Check(false, 255, "Plastic", "dialog-3d-verify-setup-lathe-plain");
 }
 
 TEST_F(Verify3DSetupShows, TheRingsAFirstStartGivesTheKavlathe)
 {
     Install(ProgramId::Kavlathe);
     Start();
-    Check(true, 255, "Plastic");
+    Check(true, 255, "Plastic", "dialog-3d-verify-setup-lathe");
 }
 
 }  // namespace
