@@ -13,6 +13,7 @@
 #include "core/engine/HandToolChange.h"
 #include "core/engine/ManualToolChange.h"
 #include "core/engine/MotionNodePool.h"
+#include "core/engine/ThreadingMove.h"
 #include "core/language/InterpreterState.h"
 #include "lathe/LatheAxes.h"
 #include "lathe/LatheStepperCard.h"
@@ -70,21 +71,9 @@ bool InputOn(MachineContext* c, int n)
     return c->inputs.state.TestBit(n);
 }
 
-bool IsThreadingMove(const CommandBlock* block)
-{
-    return block && block->kind == BlockFeedMove && (block->flags & kBlockFlagThreading);
-}
-
-// The spindle's turns a minute a threading pass is cut at: the S word in force where the pass was read, else the
-// machine's speed; with the operator's spindle override.
-double ThreadingSpindleSpeed(MachineContext* c)
-{
-    double rpm = c->spindleSpeed;
-    if (const auto* engine = static_cast<const EngineRecord*>(c->engine); engine && engine->interpreter &&
-                                                                         engine->interpreter->spindleSpeed > 0)
-        rpm = engine->interpreter->spindleSpeed;
-    return rpm * c->spindleOverride.load();
-}
+// The spindle's turns a minute a threading pass is cut at (ThreadingSpindleSpeed), with the operator's spindle
+// override.
+double TurningSpindleSpeed(MachineContext* c) { return ThreadingSpindleSpeed(c) * c->spindleOverride.load(); }
 
 // The simulated lathe moves a threading pass as the spindle would carry the carriage: the pass's F is its lead
 // (inches or millimetres a turn), so the feed is the lead times the spindle's speed. Taken as a feed a minute,
@@ -94,7 +83,7 @@ int SimulatedLatheMoveHandler(void* context, BlockLink* item, int phase)
     QueueNode* node = AsNode(item);
     if (phase != 4 || !IsThreadingMove(node->block)) return SimMoveHandler(context, item, phase);
     const double lead = node->block->feedMove.feed;
-    const double rpm = ThreadingSpindleSpeed(AsContext(context));
+    const double rpm = TurningSpindleSpeed(AsContext(context));
     // Without a spindle speed there is nothing to follow: the lead is taken as the feed, as a mill would.
     if (rpm > 0) node->block->feedMove.feed = lead * rpm;
     const int result = SimMoveHandler(context, item, phase);

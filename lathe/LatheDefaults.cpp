@@ -5,6 +5,9 @@
 #include "platform/NumberText.h"
 #include "platform/Profile.h"
 
+#include <algorithm>
+#include <span>
+
 
 namespace {
 
@@ -52,6 +55,49 @@ const SettingEntry kVerifyStock[] = {
     {"Verify", "InitToolPos", "0.5,1.5"},
     {"Verify", "ViewMin", "-3.2,-1.7"},
     {"Verify", "ViewMax", "0.8,1.7"},
+};
+
+// The 3D cell of a new lathe turns that stock as the samples run: its stock is the ring stock the tool cuts, and
+// the turning tool (tool 1, station 1) is in use, so there is an outline to cut with (tool 0 has none). With a
+// turret the stations hold the starting tools where the library puts them.
+const SettingEntry kCellCuts[] = {
+    {"Verify", "Verify3D", "1"},
+    {"Settings", "Current Tool", "1"},
+    {"Settings", "Tool Stations", "1 3 2 4 0 0 0 0"},
+};
+
+// The work zero of a new lathe: work offset G54, in force, puts the programs' Z 0 on the bar's faced end (0.1
+// inside the face of the stock above, as the verification has it) and X 0 on the spindle's axis, for the cell's
+// stock as the chuck holds it and the turning tool where the tool post holds it. The machine then rests with the
+// tool in front of the face, at the axis' height (machine zero is Z 0.76, X 0.032 in the program).
+const SettingEntry kWorkZero[] = {
+    {"CoordSys", "Current", "1"},
+    {"CoordSys", "CS1", "-0.76 -0.032"},
+    {"CoordSys", "MachineOffset", "-0.76 -0.032"},
+};
+
+// With the turret switched on later, the turning tool's station (and the other stations whose tools point at the
+// stock the same way) holds its tool where the tip stands as on the tool post, so that the same work zero holds.
+const SettingEntry kZorlatheTurretStations[] = {
+    {"Graphic", "ToolPosSt1", "1.2362,-0.0169"},
+    {"Graphic", "ToolPosSt3", "1.2362,-0.0169"},
+    {"Graphic", "ToolPosSt5", "1.2362,-0.0169"},
+    {"Graphic", "ToolPosSt7", "1.2362,-0.0169"},
+};
+const SettingEntry kKavlatheTurretStations[] = {
+    {"Graphic", "ToolPosSt1", "1.374,-0.367"},
+    {"Graphic", "ToolPosSt3", "1.374,-0.367"},
+    {"Graphic", "ToolPosSt5", "1.374,-0.367"},
+    {"Graphic", "ToolPosSt7", "1.374,-0.367"},
+};
+
+// The Kavlathe's tool post stands in the middle of its slide turned half round, so that its tool comes to the
+// stock from above (as the cell's turning takes it) with the tip where the Zorlathe's is, and one work zero
+// serves both lathes.
+const SettingEntry kKavlatheToolPost[] = {
+    {"Graphic", "ToolPostPos", "1"},
+    {"Graphic", "ToolPostAngle", "180"},
+    {"Graphic", "ToolPosOnPost", "-0.3469,0.6189"},
 };
 
 std::optional<double> ReadSettingNumber(const SettingLookup& read, const char* section, const char* key)
@@ -121,7 +167,7 @@ std::string LatheReferencePoint(const SettingLookup& read)
 
 }  // namespace
 
-std::vector<SettingEntry> LatheDefaultSettings()
+std::vector<SettingEntry> LatheDefaultSettings(LatheKind machine)
 {
     std::vector<SettingEntry> entries;
     for (const AxisDefaults& a : kLatheAxisDefaults)
@@ -131,10 +177,18 @@ std::vector<SettingEntry> LatheDefaultSettings()
         for (SettingEntry& e : ToolEntries(t)) entries.push_back(std::move(e));
     entries.push_back({"Homing", "RefPtPos", LatheReferencePoint([](std::string_view, std::string_view) { return std::optional<std::string>(); })});
     entries.insert(entries.end(), std::begin(kVerifyStock), std::end(kVerifyStock));
+    entries.insert(entries.end(), std::begin(kCellCuts), std::end(kCellCuts));
+    entries.insert(entries.end(), std::begin(kWorkZero), std::end(kWorkZero));
+    if (machine == LatheKind::Kavlathe) {
+        entries.insert(entries.end(), std::begin(kKavlatheToolPost), std::end(kKavlatheToolPost));
+        entries.insert(entries.end(), std::begin(kKavlatheTurretStations), std::end(kKavlatheTurretStations));
+    } else {
+        entries.insert(entries.end(), std::begin(kZorlatheTurretStations), std::end(kZorlatheTurretStations));
+    }
     return entries;
 }
 
-std::vector<SettingEntry> LatheDefaultWrites(const SettingLookup& read)
+std::vector<SettingEntry> LatheDefaultWrites(const SettingLookup& read, LatheKind machine)
 {
     std::vector<SettingEntry> writes;
     for (const AxisDefaults& a : kLatheAxisDefaults) {
@@ -162,15 +216,36 @@ std::vector<SettingEntry> LatheDefaultWrites(const SettingLookup& read)
     for (const AxisDefaults& a : kLatheAxisDefaults) described = described || read(a.section, "ID") || read(a.section, "Stroke");
     if (!described && !read("Homing", "RefPtPos")) writes.push_back({"Homing", "RefPtPos", LatheReferencePoint(read)});
     // A stock someone set up (its origin or its size) stays with the view that goes with it.
-    if (!read("Verify", "StockOrigin") && !read("Verify", "StockDim"))
-        writes.insert(writes.end(), std::begin(kVerifyStock), std::end(kVerifyStock));
+    if (read("Verify", "StockOrigin") || read("Verify", "StockDim")) return writes;
+    writes.insert(writes.end(), std::begin(kVerifyStock), std::end(kVerifyStock));
+    // At a first start (nobody described the machine yet) the cell is set up to turn that stock, each part of it
+    // only where nothing of that part is there. An INI someone wrote keeps its cell, its tool and its zero.
+    if (std::any_of(std::begin(kLatheAxisDefaults), std::end(kLatheAxisDefaults), [&read](const AxisDefaults& a) {
+            return read(a.section, "ID") || read(a.section, "Stroke");
+        }))
+        return writes;
+    for (const SettingEntry& e : kCellCuts)
+        if (!read(e.section, e.key)) writes.push_back(e);
+    auto whole = [&](std::span<const SettingEntry> part) {
+        for (const SettingEntry& e : part)
+            if (read(e.section, e.key)) return;
+        writes.insert(writes.end(), part.begin(), part.end());
+    };
+    // The work offsets go together: a user's coordinate systems keep theirs.
+    if (!read("CoordSys", "G92Offset")) whole(kWorkZero);
+    if (machine == LatheKind::Kavlathe) {
+        whole(kKavlatheToolPost);
+        whole(kKavlatheTurretStations);
+    } else {
+        whole(kZorlatheTurretStations);
+    }
     return writes;
 }
 
-bool PlaceLatheDefaults(const std::filesystem::path& programIni)
+bool PlaceLatheDefaults(const std::filesystem::path& programIni, LatheKind machine)
 {
     plat::Profile file(programIni);
-    const std::vector<SettingEntry> writes = LatheDefaultWrites(ProfileLookup(file));
+    const std::vector<SettingEntry> writes = LatheDefaultWrites(ProfileLookup(file), machine);
     if (writes.empty()) return true;
     plat::ProfileBatch batch;
     for (const SettingEntry& e : writes) batch.WriteString(e.section, e.key, e.value);

@@ -3,7 +3,9 @@
 // homing towards negative with a travel of 0 .. 6): on a lathe that puts Z on the wrong side of the chuck and X
 // on the wrong side of the centre line, so every program that turns, faces or drills stops at once on the soft
 // limits. A lathe program therefore adds its own to its program INI wherever they are missing: the Z and X axes
-// (name, homing direction, stroke and soft limits) and a starting tool library. ncrun reads the same entries as
+// (name, homing direction, stroke and soft limits) and a starting tool library; at a first start also the turning
+// verification's stock, the 3D cell set up to turn that stock (the ring stock, the turning tool in use, the tool
+// post's place) and the work zero on the stock's face and axis. ncrun reads the same entries as
 // a layer under the INI it is given, so that what ncrun runs is what the program runs.
 //
 //   PlaceLatheDefaults(programIni);                 // at every start of a lathe program, before the machine is set up
@@ -24,9 +26,12 @@
 inline constexpr double kLatheZStroke = 8, kLatheZSoftNeg = -6, kLatheZSoftPos = 1;
 inline constexpr double kLatheXStroke = 4, kLatheXSoftNeg = -0.5, kLatheXSoftPos = 3;
 
+// The two lathes differ in where their tool post stands.
+enum class LatheKind { Zorlathe, Kavlathe };
+
 // Every entry of the lathe's starting settings, as a first start writes them.
-std::vector<SettingEntry> LatheDefaultSettings();
+std::vector<SettingEntry> LatheDefaultSettings(LatheKind machine);
 // The entries to write into settings read through `read`: those of LatheDefaultSettings that the rules above let in.
-std::vector<SettingEntry> LatheDefaultWrites(const SettingLookup& read);
+std::vector<SettingEntry> LatheDefaultWrites(const SettingLookup& read, LatheKind machine);
 // Writes LatheDefaultWrites of the file into it, in one update. True when nothing was missing or it was written.
-bool PlaceLatheDefaults(const std::filesystem::path& programIni);
+bool PlaceLatheDefaults(const std::filesystem::path& programIni, LatheKind machine);

@@ -287,7 +287,10 @@ int CTurnSolidPlayer::SetTool(int tool, int count, const double* points, std::ui
   const std::unique_lock<std::mutex> g = LockPicture();
   // Kept under the picture's lock: the settings sheet copies it from the window's thread.
   currentTool_ = tool;
-  if (count > 0 && points) currentPoints_.assign(points, points + 2 * count);
+  if (count > 0 && points)
+    currentPoints_.assign(points, points + 2 * count);
+  else if (!it->second)
+    currentPoints_.clear();
   if (toolShown_) DrawToolLocked(false);
   current_ = it->second.get();
   DrawToolLocked(true);

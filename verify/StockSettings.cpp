@@ -10,6 +10,17 @@ ProfileVector ToSceneUnits(const ProfileVector& inches)
     return metres;
 }
 
+Verify3DSettings ReadVerify3DSettings(const plat::Profile& settings, StockMachine machine)
+{
+    const Verify3DSettings fallback = machine == StockMachine::Lathe ? kLatheVerify3D : kMillVerify3D;
+    Verify3DSettings read;
+    read.cut = settings.GetInt("Verify", "Verify3D", fallback.cut ? 1 : 0) == 1;
+    read.polygonSize = settings.GetDouble("Verify", "PolygonSize", fallback.polygonSize);
+    read.color = settings.GetInt("Verify", "Color", fallback.color);
+    read.material = settings.GetInt("Verify", "Material", fallback.material);
+    return read;
+}
+
 int ReadStockSettings(const plat::Profile& settings, ProfileVector& stock, ProfileVector& spacer, bool sceneUnits)
 {
     static constexpr ProfileVector kSpacer = {0, 0, 0};
@@ -19,7 +30,7 @@ int ReadStockSettings(const plat::Profile& settings, ProfileVector& stock, Profi
         stock = ToSceneUnits(stock);
         spacer = ToSceneUnits(spacer);
     }
-    return settings.GetInt("Verify", "Color", kNewMachineStockColor);
+    return ReadVerify3DSettings(settings, StockMachine::Mill).color;
 }
 
 int ReadStockLimits(const plat::Profile& settings, int edition, ProfileVector& stockMax, ProfileVector& spacerMax,

@@ -18,8 +18,28 @@ inline constexpr ProfileVector kNewMachineStockSize = {3, 2, 1.5};
 // stand out (on a red stock they hardly show).
 inline constexpr int kNewMachineStockColor = 0xC0C0C0;
 
-// Stock (default kNewMachineStockSize) and spacer (default 0, 0, 0); the stock colour (default
-// kNewMachineStockColor).
+// The 3D cell's workpiece as the 3D verifier's set-up keeps it in "Verify": whether it is the stock the tool cuts
+// ("Verify3D" 1: the mills' mesh, the lathes' rings) or a plain solid, the cut's cell size or ring thickness
+// ("PolygonSize", inches), the colour ("Color", a colour value, red in the low byte) and the material it was
+// chosen by ("Material", 0 to 4, Plastic the one whose colour the user picks). Every reader of these keys, the
+// set-up dialog and the cells' scenes, reads them here, with one default each per kind of machine, so that the
+// dialog shows what the cell builds also where the keys are missing.
+struct Verify3DSettings {
+    bool cut = false;
+    double polygonSize = 0.02;
+    int color = 255;
+    int material = 4;
+};
+// The mills and the router start with the cuttable mesh of aluminium, whose grey shows the dark cut faces; the
+// lathes with what a missing key means to them, a plain red stock of plastic (their first start writes "Verify3D"
+// 1, the rings the cell turns).
+enum class StockMachine { Mill, Lathe };
+inline constexpr Verify3DSettings kMillVerify3D{true, 0.02, kNewMachineStockColor, 0};
+inline constexpr Verify3DSettings kLatheVerify3D{false, 0.02, 255, 4};
+Verify3DSettings ReadVerify3DSettings(const plat::Profile& settings, StockMachine machine);
+
+// Stock (default kNewMachineStockSize) and spacer (default 0, 0, 0); the stock colour (the mills' of
+// ReadVerify3DSettings).
 int ReadStockSettings(const plat::Profile& settings, ProfileVector& stock, ProfileVector& spacer, bool sceneUnits);
 
 // The largest stock and spacer of a fixture type (-1: "Graphic"/"ViseType"), 20 x 20 x 20 inches where none is

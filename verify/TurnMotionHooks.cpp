@@ -19,9 +19,6 @@ constexpr int kTurnLineKinds[] = {BlockFeedMove, BlockRapidMove};
 constexpr int kTurnToolKinds[] = {BlockLengthOffsetPlus, BlockLengthOffsetMinus, BlockLengthOffsetVector, BlockTool};
 constexpr int kTurnArcKinds[] = {BlockArcCw, BlockArcCcw};
 
-// The tip of a right-hand turning tool, 0.3 long and 0.15 high, its lower edge rising 0.05 behind the tip.
-constexpr std::array<double, 8> kStandInOutline = {0, 0, 0.3, 0.05, 0.3, 0.15, 0, 0.15};
-
 struct TurnHookState {
   std::array<BlockHandler, kBlockKindCount> saved{};
   bool installed = false;
@@ -201,7 +198,6 @@ std::vector<double> TurnToolOutline(int tool) {
       points.clear();
     }
   }
-  if (points.empty()) points.assign(kStandInOutline.begin(), kStandInOutline.end());
   return points;
 }
 

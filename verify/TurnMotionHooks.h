@@ -24,8 +24,8 @@ void RemoveTurnMotionHooks();
 bool TurnMotionHooksInstalled();
 
 // The outline the recording carries for a lathe tool, as (Z, X) pairs in inches around its tip, X as the
-// library has it: the tool library's outline, or, for a tool the library gives none (the reference tool), the
-// outline of a plain right-hand turning tool, so that its cut shows.
+// library has it: the tool library's outline, or none for a tool the library gives none (the reference tool,
+// tool 0), which the player then moves without drawing or cutting, as the 3D cell does.
 std::vector<double> TurnToolOutline(int tool);
 // Records the tool (its outline the first time in a recording, X negated) and wakes the playback unless it is
 // paused. The record's result.

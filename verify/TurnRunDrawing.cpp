@@ -24,9 +24,7 @@ bool TurnRunDrawing::Attach(MachineContext* context) {
   playback_.Recorder()->KeepFile(keep_);
   context_ = context;
   g_turnDrawing = this;
-  SetVerifyWindowListener(&TurnRunDrawing::Listen);
-  setVerifyWhileRunning_ = !(context->flags.load() & kFlagVerifyWhileRunning);
-  if (setVerifyWhileRunning_) SetMachineFlags(context, kFlagVerifyWhileRunning, 1);
+  SetVerifyWindowListener(&TurnRunDrawing::Listen, VerifyWindowFollows::EveryRun);
   return true;
 }
 
@@ -34,7 +32,6 @@ void TurnRunDrawing::Detach() {
   if (!context_) return;
   SetVerifyWindowListener(nullptr);
   if (playback_.Hooked()) playback_.UnhookMotion();
-  if (setVerifyWhileRunning_) SetMachineFlags(context_, kFlagVerifyWhileRunning, 0);
   g_turnDrawing = nullptr;
   context_ = nullptr;
 }

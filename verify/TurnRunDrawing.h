@@ -3,8 +3,8 @@
 // fixed size stands in for it, and the recording hooks go in when a run begins and come out when it ends (after
 // the playback has drawn everything). For the command-line runner (ncrun --draw) and the benchmarks.
 //
-// While it is attached, every run and verification of the context is drawn (a run as with "Verify While
-// Running"), each from a blank stock. One at a time: the run listener it installs is the process's verification
+// While it is attached, every run and verification of the context is drawn, each from a blank stock, as the
+// lathes' verification window draws them. One at a time: the run listener it installs is the process's verification
 // window.
 
 #include <filesystem>
@@ -39,7 +39,6 @@ class TurnRunDrawing : public TurnDrawWindow {
   int width_, height_;
   TurnPlayback playback_;
   MachineContext* context_ = nullptr;
-  bool setVerifyWhileRunning_ = false;
   bool keep_ = false;
 };
 

@@ -2,7 +2,8 @@
 // What the 3D cell holds on a new machine, where nothing was set up by hand: the stock lies on the table where
 // the verification's stock of a new machine is (verify/StockSettings.h: its front left corner under the tool at
 // X 1.5, Y -3 in the machine's coordinates, the middle of the X travel), and it is the cuttable mesh, so that a
-// program run in the cell shows its cut. Settings written by the set-up dialogs replace these.
+// program run in the cell shows its cut (kMillVerify3D, verify/StockSettings.h). Settings written by the set-up
+// dialogs replace these.
 namespace celldefault {
 
 // "Graphic"/"ViseX" and "ViseY" of the step clamps (fixture type 0), millimetres: the part's left end and its
@@ -11,12 +12,5 @@ namespace celldefault {
 // Y. So the left end is under the tool at X 1.5 and the centre line of the default stock at Y -2.
 inline constexpr double kClampPartX = 35.186;
 inline constexpr double kClampPartY = 0.3224;
-
-// "Verify"/"Verify3D": the workpiece is the cuttable stock mesh (0: a plain block the tool passes through).
-inline constexpr int kVerify3D = 1;
-
-// "Verify"/"Material" of the 3D verifier's set-up: aluminium, whose colour is the stock colour of a new machine
-// (kNewMachineStockColor).
-inline constexpr int kStockMaterial = 0;
 
 }  // namespace celldefault

@@ -298,8 +298,9 @@ void CellScene::PlaceWorkpiece(gfx::Clump& fixture, gfx::Vec3 size, float spacer
     float shift = 0;
     gfx::Clump* workpiece = nullptr;
     gfx::ClumpPtr made;
-    if (settings.GetInt("Verify", "Verify3D", celldefault::kVerify3D) == 1) {
-        const float cell = float(settings.GetDouble("Verify", "PolygonSize", 0.02) * 0.0254);
+    const Verify3DSettings verify3D = ReadVerify3DSettings(settings, StockMachine::Mill);
+    if (verify3D.cut) {
+        const float cell = float(verify3D.polygonSize * 0.0254);
         StockMesh mesh = BuildStockMesh(l, h, w, cell, color, old);
         record->solidText = mesh.vertexCount;
         workpiece = mesh.clump;

@@ -1,6 +1,7 @@
 #include "cellview/scene/LatheCellFile.h"
 
 #include "platform/Profile.h"
+#include "verify/StockSettings.h"
 
 #include <cstdio>
 
@@ -30,7 +31,7 @@ int GetVerifyStockDim(const plat::Profile& settings, PairXZ& metres)
     PairXZ inches;
     GetProfileVectorXZ(settings, "Verify", "StockDim", inches, &fallback);
     metres = {inches.z * 25.4 / 1000, inches.x * 25.4 / 1000};
-    return settings.GetInt("Verify", "Color", 255);
+    return ReadVerify3DSettings(settings, StockMachine::Lathe).color;
 }
 
 bool WriteLatheCellFile(const std::filesystem::path& programIni, const std::filesystem::path& cellFile,

@@ -21,7 +21,8 @@ bool GetProfileVectorXZ(const plat::Profile& settings, const char* section, cons
                         const PairXZ* fallback = nullptr);
 bool WriteProfileVectorXZ(const std::filesystem::path& programIni, const char* section, const char* key, PairXZ pair);
 
-// "Verify"/"StockDim" (2.0, 1.0 inches by default) in metres (length, diameter); returns "Verify"/"Color" (255).
+// "Verify"/"StockDim" (2.0, 1.0 inches by default) in metres (length, diameter); returns the stock's colour (the
+// lathes' of ReadVerify3DSettings).
 int GetVerifyStockDim(const plat::Profile& settings, PairXZ& metres);
 
 // False when the cell file cannot be written.

@@ -9,6 +9,7 @@
 #include "lathe/TurretState.h"
 #include "platform/Profile.h"
 #include "sim3d/engine/WyObjectData.h"
+#include "verify/StockSettings.h"
 
 #include "gfx/Modeller.h"
 #include "gfx/ShapeFile.h"
@@ -187,7 +188,7 @@ void LatheScene::BuildLatheStock3D(int resetFlag)
         return;
     }
     const plat::Profile settings(programIni_);
-    const int verify3D = settings.GetInt("Verify", "Verify3D", 0);
+    const Verify3DSettings verify3D = ReadVerify3DSettings(settings, StockMachine::Lathe);
     PairXZ dim;
     const int colour = GetVerifyStockDim(settings, dim);
     const float length = float(dim.z), diameter = float(dim.x);
@@ -231,10 +232,10 @@ void LatheScene::BuildLatheStock3D(int resetFlag)
         gfx::Modeller m;
         BeginStockClump(m, 0.3f, color);
         gfx::ClumpPtr stock;
-        if (verify3D == 1) {
+        if (verify3D.cut) {
             StockCylinder(m, 0.015f, diameter / 2);
             stock = m.endClump();
-            const double s = settings.GetDouble("Verify", "PolygonSize", 0.02) * kMetresPerInch;
+            const double s = verify3D.polygonSize * kMetresPerInch;
             // A ring thinner than a micrometre would make millions: such a setting gives the plain stock's one ring.
             const double ratio = s > 1e-6 ? length / s : 1;
             const int whole = int(std::min(std::trunc(ratio), 100000.0));
@@ -258,7 +259,7 @@ void LatheScene::BuildLatheStock3D(int resetFlag)
         }
     }
     ShowWorkpiece(workpieceShown ? workpieceShown() : true);
-    resetPartEnabled = verify3D == 1;
+    resetPartEnabled = verify3D.cut;
     CellScene::RunVerifyReset(false, 0);
 }
 

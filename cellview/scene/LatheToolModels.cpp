@@ -173,11 +173,12 @@ gfx::Clump* LatheScene::BuildStationToolModel3D(int p, int t)
     if (!library || t < 0) return nullptr;
     const CTTool tool = library->GetTool(t);
     ToolExtents extents;
-    float e = 0, u = 0, w = 0;
+    float e = 0, u = 0, w = 0, span = 0;
     if (tool.GetExtents(extents)) {
         e = float(extents.minX * kInch);
         u = float(-(extents.maxY - extents.minY) * kInch);
         w = float(extents.maxX * kInch);
+        span = float((extents.minY + extents.maxY) * kInch);
     }
     std::vector<ToolPoint> outline;
     tool.GetShapeData(outline);
@@ -201,8 +202,16 @@ gfx::Clump* LatheScene::BuildStationToolModel3D(int p, int t)
     if (turret) {
         const float A = even ? (kav_ ? -0.007f : -0.0035f) - e : 0;
         const float B = even ? (kav_ ? 0.020892f : 0.012f) - u : 0;
-        const float C = even ? (kav_ ? 0.006f : 0.0025f) : 0;
-        PlaceToolPart(*solid, {A - px, py + B, C});
+        if (even) {
+            // The radial tools of the cutting stations. A holder's y runs out from the turret's axis, towards the
+            // stock at the station that cuts: the tool is turned over in its holder so that its tip, not its back,
+            // stands outermost (it takes the same room, from B out), and its cutting face (1 mm in front of its
+            // middle) lies on the holder's plane, which passes through the spindle's axis, so that the tool turns
+            // the radius the slide sets.
+            PlaceToolPart(*solid, {A - px, py + B + span, 0.001f}, {1, 0, 0}, 180);
+        } else {
+            PlaceToolPart(*solid, {A - px, py + B, 0});
+        }
         if (!even) {
             block = HolderBlock({0.008f, 0.008f, 0.008f}, dark, {0, 0, 0});
         } else if (kav_) {

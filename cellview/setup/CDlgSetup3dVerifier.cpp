@@ -1,6 +1,5 @@
 #include "cellview/setup/CDlgSetup3dVerifier.h"
 
-#include "cellview/scene/CellDefaults.h"
 #include "verify/StockSettings.h"
 
 #include "cellview/setup/FixtureDialogParts.h"
@@ -23,8 +22,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-// A new machine's stock is of the default material, in that material's colour.
-static_assert(stocksetup::MaterialColor(celldefault::kStockMaterial, 0) == kNewMachineStockColor);
+// A new mill's stock is of its default material, in that material's colour; a new lathe's is plastic, whose
+// colour is the one kept.
+static_assert(stocksetup::MaterialColor(kMillVerify3D.material, 0) == kMillVerify3D.color);
+static_assert(kLatheVerify3D.material == stocksetup::kPlastic);
 
 QColor ColorOfValue(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
@@ -34,11 +35,12 @@ CDlgSetup3dVerifier::CDlgSetup3dVerifier(Environment environment, QWidget* paren
     : CDlgBase(398, parent), env_(std::move(environment))
 {
     setWindowTitle("3D Verify Setup");
-    const plat::Profile settings(env_.programIni);
-    verify3D = settings.GetInt("Verify", "Verify3D", celldefault::kVerify3D) == 1;
-    polygonSize = settings.GetDouble("Verify", "PolygonSize", 0.02);
-    color = settings.GetInt("Verify", "Color", kNewMachineStockColor);
-    material = settings.GetInt("Verify", "Material", celldefault::kStockMaterial);
+    // What the cell builds its workpiece from, with the cell's own defaults.
+    const Verify3DSettings kept = ReadVerify3DSettings(plat::Profile(env_.programIni), env_.machine);
+    verify3D = kept.cut;
+    polygonSize = kept.polygonSize;
+    color = kept.color;
+    material = kept.material;
     const MachineContext* context = GetMachineContext();
     const bool metric = context && context->units.load() == 1;
 

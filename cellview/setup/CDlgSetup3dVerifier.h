@@ -4,6 +4,7 @@
 // it gives (the user picks the colour of plastic). OK writes "Verify"/"Verify3D", "PolygonSize" (inches), "Color"
 // and "Material" and has the workpiece built again; Cancel changes nothing.
 #include "shell/widgets/CDlgBase.h"
+#include "verify/StockSettings.h"
 
 #include <QColor>
 
@@ -27,6 +28,7 @@ public:
 
     struct Environment {
         std::filesystem::path programIni;           // section "Verify"
+        StockMachine machine = StockMachine::Mill;  // whose defaults a missing key has
         std::function<void()> stockSettings;        // "Stock && Vise Settings...": the stock set-up, this dialog open
         std::function<void()> rebuildWorkpiece;     // after OK
         // The colour dialog from a colour value; none when it was cancelled. Null: the system's colour dialog.

@@ -10,6 +10,7 @@
 #include "lathe/LatheTools.h"
 #include "lathe/Turret.h"
 #include "shell/app/CWKAV32App.h"
+#include "verify/ui/CTurnVerifyView.h"
 
 namespace {
 
@@ -39,5 +40,9 @@ void InstallLatheCellSeams()
     Seams().rebuildToolModel = [](MachineContext*, int) { RebuildTools(); };
     SetTurretStationSeam([](MachineContext*, int step) {
         OnLathe([step](LatheScene& lathe) { lathe.ShowTurretStation3D(step); });
+    });
+    // The turning verification's settings accepted: the cell's stock is built again from its size and colour.
+    CTurnVerifyView::SetStockRebuild([] {
+        if (CCNC3DFrame* frame = CellWindowFrame()) frame->Doc().ResetPart();
     });
 }

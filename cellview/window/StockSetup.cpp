@@ -61,6 +61,7 @@ void RunVerifierSetup(CWKAV32App& app)
 {
     CDlgSetup3dVerifier::Environment env;
     env.programIni = app.ProgramIniPath();
+    env.machine = app.Build().lathe ? StockMachine::Lathe : StockMachine::Mill;
     CWKAV32App* appPtr = &app;
     // The lathes have no stock-and-vise command: their stock is set in Verify Settings.
     if (!app.Build().lathe)

@@ -16,6 +16,7 @@ struct ListenerState {
     std::vector<RunListener> list{MessageBarListener};
     bool firstTimeGiven = false;
     RunListener verifyWindow = nullptr;
+    VerifyWindowFollows verifyFollows = VerifyWindowFollows::VerifyRuns;
     RunListener programView = nullptr;
 };
 
@@ -107,7 +108,8 @@ void SetUpRunListeners(MachineContext* context)
         std::lock_guard<std::mutex> guard(state.lock);
         state.list.clear();
         state.list.push_back(MessageBarListener);
-        if ((context->flags.load() & (kFlagVerify | kFlagVerifyWhileRunning)) && state.verifyWindow)
+        const bool verifying = (context->flags.load() & (kFlagVerify | kFlagVerifyWhileRunning)) != 0;
+        if (state.verifyWindow && (verifying || state.verifyFollows == VerifyWindowFollows::EveryRun))
             state.list.push_back(state.verifyWindow);
         state.list.push_back(state.programView ? state.programView : NoListener);
         g_listGeneration.fetch_add(1);
@@ -118,10 +120,11 @@ void SetUpRunListeners(MachineContext* context)
     NotifyRunListeners(context, kRunBegins);
 }
 
-void SetVerifyWindowListener(RunListener listener)
+void SetVerifyWindowListener(RunListener listener, VerifyWindowFollows follows)
 {
     std::lock_guard<std::mutex> guard(State().lock);
     State().verifyWindow = listener;
+    State().verifyFollows = follows;
 }
 
 void SetProgramViewListener(RunListener listener)
@@ -138,6 +141,7 @@ void ResetRunListeners()
     g_listGeneration.fetch_add(1);
     state.firstTimeGiven = false;
     state.verifyWindow = nullptr;
+    state.verifyFollows = VerifyWindowFollows::VerifyRuns;
     state.programView = nullptr;
     g_messageShown.store(false);
     g_clearArmed.store(false);

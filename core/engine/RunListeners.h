@@ -32,11 +32,13 @@ void NotifyRunListeners(MachineContext* context, int event, const std::string* t
 // starting blocks by the thousand (an arc's segments) may then tell them of the first two only; any other
 // listener (the trace, the verification window, the program view, a module's) hears of every block.
 bool RunListenersSettleAfterTwoBlocks();
-// The list a run starts with: the message bar's, the verification window's when verifying or verifying while
-// running (flags 0x2000800), and the program view's. The first time every listener gets event 0; then event 1.
+// The list a run starts with: the message bar's, the verification window's, and the program view's. The mills'
+// verification window follows a run when it verifies or verifies while running (flags 0x2000800); the lathes'
+// follows every run and verification. The first time every listener gets event 0; then event 1.
 void SetUpRunListeners(MachineContext* context);
-// The listeners other layers bring (null: none).
-void SetVerifyWindowListener(RunListener listener);
+// The listeners other layers bring (null: none). Which runs the verification window follows:
+enum class VerifyWindowFollows { VerifyRuns, EveryRun };
+void SetVerifyWindowListener(RunListener listener, VerifyWindowFollows follows = VerifyWindowFollows::VerifyRuns);
 void SetProgramViewListener(RunListener listener);
 // Back to the list of a new process (the message bar's alone, no first-time event given yet); for tests.
 void ResetRunListeners();

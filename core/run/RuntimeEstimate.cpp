@@ -9,6 +9,7 @@
 #include "core/engine/BlockHandlers.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
+#include "core/engine/ThreadingMove.h"
 #include "core/language/ProgramText.h"
 
 namespace {
@@ -44,7 +45,13 @@ int TimeHandler(void* context, BlockLink* item, int phase)
     // The segments of an arc timed ahead come first, in the order they run.
     AddArcBatch(NodeOf(item)->block, record->minutes, record->distance);
     double length = 0;
-    record->minutes += GetBlockMinutes(NodeOf(item)->block, c->rapidFeed, &length);
+    const CommandBlock* block = NodeOf(item)->block;
+    double minutes = GetBlockMinutes(block, c->rapidFeed, &length);
+    // A threading pass's F is its lead a turn: it takes the spindle's turns to cover it (without a spindle speed,
+    // as long as the simulated machine takes, the lead a minute).
+    if (IsThreadingMove(block))
+        if (const double rpm = ThreadingSpindleSpeed(c); rpm > 0) minutes /= rpm;
+    record->minutes += minutes;
     record->distance += length;
     return 1;
 }

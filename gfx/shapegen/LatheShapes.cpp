@@ -178,34 +178,46 @@ void turret(Modeller& m, Real slideOrigin, bool toolBlocks)
 
 // The manual tool post: a block turning about y with two tool positions (101, 102) and their second holder
 // parts (131, 132) on opposite faces, and four more pieces of the post: exactly eight parts under it.
-ClumpPtr toolPost()
+// The manual tool post (tag 100) with its two tool positions (holders 101 and 102, their second parts 131 and
+// 132). The lathe program stands a tool in a holder a fixed height above the post's origin along z (the
+// Zorlathe 12.5 mm over a post set 10.74 mm up, the Kavlathe its tools on the holder's plane over a post set
+// 15.8 mm up); `lower` takes the holders and everything round them down by that much, so that the cutting face of
+// a tool in the first position (and the second, where it is not turned over) passes through the spindle's axis
+// and turns the radius the cross slide sets. Lower or higher, the tool would only reach the stock's surface
+// where its circle dips to the tool's plane, and could never turn it below that.
+ClumpPtr toolPost(Real lower)
 {
     Modeller m;
     m.beginClump();
     m.setClumpTag(100);
     m.vertex({0, 0, 0});
     use(m, kDarkIron);
-    box(m, {0.03f, 0.012f, 0.03f}, {0, -0.006f, 0});
+    box(m, {0.03f, 0.012f, 0.03f}, {0, -0.006f, -lower});
     const int positions[] = {101, 102};
     for (int p = 0; p < 2; ++p) {
         const Real side = p == 0 ? 1.0f : -1.0f;
-        child(m, positions[p], {0, side * 0.0f, 0}, [side](Modeller& m) {
+        child(m, positions[p], {0, 0, -lower}, [side](Modeller& m) {
             use(m, kIron);
             box(m, {0.024f, 0.004f, 0.01f}, {-0.012f, side * 0.016f, 0.0125f});
         });
-        child(m, 131 + p, {0, 0, 0}, [side](Modeller& m) {
+        child(m, 131 + p, {0, 0, -lower}, [side](Modeller& m) {
             use(m, kBright);
             box(m, {0.006f, 0.006f, 0.006f}, {0.008f, side * 0.012f, 0.0125f});
         });
     }
     for (int k = 0; k < 4; ++k)
-        child(m, 141 + k, {0, 0, 0}, [k](Modeller& m) {
+        child(m, 141 + k, {0, 0, -lower}, [k](Modeller& m) {
             use(m, kBright);
             const Real x = (k & 1) ? 0.01f : -0.01f, z = (k & 2) ? 0.01f : -0.01f;
             roundAlongZ(m, 0.004f, 0.003f, 8, {x, 0.002f, z - 0.002f});
         });
     return m.endClump();
 }
+
+// The tool's cutting face stands 1 mm in front of its holder's plane (the tool is a prism 2 mm thick).
+constexpr Real kToolFace = 0.001f;
+ClumpPtr zorlatheToolPost() { return toolPost(0.01074f + 0.0125f + kToolFace); }
+ClumpPtr kavlatheToolPost() { return toolPost(0.0158f + kToolFace); }
 
 // The Kavlathe's shield opener: an air cylinder standing on the bed beside the door's right post, its rod
 // reaching up to a bracket under the door's rail. The shield setting switches these nine parts off together
@@ -420,8 +432,8 @@ int main(int argc, char** argv)
         {"ZorlatheCompactChuck.rwx", [] { return chuck(0.027f, 0.035f, kIron, true); }},
         {"KvlManualChuck.rwx", [] { return chuck(0.06f, 0.045f, kIron, true); }},
         {"Kvl5cCollet.rwx", collet},
-        {"ZorlatheManualTool.rwx", toolPost},
-        {"KvlManualTool.rwx", toolPost},
+        {"ZorlatheManualTool.rwx", zorlatheToolPost},
+        {"KvlManualTool.rwx", kavlatheToolPost},
     };
     int failed = 0;
     for (const auto& s : shapes) {

@@ -1,4 +1,4 @@
-(Facing and turning: the face in two passes, the diameter down to 0.8 in passes of 0.05, a taper)
+(Facing and turning: the face in two passes, the bar turned down to a radius of 0.8 in passes of 0.05, a taper)
 G20 G90 G18
 M3 S800
 G0 Z0.1 X1.1

@@ -473,7 +473,9 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     // 18. Connection loop, with the machine's card (or the emulated one) reachable and a ramp to run it with.
     PlaceStartingRampTable(ProgramIniPath());
     // A lathe adds its axes' travel and its starting tools where the program INI lacks them.
-    if (build_.lathe && !PlaceLatheDefaults(ProgramIniPath()))
+    if (build_.lathe &&
+        !PlaceLatheDefaults(ProgramIniPath(),
+                            build_.id == ProgramId::Kavlathe ? LatheKind::Kavlathe : LatheKind::Zorlathe))
         plat::trace("the lathe's starting settings could not be written to the program INI");
     card_ = std::make_unique<MotionCardSetup>();
     card_->Register(env_.sysfsRoot, profile_->GetProfileString("Settings", "CardPciId", ""), env_.emulatedCard);

@@ -87,12 +87,21 @@ void setRingDiameter(gfx::Clump& ring, float d)
     ring.setJoint(gfx::Matrix::scaling({1, 10 * d, 10 * d}));
 }
 
+// How high above the axis the ring's surface stands where a point of the edge passes it: the point lies off the
+// plane of the axis and the cross slide by its z, and there the ring's circle is lower than its radius. A point
+// beside the ring altogether never reaches it.
+float ringTopAt(const gfx::Vec3& centre, float radius, const gfx::Vec3& p)
+{
+    const float dz = p.z - centre.z;
+    const float h2 = radius * radius - dz * dz;
+    return h2 > 0 ? centre.y + std::sqrt(h2) : -std::numeric_limits<float>::infinity();
+}
+
 // Turns the rings of the stock under the edge; true when the stopped spindle met the stock.
 bool turnRings(gfx::Clump& stock, const TurningEdge& edge, bool spindleTurns)
 {
     const gfx::Vec3 c0 = stock.worldOrigin();
     EdgePair pair{edge.leftmost, edge.rightmost};
-    const float sinTop = float(std::sin(60.5 * 0.017453292519943295));
     const int rings = stock.childCount();
     for (int k = 0; k < rings; ++k) {
         gfx::Clump* ring = stock.findTagged(401 + k);
@@ -104,9 +113,8 @@ bool turnRings(gfx::Clump& stock, const TurningEdge& edge, bool spindleTurns)
         const gfx::Vec3 at = EdgePointAt(edge, cx, pair);
         const gfx::Vec3 centre{cx, c0.y, c0.z};
         const float radius = ringScale(*ring) / 20;
-        const float top = centre.y + radius * sinTop;
-        if (!spindleTurns && pair.left.y < top) return true;
-        if (!(at.y < top)) continue;
+        if (!spindleTurns && pair.left.y < ringTopAt(centre, radius, pair.left)) return true;
+        if (!(at.y < ringTopAt(centre, radius, at))) continue;
         if (!spindleTurns) return true;
         const float dy = at.y - centre.y, dz = at.z - centre.z;
         float d = at.y < centre.y + kAxisReach ? 0 : 2 * std::sqrt(dy * dy + dz * dz);

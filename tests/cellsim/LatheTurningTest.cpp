@@ -142,6 +142,23 @@ TEST_F(LatheCell, ATurningToolOnACuttingStationTurnsTheRingsUnderItsEdge)
     EXPECT_NEAR(diameter(12), 2 * r, 0.0004f);
 }
 
+TEST_F(LatheCell, ShallowPassesEachTakeTheirDepth)
+{
+    // Passes of a twentieth of the radius, as a turning cycle takes them: each leaves the rings it crossed at its
+    // own radius (the edge lies a millimetre off the axis' plane, which a ring's circle barely feels there).
+    prepare();
+    command("OUTPUT_DIGITAL 1 1 0 0 0 0 0 0 0");
+    const float start = kDiameter / 2;
+    for (const float radius : {0.95f * start, 0.9f * start, 0.85f * start, 0.8f * start}) {
+        SCOPED_TRACE(radius);
+        moveLathe(at(ringX(17), 0.03f));
+        moveLathe(at(ringX(17), radius));
+        moveLathe(at(ringX(5), radius));
+        for (int k = 6; k <= 16; ++k) EXPECT_NEAR(diameter(k), 2 * radius, 0.0001f) << "ring " << k;
+        EXPECT_FLOAT_EQ(diameter(1), kDiameter) << "beyond the pass";
+    }
+}
+
 TEST_F(LatheCell, AToolOnAnEvenStationNeverCuts)
 {
     prepare({}, 1);

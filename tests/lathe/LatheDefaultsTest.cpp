@@ -26,7 +26,7 @@ std::map<std::string, std::string> Keyed(const std::vector<SettingEntry>& entrie
     return keyed;
 }
 
-std::vector<SettingEntry> WritesFor(const std::string& iniText)
+std::vector<SettingEntry> WritesFor(const std::string& iniText, LatheKind machine = LatheKind::Zorlathe)
 {
     const fs::path ini = fs::temp_directory_path() / ("wkav-lathe-defaults-" + std::to_string(::getpid()) + ".ini");
     std::ofstream(ini, std::ios::binary) << iniText;
@@ -34,7 +34,7 @@ std::vector<SettingEntry> WritesFor(const std::string& iniText)
     std::vector<SettingEntry> writes;
     {
         const plat::Profile file(ini);
-        writes = LatheDefaultWrites(ProfileLookup(file));
+        writes = LatheDefaultWrites(ProfileLookup(file), machine);
     }
     plat::Profile::Forget(ini);
     fs::remove(ini);
@@ -43,8 +43,9 @@ std::vector<SettingEntry> WritesFor(const std::string& iniText)
 
 TEST(LatheDefaults, AFirstStartGetsTheLathesAxesAndTools)
 {
-    const auto all = Keyed(LatheDefaultSettings());
+    const auto all = Keyed(LatheDefaultSettings(LatheKind::Zorlathe));
     EXPECT_EQ(Keyed(WritesFor("")), all);
+    EXPECT_EQ(Keyed(WritesFor("", LatheKind::Kavlathe)), Keyed(LatheDefaultSettings(LatheKind::Kavlathe)));
     EXPECT_EQ(all.at("Axis0/ID"), "Z");
     EXPECT_EQ(all.at("Axis0/SoftLimNeg"), "-6");
     EXPECT_EQ(all.at("Axis0/SoftLimPos"), "1");
@@ -58,6 +59,18 @@ TEST(LatheDefaults, AFirstStartGetsTheLathesAxesAndTools)
     // The verification's stock holds the samples: its face at Z 0.1, reaching into the chuck.
     EXPECT_EQ(all.at("Verify/StockOrigin"), "-2,0");
     EXPECT_EQ(all.at("Verify/StockDim"), "2.1,2");
+    // The cell turns it: the ring stock, a tool with an outline in use, the work zero on the stock's face and axis.
+    EXPECT_EQ(all.at("Verify/Verify3D"), "1");
+    EXPECT_EQ(all.at("Settings/Current Tool"), "1");
+    EXPECT_EQ(all.at("CoordSys/Current"), "1");
+    EXPECT_EQ(all.at("CoordSys/CS1"), "-0.76 -0.032");
+    EXPECT_EQ(all.count("Graphic/ToolPostPos"), 0u) << "the Zorlathe's tool post stands where it is built";
+    const auto kav = Keyed(LatheDefaultSettings(LatheKind::Kavlathe));
+    EXPECT_EQ(kav.at("Graphic/ToolPostAngle"), "180");
+    EXPECT_EQ(kav.at("CoordSys/CS1"), all.at("CoordSys/CS1")) << "one work zero for both lathes";
+    // A Kavlathe tool post someone set up stays as it is, and so do turret stations someone placed.
+    for (const SettingEntry& e : WritesFor("[Graphic]\nToolPostAngle=90\nToolPosSt5=0,0\n", LatheKind::Kavlathe))
+        EXPECT_NE(e.section, "Graphic") << e.key;
 }
 
 // What a user already has stays; what an earlier start wrote back from the mill's generic defaults goes.
@@ -87,10 +100,18 @@ TEST(LatheDefaults, WhatAUserHasStays)
          {"LatheTools/Count=21", "LatheTool01/Name=Turning", "LatheTool03/Name=Threading", "LatheTool04/Name=Drill"}},
         {"a stock whose origin was set up keeps its view",
          "[Axis0]\nID=Z\n[Axis1]\nID=X\n[LatheTools]\nCount=3\n[Verify]\nStockOrigin=-1,0\n", {}},
-        {"without a stock the samples' one and its view",
+        {"without a stock the samples' one and its view; a machine someone described keeps its cell and zero",
          "[Axis0]\nID=Z\n[Axis1]\nID=X\n[LatheTools]\nCount=3\n[Verify]\nUpdateSpeed=50\n",
          {"Verify/InitToolPos=0.5,1.5", "Verify/StockDim=2.1,2", "Verify/StockOrigin=-2,0", "Verify/ViewMax=0.8,1.7",
           "Verify/ViewMin=-3.2,-1.7"}},
+        {"a first start's cell where nothing of it is there",
+         "[Settings]\nRampSteps=5\n[Verify]\nVerify3D=0\n[CoordSys]\nG92Offset=0.5 0\n[LatheTools]\nCount=3\n",
+         {"Axis0/HomeNegDir=0", "Axis0/ID=Z", "Axis0/SoftLimNeg=-6", "Axis0/SoftLimPos=1", "Axis0/Stroke=8",
+          "Axis1/HomeNegDir=0", "Axis1/ID=X", "Axis1/SoftLimNeg=-0.5", "Axis1/SoftLimPos=3", "Axis1/Stroke=4",
+          "Verify/InitToolPos=0.5,1.5", "Verify/StockDim=2.1,2", "Verify/StockOrigin=-2,0", "Verify/ViewMax=0.8,1.7",
+          "Verify/ViewMin=-3.2,-1.7", "Settings/Current Tool=1", "Settings/Tool Stations=1 3 2 4 0 0 0 0",
+          "Graphic/ToolPosSt1=1.2362,-0.0169", "Graphic/ToolPosSt3=1.2362,-0.0169", "Graphic/ToolPosSt5=1.2362,-0.0169",
+          "Graphic/ToolPosSt7=1.2362,-0.0169"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,9 +138,9 @@ TEST(LatheDefaults, TheLatheSetUpFromThePlacedIniHasItsTravelAndTools)
         std::ifstream in(ini);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    ASSERT_TRUE(PlaceLatheDefaults(ini));
+    ASSERT_TRUE(PlaceLatheDefaults(ini, LatheKind::Zorlathe));
     const std::string placed = text();
-    ASSERT_TRUE(PlaceLatheDefaults(ini));
+    ASSERT_TRUE(PlaceLatheDefaults(ini, LatheKind::Zorlathe));
     EXPECT_EQ(text(), placed) << "nothing is missing the second time";
     EXPECT_NE(placed.find("RampTable=2 5 10 20 40"), std::string::npos);
     plat::Profile::Forget(ini);

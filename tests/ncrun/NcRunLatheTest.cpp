@@ -19,7 +19,7 @@ TEST(NcRunLathe, SamplesEndOnTheirProgrammedPoints)
 {
     const std::vector<std::pair<std::string, std::string>> samples = {
         {"lathe-turn.nc", "machine: Z0.5000 X1.5000"},   {"lathe-arcs.nc", "machine: Z0.5000 X1.5000"},
-        {"lathe-thread.nc", "machine: Z0.5000 X1.0000"}, {"lathe-drill.nc", "machine: Z0.5000 X1.0000"},
+        {"lathe-thread.nc", "machine: Z0.5000 X1.5000"}, {"lathe-drill.nc", "machine: Z0.5000 X1.0000"},
         {"lathe-turret.nc", "machine: Z0.3000 X1.2000"},
     };
     for (const char* config : {"zorlathe", "kavlathe"})
@@ -36,17 +36,18 @@ TEST(NcRunLathe, SamplesEndOnTheirProgrammedPoints)
 }
 
 // A lathe as installed: without an INI ncrun reads the lathe's own starting settings, as the lathe programs write
-// them into their INI at a first start. The samples that need no turret run to their end points, and so does a
+// them into their INI at a first start, with the work zero G54 on the face and axis of the stock (machine zero is
+// Z 0.76, X 0.032 in the program). The samples that need no turret run to their end points, and so does a
 // program that uses the travel on the far sides, Z towards the chuck and X out from the centre line; one beyond
 // the travel still stops on the soft limits, which stay on.
 TEST(NcRunLathe, WithoutAnIniTheLatheRunsWithinItsTravel)
 {
-    const std::string beyond = ScratchFile("beyond.nc", "G20 G90\nG0 Z-5.5 X2.8\nG0 Z0.8 X-0.4\nG0 Z-6.5\nM2\n");
+    const std::string beyond = ScratchFile("beyond.nc", "G20 G90\nG0 Z-5.2 X2.98\nG0 Z1.7 X-0.4\nG0 Z-5.3\nM2\n");
     const std::vector<std::pair<std::string, std::string>> samples = {
-        {kLatheSamples + "lathe-turn.nc", "machine: Z0.5000 X1.5000"},
-        {kLatheSamples + "lathe-arcs.nc", "machine: Z0.5000 X1.5000"},
-        {kLatheSamples + "lathe-thread.nc", "machine: Z0.5000 X1.0000"},
-        {kLatheSamples + "lathe-drill.nc", "machine: Z0.5000 X1.0000"},
+        {kLatheSamples + "lathe-turn.nc", "program: Z0.5000 X1.5000"},
+        {kLatheSamples + "lathe-arcs.nc", "program: Z0.5000 X1.5000"},
+        {kLatheSamples + "lathe-thread.nc", "program: Z0.5000 X1.5000"},
+        {kLatheSamples + "lathe-drill.nc", "program: Z0.5000 X1.0000"},
     };
     for (const char* config : {"zorlathe", "kavlathe"})
         for (const char* controller : {"simulated", "stepper"}) {
@@ -55,11 +56,11 @@ TEST(NcRunLathe, WithoutAnIniTheLatheRunsWithinItsTravel)
                 const NcRunResult r = RunTool({"--config", config, "--controller", controller, program});
                 EXPECT_EQ(r.status, 0) << r.out << r.err;
                 EXPECT_EQ(Lines(r.out, "stop:"), (std::vector<std::string>{"stop: 1 Normal Program Stop"}));
-                EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{machine}));
+                EXPECT_EQ(Lines(r.out, "program:"), (std::vector<std::string>{machine}));
             }
             SCOPED_TRACE(std::string(config) + " " + controller + " beyond the travel");
             const NcRunResult r = RunTool({"--config", config, "--controller", controller, beyond});
-            EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{"machine: Z0.8000 X-0.4000"}));
+            EXPECT_EQ(Lines(r.out, "program:"), (std::vector<std::string>{"program: Z1.7000 X-0.4000"}));
             const std::vector<std::string> stop = Lines(r.out, "stop:");
             ASSERT_EQ(stop.size(), 1u) << r.out;
             EXPECT_NE(stop[0].find("Soft Limits"), std::string::npos) << stop[0];
@@ -94,7 +95,8 @@ TEST(NcRunLathe, TheFirstTrialRunsAsALathe)
     const std::string bare = ScratchFile("bare.nc", "G0 Z0.1\nM2\n");
     const NcRunResult withoutIni = RunTool({"--config", "kavlathe", bare});
     EXPECT_EQ(withoutIni.status, 0) << withoutIni.out << withoutIni.err;
-    EXPECT_EQ(Lines(withoutIni.out, "machine:"), (std::vector<std::string>{"machine: Z0.1000 X0.0000"}));
+    // The work zero of a first start: X, which the program leaves, stands where machine zero is.
+    EXPECT_EQ(Lines(withoutIni.out, "program:"), (std::vector<std::string>{"program: Z0.1000 X0.0320"}));
     for (const std::string& file : {ini, program, bare}) fs::remove(file);
 }
 

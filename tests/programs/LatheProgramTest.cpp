@@ -302,8 +302,9 @@ TEST_P(LatheProgram, TheTurretSampleRunsWithItsPromptsAnswered)
                   prompts_.end())
             << tool;
     EXPECT_EQ(context_->currentTool.load(), 1);
-    EXPECT_NEAR(Machine(0), 0.3, 1e-6);
-    EXPECT_NEAR(Machine(1), 1.2, 1e-6);
+    // Where the program ends, in its own coordinates (the work zero of a first start).
+    EXPECT_NEAR(Machine(0) - context_->activeOffset[0], 0.3, 1e-6);
+    EXPECT_NEAR(Machine(1) - context_->activeOffset[1], 1.2, 1e-6);
 }
 
 // The tailstock brought in as far as Setup Tailstock lets it (asked for Base 4 and Quill 2 with the carriage where the

@@ -20,6 +20,7 @@
 #include "core/controllers/TestController.h"
 #include "core/machine/CControl.h"
 #include "core/run/RunControl.h"
+#include "core/run/RuntimeEstimate.h"
 #include "core/testing/RecordingOperator.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
@@ -84,8 +85,8 @@ TEST_P(LatheSamples, RunToTheirEndFromAFirstStart)
 
     const struct {
         const char* file;
-        double z, x;   // where the program ends
-    } samples[] = {{"lathe-turn.nc", 0.5, 1.5}, {"lathe-arcs.nc", 0.5, 1.5}, {"lathe-thread.nc", 0.5, 1.0},
+        double z, x;   // where the program ends, in program coordinates
+    } samples[] = {{"lathe-turn.nc", 0.5, 1.5}, {"lathe-arcs.nc", 0.5, 1.5}, {"lathe-thread.nc", 0.5, 1.5},
                    {"lathe-drill.nc", 0.5, 1.0}};
     for (const auto& sample : samples) {
         SCOPED_TRACE(sample.file);
@@ -107,14 +108,54 @@ TEST_P(LatheSamples, RunToTheirEndFromAFirstStart)
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.back(), "Normal Program Stop");
         EXPECT_EQ(boxes.size(), 1u) << "nothing else was asked";
+        // Where the program ends, in the program's coordinates (the work zero a first start sets).
         double position[kMaxAxes] = {};
         GetMachinePosition(context, position);
-        EXPECT_NEAR(position[0], sample.z, 1e-4);
-        EXPECT_NEAR(position[1], sample.x, 1e-4);
+        EXPECT_NEAR(position[0] - context->activeOffset[0], sample.z, 1e-4);
+        EXPECT_NEAR(position[1] - context->activeOffset[1], sample.x, 1e-4);
         window->close();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
+}
+
+// The threading sample's runtime estimate (Program > Estimate Runtime) times its passes as the simulated lathe
+// runs them, at the lead a turn times the programmed spindle speed: within a tenth of the time the run takes
+// (not the hours of taking each lead as inches a minute). The run goes in real time, as the Part Time counts it:
+// each move of the simulated machine ends at a pass of the machine poll, which a faster clock would make count
+// for more than it does.
+TEST_P(LatheSamples, TheThreadsEstimateIsWithinATenthOfItsRun)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam()));
+    CMainFrame* frame = app_->MainFrame();
+    frame->runStartAnswer = [](RunStartChoice&) { return true; };
+    std::vector<std::string> boxes;
+    SetOperator(app_->Operator());
+    app_->Operator()->SetMessageBoxAnswerer([&boxes](const MessageBoxRequest& box) {
+        boxes.push_back(box.text);
+        return DefaultAnswer(box);
+    });
+    CMDIOwnerDrawChildWnd* window = frame->OpenDocumentFile(app_->DocumentsFolder() / "Samples" / "lathe-thread.nc");
+    ASSERT_NE(window, nullptr);
+    frame->Client()->setActiveSubWindow(window);
+
+    frame->Commands().UpdateAll();
+    ASSERT_TRUE(frame->Commands().Execute(cmd::EstimateRuntime));
+    ASSERT_TRUE(PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 120000));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Estimated Time (HH:MM:SS):"), std::string::npos) << boxes[0];
+    const double estimate = LastRuntimeEstimate().minutes * 60;
+
+    boxes.clear();
+    frame->Commands().UpdateAll();
+    plat::Clock& clock = plat::SystemClock::instance();
+    const plat::TimePoint start = clock.now();
+    ASSERT_TRUE(frame->Commands().Execute(cmd::RunContinue));
+    ASSERT_TRUE(PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 120000));
+    const double ran = std::chrono::duration<double>(clock.now() - start).count();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Normal Program Stop"});
+    std::fprintf(stderr, "estimate %.2f s, run %.2f s\n", estimate, ran);
+    EXPECT_NEAR(estimate, ran, 0.1 * ran);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLathes, LatheSamples, ::testing::Values(ProgramId::Zorlathe, ProgramId::Kavlathe),

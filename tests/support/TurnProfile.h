@@ -80,10 +80,10 @@ class TurnProfile {
 };
 
 // Where each lathe sample (resources/samples, with the stock of lathe.ini: 2.1 long, 2.0 across, its face at Z 0.1)
-// leaves stock, worked out from the program and the tool that cuts it (the reference tool, drawn as a right-hand
-// turning tool 0.3 long and 0.15 high whose lower edge rises 0.05 behind the tip). X is a radius; the picture is
-// the same on both sides of the axis. When only the stretch at the axis is given (first), stock farther out that
-// the program left standing is not looked at.
+// leaves stock, worked out from the program and the tool that cuts it (the turning tool 1, a right-hand turning
+// tool 0.3 long and 0.15 high whose lower edge rises 0.05 behind the tip). X is a radius; the picture is the same
+// on both sides of the axis. When only the stretch at the axis is given (first), stock farther out that the
+// program left standing is not looked at.
 struct TurnSampleCheck {
   double z;
   RadiusRuns runs;
@@ -100,21 +100,18 @@ inline const std::vector<TurnSampleProfile>& TurnSampleProfiles() {
       // 0.65 + 0.05 * 0.35 / 0.6, at Z-0.1: 0.65 + 0.05 * 0.2 / 0.6); the stock's 1.0 beyond Z-1.
       {"lathe-turn.nc",
        {{-1.5, {{0, 1.0}}}, {-0.75, {{0, 0.8}}}, {-0.25, {{0, 0.6792}}}, {-0.1, {{0, 0.6667}}}, {0.05, {}}}},
-      // The cove's passes are arcs of radius 0.25 to 1 about (Z-1, X1); the tool's lower edge behind the tip cuts
-      // below the last one where it rises faster than the edge: at Z-0.1 the tip at Z-0.4 (X 0.2) leaves
-      // 0.2 + 0.3 / 6. The rapid back along the axis from Z-1 to Z0 between the cycles clears 0.15 about the axis.
-      // At Z-0.5 a crescent stays between the last pass's tool (top 0.134 + 0.15) and the pass before it (the
-      // tip at Z-0.8 on radius 0.75: 0.2772 + 0.3 / 6). The round-over (radius 1 about (Z-1, X0)) lies above;
-      // behind Z-1 the stock stands.
+      // The stub turned to 0.5 from Z-0.5 to the face; the cove of 0.5 about (Z-0.5, X1) into its shoulder (at
+      // Z-0.75: 1 - sqrt(0.25 - 0.0625)), the tool's body trailing over the stub; the round-over of 0.4 about
+      // (Z-0.3, X0.1) on its end (at Z-0.1: 0.1 + sqrt(0.16 - 0.04)); the bar's 1.0 behind the cove.
       {"lathe-arcs.nc",
-       {{-1.5, {{0, 1.0}}}, {-0.5, {{0.284, 0.327}}, true}, {-0.1, {{0.15, 0.25}}, true}}},
-      // Threading passes at X0.48, 0.46 and 0.45 from Z0.1 to Z-0.5 with returns at X0.5: a groove from 0.45 to
-      // 0.5 + 0.15.
-      {"lathe-thread.nc", {{-0.8, {{0, 1.0}}}, {-0.3, {{0, 0.45}, {0.65, 1.0}}}}},
+       {{-1.5, {{0, 1.0}}}, {-0.75, {{0, 0.567}}}, {-0.4, {{0, 0.5}}}, {-0.1, {{0, 0.4464}}}}},
+      // Threading passes at X1.03, 1.01, 0.99 and 0.97 from Z0.1 to Z-0.75: the thread's 0.97 to the face, a
+      // shoulder at Z-0.75.
+      {"lathe-thread.nc", {{-1.0, {{0, 1.0}}}, {-0.6, {{0, 0.97}}}, {-0.1, {{0, 0.97}}}}},
       // Drilled on the axis to Z-0.8: a hole 0.15 in radius (the tool's height, and its mirror image).
       {"lathe-drill.nc", {{-0.9, {{0, 1.0}}}, {-0.4, {{0.15, 1.0}}}, {0.05, {{0.15, 1.0}}}}},
-      // Tool changes and moves clear of the stock: nothing is cut.
-      {"lathe-turret.nc", {{-1.0, {{0, 1.0}}}, {-0.2, {{0, 1.0}}}}},
+      // Faced to Z0.05 and turned to 0.95 from there to Z-0.5 by tool 1, after the turret went round.
+      {"lathe-turret.nc", {{-1.0, {{0, 1.0}}}, {-0.25, {{0, 0.95}}}, {0.075, {}}}},
   };
   return samples;
 }

@@ -1,6 +1,7 @@
 #include "tools/ncrun/NcRunEngine.h"
 
 #include "core/context/MachineContext.h"
+#include "core/context/MachineSettingsReader.h"
 #include "core/machine/CToolLibrary.h"
 #include "lathe/CTToolLibrary.h"
 #include "lathe/LatheEngine.h"
@@ -53,6 +54,15 @@ void NcRunEngine::LoadTools(const std::string& ini, const std::vector<SettingEnt
     SetActiveToolLibrary(millTools_.get());
 }
 
+void NcRunEngine::RestoreCurrentTool(MachineContext* context)
+{
+    if (!lathe_) return;
+    const int tool = ReadSettingInt(context, "Settings", "Current Tool", 0);
+    if (tool <= 0 || !IsLatheToolDefined(tool)) return;
+    context->currentTool.store(tool);
+    ApplyActiveOffsets(context);
+}
+
 bool NcRunEngine::PrepareTurret(MachineContext* context, ConsoleOperator& console)
 {
     if (!lathe_ || !IsTurretEnabled() || !context->turret) return true;
@@ -65,8 +75,12 @@ bool NcRunEngine::PrepareTurret(MachineContext* context, ConsoleOperator& consol
     std::string text = "Configure Turret: stations";
     for (int tool : stations) text += " " + std::to_string(tool);
     console.Print("turret", text);
-    RunTurretHoming(context, -1);
-    const bool home = context->turret->homed.load() != 0 && context->turret->currentStation.load() == 0;
-    console.Print("turret", home ? "homed at station 1" : "not homed");
+    // Homed, and back to the tool in use, as the operator's "Move Turret Home, then Move Back" does.
+    const int tool = context->currentTool.load();
+    const int station = tool > 0 ? GetToolStationIndex(tool) : -1;
+    RunTurretHoming(context, IsTurretStation(station) ? station : -1);
+    const int at = IsTurretStation(station) ? station : 0;
+    const bool home = context->turret->homed.load() != 0 && context->turret->currentStation.load() == at;
+    console.Print("turret", home ? "homed at station " + std::to_string(at + 1) : "not homed");
     return home;
 }

@@ -28,8 +28,12 @@ public:
     // The tool library in the INI (the program INI keeps it): the lathes' or the mills'. A mill has none without
     // an INI; a lathe's is read with the lathe's starting settings over the INI (LatheDefaultWrites).
     void LoadTools(const std::string& ini, const std::vector<SettingEntry>& latheDefaults);
-    // Once the context is set up, before the run: the operator's "Configure Turret" (each station holds the first
-    // library tool assigned to it) and the turret's homing. False when the homing did not end at home.
+    // Once the context is set up: the tool in use as a lathe program takes it back at its start ("Settings"/
+    // "Current Tool", a tool of the library), its offsets in force.
+    void RestoreCurrentTool(MachineContext* context);
+    // Before the run: the operator's "Configure Turret" (each station holds the first library tool assigned to
+    // it) and the turret's homing, back to the station of the tool in use. False when the homing did not end at
+    // that station.
     bool PrepareTurret(MachineContext* context, ConsoleOperator& console);
 
 private:

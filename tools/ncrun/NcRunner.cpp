@@ -232,11 +232,12 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
     // A lathe program writes its starting settings into an INI that lacks them: ncrun reads them as if it had.
     std::vector<SettingEntry> latheDefaults;
     if (NcRunEngine::IsLatheConfig(options.config)) {
+        const LatheKind machine = options.config == "kavlathe" ? LatheKind::Kavlathe : LatheKind::Zorlathe;
         if (options.ini.empty()) {
-            latheDefaults = LatheDefaultWrites([](std::string_view, std::string_view) { return std::nullopt; });
+            latheDefaults = LatheDefaultWrites([](std::string_view, std::string_view) { return std::nullopt; }, machine);
         } else {
             const plat::Profile given(options.ini);
-            latheDefaults = LatheDefaultWrites(ProfileLookup(given));
+            latheDefaults = LatheDefaultWrites(ProfileLookup(given), machine);
         }
     }
     std::unique_ptr<ReadOnlySettings> settings;
@@ -274,6 +275,7 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
         ShutdownMachineContext(context.get());
         return finish(2);
     }
+    engine.RestoreCurrentTool(context.get());
     // --record: the moves are recorded as the verification window records them, with its "Verify" settings; on
     // the lathes, and with --draw, as the lathes' window records and draws them.
     const bool lathe = options.config == "zorlathe" || options.config == "kavlathe";

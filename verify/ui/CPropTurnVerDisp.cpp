@@ -94,6 +94,9 @@ CPropTurnVerDisp::CPropTurnVerDisp(CTurnSolidPlayer* player, QWidget* parent)
   speedRow->addWidget(new QLabel("Slow", speedBox));
   speedRow->addWidget(speed_, 1);
   speedRow->addWidget(new QLabel("Fast", speedBox));
+  // The drawing's speed is the window's (Verify Faster, Verify Slower): the sheet only shows it.
+  speedBox->setEnabled(false);
+  speedBox->setToolTip("Set the drawing speed with Verify Faster and Verify Slower on the Verify window's bar");
   ControlArea()->addWidget(speedBox);
   ControlArea()->addStretch();
 
@@ -105,12 +108,6 @@ CPropTurnVerDisp::CPropTurnVerDisp(CTurnSolidPlayer* player, QWidget* parent)
   connect(left, &QToolButton::clicked, this, [this] { Move(-1, 0); });
   connect(right, &QToolButton::clicked, this, [this] { Move(1, 0); });
   connect(centre, &QToolButton::clicked, this, &CPropTurnVerDisp::CentreOnStock);
-  connect(speed_, &QSlider::valueChanged, this, [this](int value) {
-    if (player_->Settings().updateSpeed == value) return;
-    player_->Settings().updateSpeed = value;
-    player_->ApplySpeed();
-    SetModified(true);
-  });
 }
 
 bool CPropTurnVerDisp::DoDataExchange(bool save) {

@@ -1,7 +1,8 @@
 #pragma once
 // CPropTurnVerDisp: the "View" page of the lathes' "Verify Settings" sheet: the three colours (background, stock,
 // tool) in colour wells, the zoom buttons (+, -, All), the arrows that move the view a tenth of its size, "O"
-// that centres it on the stock, and the drawing speed.
+// that centres it on the stock, and the drawing speed as the window has it (set there: the slider is not
+// connected).
 
 #include "verify/ui/CPropTurnVerifyBase.h"
 

@@ -41,8 +41,8 @@ void KeepClearOfBars(CTurnVerifyFrame& frame) {
   if (placed != wanted) frame.PlaceFloating(placed, true);
 }
 
-// The run's listener: a run or verification shows the window when it is hidden and records into it; its end
-// takes the hooks out.
+// The run's listener: every run or verification shows the window when it is hidden and records into it from a
+// blank stock; its end takes the hooks out.
 void TurnVerifyRunListener(MachineContext* context, int event, const std::string*) {
   CTurnVerifyView* view = g_turnFrame ? g_turnFrame->View() : nullptr;
   if (!view) return;
@@ -92,7 +92,8 @@ CTurnVerifyFrame* CTurnVerifyFrame::Create(QMainWindow& mainWindow, VerifyEnviro
   connect(view, &CTurnVerifyView::menuRequested, frame, [frame](const QPoint& at) { frame->menu_->popup(at); });
   connect(view, &CTurnVerifyView::setupRequested, frame, [access] { access.runSetup(); });
   g_turnFrame = frame;
-  SetVerifyWindowListener(&TurnVerifyRunListener);
+  // The turning verification follows every run and verification, drawing the part as the machine turns it.
+  SetVerifyWindowListener(&TurnVerifyRunListener, VerifyWindowFollows::EveryRun);
   return frame;
 }
 

@@ -111,6 +111,12 @@ TEST_F(RunListenersTest, EachRunSetsUpItsListenersAndTheFirstGetsEventZero)
     SetUpRunListeners(&context);
     SendRunMessage(&context, "x", 1);
     EXPECT_EQ(g_events, (std::vector<std::string>{"verify 1", "view 1", "verify 261", "view 261"}));
+    // The lathes' verification window follows a plain run too.
+    g_events.clear();
+    SetMachineFlags(&context, kFlagVerify, 0);
+    SetVerifyWindowListener(Verify, VerifyWindowFollows::EveryRun);
+    SetUpRunListeners(&context);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"verify 1", "view 1"}));
 }
 
 TEST(StopCodes, TextsByCode)

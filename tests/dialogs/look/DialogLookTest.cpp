@@ -154,7 +154,7 @@ TEST_F(DialogLook, ToolChanger)
 // operator's with offsets.
 TEST_F(DialogLook, LatheToolLibraryAndToolSelection)
 {
-    const std::vector<SettingEntry> starting = LatheDefaultSettings();
+    const std::vector<SettingEntry> starting = LatheDefaultSettings(LatheKind::Zorlathe);
     CTToolLibrary lathe = CTToolLibrary::Create();
     lathe.Server()->Load([&starting](std::string_view section, std::string_view key) -> std::optional<std::string> {
         for (const SettingEntry& e : starting)

@@ -41,7 +41,8 @@ protected:
 
 TEST_F(LatheTools, AToolDefinedInTheEditorIsKeptChosenAndMovesTheRun)
 {
-    // The tip of the new tool stands at the program's zero: the machine reads Z 0.25, X -0.1 there.
+    // The tip of the new tool stands at the program's zero: the readout shows Z 0.25, X -0.1 there (the turning
+    // tool in use, a first start's, has no offsets).
     ASSERT_TRUE(RunProgram("G20 G90\nG0 Z0.25 X-0.1\nM2\n"));
     ASSERT_TRUE(WaitForRunEnd());
     ASSERT_EQ(TextsOf(boxes).back(), "Normal Program Stop");
@@ -50,6 +51,7 @@ TEST_F(LatheTools, AToolDefinedInTheEditorIsKeptChosenAndMovesTheRun)
         EXPECT_EQ(Ctl<QLabel>(d, CDlgLatheTools::kPosition)->text(), "Position: Z 0.25  X -0.1 in");
         EXPECT_EQ(d.List()->count(), 21);
         EXPECT_EQ(d.List()->item(1)->text(), "(T01) Turning") << "the starting tools";
+        ASSERT_TRUE(d.SelectTool(0));
         EXPECT_FALSE(Ctl(d, CDlgLatheTools::kShape)->isEnabled()) << "the reference tool is not edited";
         ASSERT_TRUE(d.SelectTool(5));
         EXPECT_FALSE(Ctl(d, CDlgLatheTools::kName)->isEnabled()) << "an undefined tool";
@@ -87,7 +89,7 @@ TEST_F(LatheTools, AToolDefinedInTheEditorIsKeptChosenAndMovesTheRun)
         for (int i = 0; i < list->count(); ++i) offered << list->itemText(i);
         EXPECT_EQ(offered, (QStringList{"(T01) Turning", "(T02) Facing", "(T03) Threading", "(T04) Drill",
                                         "(T05) Grooving"}));
-        EXPECT_EQ(Ctl<QLabel>(d, 2222)->text(), "(T00) Reference Tool");
+        EXPECT_EQ(Ctl<QLabel>(d, 2222)->text(), "(T01) Turning") << "a first start's tool in use";
         list->setCurrentIndex(4);
         EXPECT_EQ(d.Description(), "0.06 wide grooving blade\nOffsets: Z 0.2500  X -0.1000 in\nStation 5, no radius "
                                    "compensation");
@@ -102,12 +104,14 @@ TEST_F(LatheTools, AToolDefinedInTheEditorIsKeptChosenAndMovesTheRun)
     EXPECT_EQ(frame->MachineInfo()->CellValue(0), "05");
     EXPECT_EQ(frame->MachineInfo()->CellValue(1), "TSC");
 
-    // The program's point is where the new tool's tip goes: the machine stands off by the tool's offsets.
+    // The program's point is where the new tool's tip goes: the machine stands off by the tool's offsets (and by
+    // the first start's work zero, G54).
     ASSERT_TRUE(RunProgram("G20 G90\nG0 Z0.5 X1\nM2\n"));
     ASSERT_TRUE(WaitForRunEnd());
     EXPECT_EQ(TextsOf(boxes).back(), "Normal Program Stop");
-    EXPECT_NEAR(Machine(0), 0.75, 1e-6);
-    EXPECT_NEAR(Machine(1), 0.9, 1e-6);
+    const Vector4 workZero = context->coordSystems[std::size_t(context->currentCoordSystem.load())];
+    EXPECT_NEAR(Machine(0) - workZero[0], 0.75, 1e-6);
+    EXPECT_NEAR(Machine(1) - workZero[1], 0.9, 1e-6);
 
     // The turning tool is compensated: Machine Info says so.
     OnDialog<CDlgSelTool>([](CDlgSelTool& d) {
@@ -186,7 +190,7 @@ TEST_F(LatheToolsWithTurret, SelectToolSendsAnotherToolToConfigureTurret)
     EXPECT_TRUE(Run(cmd::SelectTool));
     ASSERT_TRUE(HandlersDone());
     EXPECT_EQ(TextsOf(boxes), (std::vector<std::string>{kUseConfigureTurret}));
-    EXPECT_EQ(context->currentTool.load(), 0) << "the tool in use stays";
+    EXPECT_EQ(context->currentTool.load(), 1) << "the tool in use (a first start's turning tool) stays";
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ struct TurnVerifyRig : VerifyProgramFixture {
     InstallVerifyWindow();
     rig = std::make_unique<ShellRig>(program, 1);
     for (const Setting& s : more) rig->WriteProgramIni(s.section, s.key, s.value);
-    // The samples' machine: their travel and tools; the stock is a first start's. Drawn at the fastest speed.
+    // The samples' machine: their travel, tools and tool in use; the stock is a first start's. Drawn at the
+    // fastest speed.
     const plat::Profile samples(kSamples / "lathe.ini");
     rig->WriteProgramIni("Verify", "UpdateSpeed", "100");
     // Their tools (the turret sample changes tools by hand: the samples' turret is not switched on here).
@@ -60,6 +61,8 @@ struct TurnVerifyRig : VerifyProgramFixture {
     for (const char* axis : {"Axis0", "Axis1"})
       for (const char* key : {"ID", "HomeNegDir", "Stroke", "SoftLimNeg", "SoftLimPos"})
         rig->WriteProgramIni(axis, key, samples.GetString(axis, key));
+    // The turning tool in use, which cuts what the samples' profiles are worked out for.
+    rig->WriteProgramIni("Settings", "Current Tool", samples.GetString("Settings", "Current Tool"));
     ASSERT_NO_FATAL_FAILURE(StartProgram(QSize(1280, 1024)));
     verifyFrame = frame->findChild<CTurnVerifyFrame*>();
     ASSERT_NE(verifyFrame, nullptr);

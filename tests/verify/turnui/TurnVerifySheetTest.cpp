@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 
@@ -65,6 +66,27 @@ TEST_F(TurnVerifySheet, CancelPutsTheColoursBackAndColoursAloneAskForARedraw) {
   const PixelPoint inStock = view->Playback().Player()->WorldToPixel({-1, 0.5});
   EXPECT_EQ(shown.pixel(inStock.x, inStock.y) & 0xFFFFFF, 0x00C000u);
   TurnColours::stock = TurnColours::kStock;
+}
+
+// The sheet's speed slider is not connected: it shows the window's speed and changes nothing.
+TEST_F(TurnVerifySheet, TheSpeedIsTheWindowsOwn) {
+  Start();
+  const int speed = view->Playback().Player()->Settings().updateSpeed;
+  bool redraw = true;
+  EXPECT_EQ(Sheet([&redraw, speed](CDlgTurnVerSetup& sheet) {
+              auto* slider = sheet.ViewPage()->findChild<QSlider*>(QString::number(CPropTurnVerDisp::kSpeed));
+              EXPECT_NE(slider, nullptr);
+              if (!slider) return int(QDialog::Rejected);
+              EXPECT_EQ(slider->value(), speed);
+              EXPECT_FALSE(slider->isEnabled());
+              slider->setValue(speed > 50 ? 10 : 90);
+              const int r = Ok(sheet);
+              redraw = sheet.NeedsRedraw();
+              return r;
+            }),
+            1);
+  EXPECT_FALSE(redraw);
+  EXPECT_EQ(view->Playback().Player()->Settings().updateSpeed, speed);
 }
 
 TEST_F(TurnVerifySheet, TheStockPageShowsTheOriginNegatedAndTheToolPositionAsksForARedraw) {
