@@ -111,7 +111,7 @@ TEST(LatheDefaults, WhatAUserHasStays)
           "Verify/InitToolPos=0.5,1.5", "Verify/StockDim=2.1,2", "Verify/StockOrigin=-2,0", "Verify/ViewMax=0.8,1.7",
           "Verify/ViewMin=-3.2,-1.7", "Settings/Current Tool=1", "Settings/Tool Stations=1 3 2 4 0 0 0 0",
           "Graphic/ToolPosSt1=1.2362,-0.0169", "Graphic/ToolPosSt3=1.2362,-0.0169", "Graphic/ToolPosSt5=1.2362,-0.0169",
-          "Graphic/ToolPosSt7=1.2362,-0.0169"}},
+          "Graphic/ToolPosSt7=1.2362,-0.0169", "Homing/RefPtPos=1 3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
