@@ -277,7 +277,10 @@ void CellScene::SetupVerifyScene(int resetFlag)
             offset = {l / 2 + 0.03f, h / 2, w / 2 - 0.0225f};
             if (jawA) jawA->setJoint(gfx::Matrix::translation({std::max(l, 0.02f) - 0.02f, 0, std::max(w, 0.02f) - 0.02f}));
             break;
-        case 4: break;
+        // The clamping kit's clamps and jaw stand on the table round the stock: the stock stands on the table too,
+        // as on the clamps, where the verification and the samples have it (centred on the kit's origin it would
+        // lie half sunk in the table).
+        case 4: offset = {0, h / 2, 0}; break;
         default: placed = false; break;
         }
     }

@@ -200,17 +200,18 @@ ClumpPtr kavmillManualVise()
     return s.done();
 }
 
-// The low profile clamping kit: a plate, three clamps 210, 220, 230 along its edge and the jaw 202.
+// The low profile clamping kit: three clamps 210, 220, 230 and the jaw 202, 12 mm high, bolted to the table round
+// the stock, which stands on the table between them (its middle at the kit's origin); nothing of the kit lies
+// under the stock.
 ClumpPtr clampingKit()
 {
     ShapeWriter s;
-    s.colour(kBlack).box({-0.02f, 0, -0.08f}, {0.2f, 0.008f, 0.08f});
     for (int k = 0; k < 3; ++k)
         s.part(210 + 10 * k, {0, 0, 0}, [k](ShapeWriter& c) {
             const Real z = -0.05f + 0.05f * Real(k);
-            c.colour(kBright).box({-0.015f, 0.008f, z - 0.008f}, {0.0f, 0.02f, z + 0.008f});
+            c.colour(kBright).box({-0.015f, 0, z - 0.008f}, {0.0f, 0.012f, z + 0.008f});
         });
-    s.part(202, {0, 0, 0}, [](ShapeWriter& jaw) { jaw.colour(kBright).box({0, 0.008f, -0.006f}, {0.18f, 0.02f, 0}); });
+    s.part(202, {0, 0, 0}, [](ShapeWriter& jaw) { jaw.colour(kBright).box({0, 0, -0.006f}, {0.18f, 0.012f, 0}); });
     return s.done();
 }
 

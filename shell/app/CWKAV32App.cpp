@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QMdiArea>
 #include <QProcess>
 #include <QResource>
@@ -31,6 +32,7 @@
 #include "lathe/CTToolLibrary.h"
 #include "lathe/LatheDefaults.h"
 #include "lathe/LatheTools.h"
+#include "platform/IniDocument.h"
 #include "platform/NamedEvent.h"
 #include "platform/Profile.h"
 #include "platform/StringTable.h"
@@ -105,6 +107,23 @@ void PlaceStartingToolLibrary(const std::filesystem::path& programIni)
         }
     }
     if (!file.Apply(batch)) plat::trace("the starting tool library could not be written to the program INI");
+}
+
+// Writes the program's starting settings (the resource "Starting/<program INI>", where the program has one) into
+// its program INI, each key only where the file lacks it: what a user or an earlier start wrote stays. A program
+// INI made before a starting key was shipped gets it at its next start.
+void PlaceStartingSettings(const std::filesystem::path& programIni, std::string_view name)
+{
+    QFile resource(":/Starting/" + QString::fromUtf8(name.data(), qsizetype(name.size())));
+    if (!resource.open(QIODevice::ReadOnly)) return;
+    const QByteArray text = resource.readAll();
+    const plat::IniDocument starting(std::string_view(text.constData(), std::size_t(text.size())));
+    plat::Profile file(programIni);
+    plat::ProfileBatch batch;
+    for (const std::string& section : starting.SectionNames())
+        for (const std::string& key : starting.KeyNames(section))
+            if (!file.HasKey(section, key)) batch.WriteString(section, key, starting.Find(section, key).value_or(""));
+    if (!batch.Empty() && !file.Apply(batch)) plat::trace("the starting settings could not be written to the program INI");
 }
 
 }  // namespace
@@ -472,6 +491,8 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     }
     // 18. Connection loop, with the machine's card (or the emulated one) reachable and a ramp to run it with.
     PlaceStartingRampTable(ProgramIniPath());
+    // The program's own starting settings (the Zormill's: the largest stock its clamps hold).
+    PlaceStartingSettings(ProgramIniPath(), build_.programIni);
     // A lathe adds its axes' travel and its starting tools where the program INI lacks them.
     if (build_.lathe &&
         !PlaceLatheDefaults(ProgramIniPath(),
