@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTimer>
 #include <algorithm>
@@ -235,6 +237,68 @@ TEST(Application, CtrlSpaceStopsFromInsideAModalDialog)
     dialog.exec();
     EXPECT_EQ(stop.count(), 1);
     app->ExitInstance();
+}
+
+// A Ctrl+Space whose release never arrives here (it went to another window, or to none of this program's)
+// stops holding once the program can know it missed the release.
+TEST(Application, CtrlSpaceWhoseReleaseNeverArrivesIsNotHeldAfterwards)
+{
+    TestApplication();
+    ShellOperator op;
+    QWidget window;
+    auto* first = new QLineEdit(&window);
+    auto* second = new QLineEdit(&window);
+    second->move(0, 40);
+    QWidget other;
+    const struct {
+        const char* missed;
+        std::function<void()> happen;
+    } cases[] = {
+        {"the focus moved to another control", [&] { second->setFocus(); }},
+        {"the focus moved to another window (the stop box)",
+         [&] {
+             other.show();
+             other.activateWindow();
+             QApplication::setActiveWindow(&other);
+         }},
+        {"the window was deactivated",
+         [&] {
+             QEvent deactivate(QEvent::WindowDeactivate);
+             QApplication::sendEvent(&window, &deactivate);
+         }},
+        {"the mouse was pressed without Ctrl",
+         [&] {
+             QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                               Qt::NoModifier);
+             QApplication::sendEvent(first, &click);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missed);
+        other.hide();
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        first->setFocus();
+        QCoreApplication::processEvents();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, " ");
+        QApplication::sendEvent(first, &press);
+        ASSERT_EQ(op.KeyState() & kKeyCtrlSpace, kKeyCtrlSpace);
+        c.happen();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(op.KeyState() & kKeyCtrlSpace, 0u);
+    }
+    // Held with nothing missed, it stays held until its release.
+    first->setFocus();
+    QCoreApplication::processEvents();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, " ");
+    QApplication::sendEvent(first, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::ControlModifier);
+    QApplication::sendEvent(first, &move);
+    EXPECT_EQ(op.KeyState() & kKeyCtrlSpace, kKeyCtrlSpace);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::ControlModifier, " ");
+    QApplication::sendEvent(first, &release);
+    EXPECT_EQ(op.KeyState() & kKeyCtrlSpace, 0u);
 }
 
 }  // namespace
