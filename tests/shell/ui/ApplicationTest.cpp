@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <algorithm>
+#include <fstream>
 
 #include "core/base/GeomLib.h"
 #include "core/context/MachineContext.h"
@@ -188,6 +189,42 @@ TEST(Application, ExitJoinsWorkersBeforeTheMachineAndRestartsOnlyWhenAsked)
     EXPECT_EQ(started[0].program.filename(), "rekindler");
     ASSERT_EQ(started[0].arguments.size(), 2u);
     EXPECT_EQ(started[0].arguments[1], "WKAVStepAppMutex");
+}
+
+// The restart helper as the program really starts it: its command line the program and the mutex only, the
+// simulation that "-MT" chose in its environment, and none after a change of mode to On-Line.
+TEST(Application, RestartHelperGetsTheForcedSimulationInItsEnvironment)
+{
+    for (const bool online : {false, true}) {
+        SCOPED_TRACE(online ? "after On-Line" : "after a restart from -MT");
+        ShellRig rig;
+        const std::filesystem::path seen = rig.root / "helper-saw.txt";
+        {
+            std::ofstream helper(rig.env.programFolder / "rekindler");
+            helper << "#!/bin/sh\n{ for a in \"$@\"; do echo \"arg:$a\"; done; echo \"simulation:$" << kSimulationVariable
+                   << "\"; } > '" << seen.string() << ".part' && mv '" << seen.string() << ".part' '" << seen.string()
+                   << "'\n";
+        }
+        std::filesystem::permissions(rig.env.programFolder / "rekindler", std::filesystem::perms::owner_all);
+        auto app = rig.Started({"-MT"});
+        ASSERT_NE(app, nullptr);
+        app->startProcess = nullptr;
+        if (online) {
+            rig.op.QueueAnswer(AnswerYes);
+            app->SetMachineMode(1);
+        } else {
+            app->SetAppFlags(kAppRestart);
+        }
+        app->ExitInstance();
+        ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(seen); }));
+        std::ifstream file(seen);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0].rfind("arg:/", 0), 0u);
+        EXPECT_EQ(lines[1], "arg:WKAVStepAppMutex");
+        EXPECT_EQ(lines[2], online ? "simulation:" : "simulation:1");
+    }
 }
 
 TEST(Application, ClosingDuringStartUpSkipsTheMachineShutDown)
