@@ -9,8 +9,9 @@
 
 class HostProcess {
 public:
+    // Started in the folder given (the test's own current directory when empty).
     HostProcess(const std::vector<std::string>& command, const std::vector<std::string>& environment,
-                const std::string& input = "/dev/null");
+                const std::string& input = "/dev/null", const std::string& folder = "");
     ~HostProcess();
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
