@@ -2,6 +2,9 @@
 // installation: after a Verify the machine stands where it stood (the position window, the 3D cell and the
 // next jog step agree), and Pause holds the motion once the move in progress is done, saying until then that
 // the pause is coming, with the part time standing while the run is paused.
+//
+// On a virtual X server of its own: a jog ends (and its step stops short) when the keyboard leaves the jog pad, and
+// on a server shared with other tests another program's window may take the keyboard in the middle of a step.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -47,6 +50,8 @@
 #include "verify/SolidEngine.h"
 
 namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("motionsafety_tests"));
 
 // What the 3D cell was sent to stand at ("CNCSETPOS"), in order.
 std::mutex g_cellLock;
