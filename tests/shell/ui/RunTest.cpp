@@ -115,6 +115,31 @@ TEST_F(RunFixture, RunFromTheMenuMovesTheMachineAndReleasesTheDocument)
     EXPECT_FALSE(context->flags.load() & kFlagRunning);
 }
 
+// While the stop text is on the screen the run is over: the status bar no longer says "Running".
+TEST_F(RunFixture, TheStatusBarSaysNothingOfRunningWhileTheStopTextIsShown)
+{
+    Start(1);
+    std::vector<QString> statusAtBox;
+    app->Operator()->SetMessageBoxAnswerer([&](const MessageBoxRequest& box) {
+        boxes.push_back(box.text);
+        statusAtBox.push_back(frame->StatusText());
+        return DefaultAnswer(box);
+    });
+    CNCDoc* doc = Open("PART.NC", "G90 G0 X0.5\nM30\n");
+    ASSERT_NE(doc, nullptr);
+    for (const int command : {cmd::RunContinue, cmd::Verify}) {
+        statusAtBox.clear();
+        frame->Commands().UpdateAll();
+        ASSERT_TRUE(frame->Commands().Execute(command));
+        EXPECT_TRUE(frame->StatusText().contains(command == cmd::Verify ? "Verifying 'PART.NC'" : "Running 'PART.NC'"))
+            << frame->StatusText().toStdString();
+        ASSERT_TRUE(WaitForEnd());
+        ASSERT_EQ(statusAtBox.size(), 1u);
+        EXPECT_FALSE(statusAtBox[0].contains("Running") || statusAtBox[0].contains("Verifying"))
+            << statusAtBox[0].toStdString();
+    }
+}
+
 TEST_F(RunFixture, StartLineAndErrorPositionReachTheEditor)
 {
     Start(1);
