@@ -947,6 +947,17 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // Each program window asks about its changes first: a program saved now (an untitled one by Save As) is in the
+    // list of open documents the next start reopens.
+    QList<CMDIOwnerDrawChildWnd*> answered;
+    for (CMDIOwnerDrawChildWnd* frame : DocumentFrames()) {
+        if (!frame->QueryClose()) {
+            for (CMDIOwnerDrawChildWnd* asked : answered) asked->ForgetCloseAnswer();
+            event->ignore();
+            return;
+        }
+        answered.append(frame);
+    }
     // The window state (with the documents still open) is kept for the next start, unless the start-up
     // never finished or the settings are read-only; the screen layout in every case.
     if (!(app_.AppFlags() & (kAppStarting | kAppSettingsReadOnly))) SerializeWindowState(true);

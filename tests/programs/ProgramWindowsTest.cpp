@@ -2,7 +2,8 @@
 // installation under a virtual X server: every new program window opens in front of the others, its title inside the
 // client area, out from under the floating windows (the verification window, the panel, the jog bar) and clear of
 // the 3D window's tool bar; also after the user moved the windows about, and after a restart that reopens them.
-// With WKAV_SCREENSHOTS naming a folder the screens are written there.
+// With WKAV_SCREENSHOTS naming a folder the screens are written there. On a virtual X server of its own: what is on
+// top where, and which window is active, is no other test's to change.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,17 +11,26 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 #include <string>
 
+#include "core/base/IOperator.h"
 #include "shell/app/CMainFrame.h"
+#include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIds.h"
 #include "shell/docking/CDockFloat.h"
 #include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
+#include "shell/documents/NCDocument.h"
+#include "shell/editor/CNCTedraView.h"
 #include "tests/programs/FirstStartFixture.h"
+#include "tests/support/XDisplayApp.h"
 
 namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("programwindows_tests"));
 
 void ShootWindowsScreen(const QString& name)
 {
@@ -51,6 +61,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam()));
         frame_ = app_->MainFrame();
+        SetOperator(app_->Operator());
         frame_->show();
         PumpUntil([] { return false; }, 500);
     }
@@ -125,6 +136,43 @@ TEST_P(ProgramWindows, ANewProgramWindowOpensInFrontWhereItCanBeSeen)
     ExpectInFront(active ? active : frame_->DocumentFrames().back(), "after a restart");
     ExpectInFront(OpenProgram("fifth.nc"), "opened after the restart");
     ShootWindowsScreen("program-windows-" + name + "-restarted");
+}
+
+// A new program typed in and saved by Save As when the program asks at Exit is open again at the next start, as the
+// programs open at Exit are; one left unsaved is not.
+TEST_P(ProgramWindows, AProgramSavedWithSaveAsAtExitIsReopenedAtTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CMDIOwnerDrawChildWnd* kept = OpenProgram("kept.nc");
+    ASSERT_NE(kept, nullptr);
+    CMDIOwnerDrawChildWnd* fresh = frame_->NewDocument();
+    ASSERT_NE(fresh, nullptr);
+    fresh->Editor()->SetWholeText("G0 X1\nM30\n");
+    fresh->Document()->SetModifiedFlag(true);
+    const std::filesystem::path saved = app_->DocumentsFolder() / "typed-in.nc";
+    fresh->askSaveName = [&saved](const SaveAsRequest&) { return saved.string(); };
+    CMDIOwnerDrawChildWnd* dropped = frame_->NewDocument();
+    dropped->Editor()->SetWholeText("G0 X2\n");
+    dropped->Document()->SetModifiedFlag(true);
+    dropped->askSaveName = [](const SaveAsRequest&) { return std::string(); };  // never a file dialog here
+    std::vector<std::string> asked;
+    app_->Operator()->SetMessageBoxAnswerer([&](const MessageBoxRequest& box) {
+        asked.push_back(box.text);
+        // Save the first one asked about, not the second.
+        return box.buttons == MsgButtons::YesNoCancel ? (asked.size() == 1 ? AnswerYes : AnswerNo) : DefaultAnswer(box);
+    });
+    QMetaObject::invokeMethod(frame_, [this] { frame_->Commands().Execute(cmd::AppExit); }, Qt::QueuedConnection);
+    ASSERT_TRUE(RunUntilProgramCloses());
+    EndProgram();
+    ASSERT_EQ(asked.size(), 2u);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    std::vector<std::string> open;
+    for (CMDIOwnerDrawChildWnd* window : frame_->DocumentFrames())
+        open.push_back(window->Document()->Path().filename().string());
+    std::sort(open.begin(), open.end());
+    EXPECT_EQ(open, (std::vector<std::string>{"kept.nc", "typed-in.nc"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, ProgramWindows,
