@@ -1,5 +1,8 @@
 #include "config/CSmartEditSite.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -8,6 +11,7 @@
 
 #include "core/base/IOperator.h"
 #include "core/language/ExpressionEvaluator.h"
+#include "shell/widgets/FieldLabel.h"
 
 namespace tunedeck {
 
@@ -21,7 +25,7 @@ public:
     explicit FocusWatch(CSmartEditSite& site) : site_(site) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusOut && !site_.failing_ && !ToOtherWindow(event)) {
+        if (event->type() == QEvent::FocusOut && !site_.failing_ && !ToOtherWindow(event) && !ToCancel()) {
             for (auto& [id, field] : site_.fields_) {
                 if (field.edit == watched && site_.IsChanged(id)) {
                     site_.Validate(id, field);
@@ -33,6 +37,14 @@ public:
     }
 
 private:
+    // The focus goes to a Cancel button: the dialog is left without its values, so nothing is checked and no
+    // message stands between the user and the closing (the focus is already on the new widget here).
+    static bool ToCancel()
+    {
+        auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        auto* box = button ? qobject_cast<QDialogButtonBox*>(button->parentWidget()) : nullptr;
+        return box && box->buttonRole(button) == QDialogButtonBox::RejectRole;
+    }
     // Another program's window or a menu taking the focus is no leaving of the field.
     static bool ToOtherWindow(QEvent* event)
     {
@@ -109,7 +121,10 @@ bool CSmartEditSite::Parse(const Field& field, const QString& text, double& valu
 void CSmartEditSite::Fail(Field& field, const QString& error)
 {
     failing_ = true;
-    ::Operator().MessageBox({error.toStdString(), {}, MsgButtons::Ok, MsgIcon::Warning, 0});
+    // A page holds several fields: the message says which one it means, as the control programs' dialogs do.
+    std::string text = error.toStdString();
+    if (const QString label = FieldLabel(field.edit); !label.isEmpty()) text += "\n\nField: " + label.toStdString();
+    ::Operator().MessageBox({text, {}, MsgButtons::Ok, MsgIcon::Warning, 0});
     if (field.edit) {
         field.edit->setFocus();
         field.edit->selectAll();

@@ -13,11 +13,13 @@ CSerialApp::CSerialApp(Options options)
   bool found = false;
   settingsPath_ = findSettingsFile(options.folders, found);
   if (found) settings_ = readSerialSettings(settingsPath_);
+  readOnlySettings_ = inExecutableFolder(options.folders, settingsPath_);
   // Without a settings file this creates one; a failure to write is of no consequence.
-  writeSerialSettings(settingsPath_, settings_);
+  storeSettings();
   if (settings_.log) {
-    std::filesystem::path logPath = std::filesystem::path(settingsPath_).parent_path() / kLogFileName;
-    log_.create(logPath.string(), clock_());
+    const std::filesystem::path folder = readOnlySettings_ ? std::filesystem::path(options.folders.currentDir)
+                                                           : std::filesystem::path(settingsPath_).parent_path();
+    if (!folder.empty()) log_.create((folder / kLogFileName).string(), clock_());
   }
 }
 
@@ -102,11 +104,17 @@ int CSerialApp::SerialPortSetting(int port, plat::ReceiverHandle window) {
       settings_.portName = previous;
       result = 0;
     } else {
-      writeSerialSettings(settingsPath(), settings());
+      storeSettings();
     }
   }
   setReceiver(result, window);
   return result;
+}
+
+void CSerialApp::storeSettings() {
+  const std::string path = settingsPath();
+  if (readOnlySettings_ || path.empty()) return;
+  writeSerialSettings(path, settings());
 }
 
 int CSerialApp::GetDefaultSerialPortNumber() { return readDefaultPortNumber(settingsPath()); }

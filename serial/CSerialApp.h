@@ -27,7 +27,8 @@ class CSerialApp {
     plat::MessageChannel* channel = nullptr;  // the process's channel when null
   };
 
-  // Loading the library: reads the settings, writes them back, creates the log when it is on.
+  // Loading the library: reads the settings, writes them back, creates the log when it is on. A settings file in
+  // the executable's folder is only read: the log then goes to the current directory.
   explicit CSerialApp(Options options);
   // Unloading: closes the port, ending its thread, and the log.
   ~CSerialApp();
@@ -59,6 +60,7 @@ class CSerialApp {
   void receiveLoop(CSerialPort& port);
   void deliver(CSerialPort& port, std::uint8_t* block, std::size_t n);
   void logLine(const std::string& prefix, std::string_view data);
+  void storeSettings();
 
   plat::MessageChannel* channel_;
   LocalTimeSource clock_;
@@ -73,5 +75,6 @@ class CSerialApp {
   mutable std::mutex stateMutex_;
   SerialSettings settings_;
   std::string settingsPath_;
+  bool readOnlySettings_ = false;  // the file is the program folder's: never written
   plat::ReceiverHandle receiver_ = plat::kNoReceiver;
 };

@@ -37,7 +37,14 @@ std::string findSettingsFile(const SettingsFolders& folders, bool& found) {
     }
   }
   found = false;
-  return (fs::path(folders.executableDir) / kSettingsFileName).string();
+  if (folders.currentDir.empty()) return {};
+  return (fs::path(folders.currentDir) / kSettingsFileName).string();
+}
+
+bool inExecutableFolder(const SettingsFolders& folders, const std::string& path) {
+  if (folders.executableDir.empty() || path.empty()) return false;
+  std::error_code ec;
+  return fs::equivalent(fs::path(path).parent_path(), folders.executableDir, ec);
 }
 
 SettingsFolders processSettingsFolders() {

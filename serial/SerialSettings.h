@@ -27,9 +27,16 @@ struct SettingsFolders {
 inline constexpr const char* kSettingsFileName = "WYSER.INI";
 inline constexpr const char* kLogFileName = "WYSER.LOG";
 
-// The first existing "WYSER.INI" of the folders; without one the executable folder's file.
-// found tells which case it was.
+// The first existing "WYSER.INI" of the folders; without one the current directory's file (empty when the current
+// directory is not known). found tells which case it was.
+//
+// Where none exists the file is made in the current directory, not in the executable's folder: an installed
+// program folder is not the user's to write. The current directory is searched second, so the next load finds
+// the file made there (the control programs make their data folder current).
 std::string findSettingsFile(const SettingsFolders& folders, bool& found);
+
+// The file lies in the executable's folder: it is read, never written (nor the log beside it).
+bool inExecutableFolder(const SettingsFolders& folders, const std::string& path);
 
 // The folders of this process: the executable's folder, the current directory and the system folder from the
 // environment variable "WKAV_SYSTEM_DIR" (default /etc/korvanta).

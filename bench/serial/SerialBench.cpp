@@ -53,7 +53,7 @@ void BM_ReceiveAndDeliver(benchmark::State& state) {
     return std::intptr_t(1);
   });
   {
-    CSerialApp app(CSerialApp::Options{{dir, "", ""}, {}, &channel});
+    CSerialApp app(CSerialApp::Options{{"", dir, ""}, {}, &channel});
     if (app.InitSerialPort(h) != 1) state.SkipWithError("the port did not open");
     std::vector<std::uint8_t> data(size);
     for (std::size_t i = 0; i < size; ++i) data[i] = std::uint8_t(i * 131 + 7);

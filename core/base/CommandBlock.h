@@ -248,6 +248,7 @@ static_assert(sizeof(SequenceData) <= sizeof(ChainData), "a sequence record must
 struct CommandBlock : BlockLink {
     int32_t kind;
     uint32_t flags;            // kBlockFlag* bits
+    int32_t sourceLine;        // the program line (0-based) + 1 the block was made from; 0: not known
     union {                    // the member named by kind; all zero when taken from the pool
         OffsetData offset;
         FeedMoveData feedMove;

@@ -223,6 +223,10 @@ struct MachineContext {
     QueueNode* lastNode = nullptr;            // the node the interpreter made last
     QueueNode* currentNode = nullptr;         // the node being executed (run thread only)
     std::atomic<int32_t> currentLine{0};
+    // The line of the block the machine is carrying out (0-based): the interpreter reads ahead of it, and cutter
+    // compensation holds a move until the next line is read, so currentLine can stand a line further on. The
+    // pause texts and the editor follow this one.
+    std::atomic<int32_t> runningLine{0};
     int32_t pass = 0;
     std::atomic<int32_t> currentTool{0};      // "Current Tool"
     int32_t startLine = 0;

@@ -300,7 +300,7 @@ int SimPause(MachineContext* context)
     if (current && current->block &&
         (current->block->kind == BlockFeedMove || current->block->kind == BlockRapidMove))
         Sim().clock.Pause(true);
-    const std::string text = "Feedhold at Line " + std::to_string(context->currentLine.load() + 1);
+    const std::string text = "Feedhold at Line " + std::to_string(context->runningLine.load() + 1);
     return WaitForOperator(context, text.c_str());
 }
 

@@ -223,7 +223,7 @@ int StopHandler(void* context, BlockLink* item, int phase)
     switch (phase) {
     case 1: {
         MachineContext* c = AsContext(context);
-        ShowText("Pause at Line " + std::to_string(c->currentLine.load() + 1));
+        ShowText("Pause at Line " + std::to_string(c->runningLine.load() + 1));
         WaitForOperator(c, nullptr);
         return 1;
     }

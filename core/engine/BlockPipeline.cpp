@@ -14,8 +14,10 @@
 #include "core/engine/VerifySwap.h"
 #include "core/language/ProgramText.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -47,10 +49,24 @@ constexpr int kDroppedBeforeStart[] = {BlockFeedMove, BlockRapidMove, BlockArcCw
                                        BlockInputWaitOff, BlockMessage, BlockCycle, BlockMoveTo, BlockInputBranch,
                                        BlockPausePoint, BlockCompMove, BlockCompLead};
 
+// Blocks made from another (by a filter, a handler's first phase, a sequence's step: an arc's segments, a cycle's
+// moves) carry its program line, those in the list ahead of until (or up to stop): the machine carrying them out is
+// on that line.
+void StampMadeBlocks(BlockList* list, const BlockLink* until, const BlockLink* stop, int32_t line)
+{
+    if (line <= 0) return;
+    for (BlockLink* made = list->head; made && made != until && made != stop; made = made->next)
+        if (AsBlock(made)->sourceLine == 0) AsBlock(made)->sourceLine = line;
+}
+
 CommandBlock* FilterBlock(EngineRecord* engine, CommandBlock* block)
 {
     BlockFilter filter = engine->filters ? engine->filters[block->kind] : nullptr;
-    return filter ? filter(engine, block) : block;
+    if (!filter) return block;
+    const int32_t line = block->sourceLine;
+    CommandBlock* result = filter(engine, block);
+    if (result && result->sourceLine == 0) result->sourceLine = line;
+    return result;
 }
 
 // A run on a machine whose spindle may not be switched on drops the spindle blocks.
@@ -107,7 +123,11 @@ int QueueBlock(EngineRecord* engine, CommandBlock* block)
     ++engine->queueing;
     while (engine->input.head && engine->input.head != before) {
         CommandBlock* head = AsBlock(engine->input.head);
-        if (BlockHandler handler = HandlerOf(engine, head->kind)) handler(engine, head, 6);
+        if (BlockHandler handler = HandlerOf(engine, head->kind)) {
+            const int32_t line = head->sourceLine;
+            handler(engine, head, 6);
+            StampMadeBlocks(&engine->input, head, before, line);
+        }
         if (engine->input.head != head) continue;
         BlockListPopFront(&engine->input);
         CommandBlock* result = FilterBlock(engine, head);
@@ -143,6 +163,7 @@ void MoveToOutput(EngineRecord* engine)
         while (engine->filtered.head == head && head->sequence.flags != -1 && head->sequence.step) {
             int before = engine->filtered.count;
             head->sequence.step(engine, head);
+            StampMadeBlocks(&engine->filtered, head, nullptr, head->sourceLine);
             if (engine->filtered.head == head && engine->filtered.count == before && head->sequence.flags != -1)
                 break;  // a step that made nothing waits for the next engine step
             ++engine->progress;
@@ -184,7 +205,11 @@ void ProcessInput(EngineRecord* engine)
 {
     CommandBlock* head = nullptr;
     while ((head = AsBlock(engine->input.head)) != nullptr) {
-        if (BlockHandler handler = HandlerOf(engine, head->kind)) handler(engine, head, 6);
+        if (BlockHandler handler = HandlerOf(engine, head->kind)) {
+            const int32_t line = head->sourceLine;
+            handler(engine, head, 6);
+            StampMadeBlocks(&engine->input, head, nullptr, line);
+        }
         if (engine->input.head == head) break;
     }
     if (!head) return;
@@ -278,6 +303,9 @@ int EngineStep(EngineRecord* engine)
         code = ErrNulInLine;
     } else {
         code = engine->executor(engine, text, line, engine->executorArgument);
+        // What the line made carries its number through compensation and the queues to the machine.
+        for (BlockLink* made = engine->input.head; made; made = made->next)
+            if (AsBlock(made)->sourceLine == 0) AsBlock(made)->sourceLine = line + 1;
     }
     if (code == kLineRefused) {
         engine->flags |= kEngineTextFinished;
@@ -372,6 +400,7 @@ int StartNextBlock(MachineContext* context)
     if (!node) return 1;
     ++engine->progress;
     context->currentNode = node;
+    if (node->block && node->block->sourceLine > 0) context->runningLine.store(node->block->sourceLine - 1);
     if (!node->stopCode) {
         int result = node->handler ? node->handler(context, node, 1) : 1;
         engine->blockStarted = true;
@@ -629,6 +658,7 @@ int PrepareRun(MachineContext* context, EngineRecord* engine)
     context->errorColumn = 1;
     SetMachineFlags(context, 0x19008100, 0);
     context->pausePending.store(0);
+    context->runningLine.store(std::max(context->startLine, 0));
     SetExtraFlags(context, kExtraRunMetric, context->units.load() == 1);
     context->runTiming = {};
     SetMachineFlags(context, kFlagSetupHold, 1);

@@ -345,6 +345,7 @@ int Compensator::AddMove(CompSegment* seg, Vec2 point, bool after)
     CommandBlock* move = s_.feedFlag ? NewFeedMoveBlock(&target, s_.feed, s_.position)
                                      : NewRapidMoveBlock(&target, s_.position);
     if (!move) return ErrBlockOutOfMemory;
+    move->sourceLine = seg->block ? seg->block->sourceLine : 0;   // a move of the segment's own line
     CompSetPlane(s_, point, s_.position);
     if (after)
         BlockListAppend(&seg->own, move);
@@ -500,6 +501,7 @@ int Compensator::Cancel(CommandBlock* block)
         SetAxisVector(&target, values, s_.planeMask, CoordMachine);
         CommandBlock* rapid = NewRapidMoveBlock(&target, lead.position);
         if (!rapid) return ErrBlockOutOfMemory;
+        rapid->sourceLine = block->sourceLine;
         code = Process(rapid);
         for (CompSegment& seg : s_.segments) {
             if (seg.block != rapid) continue;
@@ -585,6 +587,7 @@ int Compensator::CornerArc(CommandBlock* block)
     CommandBlock* arc = NewArcBlock(kind, &target, &centre, s_.plane, block->compMove.value, block->compMove.feed,
                                     s_.position, block->compMove.flag);
     if (!arc) return ErrBlockOutOfMemory;
+    arc->sourceLine = block->sourceLine;
     RecomputeArcAngles(arc, s_.arcSettings);
     BlockListAppend(holding_, arc);
     std::copy(values, values + kMaxAxes, s_.position);

@@ -222,6 +222,8 @@ void EndProgramRun(MachineContext* context)
     StopRunSounds();
     const uint32_t flags = context->flags.load();
     const bool estimating = flags & kFlagEstimate;
+    // The run is over while its stop text is on the screen: the status bar no longer says it is running.
+    if (DocumentInUse()) SendStatusText("");
     if (!(estimating && context->stopCode.load() == kStopNormal)) ShowMessageText(text);
     if (!estimating) NotifyRunListeners(context, kRunEnded);
     EndRun(context);

@@ -31,6 +31,38 @@ bool IsPositive(double x)
     return std::isfinite(x) && x > 0;
 }
 
+// Names that would fall on one another (systems at the same place, or near it: on a first start every one stands at
+// 0) are moved a line at a time to the nearest free place, trying the first direction (-1 up, +1 down) before the
+// other at each distance and staying inside the area, so that each can be read next to its mark. The edited system's
+// name is placed first: it stays where it belongs. No name covers a mark.
+std::vector<std::pair<int, QRect>> StackNames(std::vector<std::pair<int, QRect>> wanted, int edited, const QRect& area,
+                                              int first, const std::vector<QRect>& marks = {})
+{
+    std::stable_partition(wanted.begin(), wanted.end(), [edited](const auto& w) { return w.first == edited; });
+    std::vector<std::pair<int, QRect>> placed;
+    for (const auto& [index, room] : wanted) {
+        const auto free = [&placed, &marks](const QRect& r) {
+            return std::none_of(placed.begin(), placed.end(), [&r](const auto& p) { return p.second.intersects(r); }) &&
+                   std::none_of(marks.begin(), marks.end(), [&r](const QRect& m) { return m.intersects(r); });
+        };
+        QRect chosen = room;
+        const int lines = area.height() / std::max(room.height(), 1);
+        bool found = free(room);
+        for (int distance = 1; !found && distance <= lines; ++distance) {
+            for (int direction : {first, -first}) {
+                const QRect r = room.translated(0, direction * distance * room.height());
+                if (area.contains(r) && free(r)) {
+                    chosen = r;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        placed.emplace_back(index, chosen);
+    }
+    return placed;
+}
+
 }  // namespace
 
 CSPreviewAxis CSPreviewAxis::Make(double stroke, int pixels)
@@ -157,6 +189,19 @@ QRect CBtnCSXY::NameRoom(const QString& name, QPointF point) const
     return {left, top, width, metrics.height()};
 }
 
+std::vector<std::pair<int, QRect>> CBtnCSXY::NameRooms() const
+{
+    std::vector<std::pair<int, QRect>> wanted;
+    std::vector<QRect> marks;
+    for (int i = 0; i < dialog_.UserSystemCount(); ++i) {
+        const Vector4& offsets = dialog_.table[static_cast<std::size_t>(i)];
+        const QPointF at = PointOf(offsets[0], offsets[1]);
+        wanted.emplace_back(i, NameRoom(dialog_.SystemName(i), at));
+        marks.push_back(QRectF(at - QPointF(kCircle, kCircle), QSizeF(2 * kCircle, 2 * kCircle)).toAlignedRect());
+    }
+    return StackNames(std::move(wanted), dialog_.EditingIndex(), Area(), -1, marks);
+}
+
 void CBtnCSXY::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -165,8 +210,9 @@ void CBtnCSXY::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     // The others first, so that the one being edited is drawn over them.
     const int editing = dialog_.EditingIndex();
+    const auto names = NameRooms();
     for (int pass = 0; pass < 2; ++pass)
-        for (int i = 0; i < dialog_.UserSystemCount(); ++i) {
+        for (const auto& [i, room] : names) {
             if ((i == editing) != (pass == 1)) continue;
             const Vector4& offsets = dialog_.table[static_cast<std::size_t>(i)];
             const QPointF at = PointOf(offsets[0], offsets[1]);
@@ -175,19 +221,14 @@ void CBtnCSXY::paintEvent(QPaintEvent*)
             painter.drawLine(at - QPointF(kCross, 0), at + QPointF(kCross, 0));
             painter.drawLine(at - QPointF(0, kCross), at + QPointF(0, kCross));
             painter.drawEllipse(at, kCircle, kCircle);
-            const QString name = dialog_.SystemName(i);
-            painter.drawText(NameRoom(name, at), Qt::AlignCenter, name);
+            painter.drawText(room, Qt::AlignCenter, dialog_.SystemName(i));
         }
 }
 
 std::vector<TextCell> CBtnCSXY::TextCells() const
 {
     std::vector<TextCell> cells;
-    for (int i = 0; i < dialog_.UserSystemCount(); ++i) {
-        const Vector4& offsets = dialog_.table[static_cast<std::size_t>(i)];
-        const QString name = dialog_.SystemName(i);
-        cells.push_back({NameRoom(name, PointOf(offsets[0], offsets[1])).intersected(Area()), name, font()});
-    }
+    for (const auto& [i, room] : NameRooms()) cells.push_back({room.intersected(Area()), dialog_.SystemName(i), font()});
     return cells;
 }
 
@@ -285,31 +326,35 @@ QRect CBtnCSZ::NameRoom(const QString& name, double y) const
     return {area.left() + kZNameLeft, top, metrics.horizontalAdvance(name), metrics.height()};
 }
 
+std::vector<std::pair<int, QRect>> CBtnCSZ::NameRooms() const
+{
+    std::vector<std::pair<int, QRect>> wanted;
+    for (int i = 0; i < dialog_.UserSystemCount(); ++i)
+        wanted.emplace_back(i, NameRoom(dialog_.SystemName(i), TickY(dialog_.table[static_cast<std::size_t>(i)][2])));
+    return StackNames(std::move(wanted), dialog_.EditingIndex(), Area(), 1);
+}
+
 void CBtnCSZ::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     DrawPreviewFrame(painter, rect(), palette());
     painter.setClipRect(Area());
     const int editing = dialog_.EditingIndex();
+    const auto names = NameRooms();
     for (int pass = 0; pass < 2; ++pass)
-        for (int i = 0; i < dialog_.UserSystemCount(); ++i) {
+        for (const auto& [i, room] : names) {
             if ((i == editing) != (pass == 1)) continue;
             const double y = TickY(dialog_.table[static_cast<std::size_t>(i)][2]);
             painter.setPen(SystemColour(i == editing));
             painter.drawLine(QPointF(Area().left() + kTickStart, y), QPointF(Area().left() + kTickEnd, y));
-            const QString name = dialog_.SystemName(i);
-            painter.drawText(NameRoom(name, y), Qt::AlignLeft | Qt::AlignTop, name);
+            painter.drawText(room, Qt::AlignLeft | Qt::AlignTop, dialog_.SystemName(i));
         }
 }
 
 std::vector<TextCell> CBtnCSZ::TextCells() const
 {
     std::vector<TextCell> cells;
-    for (int i = 0; i < dialog_.UserSystemCount(); ++i) {
-        const QString name = dialog_.SystemName(i);
-        const QRect room = NameRoom(name, TickY(dialog_.table[static_cast<std::size_t>(i)][2]));
-        cells.push_back({room.intersected(Area()), name, font()});
-    }
+    for (const auto& [i, room] : NameRooms()) cells.push_back({room.intersected(Area()), dialog_.SystemName(i), font()});
     return cells;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The drawn parts of "Setup Coordinate Systems" (CDlgSetupCS):
-//   CBtnCSXY    the X-Y preview: every user system's origin as a cross in a circle with its name above it, the
-//               system being edited in black, the others in grey; a system's origin can be dragged (it snaps to
+//   CBtnCSXY    the X-Y preview: every user system's origin as a cross in a circle with its name above it (names
+//               of systems at one place stacked, so that each can be read), the system being edited in black, the
+//               others in grey; a system's origin can be dragged (it snaps to
 //               "Defaults"/"CSDragResolution" from the left edge of the travel, Shift moves only along the axis
 //               the mouse moved more, Escape puts it back);
 //   CBtnCSZ     the Z preview: a tick and the name of every user system at its Z offset;
@@ -11,6 +12,8 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 #include "core/context/MachineContext.h"
 #include "shell/base/TextCells.h"
@@ -72,6 +75,8 @@ protected:
 private:
     QRect Area() const;
     QRect NameRoom(const QString& name, QPointF point) const;
+    // Every user system's name where it is drawn: above its mark, names that would fall on one another stacked.
+    std::vector<std::pair<int, QRect>> NameRooms() const;
     void EndDrag();
 
     CDlgSetupCS& dialog_;
@@ -102,6 +107,8 @@ protected:
 private:
     QRect Area() const;
     QRect NameRoom(const QString& name, double y) const;
+    // Every user system's name where it is drawn: below its tick, names that would fall on one another stacked.
+    std::vector<std::pair<int, QRect>> NameRooms() const;
 
     CDlgSetupCS& dialog_;
     double strokeZ_ = 0;

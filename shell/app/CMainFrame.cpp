@@ -534,17 +534,13 @@ CMDIOwnerDrawChildWnd* CMainFrame::AdoptDocumentFrame(CMDIOwnerDrawChildWnd* fra
     });
     connect(frame, &CMDIOwnerDrawChildWnd::savedAs, this,
             [this](const QString& path) { recentFiles_->Add(path.toStdString()); });
+    CMDIOwnerDrawChildWnd* previous = ActiveDocumentFrame();
     client_->addSubWindow(frame);
     frame->show();
-    // A program window opened under one of the frame's layouts takes its place in it.
-    if (screenType_ >= kPreparationScreen && screenType_ <= kRunScreen) {
-        const PlacedWindow place =
-            app_.Build().lathe ? LatheDocumentPlace(screenType_) : ComputeScreenLayout(screenType_, LayoutInput()).documentFrame;
-        if (place.placed) {
-            const LayoutRect& r = place.rect;
-            frame->setGeometry(r.x, r.y, r.width, r.height);
-        }
-    }
+    // In front, where it can be seen: its place worked out by the frame is no move of the user's.
+    PlaceNewDocumentFrame(frame, previous);
+    client_->setActiveSubWindow(frame);
+    frame->raise();
     return frame;
 }
 
@@ -950,6 +946,17 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         ::Operator().MessageBox({StdStr(2179), {}, MsgButtons::Ok, MsgIcon::Warning, 0});
         event->ignore();
         return;
+    }
+    // Each program window asks about its changes first: a program saved now (an untitled one by Save As) is in the
+    // list of open documents the next start reopens.
+    QList<CMDIOwnerDrawChildWnd*> answered;
+    for (CMDIOwnerDrawChildWnd* frame : DocumentFrames()) {
+        if (!frame->QueryClose()) {
+            for (CMDIOwnerDrawChildWnd* asked : answered) asked->ForgetCloseAnswer();
+            event->ignore();
+            return;
+        }
+        answered.append(frame);
     }
     // The window state (with the documents still open) is kept for the next start, unless the start-up
     // never finished or the settings are read-only; the screen layout in every case.

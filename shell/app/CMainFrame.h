@@ -88,6 +88,9 @@ public:
     // The 3D window's frame, set and cleared by that frame.
     void SetGraphicFrame(QMdiSubWindow* frame) { graphicFrame_ = frame; }
     QMdiSubWindow* GraphicFrame() const { return graphicFrame_; }
+    // The 3D window's title and tool bar in the client area (empty while it is not shown): no program window the
+    // frame places covers them.
+    QRect GraphicBarStrip() const;
     // A run starts: a pick the 3D window still waits for (a send of the tool) is given up.
     void CancelPending3DClicks() override;
     // A layout is being applied: the windows it moves do not make the screen the user's own.
@@ -221,6 +224,14 @@ private:
     void BuildFrameHandlers();
     void BuildRunHandlers();
     CMDIOwnerDrawChildWnd* AdoptDocumentFrame(CMDIOwnerDrawChildWnd* frame);
+    // A new program window's place (MainFrameDocumentPlace.cpp): previous is the program window active before it.
+    void PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDrawChildWnd* previous);
+    // What stands over the client area (screen coordinates), and whether it hides the title of a program window
+    // placed at place (client coordinates).
+    QList<QRect> WindowsOverClient() const;
+    bool TitleCovered(const QRect& place, int title, const QList<QRect>& over) const;
+    // A program window standing over the 3D window's title or tool bar is moved down below them.
+    void KeepClearOfGraphicBar(QMdiSubWindow* frame);
     void BuildDockingCommands();
     void BuildLayoutCommands();
     void ReopenDocuments(AppProfile& profile);

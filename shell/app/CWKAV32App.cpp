@@ -138,6 +138,8 @@ ShellEnvironment ShellEnvironment::FromProcess()
     env.sysfsRoot = kSysfsPciDevices;
     const char* emulated = std::getenv("WKAV_EMULATED_CARD");
     env.emulatedCard = emulated && std::string_view(emulated) == "1";
+    const char* simulation = std::getenv(kSimulationVariable);
+    env.forcedSimulation = simulation && std::string_view(simulation) == "1";
     return env;
 }
 
@@ -479,7 +481,8 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
     StoreArgs(arguments);
     // 15. Machine or simulation.
     int machine = profile_->GetProfileInt("Settings", "DefaultMachine", 1) != 0 ? 1 : 0;
-    if (MachineOptionChoosesSimulation(arguments)) machine = 0;
+    forcedSimulation_ = MachineOptionChoosesSimulation(arguments) || env_.forcedSimulation;
+    if (forcedSimulation_) machine = 0;
     // 16. The data folder is the current directory (code files and tables are read from it).
     std::error_code error;
     std::filesystem::current_path(dataFolder_, error);
@@ -585,6 +588,8 @@ void CWKAV32App::SetMachineMode(int machine)
                           {}, MsgButtons::YesNo, MsgIcon::Question, 1};
     if (::Operator().MessageBox(ask) != AnswerYes) return;
     profile_->WriteProfileInt("Settings", "DefaultMachine", machine ? 1 : 0);
+    // On-Line asked for is On-Line after the restart, whatever the command line forced before.
+    if (machine) forcedSimulation_ = false;
     SetAppFlags(kAppRestart);
     if (mainFrame_)
         QMetaObject::invokeMethod(mainFrame_, [this] { mainFrame_->Commands().Execute(cmd::AppExit); },
@@ -599,6 +604,7 @@ CWKAV32App::RestartCommand CWKAV32App::MakeRestartCommand() const
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     command.arguments = {self.string(), std::string(plat::kAppMutexName)};
     command.folder = env_.programFolder;
+    command.simulation = forcedSimulation_;
     return command;
 }
 
@@ -660,8 +666,17 @@ int CWKAV32App::ExitInstance()
         } else {
             QStringList args;
             for (const std::string& a : command.arguments) args << QString::fromStdString(a);
-            started = QProcess::startDetached(QString::fromStdString(command.program.string()), args,
-                                              QString::fromStdString(command.folder.string()));
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            if (command.simulation)
+                environment.insert(kSimulationVariable, "1");
+            else
+                environment.remove(kSimulationVariable);
+            QProcess helper;
+            helper.setProgram(QString::fromStdString(command.program.string()));
+            helper.setArguments(args);
+            helper.setWorkingDirectory(QString::fromStdString(command.folder.string()));
+            helper.setProcessEnvironment(environment);
+            started = helper.startDetached();
         }
         exitTrace.push_back("restart");
         if (!started)

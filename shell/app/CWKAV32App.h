@@ -54,11 +54,17 @@ struct ShellEnvironment {
     bool installOperator = true;           // false: the operator already installed answers (tests)
     std::string sysfsRoot;                 // where the motion cards are looked for (empty: nowhere)
     bool emulatedCard = false;             // the emulated motion card stands in for the machine's
+    bool forcedSimulation = false;         // started again by a program that its command line put in simulation
 
     // The running program's folder; master copies under its "../share"; the user's XDG folders; the real
-    // sysfs, or the emulated card when WKAV_EMULATED_CARD is set to 1.
+    // sysfs, or the emulated card when WKAV_EMULATED_CARD is set to 1; simulation when the restart helper
+    // passed on kSimulationVariable set to 1.
     static ShellEnvironment FromProcess();
 };
+
+// The environment variable that carries a simulation chosen on the command line ("-MT") over the program's
+// own restarts: the restart helper's command line names only the program and the mutex.
+inline constexpr const char* kSimulationVariable = "WKAV_SIMULATION";
 
 // Application flags.
 enum AppFlag : std::uint32_t {
@@ -96,11 +102,13 @@ public:
 
     // Idle work that runs between messages (counts 5 to 11), called by the idle timer.
     void OnIdle();
-    // The restart helper's program and arguments, as ExitInstance starts it.
+    // The restart helper's program and arguments, as ExitInstance starts it; with simulation set, the helper
+    // and the program it starts again get kSimulationVariable=1 in their environment (else it is removed).
     struct RestartCommand {
         std::filesystem::path program;
         std::vector<std::string> arguments;
         std::filesystem::path folder;
+        bool simulation = false;
     };
     RestartCommand MakeRestartCommand() const;
 
@@ -116,6 +124,9 @@ public:
     // Help: the user's guide at its contents (or its index).
     void OnHelp(bool index);
     void SetMachineMode(int machine);
+    // Simulation was forced by the command line ("-MT") or by the restart of a program it was forced in; it
+    // holds over every restart but a change of mode to On-Line.
+    bool ForcedSimulation() const { return forcedSimulation_; }
     void OnFileOpen();
 
     // State.
@@ -197,6 +208,7 @@ private:
     CMyCommandLineInfo commandLine_;
     int edition_ = 0;
     int allUsers_ = 0;
+    bool forcedSimulation_ = false;
     std::string title_;
     std::filesystem::path documentsFolder_;
     std::filesystem::path dataFolder_;

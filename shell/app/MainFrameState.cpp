@@ -183,7 +183,10 @@ void CMainFrame::ReopenDocuments(AppProfile& profile)
         const std::filesystem::path path = file.GetString(section, "FilePath", "");
         std::error_code error;
         if (!path.empty() && std::filesystem::is_regular_file(path, error))
-            if (CMDIOwnerDrawChildWnd* frame = OpenDocumentFile(path)) ApplyChildPlacement(frame, placement);
+            if (CMDIOwnerDrawChildWnd* frame = OpenDocumentFile(path)) {
+                ApplyChildPlacement(frame, placement);
+                KeepClearOfGraphicBar(frame);
+            }
         plat::ProfileBatch clear;
         clear.WriteString(section, "WindowPos", "").WriteString(section, "FilePath", "");
         file.Apply(clear);

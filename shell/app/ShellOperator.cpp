@@ -70,7 +70,17 @@ MsgIcon ShellOperator::IconOf(const MessageBoxRequest& request)
 
 ShellOperator::ShellOperator(QObject* parent) : QObject(parent)
 {
-    if (qApp) qApp->installEventFilter(this);
+    if (!qApp) return;
+    qApp->installEventFilter(this);
+    // A key is known to be up only from its release, and a release goes to the window that has the focus
+    // then: once the focus moved (the stop box came up, another program was clicked) a release may never
+    // come here, so nothing counts as held any more until a key event says it again.
+    if (auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QApplication::focusChanged, this, [this] { ForgetHeldKeys(); });
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive) ForgetHeldKeys();
+        });
+    }
 }
 
 ShellOperator::~ShellOperator()
@@ -245,9 +255,31 @@ void ShellOperator::PumpMessages()
     if (OnUiThread()) QCoreApplication::processEvents();
 }
 
+void ShellOperator::ForgetHeldKeys()
+{
+    // Ctrl and Alt are asked of the window system as they really are; Space cannot be, so Ctrl+Space waits
+    // for its next key event.
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    unsigned keys = 0;
+    if (held & Qt::ControlModifier) keys |= kKeyCtrl;
+    if (held & Qt::AltModifier) keys |= kKeyAlt;
+    keys_.store(keys);
+}
+
 bool ShellOperator::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::WindowDeactivate) ForgetHeldKeys();
+    // Mouse and wheel events carry the modifiers really held: a Ctrl or Alt whose release went elsewhere
+    // is let go here.
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ||
+        type == QEvent::Wheel) {
+        const Qt::KeyboardModifiers held = static_cast<QInputEvent*>(event)->modifiers();
+        unsigned drop = 0;
+        if (!(held & Qt::ControlModifier)) drop |= kKeyCtrl | kKeyCtrlSpace;
+        if (!(held & Qt::AltModifier)) drop |= kKeyAlt;
+        if (keys_.load() & drop) keys_.fetch_and(~drop);
+    }
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         unsigned keys = 0;

@@ -5,7 +5,9 @@
 // signals, which are always emitted on the user-interface thread.
 //
 // Key state: an application-wide event filter keeps Ctrl, Alt and Ctrl+Space, and turns Ctrl+Space
-// into the Stop command wherever the focus is (also inside modal dialogs).
+// into the Stop command wherever the focus is (also inside modal dialogs). Held keys count only while no
+// release can have been missed: a move of the focus, a window or the program losing the focus, or a mouse
+// event without the modifier lets them go.
 
 #include <QObject>
 #include <QPointer>
@@ -43,6 +45,8 @@ public:
     QString CaptionTitle() const;
     void Beep() override;
     unsigned KeyState() override { return keys_.load(); }
+    // Ctrl+Space no longer counts as held until the next key event says so; Ctrl and Alt as they really are.
+    void ForgetHeldKeys();
 
     void SendStatusText(const std::string& text) override;
     void PostAtcStations() override;

@@ -62,7 +62,8 @@ InfoSnapshot TakeInfoSnapshot(MachineContext* context)
     s.feedhold = flags & kFlagFeedhold;
     s.feedWhilePaused = context->capabilities & 0x200;
     s.tool = context->currentTool.load();
-    s.line = context->currentLine.load();
+    // While a program runs: the line the machine carries out (the interpreter may have read further on).
+    s.line = s.running ? context->runningLine.load() : context->currentLine.load();
     s.coordSystem = context->currentCoordSystem.load();
     s.inSubProgram = context->inSubProgram.load() != 0;
     s.pass = s.running ? r.pass.load() : context->pass;

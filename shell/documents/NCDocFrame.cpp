@@ -266,21 +266,28 @@ void CMDIOwnerDrawChildWnd::DeleteLine()
     editor_->removeSelectedText();
 }
 
-void CMDIOwnerDrawChildWnd::closeEvent(QCloseEvent* event)
+bool CMDIOwnerDrawChildWnd::QueryClose()
 {
+    if (closeAnswered_) return true;
     if (document_->InUse()) {
         Operator().MessageBox({"You can't close a file while it is in use!", {}, MsgButtons::Ok, MsgIcon::Warning, 0});
-        event->ignore();
-        return;
+        return false;
     }
     if (document_->IsModified()) {
         MessageBoxRequest ask{"Save changes to " + document_->Title().toStdString() + "?", {},
                               MsgButtons::YesNoCancel, MsgIcon::Question, 0};
         const int answer = Operator().MessageBox(ask);
-        if (answer == AnswerCancel || (answer == AnswerYes && !Save())) {
-            event->ignore();
-            return;
-        }
+        if (answer == AnswerCancel || (answer == AnswerYes && !Save())) return false;
+    }
+    closeAnswered_ = true;
+    return true;
+}
+
+void CMDIOwnerDrawChildWnd::closeEvent(QCloseEvent* event)
+{
+    if (!QueryClose()) {
+        event->ignore();
+        return;
     }
     QMdiSubWindow::closeEvent(event);
 }

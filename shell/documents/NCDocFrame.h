@@ -55,6 +55,12 @@ public:
     // Activations and moves since the window was made (the main frame's layouts follow them).
     int EventCount() const { return events_; }
 
+    // Before the program closes: a document in use refuses; a changed one asks "Save changes to ...?" and saves
+    // (Save As for one without a file). False: the closing is off. Once answered the window closes without asking
+    // again, unless ForgetCloseAnswer() (the closing was called off by another window).
+    bool QueryClose();
+    void ForgetCloseAnswer() { closeAnswered_ = false; }
+
 signals:
     // The window's second activation: the main frame may lay the screen out for running and editing.
     void secondActivation();
@@ -77,4 +83,5 @@ private:
     CNCDoc* document_;
     CommandTarget target_;
     int events_ = 0;
+    bool closeAnswered_ = false;
 };

@@ -66,11 +66,15 @@ void ProgramViewListener(MachineContext* context, int event, const std::string*)
 {
     if (event != kRunNewBlock || !context || !qApp) return;
     RecordInfoBlock(context);
-    // One queued move at a time; the editor goes to the latest line when it gets there.
-    if (g_pendingLine.exchange(context->currentLine.load()) != -1) return;
+    // One queued move at a time; the editor goes to the latest line when it gets there. The line is the one the
+    // machine carries out, not the one the interpreter has read ahead to.
+    if (g_pendingLine.exchange(context->runningLine.load()) != -1) return;
     QMetaObject::invokeMethod(qApp, [] {
         const int line = g_pendingLine.exchange(-1);
-        if (CNCDoc* doc = CNCDoc::RunningDocument(); doc && line >= 0) ShowLine(doc->View(), line, 0);
+        CNCDoc* doc = CNCDoc::RunningDocument();
+        if (!doc || line < 0) return;
+        ShowLine(doc->View(), line, 0);
+        doc->View()->MarkRunningLine(line);
     }, Qt::QueuedConnection);
 }
 

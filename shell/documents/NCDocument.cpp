@@ -192,6 +192,7 @@ void CNCDoc::LockForRun(bool lock)
         g_running = this;
     } else {
         inUse_ = false;
+        view_->MarkRunningLine(-1);
         view_->SetModify(savedModified_);
         view_->SetReadOnlyState(savedReadOnly_);
         if (g_running == this) g_running = nullptr;

@@ -1,6 +1,8 @@
 #include "shell/editor/EditorControl.h"
 
 #include <QApplication>
+#include <QColor>
+#include <algorithm>
 #include <QClipboard>
 
 CTedraEdit::CTedraEdit(QWidget* parent) : QsciScintilla(parent)
@@ -176,4 +178,25 @@ int CTedraEdit::ReplaceAll(const QString& text, const QString& with, int flags)
     }
     endUndoAction();
     return count;
+}
+
+QColor CTedraEdit::RunningLineColour()
+{
+    // Amber: plain to see on a locked view's grey and on white, and black text stays easy to read on it.
+    return QColor(255, 214, 110);
+}
+
+void CTedraEdit::MarkRunningLine(int line)
+{
+    if (runningMarker_ < 0) {
+        runningMarker_ = markerDefine(QsciScintilla::Background);
+        if (runningMarker_ < 0) return;
+        setMarkerBackgroundColor(RunningLineColour(), runningMarker_);
+    }
+    line = std::min(line, lines() - 1);
+    if (line < 0) line = -1;
+    if (line == runningLine_) return;
+    markerDeleteAll(runningMarker_);
+    runningLine_ = line;
+    if (line >= 0) markerAdd(line, runningMarker_);
 }

@@ -3,6 +3,7 @@
 // record as the views use them; text goes in and out with CR LF line ends. It finds and replaces text
 // (the flags of the find dialogs: 0x1 down, 0x2 whole word, 0x4 match case), and prints its text.
 
+#include <QColor>
 #include <Qsci/qsciscintilla.h>
 #include <string>
 
@@ -48,4 +49,14 @@ public:
     bool ReplaceNext(const QString& text, const QString& with, int flags);
     // Every match replaced, as one step to undo; the count.
     int ReplaceAll(const QString& text, const QString& with, int flags);
+
+    // The line the machine is carrying out while the program runs, marked with a coloured band (0-based; -1 takes
+    // the mark away); the band shows through a locked view's grey face.
+    void MarkRunningLine(int line);
+    int RunningLine() const { return runningLine_; }
+    static QColor RunningLineColour();
+
+private:
+    int runningLine_ = -1;
+    int runningMarker_ = -1;
 };

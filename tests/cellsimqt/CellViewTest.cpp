@@ -9,6 +9,7 @@
 #include "sim3d/engine/TextFormat.h"
 #include "sim3d/qt/QtWindowSystem.h"
 #include "sim3d/qt/Wy3DSimWidget.h"
+#include "tests/support/DisplayHold.h"
 
 #include <QApplication>
 
@@ -130,6 +131,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) listing |= std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
     ::testing::InitGoogleTest(&argc, argv);
     if (listing) return RUN_ALL_TESTS();
+    HoldDisplay();  // a virtual X server resetting just now takes the program a moment later
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -45,7 +45,7 @@ TEST_F(CimHost, TheTranscriptOverASerialLineGivesTheReplyLog)
     InstallHost();
     const std::string cell = CopyCell("CIMCELL.K5Q");
     ASSERT_TRUE(ConnectSerialLine()) << "socat made no pseudo-terminals";
-    HostProcess host({HostPath(), "--serial", "--log", log, cell}, environment);
+    HostProcess host({HostPath(), "--serial", "--log", log, cell}, environment, "/dev/null", dir.string());
     ASSERT_TRUE(WaitForText(log, "# serial line open", 60)) << ReadText(log);
 
     const int peer = OpenFarEnd();

@@ -2,6 +2,7 @@
 #include "gfx/gl/OffscreenRenderer.h"
 
 #include "StandInCell.h"
+#include "tests/support/DisplayHold.h"
 
 #include <gtest/gtest.h>
 
@@ -531,6 +532,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) listing |= std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
     ::testing::InitGoogleTest(&argc, argv);
     if (listing) return RUN_ALL_TESTS();
+    HoldDisplay();  // a virtual X server resetting just now takes the program a moment later
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

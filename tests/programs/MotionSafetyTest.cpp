@@ -2,6 +2,9 @@
 // installation: after a Verify the machine stands where it stood (the position window, the 3D cell and the
 // next jog step agree), and Pause holds the motion once the move in progress is done, saying until then that
 // the pause is coming, with the part time standing while the run is paused.
+//
+// On a virtual X server of its own: a jog ends (and its step stops short) when the keyboard leaves the jog pad, and
+// on a server shared with other tests another program's window may take the keyboard in the middle of a step.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +15,7 @@
 #include <QTest>
 #include <QThread>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +51,8 @@
 #include "verify/SolidEngine.h"
 
 namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("motionsafety_tests"));
 
 // What the 3D cell was sent to stand at ("CNCSETPOS"), in order.
 std::mutex g_cellLock;
@@ -328,6 +334,48 @@ TEST_F(MotionSafety, PauseHoldsAtTheEndOfTheMoveInProgressAndSaysSoMeanwhile)
         << frame_->MessageBar()->MessageButton()->Shown().toStdString();
     ASSERT_TRUE(frame_->Commands().Execute(cmd::Stop));
     ASSERT_TRUE(PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 60000));
+}
+
+// With cutter compensation the interpreter reads a line further on before the move of the line in progress goes
+// out. The editor marks the line the machine is carrying out, and a pause names the line it stands on: the slow
+// arc of line 5 (it holds at the end of the arc's segment in progress), not line 6 already read.
+TEST_F(MotionSafety, TheEditorAndThePauseFollowTheLineTheMachineIsOnUnderCutterCompensation)
+{
+    const std::string program = "G20 G90 G17\nG0 X1 Y-1 Z0\nG41 D1 G1 X1 Y-1.25 F10\nG1 X2\n"
+                                "G3 X2.25 Y-1 I0 J0.25 F2\nG1 Y-0.5 F10\nG40 G1 X3\nM30\n";
+    const auto path = app_->DocumentsFolder() / "compensated-arc.nc";
+    std::ofstream(path, std::ios::binary) << program;
+    CNCDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    frame_->Commands().UpdateAll();
+    ASSERT_TRUE(frame_->Commands().Execute(cmd::RunContinue));
+
+    // The editor marks each line as the machine takes it up, the arc's too, while the machine is at the arc.
+    ASSERT_TRUE(PumpUntil([&] { return doc->View()->RunningLine() == 4; }, 30000));
+    const auto onTheArc = [this] {
+        const double x = Machine()[0] - 2, y = Machine()[1] + 1;   // from the arc's centre
+        return std::fabs(std::hypot(x, y) - 0.25) < 0.002 && x >= -1e-6 && y <= 1e-6;
+    };
+    EXPECT_GE(Machine()[0], 2.0 - 1e-6);   // at the arc's start or on it
+    EXPECT_LT(Machine()[1], -1.0);
+    int caretLine = -1, caretColumn = -1;
+    doc->View()->getCursorPosition(&caretLine, &caretColumn);
+    EXPECT_EQ(caretLine, 4);  // the editor shows where the mark is
+    ShootMotionScreen("running-line-marked");
+
+    frame_->Commands().UpdateAll();
+    ASSERT_TRUE(frame_->Commands().Execute(cmd::Pause));
+    ASSERT_TRUE(PumpUntil([this] { return (context_->flags.load() & kFlagPaused) != 0; }, 30000));
+    ASSERT_TRUE(PumpUntil([this] { return frame_->MessageBar()->PauseShown(); }, 20000));
+    const QString paused = frame_->MessageBar()->MessageButton()->Shown();
+    EXPECT_TRUE(paused.startsWith("Pause at Line 5")) << paused.toStdString();
+    EXPECT_TRUE(onTheArc()) << Machine()[0] << " " << Machine()[1];
+    EXPECT_EQ(doc->View()->RunningLine(), 4);
+
+    // The run's end takes the mark away.
+    ASSERT_TRUE(frame_->Commands().Execute(cmd::Stop));
+    ASSERT_TRUE(PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 60000));
+    EXPECT_EQ(doc->View()->RunningLine(), -1);
 }
 
 }  // namespace

@@ -377,9 +377,9 @@ protected:
     }
 
     // Opens a menu and waits for its list: a new window of the program just below the menu bar.
-    std::optional<TopWindow> WaitForMenu(pid_t pid, const TopWindow& main)
+    std::optional<TopWindow> WaitForMenu(pid_t pid, const TopWindow& main, SteadyClock::duration wait = 10s)
     {
-        const auto deadline = SteadyClock::now() + 10s;
+        const auto deadline = SteadyClock::now() + wait;
         while (SteadyClock::now() < deadline) {
             for (const TopWindow& w : screen_.Windows(pid))
                 if (w.id != main.id && !IsBar(w) && w.y > main.y && w.y < main.y + 60 && w.height > 60) return w;
@@ -399,11 +399,13 @@ protected:
         return std::nullopt;
     }
 
-    // File > Exit with the mouse: the File menu's title at the left of the menu bar, Exit its last item.
+    // File > Exit with the mouse: the File menu's title at the left of the menu bar, Exit its last item. A program
+    // still busy with its start (the 3D cell loads once the window shows, slowly on a loaded machine) takes the
+    // click when it gets to it: it is not clicked again, which would close the menu the first click opens.
     void ChooseFileExit(pid_t pid, const TopWindow& main)
     {
         screen_.Click(main.x + 20, main.y + 10);
-        const std::optional<TopWindow> menu = WaitForMenu(pid, main);
+        const std::optional<TopWindow> menu = WaitForMenu(pid, main, 60s);
         ASSERT_TRUE(menu) << "the File menu did not open";
         screen_.Click(menu->x + 40, menu->y + menu->height - 12);
     }

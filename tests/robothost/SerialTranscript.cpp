@@ -22,7 +22,8 @@ SerialRun RunTranscriptOverSerialLine(const std::string& cellFile, const std::ve
     std::vector<std::string> command = {folder.HostPath(), "--serial", "--log", folder.log};
     command.insert(command.end(), options.begin(), options.end());
     command.push_back(cell);
-    HostProcess host(command, folder.environment);
+    // Started from its folder, where the serial library keeps its log.
+    HostProcess host(command, folder.environment, "/dev/null", folder.dir.string());
     run.ready = WaitForText(folder.log, "# serial line open", 60);
     const int peer = run.ready ? folder.OpenFarEnd() : -1;
     if (!run.ready) run.failure = "the serial line did not open\n" + ReadText(folder.log);

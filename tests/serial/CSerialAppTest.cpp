@@ -28,7 +28,8 @@ class SerialAppThreads : public ::testing::Test {
     writeFile(dir / "WYSER.INI", "[LineSetting]\r\nPort=2\r\n" + lineSetting + "[General]\r\nProtocol=" +
                                      (log ? "YES" : "NO") + "\r\n");
     SerialLine::setPortPath(2, pty.path());
-    CSerialApp::Options o{{dir.str(), "", ""}, [this] { return time(); }, &channel};
+    // The settings in the current directory, where a user's file lives (the program folder's is only read).
+    CSerialApp::Options o{{"", dir.str(), ""}, [this] { return time(); }, &channel};
     app = std::make_unique<CSerialApp>(std::move(o));
   }
 

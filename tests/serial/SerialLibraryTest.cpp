@@ -23,12 +23,15 @@ int threadCount() {
   return n;
 }
 
-// Loads libwyser32.so with COM1 on a pseudo-terminal. The library finds no settings beside this test program
-// (it writes its defaults there), so it opens COM1 at 9600 baud with XON/XOFF and the log off.
+// Loads libwyser32.so with COM1 on a pseudo-terminal, in a current directory of the test's own. The library finds
+// no settings (it writes its defaults into the current directory), so it opens COM1 at 9600 baud with XON/XOFF and
+// the log off.
 class SerialLibraryThreads : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::remove(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "WYSER.INI");
+    before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
     ::setenv("WKAV_COM1", pty.path().c_str(), 1);
     lib = ::dlopen(WKAV_BINARY_DIR "/apps/libwyser32.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << ::dlerror();
@@ -42,8 +45,11 @@ class SerialLibraryThreads : public ::testing::Test {
   void TearDown() override {
     if (lib) ::dlclose(lib);
     ::unsetenv("WKAV_COM1");
+    std::filesystem::current_path(before);
   }
 
+  ScratchDir folder;
+  std::filesystem::path before;
   PtyPair pty;
   RecordingReceiver rx{plat::MessageChannel::global()};
   void* lib = nullptr;
@@ -88,7 +94,8 @@ TEST_F(SerialLibraryThreads, UnloadingDuringADeliveryEndsTheReceiveThread) {
 // A host that has no platform layer of its own: the library runs on its own copy, initialised before first use.
 TEST(SerialLibrary, LoadsIntoAHostThatSharesNothingWithIt) {
   PtyPair pty;
-  std::string command = "WKAV_COM1=" + pty.path() + " " WKAV_BINARY_DIR "/tests/serial/wyser_host " WKAV_BINARY_DIR
+  ScratchDir folder;
+  std::string command = "cd " + folder.str() + " && WKAV_COM1=" + pty.path() + " " WKAV_BINARY_DIR "/tests/serial/wyser_host " WKAV_BINARY_DIR
                         "/apps/libwyser32.so";
   std::FILE* out = ::popen(command.c_str(), "r");
   ASSERT_NE(out, nullptr);

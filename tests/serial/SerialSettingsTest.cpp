@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "serial/CSerialApp.h"
+#include "tests/serial/PtyPair.h"
 #include "tests/serial/SerialTestSupport.h"
 
 using plat::Parity;
@@ -105,7 +106,8 @@ TEST(SerialSettings, SearchTakesTheFirstFolderThatHasTheFile) {
   ScratchDir exe, cwd, sys;
   SettingsFolders folders{exe.str(), cwd.str(), sys.str()};
   bool found = true;
-  EXPECT_EQ(findSettingsFile(folders, found), (exe / "WYSER.INI").string());
+  // None yet: the current directory's is the one to make.
+  EXPECT_EQ(findSettingsFile(folders, found), (cwd / "WYSER.INI").string());
   EXPECT_FALSE(found);
 
   writeFile(sys / "WYSER.INI", "");
@@ -129,35 +131,90 @@ TEST(SerialSettings, LoadingWithoutAFileUsesTheDefaultsAndCreatesOne) {
   EXPECT_EQ(s.flowControl, "Software");
   EXPECT_FALSE(s.log);
   EXPECT_FALSE(app.logOpen());
-  EXPECT_EQ(app.settingsPath(), (exe / "WYSER.INI").string());
+  EXPECT_EQ(app.settingsPath(), (cwd / "WYSER.INI").string());
   EXPECT_EQ(app.GetDefaultSerialPortNumber(), 1);
 
   SerialSettings back = readSerialSettings(app.settingsPath());
   EXPECT_EQ(back.portName, "COM1");
   EXPECT_EQ(back.flowControl, "Software");
-  std::string text = readFile(exe / "WYSER.INI");
+  std::string text = readFile(cwd / "WYSER.INI");
   EXPECT_NE(text.find("Protocol=NO"), std::string::npos) << text;
   EXPECT_NE(text.find("Port=1"), std::string::npos) << text;
-  EXPECT_FALSE(std::filesystem::exists(exe / "WYSER.LOG"));
+  EXPECT_FALSE(std::filesystem::exists(cwd / "WYSER.LOG"));
+  EXPECT_TRUE(std::filesystem::is_empty(exe.path()));
 }
 
 TEST(SerialSettings, WriteBackKeepsTheTextsAsHeld) {
-  ScratchDir exe;
-  writeFile(exe / "WYSER.INI", ini("Port=7\r\nBaudRate=38400x\r\nStopBits=1.5\r\nParity=even\r\n",
+  ScratchDir cwd;
+  writeFile(cwd / "WYSER.INI", ini("Port=7\r\nBaudRate=38400x\r\nStopBits=1.5\r\nParity=even\r\n",
                                    "Protocol=yes\r\n"));
-  CSerialApp app(CSerialApp::Options{{exe.str(), "", ""}, {}, nullptr});
-  std::string text = readFile(exe / "WYSER.INI");
+  CSerialApp app(CSerialApp::Options{{"", cwd.str(), ""}, {}, nullptr});
+  std::string text = readFile(cwd / "WYSER.INI");
   for (const char* line : {"Port=1", "BaudRate=38400x", "StopBits=1.5", "Parity=even", "Protocol=YES"})
     EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
   // The log is on, so it was created beside the settings.
   EXPECT_TRUE(app.logOpen());
-  EXPECT_TRUE(std::filesystem::exists(exe / "WYSER.LOG"));
+  EXPECT_TRUE(std::filesystem::exists(cwd / "WYSER.LOG"));
+}
+
+// The program folder of an installation is read only: the library reads a "WYSER.INI" found there first, but
+// writes nothing into it, neither a new settings file, nor the write-back, nor the log, nor a port switch.
+TEST(SerialSettings, AReadOnlyProgramFolderIsNeverWritten) {
+  struct Case {
+    const char* name;
+    std::string programFile;  // the program folder's "WYSER.INI"; empty: none
+    std::string madeIn;       // where the settings file is afterwards: "cwd" or "program"
+  };
+  const Case cases[] = {
+      {"no file anywhere: made in the current directory", "", "cwd"},
+      {"the program folder's, log on: read there, logged in the current directory",
+       ini("Port=3\r\nBaudRate=19200\r\n", "Protocol=YES\r\n"), "program"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir exe, cwd;
+    if (!c.programFile.empty()) writeFile(exe / "WYSER.INI", c.programFile);
+    const auto snapshot = [&] {
+      std::string listing;
+      for (const auto& entry : std::filesystem::directory_iterator(exe.path()))
+        listing += entry.path().filename().string() + ":" + readFile(entry.path()) + "|" +
+                   std::to_string(entry.last_write_time().time_since_epoch().count()) + "\n";
+      return listing;
+    };
+    const std::string before = snapshot();
+    std::filesystem::permissions(exe.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    {
+      CSerialApp app(CSerialApp::Options{{exe.str(), cwd.str(), ""}, {}, nullptr});
+      const std::filesystem::path expected = (c.madeIn == "cwd" ? cwd.path() : exe.path()) / "WYSER.INI";
+      EXPECT_EQ(app.settingsPath(), expected.string());
+      if (c.madeIn == "program") {
+        EXPECT_EQ(app.settings().portName, "COM3");
+        EXPECT_EQ(app.settings().baudRate, "19200");
+        EXPECT_TRUE(app.logOpen());
+        EXPECT_TRUE(std::filesystem::exists(cwd / "WYSER.LOG"));
+        EXPECT_FALSE(std::filesystem::exists(cwd / "WYSER.INI"));
+      } else {
+        EXPECT_TRUE(std::filesystem::exists(cwd / "WYSER.INI"));
+      }
+      // A port switch is stored only where the settings may be written.
+      PtyPair line;
+      plat::SerialLine::setPortPath(4, line.path());
+      EXPECT_EQ(app.SerialPortSetting(4, plat::kNoReceiver), 1);
+      app.ExitSerialPort();
+      plat::SerialLine::clearPortPaths();
+      if (c.madeIn == "cwd") {
+        EXPECT_NE(readFile(cwd / "WYSER.INI").find("Port=4"), std::string::npos);
+      }
+    }
+    std::filesystem::permissions(exe.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(snapshot(), before);
+  }
 }
 
 TEST(SerialSettings, AFailedWriteBackIsIgnored) {
   ScratchDir base;
   std::string missing = (base / "no-such-folder").string();
-  CSerialApp app(CSerialApp::Options{{missing, "", ""}, {}, nullptr});
+  CSerialApp app(CSerialApp::Options{{"", missing, ""}, {}, nullptr});
   EXPECT_EQ(app.settings().portName, "COM1");
   EXPECT_EQ(app.settingsPath(), missing + "/WYSER.INI");
   EXPECT_EQ(app.GetDefaultSerialPortNumber(), 1);

@@ -56,7 +56,7 @@ protected:
     {
         std::vector<std::string> command = {WKAV_SIMHOST, "--quit-at-end", "--log", log};
         command.insert(command.end(), options.begin(), options.end());
-        HostProcess host(command, environment, input, (dir / "output.txt").string());
+        HostProcess host(command, environment, input, "", (dir / "output.txt").string());
         return host.wait(120);
     }
 };

@@ -1,5 +1,7 @@
 #include "tests/simhost/HostFolder.h"
 
+#include "tests/support/DisplayHold.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -64,8 +66,9 @@ HostFolder::HostFolder(const std::string& name)
     ownerLock_ = LockFolder(dir);
     fs::create_directories(dir / "home");
     environment = {"HOME=" + (dir / "home").string(), "XDG_RUNTIME_DIR=" + (dir / "home").string()};
-    // Without a display (outside xvfb-run) the host still runs, drawing offscreen.
-    if (!std::getenv("DISPLAY")) environment.push_back("QT_QPA_PLATFORM=offscreen");
+    // Without a display (outside xvfb-run) the host still runs, drawing offscreen. With one, this process holds a
+    // connection while its hosts run: the server does not reset under them as they connect.
+    if (!std::getenv("DISPLAY") || !HoldDisplay()) environment.push_back("QT_QPA_PLATFORM=offscreen");
     log = (dir / "host.log").string();
 }
 

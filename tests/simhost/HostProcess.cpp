@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 HostProcess::HostProcess(const std::vector<std::string>& command, const std::vector<std::string>& environment,
-                         const std::string& input, const std::string& output)
+                         const std::string& input, const std::string& folder, const std::string& output)
 {
     const pid_t parent = ::getpid();
     pid_ = ::fork();
@@ -22,6 +22,7 @@ HostProcess::HostProcess(const std::vector<std::string>& command, const std::vec
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);
     for (const std::string& e : environment) ::putenv(const_cast<char*>(e.c_str()));
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(127);
     const int in = ::open(input.c_str(), O_RDONLY);
     const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in >= 0) ::dup2(in, STDIN_FILENO);

@@ -9,8 +9,10 @@
 
 class HostProcess {
 public:
+    // Started in the folder given (the test's own current directory when empty).
     HostProcess(const std::vector<std::string>& command, const std::vector<std::string>& environment,
-                const std::string& input = "/dev/null", const std::string& output = "/dev/null");
+                const std::string& input = "/dev/null", const std::string& folder = "",
+                const std::string& output = "/dev/null");
     ~HostProcess();
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;

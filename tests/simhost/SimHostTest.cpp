@@ -108,7 +108,10 @@ TEST_F(SimHost, TheZormillsCellAnswersLinesFromASerialLineIntoTheLogOnly)
     InstallHost();
     const std::string cell = CopyCell("ZORMILL.3DC");
     ASSERT_TRUE(ConnectSerialLine()) << "socat made no pseudo-terminals";
-    HostProcess host({HostPath(), "--serial", "--show-joints", "--log", log, cell}, environment);
+    // Started from its folder: the log of the serial library goes to the current directory (the program folder's
+    // settings are only read).
+    HostProcess host({HostPath(), "--serial", "--show-joints", "--log", log, cell}, environment, "/dev/null",
+                     dir.string());
     ASSERT_TRUE(WaitForText(log, "# serial line open", 60)) << ReadText(log);
 
     const int peer = OpenFarEnd();

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tests/support/DisplayHold.h"
+
 class XDisplayApp final : public ::testing::Environment {
 public:
     static constexpr const char* kNoDisplay = "no X display: these tests draw on one (run them under xvfb-run)";
@@ -20,6 +22,8 @@ public:
     void SetUp() override
     {
         if (!std::getenv("DISPLAY")) return;
+        // A server that is resetting just now takes the connection a moment later.
+        if (!HoldDisplay()) return;
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         static int argc = 1;
         static char* argv[] = {const_cast<char*>(name_), nullptr};

@@ -1,7 +1,10 @@
 // The Tunedeck sheet over the program INI: the card address kept in step with the key store, what OK
 // and Cancel write, the units of the feed, the fields' checks, the spin ranges and the Defaults buttons.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QTest>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 
 #include "TunedeckRig.h"
 #include "config/CPropControl.h"
@@ -163,6 +167,73 @@ TEST_F(TunedeckSheet, AFieldThatDoesNotReadKeepsTheSheetAndItsPageOpen)
     EXPECT_TRUE(sheet->SetActivePage(2));
     sheet->accept();
     EXPECT_EQ(IniValue("Settings", "DefaultRunFeed"), "12.5");
+}
+
+// Cancel closes and writes nothing, also after a number that does not read: clicked with the mouse (the focus
+// leaves the field for the button), after the field's message was shown, or from the keyboard. The message says
+// which field it means.
+TEST_F(TunedeckSheet, CancelAfterABadNumberClosesAndTheMessageNamesTheField)
+{
+    WriteIni("[Settings]\nDefaultRunFeed=10\n");
+    ASSERT_TRUE(Start());
+    const auto before = IniText();
+    const struct {
+        const char* how;
+        std::function<void(CConfigureSheet&, QLineEdit*)> cancel;
+        const char* field;  // the field named by a message shown before Cancel; none: no message
+    } cases[] = {
+        {"clicked at once", [](CConfigureSheet&, QLineEdit*) {}, nullptr},
+        {"after Tab showed the message",
+         [](CConfigureSheet&, QLineEdit* edit) { QTest::keyClick(edit, Qt::Key_Tab); }, "Default Run Feedrate"},
+        {"after OK showed the message", [](CConfigureSheet& sheet, QLineEdit*) { sheet.accept(); },
+         "Default Run Feedrate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto sheet = Sheet();
+        sheet->show();
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+        ASSERT_TRUE(sheet->SetActivePage(1));
+        QLineEdit* feed = sheet->GeneralPage()->RunFeedEdit();
+        feed->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), feed);
+        feed->selectAll();
+        QTest::keyClicks(feed, "12x");
+        const std::size_t boxes = BoxTexts().size();
+        c.cancel(*sheet, feed);
+        if (c.field) {
+            ASSERT_EQ(BoxTexts().size(), boxes + 1);
+            EXPECT_NE(BoxTexts().back().find(std::string("\n\nField: ") + c.field), std::string::npos)
+                << BoxTexts().back();
+        }
+        const std::size_t shown = BoxTexts().size();
+        QPushButton* cancel = sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_EQ(BoxTexts().size(), shown) << "a message stood between Cancel and the closing";
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_EQ(sheet->result(), QDialog::Rejected);
+        EXPECT_EQ(IniText(), before);
+    }
+    // Escape cancels the same way.
+    auto sheet = Sheet();
+    sheet->show();
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+    ASSERT_TRUE(sheet->SetActivePage(1));
+    sheet->GeneralPage()->LFactorEdit()->setText("x");
+    sheet->GeneralPage()->LFactorEdit()->setFocus();
+    QTest::keyClick(sheet.get(), Qt::Key_Escape);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(IniText(), before);
+    // The other number field is named by its own label.
+    auto named = Sheet();
+    ASSERT_TRUE(named->SetActivePage(1));
+    named->GeneralPage()->LFactorEdit()->setText("x");
+    named->accept();
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_NE(BoxTexts().back().find("\n\nField: Default L-Factor (Arc Interpolation)"), std::string::npos)
+        << BoxTexts().back();
 }
 
 TEST_F(TunedeckSheet, SpinRangesAndDefaultsButtons)

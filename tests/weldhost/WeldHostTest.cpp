@@ -38,7 +38,7 @@ protected:
 TEST_F(WeldHost, TheTranscriptOverASerialLineGivesTheSameReplies)
 {
     ASSERT_TRUE(ConnectSerialLine()) << "socat made no pseudo-terminals";
-    HostProcess host({HostPath(), "--serial", "--log", log, cell}, environment);
+    HostProcess host({HostPath(), "--serial", "--log", log, cell}, environment, "/dev/null", dir.string());
     ASSERT_TRUE(WaitForText(log, "# serial line open", 60)) << ReadText(log);
 
     const int peer = OpenFarEnd();

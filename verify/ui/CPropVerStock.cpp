@@ -11,6 +11,7 @@
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
 #include "platform/Profile.h"
+#include "shell/widgets/ReadOnlyField.h"
 
 namespace {
 
@@ -67,10 +68,11 @@ void CPropVerStock::OnSetActive() {
                              s.initToolPos[1], s.initToolPos[2]};
     const int ids[] = {kStockX, kStockY, kStockZ, kSpacerZ, kOriginX, kOriginY, kOriginZ, kStartX, kStartY, kStartZ};
     for (int k = 0; k < 10; ++k) AddField(ids[k], kExpression | CSmartEditSite::kLength, values[k]);
-    // The machine cell's stock and vise dialogs set the sizes there.
+    // The machine cell's stock and vise dialogs set the sizes there: the fields show them, and look it.
     if (edition_ != 0)
       for (int id : {kStockX, kStockY, kStockZ, kSpacerZ})
-        if (auto* edit = qobject_cast<QLineEdit*>(Control(id))) edit->setReadOnly(true);
+        ShowAsReadOnly(qobject_cast<QLineEdit*>(Control(id)),
+                       "Set with the stock set-up of the 3D cell (Setup, Stock & Vise; Stock & Clamps on the router).");
   }
   CPropVerifyBase::OnSetActive();
 }

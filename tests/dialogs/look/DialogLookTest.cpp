@@ -58,6 +58,7 @@
 #include "tests/support/ShellRig.h"
 #include "tests/dialogs/look/DialogLook.h"
 #include "tests/support/XDisplayApp.h"
+#include "tests/shell/state/TempFolder.h"
 
 namespace {
 
@@ -277,9 +278,8 @@ TEST_F(DialogLook, OffsetsCoordinateSystemsLimitsAndSpindle)
 
 TEST_F(DialogLook, SetAxisToZeroForEachAxis)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "dialogslook-zero";
-    std::filesystem::create_directories(folder);
-    AppProfile profile(folder, "ZORMILL.INI", "WZORMILL");
+    const TempFolder folder;  // of this process alone: test runs side by side share no profile
+    AppProfile profile(folder.path, "ZORMILL.INI", "WZORMILL");
     CDlgZeroposAdv zero(&context, nullptr, &profile);
     zero.toolRadius = 0.25;
     Look(zero, "zero-x");

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "core/machine/CControl.h"
@@ -207,6 +208,43 @@ TEST_F(CoordSystemsDialog, ADragResolutionOfZeroAndNegativeOffsetsStayWithinTheP
         Click(d, 2);
     });
     ASSERT_TRUE(Run(cmd::CoordSetup));
+}
+
+// On a first start every user system stands at 0: the previews show each name where it can be read, none on another,
+// the edited system's next to its mark; so too for systems near one another.
+TEST_F(CoordSystemsDialog, NamesOfSystemsAtOnePlaceAreEachReadable)
+{
+    Start();
+    for (const bool near : {false, true}) {
+        SCOPED_TRACE(near ? "systems near one another" : "every system at 0");
+        for (std::size_t i = 1; i <= 6; ++i) context->coordSystems[i] = {near ? 0.01 * double(i) : 0.0, 0, 0, 0};
+        OnDialog<CDlgSetupCS>([](CDlgSetupCS& d) {
+            ASSERT_TRUE(d.SelectSystem(2));   // G56 edited: its name goes next to the mark, the others round it
+            for (const TextCellSource* preview : {static_cast<const TextCellSource*>(d.PreviewXY()),
+                                                  static_cast<const TextCellSource*>(d.PreviewZ())}) {
+                const std::vector<TextCell> names = preview->TextCells();
+                ASSERT_EQ(names.size(), 6u);
+                for (std::size_t a = 0; a < names.size(); ++a) {
+                    EXPECT_GE(names[a].room.height(), QFontMetrics(names[a].font).height()) << names[a].text.toStdString();
+                    for (std::size_t b = a + 1; b < names.size(); ++b)
+                        EXPECT_FALSE(names[a].room.intersects(names[b].room))
+                            << names[a].text.toStdString() << " on " << names[b].text.toStdString();
+                }
+            }
+            // The edited system's name right above its mark.
+            const std::vector<TextCell> names = d.PreviewXY()->TextCells();
+            const int editing = d.EditingIndex();
+            ASSERT_GE(editing, 0);
+            const auto row = static_cast<std::size_t>(editing);
+            const QPointF mark = d.PreviewXY()->PointOf(d.table[row][0], d.table[row][1]);
+            const auto edited = std::find_if(names.begin(), names.end(),
+                                             [&](const TextCell& c) { return c.text == d.SystemName(editing); });
+            ASSERT_NE(edited, names.end());
+            EXPECT_LE(std::fabs(edited->room.bottom() - (mark.y() - 7)), 2) << edited->room.bottom() << " " << mark.y();
+            Click(d, 2);
+        });
+        ASSERT_TRUE(Run(cmd::CoordSetup));
+    }
 }
 
 TEST_F(CoordSystemsDialog, CurrentPosZeroCopyAndPasteFillTheSelectedSystem)

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTimer>
 #include <algorithm>
+#include <fstream>
 
 #include "core/base/GeomLib.h"
 #include "core/context/MachineContext.h"
@@ -188,6 +191,42 @@ TEST(Application, ExitJoinsWorkersBeforeTheMachineAndRestartsOnlyWhenAsked)
     EXPECT_EQ(started[0].arguments[1], "WKAVStepAppMutex");
 }
 
+// The restart helper as the program really starts it: its command line the program and the mutex only, the
+// simulation that "-MT" chose in its environment, and none after a change of mode to On-Line.
+TEST(Application, RestartHelperGetsTheForcedSimulationInItsEnvironment)
+{
+    for (const bool online : {false, true}) {
+        SCOPED_TRACE(online ? "after On-Line" : "after a restart from -MT");
+        ShellRig rig;
+        const std::filesystem::path seen = rig.root / "helper-saw.txt";
+        {
+            std::ofstream helper(rig.env.programFolder / "rekindler");
+            helper << "#!/bin/sh\n{ for a in \"$@\"; do echo \"arg:$a\"; done; echo \"simulation:$" << kSimulationVariable
+                   << "\"; } > '" << seen.string() << ".part' && mv '" << seen.string() << ".part' '" << seen.string()
+                   << "'\n";
+        }
+        std::filesystem::permissions(rig.env.programFolder / "rekindler", std::filesystem::perms::owner_all);
+        auto app = rig.Started({"-MT"});
+        ASSERT_NE(app, nullptr);
+        app->startProcess = nullptr;
+        if (online) {
+            rig.op.QueueAnswer(AnswerYes);
+            app->SetMachineMode(1);
+        } else {
+            app->SetAppFlags(kAppRestart);
+        }
+        app->ExitInstance();
+        ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(seen); }));
+        std::ifstream file(seen);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0].rfind("arg:/", 0), 0u);
+        EXPECT_EQ(lines[1], "arg:WKAVStepAppMutex");
+        EXPECT_EQ(lines[2], online ? "simulation:" : "simulation:1");
+    }
+}
+
 TEST(Application, ClosingDuringStartUpSkipsTheMachineShutDown)
 {
     ShellRig rig;
@@ -235,6 +274,68 @@ TEST(Application, CtrlSpaceStopsFromInsideAModalDialog)
     dialog.exec();
     EXPECT_EQ(stop.count(), 1);
     app->ExitInstance();
+}
+
+// A Ctrl+Space whose release never arrives here (it went to another window, or to none of this program's)
+// stops holding once the program can know it missed the release.
+TEST(Application, CtrlSpaceWhoseReleaseNeverArrivesIsNotHeldAfterwards)
+{
+    TestApplication();
+    ShellOperator op;
+    QWidget window;
+    auto* first = new QLineEdit(&window);
+    auto* second = new QLineEdit(&window);
+    second->move(0, 40);
+    QWidget other;
+    const struct {
+        const char* missed;
+        std::function<void()> happen;
+    } cases[] = {
+        {"the focus moved to another control", [&] { second->setFocus(); }},
+        {"the focus moved to another window (the stop box)",
+         [&] {
+             other.show();
+             other.activateWindow();
+             QApplication::setActiveWindow(&other);
+         }},
+        {"the window was deactivated",
+         [&] {
+             QEvent deactivate(QEvent::WindowDeactivate);
+             QApplication::sendEvent(&window, &deactivate);
+         }},
+        {"the mouse was pressed without Ctrl",
+         [&] {
+             QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                               Qt::NoModifier);
+             QApplication::sendEvent(first, &click);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missed);
+        other.hide();
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        first->setFocus();
+        QCoreApplication::processEvents();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, " ");
+        QApplication::sendEvent(first, &press);
+        ASSERT_EQ(op.KeyState() & kKeyCtrlSpace, kKeyCtrlSpace);
+        c.happen();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(op.KeyState() & kKeyCtrlSpace, 0u);
+    }
+    // Held with nothing missed, it stays held until its release.
+    first->setFocus();
+    QCoreApplication::processEvents();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, " ");
+    QApplication::sendEvent(first, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::ControlModifier);
+    QApplication::sendEvent(first, &move);
+    EXPECT_EQ(op.KeyState() & kKeyCtrlSpace, kKeyCtrlSpace);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::ControlModifier, " ");
+    QApplication::sendEvent(first, &release);
+    EXPECT_EQ(op.KeyState() & kKeyCtrlSpace, 0u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "shell/settings/CDlgSaveDefault.h"
 #include "shell/widgets/CMyFileDlg.h"
 #include "tests/support/QtTestMain.h"
+#include "tests/shell/state/TempFolder.h"
 
 // The version this test program carries, as the control programs carry theirs.
 __attribute__((section(".korvanta_version"), used)) static const char kTestVersion[] = "FileVersion=9.8.7";
@@ -106,7 +107,8 @@ TEST(FolderPicker, AnswersTheChosenFolder)
 TEST(ShellUtilitiesTest, WritesAResourceToAFile)
 {
     TestApplication();
-    const auto file = std::filesystem::temp_directory_path() / "written-resource.txt";
+    const TempFolder folder;
+    const auto file = folder / "written-resource.txt";
     std::ofstream(file) << "old and longer content that must go";
     ASSERT_EQ(WriteResourceToFile(7, "TEXT", file), 1);
     std::ifstream in(file, std::ios::binary);
@@ -114,7 +116,6 @@ TEST(ShellUtilitiesTest, WritesAResourceToAFile)
     EXPECT_EQ(text, "line one\r\nline two\r\n");
     EXPECT_EQ(WriteResourceToFile(8, "TEXT", file), 0);
     EXPECT_EQ(WriteResourceToFile(7, "TEXT", "/nonexistent-folder/x"), 0);
-    std::filesystem::remove(file);
 }
 
 TEST(ShellUtilitiesTest, VersionTextOfAProgramFile)
@@ -123,13 +124,13 @@ TEST(ShellUtilitiesTest, VersionTextOfAProgramFile)
     EXPECT_EQ(GetFileVersionText("/proc/self/exe", text), 0u);
     EXPECT_EQ(text, "9.8.7");
     EXPECT_STREQ(kTestVersion + 12, "9.8.7");
-    const auto file = std::filesystem::temp_directory_path() / "not-a-program.txt";
+    const TempFolder folder;
+    const auto file = folder / "not-a-program.txt";
     std::ofstream(file) << "plain text";
     EXPECT_EQ(GetFileVersionText(file, text), kVersionInvalidArg);
     EXPECT_TRUE(text.empty());
     EXPECT_EQ(GetFileVersionText("/bin/sh", text), kVersionInvalidArg);  // a program without a version
     EXPECT_EQ(GetFileVersionText("/nonexistent", text), kVersionInvalidArg);
-    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "shell/widgets/CDlgBase.h"
 #include "shell/widgets/CSmartEditSite.h"
 #include "tests/support/QtTestMain.h"
+#include "tests/shell/state/TempFolder.h"
 
 namespace {
 
@@ -92,9 +93,8 @@ TEST_F(EditFields, ValuesShowInTheirUnitsWithoutTrailingZeros)
 
 TEST_F(EditFields, PrecisionsComeFromTheProgramIni)
 {
-    const auto folder = std::filesystem::temp_directory_path() / "editfields-precision";
-    std::filesystem::create_directories(folder);
-    AppProfile profile(folder, "ZORMILL.INI", "WZORMILL");
+    const TempFolder folder;
+    AppProfile profile(folder.path, "ZORMILL.INI", "WZORMILL");
     profile.WriteProfileInt("Defaults", "ValueDispPrec", 2);
     profile.WriteProfileInt("Defaults", "AngleDispPrec", 12);  // held to a single digit
     context.degreesPerUnit = 1;
@@ -103,7 +103,6 @@ TEST_F(EditFields, PrecisionsComeFromTheProgramIni)
     EXPECT_EQ(dialog.AnglePrecision(), 9);
     dialog.AddField(kField, CSmartEditSite::kLength, 1.23456);
     EXPECT_EQ(dialog.edit->text(), "1.23");
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(EditFields, EntriesReadAsExpressionsOrLeadingNumbersAndAreHeldInRange)

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTimer>
 #include <QCoreApplication>
@@ -112,6 +113,31 @@ TEST_F(RunFixture, RunFromTheMenuMovesTheMachineAndReleasesTheDocument)
     EXPECT_FALSE(doc->InUse());
     EXPECT_FALSE(doc->View()->isReadOnly() != app->Prefs().lockFiles);
     EXPECT_FALSE(context->flags.load() & kFlagRunning);
+}
+
+// While the stop text is on the screen the run is over: the status bar no longer says "Running".
+TEST_F(RunFixture, TheStatusBarSaysNothingOfRunningWhileTheStopTextIsShown)
+{
+    Start(1);
+    std::vector<QString> statusAtBox;
+    app->Operator()->SetMessageBoxAnswerer([&](const MessageBoxRequest& box) {
+        boxes.push_back(box.text);
+        statusAtBox.push_back(frame->StatusText());
+        return DefaultAnswer(box);
+    });
+    CNCDoc* doc = Open("PART.NC", "G90 G0 X0.5\nM30\n");
+    ASSERT_NE(doc, nullptr);
+    for (const int command : {cmd::RunContinue, cmd::Verify}) {
+        statusAtBox.clear();
+        frame->Commands().UpdateAll();
+        ASSERT_TRUE(frame->Commands().Execute(command));
+        EXPECT_TRUE(frame->StatusText().contains(command == cmd::Verify ? "Verifying 'PART.NC'" : "Running 'PART.NC'"))
+            << frame->StatusText().toStdString();
+        ASSERT_TRUE(WaitForEnd());
+        ASSERT_EQ(statusAtBox.size(), 1u);
+        EXPECT_FALSE(statusAtBox[0].contains("Running") || statusAtBox[0].contains("Verifying"))
+            << statusAtBox[0].toStdString();
+    }
 }
 
 TEST_F(RunFixture, StartLineAndErrorPositionReachTheEditor)
@@ -285,6 +311,52 @@ TEST_F(RunFixture, CtrlSpaceStopsAVerification)
     EXPECT_EQ(LastRunStopCode(), 2);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Operator Requested Stop");
+}
+
+// Ctrl+Space stops a run; its release goes to the stop box that comes up and never reaches the main window.
+// The next run, verification and estimate are not stopped by the keys that are up by now.
+TEST_F(RunFixture, AStopWhoseReleaseNeverArrivesStopsOnlyThatRun)
+{
+    Start(1);
+    app->Operator()->SetMessageBoxAnswerer([this](const MessageBoxRequest& box) {
+        boxes.push_back(box.text);
+        // The box takes the focus as the real one does, and is answered at once.
+        QMessageBox shown(QMessageBox::Information, "Zormill", QString::fromStdString(box.text), QMessageBox::Ok, frame);
+        QTimer::singleShot(0, &shown, [&shown] {
+            shown.activateWindow();
+            QApplication::setActiveWindow(&shown);
+            QTimer::singleShot(0, &shown, [&shown] { shown.accept(); });
+        });
+        shown.exec();
+        return DefaultAnswer(box);
+    });
+    frame->show();
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame);
+    CNCDoc* doc = Open("LONG.NC", "G90 G1 X2 F20\nG1 X0\nM30\n");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(frame->Commands().Execute(cmd::RunContinue));
+    ASSERT_TRUE(PumpUntil([&] { return X() > 0.01; }));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, " ");
+    QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : frame, &press);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(LastRunStopCode(), 2);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Operator Requested Stop");
+    EXPECT_EQ(app->Operator()->KeyState() & kKeyCtrlSpace, 0u);
+
+    CNCDoc* shortOne = Open("SHORT.NC", "G90 G1 X0.1 F60\nM30\n");
+    ASSERT_NE(shortOne, nullptr);
+    startLine = 1;
+    for (const int command : {cmd::RunContinue, cmd::Verify}) {
+        SCOPED_TRACE(command == cmd::Verify ? "verify" : "run");
+        boxes.clear();
+        frame->Commands().UpdateAll();
+        ASSERT_TRUE(frame->Commands().Execute(command));
+        ASSERT_TRUE(WaitForEnd());
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), "Normal Program Stop");
+    }
 }
 
 TEST(MessageBar, StatusTextsTakeTheirColoursAndClear)

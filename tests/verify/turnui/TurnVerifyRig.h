@@ -134,7 +134,8 @@ struct TurnVerifyRig : VerifyProgramFixture {
         EXPECT_TRUE(TurnProfile::Match(runs, check.runs, tolerance, text))
             << sample.program << " at Z" << check.z << (side > 0 ? " above" : " below") << " the axis: " << text;
       }
-    if (::testing::Test::HasFailure()) shown.save(QString("/tmp/turn-verify-%1.png").arg(sample.program));
+    if (::testing::Test::HasFailure())
+        shown.save(QString("/tmp/turn-verify-%1-%2.png").arg(sample.program).arg(QCoreApplication::applicationPid()));
   }
 
   CTurnVerifyFrame* verifyFrame = nullptr;

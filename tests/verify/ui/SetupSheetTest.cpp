@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <cstdlib>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -159,9 +161,21 @@ TEST_F(SetupSheet, StockSizesAreCheckedAgainstTheFixturesLimits) {
     CDlgVerSetup sheet(folder / "ZORMILL.INI", 1);
     EXPECT_EQ(Run(sheet, 1, [](CDlgVerSetup& s) {
                 CPropVerStock* page = s.StockPage();
-                // With the machine cell the sizes come from its dialogs.
-                EXPECT_TRUE(page->findChild<QLineEdit*>("1134")->isReadOnly());
-                EXPECT_FALSE(page->findChild<QLineEdit*>("1137")->isReadOnly());
+                // With the machine cell the sizes come from its dialogs: their fields take no typing and look it,
+                // on the dialog's face where an editable field is white, and say where the sizes are set.
+                for (const char* id : {"1134", "1135", "1136", "1140"}) {
+                  const QLineEdit* size = page->findChild<QLineEdit*>(id);
+                  EXPECT_TRUE(size->isReadOnly()) << id;
+                  EXPECT_EQ(size->palette().color(QPalette::Base), size->palette().color(QPalette::Window)) << id;
+                  EXPECT_TRUE(size->toolTip().contains("Stock & Vise")) << id;
+                }
+                if (const char* shots = std::getenv("WKAV_SCREENSHOTS"); shots && GetMachineContext()->units.load() == 0) {
+                  QDir().mkpath(shots);
+                  s.grab().save(QString::fromLocal8Bit(shots) + "/dialog-verify-settings-stock.png");
+                }
+                const QLineEdit* origin = page->findChild<QLineEdit*>("1137");
+                EXPECT_FALSE(origin->isReadOnly());
+                EXPECT_NE(origin->palette().color(QPalette::Base), page->findChild<QLineEdit*>("1134")->palette().color(QPalette::Base));
                 EXPECT_DOUBLE_EQ(page->StockLimit()[0], 6);
                 page->findChild<QLineEdit*>("1134")->setText(
                     GetMachineContext()->units.load() == 1 ? "177.8" : "7");  // 7 inches

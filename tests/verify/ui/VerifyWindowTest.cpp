@@ -133,8 +133,10 @@ TEST_F(VerifyWindow, AVerifiedSampleShowsTheSolidThatSolidpngDraws) {
   const QImage expected = drawn.copy(0, 2, drawn.width(), drawn.height() - 2);
   EXPECT_LT(Differing(shown, expected), 0.01);
   if (HasFailure()) {
-    shown.save("/tmp/verify-window-shown.png");
-    expected.save("/tmp/verify-window-expected.png");
+    // Kept for a look, under names of this process.
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    shown.save("/tmp/verify-window-shown-" + pid + ".png");
+    expected.save("/tmp/verify-window-expected-" + pid + ".png");
   }
   EXPECT_TRUE(boxes.empty() || boxes.back() == "Normal Program Stop");
 }
