@@ -40,6 +40,7 @@
 #include "dialogs/setup/CDlgRefPt.h"
 #include "dialogs/wizards/CWizardRefPt.h"
 #include "dialogs/operating/CDlgJog.h"
+#include "shell/widgets/CODCheckBox.h"
 #include "dialogs/commands/OperatingCommands.h"
 #include <QLabel>
 #include <QTest>
@@ -326,7 +327,9 @@ TEST_P(LatheProgram, AStartWithTheTailstockInNeverMovesTheMachine)
     const std::filesystem::path ini = app_->ProgramIniPath();
     const double base = plat::Profile(ini).GetDouble("Graphic", "TailStockBase", 0);
     EXPECT_GT(base, 0);
-    if (GetParam() == ProgramId::Zorlathe) EXPECT_LT(base, 4 * 25.4) << "kept clear of the carriage";
+    if (GetParam() == ProgramId::Zorlathe) {
+        EXPECT_LT(base, 4 * 25.4) << "kept clear of the carriage";
+    }
 
     boxes_.clear();
     Restart();
