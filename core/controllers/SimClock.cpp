@@ -51,13 +51,6 @@ int64_t SimClock::Now()
     return current_;
 }
 
-int64_t SimClock::Passed() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (paused_) return accumulated_;
-    return accumulated_ + (TickMs() - lastTick_) * speed_ / 100;
-}
-
 void SimClock::SetSpeed(int percent)
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -31,9 +31,6 @@ public:
 
     // The simulated time now (ms), jitter included; the last reading again while paused or at speed 0.
     int64_t Now();
-    // The simulated time that has passed (ms), without the jitter of a reading: for measuring a stretch of
-    // simulated time between two moments, which readings' jitter would lengthen.
-    int64_t Passed() const;
     // Percent of real time; time already passed keeps the rate it passed at.
     void SetSpeed(int percent);
     int Speed() const;

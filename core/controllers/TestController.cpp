@@ -35,14 +35,6 @@ struct SimMachine {
     QueueNode directNode;
     SimMoveData directData;
     char cardPlaceholder = 0;
-    // The run's last move ends at runMoveEnd. The run notices that end only when it next looks (up to one sleep
-    // of its loop later): its next move then starts as if the run had noticed at once, from runMoveEnd plus the
-    // simulated time the run spent after it noticed (runMoveSeen). The simulated machine goes straight on from
-    // where the last move ended, as a machine with its moves queued does, and a program of many short moves or
-    // arc segments takes the time its feeds give it.
-    int64_t runMoveEnd = 0;
-    int64_t runMoveSeen = 0;
-    bool runMoveOver = false;   // the run saw its last move end; the next goes on from it
 };
 
 SimMachine& Sim()
@@ -59,23 +51,19 @@ void MarkChanged(MachineContext* context, int axis) { context->axes[static_cast<
 
 // --- motion -------------------------------------------------------------------------------------
 
-// Starts the block's moving axes at the simulated time `at`; the time the last of them ends.
-int64_t StartSimMoveLocked(SimMachine& sim, const CommandBlock* block, const SimMoveData& data, int64_t at)
+void StartSimMoveLocked(SimMachine& sim, const CommandBlock* block, const SimMoveData& data)
 {
-    int64_t last = at;
     const AxisVector* end = GetBlockEndPoint(const_cast<CommandBlock*>(block));
-    if (!end) return last;
+    if (!end) return;
     for (int i = 0; i < sim.axisCount; ++i) {
         if (!(end->mask & (1u << i))) continue;
         SimAxisMotion& axis = sim.axes[static_cast<size_t>(i)];
-        axis.start = at;
+        axis.start = sim.clock.Now();
         axis.end = axis.start + data.duration[static_cast<size_t>(i)];
         axis.msPerUnit = data.msPerUnit[static_cast<size_t>(i)];
         axis.target = data.target[static_cast<size_t>(i)];
         axis.moving = true;
-        last = std::max(last, axis.end);
     }
-    return last;
 }
 
 void StartSimMove(const CommandBlock* block, const SimMoveData* data)
@@ -83,24 +71,8 @@ void StartSimMove(const CommandBlock* block, const SimMoveData* data)
     if (!block || !data) return;
     SimMachine& sim = Sim();
     std::lock_guard<std::mutex> guard(sim.lock);
-    StartSimMoveLocked(sim, block, *data, sim.clock.Now());
+    StartSimMoveLocked(sim, block, *data);
 }
-
-// A move of the run: it starts where the run's last move ended on the simulated clock, later only by the time
-// the run spent after it saw that end (never later than now: an axis never runs backwards).
-void StartRunMove(const CommandBlock* block, const SimMoveData* data)
-{
-    if (!block || !data) return;
-    SimMachine& sim = Sim();
-    std::lock_guard<std::mutex> guard(sim.lock);
-    const int64_t now = sim.clock.Now();
-    const int64_t at =
-        sim.runMoveOver ? std::min(now, sim.runMoveEnd + (sim.clock.Passed() - sim.runMoveSeen)) : now;
-    sim.runMoveOver = false;
-    sim.runMoveEnd = StartSimMoveLocked(sim, block, *data, at);
-}
-
-void ForgetRunMoveLocked(SimMachine& sim) { sim.runMoveOver = false; }
 
 void StopSimMotion(MachineContext* context)
 {
@@ -110,7 +82,6 @@ void StopSimMotion(MachineContext* context)
         sim.axes[static_cast<size_t>(i)].moving = false;
         MarkChanged(context, i);
     }
-    ForgetRunMoveLocked(sim);
 }
 
 bool AnyAxisMoving()
@@ -122,9 +93,11 @@ bool AnyAxisMoving()
     return false;
 }
 
-// The axes moved on to the simulated time `now`; a move whose end has come is over, on its target.
-void AdvanceSimAxesLocked(SimMachine& sim, MachineContext* context, int64_t now)
+int UpdateSimPositions(MachineContext* context)
 {
+    SimMachine& sim = Sim();
+    std::lock_guard<std::mutex> guard(sim.lock);
+    const int64_t now = sim.clock.Now();
     for (int i = 0; i < sim.axisCount; ++i) {
         SimAxisMotion& axis = sim.axes[static_cast<size_t>(i)];
         if (!axis.moving) continue;
@@ -144,31 +117,7 @@ void AdvanceSimAxesLocked(SimMachine& sim, MachineContext* context, int64_t now)
         MarkChanged(context, i);
         axis.start = t;
     }
-}
-
-int UpdateSimPositions(MachineContext* context)
-{
-    SimMachine& sim = Sim();
-    std::lock_guard<std::mutex> guard(sim.lock);
-    AdvanceSimAxesLocked(sim, context, sim.clock.Now());
     return 1;
-}
-
-// The run's own look at its move in progress: the axes are read on the simulated clock (the machine poll's
-// pass, every 100 ms, only refreshes what the windows show), so a move is over as soon as its time is. Its
-// positions are then marked changed for the next publishing pass, and the run's next move goes on from its end.
-bool RunMoveDone(MachineContext* context)
-{
-    SimMachine& sim = Sim();
-    std::lock_guard<std::mutex> guard(sim.lock);
-    AdvanceSimAxesLocked(sim, context, sim.clock.Now());
-    for (int i = 0; i < sim.axisCount; ++i)
-        if (sim.axes[static_cast<size_t>(i)].moving) return false;
-    if (!sim.runMoveOver) {
-        sim.runMoveOver = true;
-        sim.runMoveSeen = sim.clock.Passed();
-    }
-    return true;
 }
 
 // --- output and limit hooks ---------------------------------------------------------------------
@@ -364,13 +313,6 @@ int SimResumeAfterWait(MachineContext* context)
 
 // --- the hook table -----------------------------------------------------------------------------
 
-void ForgetRunMove()
-{
-    SimMachine& sim = Sim();
-    std::lock_guard<std::mutex> guard(sim.lock);
-    ForgetRunMoveLocked(sim);
-}
-
 int UpdatePosition(MachineContext* c) { return UpdateSimPositions(c); }
 int Abort(MachineContext* c)
 {
@@ -435,13 +377,11 @@ int RunStartHook(MachineContext* c, int)
         for (int kind : {3, 4, 5, 6, 7, 13, 21, 22, 25, 26, 32, 33, 34, 60})
             engine->dropWhileStarting.set(static_cast<size_t>(kind));
     }
-    ForgetRunMove();
     Sim().clock.Pause(false);
     return 1;
 }
 int RunEndHook(MachineContext*)
 {
-    ForgetRunMove();
     Sim().clock.Pause(false);
     return 1;
 }
@@ -580,7 +520,6 @@ void ResetSimMotion(MachineContext* context)
         sim.axes[static_cast<size_t>(i)] = SimAxisMotion{};
         MarkChanged(context, i);
     }
-    ForgetRunMoveLocked(sim);
 }
 
 int SimAxisCount() { return Sim().axisCount; }
@@ -608,7 +547,6 @@ int SetupTestController(MachineContext* context)
         std::lock_guard<std::mutex> guard(sim.lock);
         sim.axisCount = MaxAxes() < 4 ? 2 : 3;
         sim.axes = {};
-        ForgetRunMoveLocked(sim);
         sim.directNode = QueueNode{};
         sim.directData = SimMoveData{};
     }
@@ -703,9 +641,9 @@ int SimMoveHandler(void* context, BlockLink* item, int phase)
         return 1;
     }
     case 1:
-        StartRunMove(node->block, static_cast<SimMoveData*>(node->controllerData));
+        StartSimMove(node->block, static_cast<SimMoveData*>(node->controllerData));
         return 1;
-    case 2: return RunMoveDone(c) ? 1 : 0;
+    case 2: return AnyAxisMoving() ? 0 : 1;
     default: return 1;
     }
 }

@@ -2,11 +2,8 @@
 // TestController: the simulated controller ("Simulation Mode"). It fills the context's hook table with
 // functions that move the axes on a simulated clock instead of a motion card: every feed or rapid move gets
 // a duration per axis, the axis positions advance with the clock whenever they are read (slot 1, which the
-// machine poll runs every 100 ms for the windows, and the run's own look at its move in progress), soft limits
-// act as limit switches (inputs 2 and 3), and inputs and outputs exist only in the context's sets. Feed
-// override sets the speed of the clock; a feedhold stops it. A run's move is over as soon as its time on the
-// simulated clock is, and the run's next move goes on from that moment: a program takes the time its feeds
-// give it, however many short moves and arc segments it makes.
+// machine poll runs every 100 ms), soft limits act as limit switches (inputs 2 and 3), and inputs and outputs
+// exist only in the context's sets. Feed override sets the speed of the clock; a feedhold stops it.
 //
 //   RegisterTestController();                // the driver of controller type 0
 //   InitMachineContext(&context, kControllerTest);
@@ -53,8 +50,8 @@ int SetupTestController(MachineContext* context);
 void RegisterTestController();
 const ControllerHooks& TestControllerHooks();
 
-// The block handler of kinds 3 and 4: prepares (4), starts (1) and polls (2, reading the axes on the clock) the
-// simulated move; phase 6 goes to the default handler; a program that passed a soft limit ends with stop code 2.
+// The block handler of kinds 3 and 4: prepares (4), starts (1) and polls (2) the simulated move; phase 6 goes
+// to the default handler; a program that passed a soft limit ends with stop code 2.
 int SimMoveHandler(void* context, BlockLink* item, int phase);
 // Phase 4's arithmetic: the block's moving axes (its end-point mask is cut to them), their speeds, times and
 // targets. Public so that its numbers can be checked directly.

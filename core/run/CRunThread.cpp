@@ -132,15 +132,10 @@ void CRunThread::RunLoop(MachineContext* context)
         // Verifications and estimates run flat out: nothing waits for another thread, in either time.
         const uint64_t before = engine ? engine->progress : 0;
         if (!ExecuteRunStep(context)) break;
-        // A step that moved a block on is followed by the next at once: the machine may be standing, waiting for
-        // its next move (the simulated machine takes one move at a time, and an arc's segments keep the pipeline
-        // full), and must not wait for the run's sleep as well.
-        if (engine && engine->progress != before) {
-        } else if (!PipelineHasRoom(context)) {
+        if (!PipelineHasRoom(context))
             Wait(context, clock, 10ms);
-        } else if (simulated && engine) {
+        else if (simulated && engine && engine->progress == before)
             simulated->PassToNextDue(10ms);   // nothing moved on: the run waits for the simulated machine
-        }
         if ((Operator().KeyState() & kKeyCtrlSpace) && context->stopCode.load() == 0) {
             context->stopCode.store(2);
             HaltMachine(context);

@@ -1,10 +1,10 @@
 #pragma once
 // MachinePoll: the core's half of the machine poll. Every 100 ms on the context's clock it reads the axis
 // positions from the controller (UpdateMachinePosition), polls the switches (ResetLimitState) and publishes the
-// changed positions to the position server: what the windows show of the machine moves on at this pace (a
-// run's moves end on the run's own clock, not on a pass of the poll). The shell's position window does the rest
-// of its pass (repainting, the I/O bars) on top of PollOnce, and the 3D cell adds its sends to every pass
-// through the pass hook.
+// changed positions to the position server. The simulated controller's moves complete only when their
+// positions are read after their end, so a run needs this poll even where no window is open; the shell's
+// position window does the rest of its pass (repainting, the I/O bars) on top of PollOnce, and the 3D cell adds
+// its sends to every pass through the pass hook.
 //
 // A pass may wait for the user-interface thread (the 3D sends are delivered there), so the thread that stops the
 // poll serves its events while it waits (the serve function of Stop).

@@ -677,7 +677,7 @@ bool CMainFrame::CreateDockWindows()
 {
     if (PositionBar()) return true;
     if (VerifyFrameFactory() && !DockingBar(Docking::Verify) && !VerifyFrameFactory()(*this)) return false;
-    // The machine poll keeps the positions and switches the windows show current.
+    // The machine poll keeps positions and switches current (the simulated moves complete through it).
     MachineContext* context = Context(app_);
     if (context && !poll_) {
         poll_ = std::make_unique<MachinePoll>(context);

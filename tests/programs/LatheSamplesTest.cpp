@@ -8,7 +8,6 @@
 #include <QMdiArea>
 #include <QScreen>
 #include <QThread>
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -30,12 +29,32 @@
 #include "shell/documents/NCDocFrame.h"
 #include "platform/Clock.h"
 #include "tests/programs/FirstStartFixture.h"
-#include "tests/support/FastClock.h"
 #include "tests/support/XDisplayApp.h"
 
 namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("lathesamples_tests"));
+
+// Real time, running `factor` times as fast: the simulated machine's clock in this test, so that the minutes the
+// samples turn for go by in seconds while every move is made as the machine makes it.
+class FastClock final : public plat::Clock {
+public:
+    explicit FastClock(int factor) : factor_(factor), start_(plat::SystemClock::instance().now()) {}
+    plat::TimePoint now() override { return start_ + (plat::SystemClock::instance().now() - start_) * factor_; }
+    void sleepUntil(plat::TimePoint t) override { plat::SystemClock::instance().sleepUntil(Real(t)); }
+    bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, plat::TimePoint deadline) override
+    {
+        return plat::SystemClock::instance().waitUntil(lock, cv, Real(deadline));
+    }
+
+private:
+    plat::TimePoint Real(plat::TimePoint t) const
+    {
+        return t == plat::TimePoint::max() ? t : start_ + (t - start_) / factor_;
+    }
+    int factor_;
+    plat::TimePoint start_;
+};
 
 class LatheSamples : public FirstStartFixture<::testing::TestWithParam<ProgramId>> {
 protected:
@@ -101,10 +120,11 @@ TEST_P(LatheSamples, RunToTheirEndFromAFirstStart)
 }
 
 // The threading sample's runtime estimate (Program > Estimate Runtime) times its passes as the simulated lathe
-// runs them, at the lead a turn times the programmed spindle speed: within a twentieth of the time the run takes
-// on the simulated machine's clock (not the hours of taking each lead as inches a minute). Every move ends on its
-// own time, so the machine's clock may run fast for the test.
-TEST_P(LatheSamples, TheThreadsEstimateIsWithinATwentiethOfItsRun)
+// runs them, at the lead a turn times the programmed spindle speed: within a tenth of the time the run takes
+// (not the hours of taking each lead as inches a minute). The run goes in real time, as the Part Time counts it:
+// each move of the simulated machine ends at a pass of the machine poll, which a faster clock would make count
+// for more than it does.
+TEST_P(LatheSamples, TheThreadsEstimateIsWithinATenthOfItsRun)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam()));
     CMainFrame* frame = app_->MainFrame();
@@ -127,17 +147,15 @@ TEST_P(LatheSamples, TheThreadsEstimateIsWithinATwentiethOfItsRun)
     const double estimate = LastRuntimeEstimate().minutes * 60;
 
     boxes.clear();
-    GetSimClock().Reset(&fast_);
     frame->Commands().UpdateAll();
-    const int64_t start = GetSimClock().Passed();
+    plat::Clock& clock = plat::SystemClock::instance();
+    const plat::TimePoint start = clock.now();
     ASSERT_TRUE(frame->Commands().Execute(cmd::RunContinue));
     ASSERT_TRUE(PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 120000));
-    // Until the machine stopped: the end of its last move (what follows it, M5 and M2, takes no machine time).
-    int64_t stopped = start;
-    for (int axis = 0; axis < SimAxisCount(); ++axis) stopped = std::max(stopped, GetSimAxisMotion(axis).end);
-    const double ran = (stopped - start) / 1000.0;
+    const double ran = std::chrono::duration<double>(clock.now() - start).count();
     EXPECT_EQ(boxes, std::vector<std::string>{"Normal Program Stop"});
-    EXPECT_NEAR(estimate, ran, 0.05 * ran);
+    std::fprintf(stderr, "estimate %.2f s, run %.2f s\n", estimate, ran);
+    EXPECT_NEAR(estimate, ran, 0.1 * ran);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLathes, LatheSamples, ::testing::Values(ProgramId::Zorlathe, ProgramId::Kavlathe),

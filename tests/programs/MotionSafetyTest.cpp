@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QThread>
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -29,12 +28,9 @@
 #include "apps/ControlProgramMain.h"
 #include "cellview/scene/HostCommands.h"
 #include "core/context/MachineContext.h"
-#include "core/controllers/SimClock.h"
-#include "core/controllers/TestController.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/machine/CControl.h"
 #include "core/run/RunControl.h"
-#include "core/run/RuntimeEstimate.h"
 #include "core/testing/RecordingOperator.h"
 #include "dialogs/operating/CDlgJog.h"
 #include "dialogs/operating/CDlgPanel.h"
@@ -51,7 +47,6 @@
 #include "shell/documents/NCDocument.h"
 #include "shell/widgets/CODCheckBox.h"
 #include "tests/programs/FirstStartFixture.h"
-#include "tests/support/FastClock.h"
 #include "tests/support/XDisplayApp.h"
 #include "verify/SolidEngine.h"
 
@@ -110,7 +105,6 @@ protected:
     {
         SetHostCommandObserver(nullptr);
         FirstStartFixture::TearDown();
-        GetSimClock().Reset(nullptr);
     }
 
     static void Pump(int ms)
@@ -184,7 +178,6 @@ protected:
     CDlgJog* pad_ = nullptr;
     std::vector<std::string> boxes_;
     std::function<void()> onBox_;
-    FastClock fast_{20};   // the simulated machine's clock where a test runs it fast
 };
 
 TEST_F(MotionSafety, AfterAVerifyTheMachineStaysWhereItStood)
@@ -266,43 +259,6 @@ int PartSeconds(const QString& text)
     const int colon = text.indexOf(':');
     if (colon < 2) return -1;
     return text.mid(colon - 2, 2).toInt() * 60 + text.mid(colon + 1, 2).toInt();
-}
-
-// The pocket sample (short moves and the segments of its round corners) runs in the time its runtime estimate
-// says, on the simulated machine's clock (running fast for the test): each move ends on its own time, not at the
-// machine poll's next pass. The 3D cell still follows the machine on the poll's passes, to where it stops.
-TEST_F(MotionSafety, ThePocketRunsInTheTimeItsEstimateSays)
-{
-    ASSERT_NE(Open(app_->DocumentsFolder() / "Samples" / "pocket.nc"), nullptr);
-    frame_->Commands().UpdateAll();
-    ASSERT_TRUE(frame_->Commands().Execute(cmd::EstimateRuntime));
-    ASSERT_TRUE(PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 60000));
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_NE(boxes_[0].find("Estimated Time (HH:MM:SS):"), std::string::npos) << boxes_[0];
-    const double estimate = LastRuntimeEstimate().minutes * 60;
-    boxes_.clear();
-
-    {
-        std::lock_guard<std::mutex> guard(g_cellLock);
-        g_cellPositions.clear();
-    }
-    SetHostCommandObserver(RecordCellPosition);
-    GetSimClock().Reset(&fast_);
-    const int64_t start = GetSimClock().Passed();
-    frame_->Commands().UpdateAll();
-    ASSERT_TRUE(frame_->Commands().Execute(cmd::RunContinue));
-    ASSERT_TRUE(PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 60000));
-    EXPECT_EQ(boxes_, std::vector<std::string>{"Normal Program Stop"});
-    int64_t stopped = start;   // the end of the machine's last move
-    for (int axis = 0; axis < SimAxisCount(); ++axis) stopped = std::max(stopped, GetSimAxisMotion(axis).end);
-    EXPECT_NEAR((stopped - start) / 1000.0, estimate, 0.05 * estimate);
-
-    Pump(300);  // the poll's pass after the end
-    const auto sent = CellPositions();
-    EXPECT_GE(sent.size(), 10u);   // about every tenth of a second of the test's
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back(), CellText(Machine()));
-    EXPECT_EQ(CellXY(sent.back()), CellXY(CellText({0, 0, 0})));
 }
 
 TEST_F(MotionSafety, PauseHoldsAtTheEndOfTheMoveInProgressAndSaysSoMeanwhile)

@@ -198,8 +198,7 @@ std::string NcRunUsage()
     std::ostringstream out;
     out << "usage: ncrun [options] program.nc\n"
         << "Runs an NC program on a simulated or emulated machine (a virtual clock: no real waiting) and prints the stop\n"
-        << "text, the final positions and the time a run took on the machine's clock. Exit status 0 only for\n"
-        << "\"Normal Program Stop\".\n\noptions:\n";
+        << "text and the final positions. Exit status 0 only for \"Normal Program Stop\".\n\noptions:\n";
     for (const NcRunOption& o : kOptions) {
         std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
         left.resize(std::max<size_t>(left.size() + 2, 24), ' ');

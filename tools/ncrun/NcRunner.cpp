@@ -326,7 +326,6 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
     RunThread().SetRunOnCaller(true);
     RunWatchdog watchdog(context.get(), timeout, timeoutText.str());
     int started = 0;
-    const plat::TimePoint runBegan = clock.now();
     switch (options.mode) {
     case NcRunOptions::Mode::Estimate: started = StartRuntimeEstimate(context.get(), &document); break;
     case NcRunOptions::Mode::Verify:
@@ -338,7 +337,6 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
 
     int status = 0;
     const bool timedOut = watchdog.Finish();
-    const double tookSeconds = std::chrono::duration<double>(clock.now() - runBegan).count();
     RunThread().SetRunOnCaller(false);
     if (!started) {
         console.Print("stop", "the run did not start");
@@ -354,13 +352,6 @@ int RunNcProgram(const NcRunOptions& options, std::ostream& out, std::ostream& e
                     std::to_string(context->errorColumn);
         console.Print("stop", std::to_string(code) + " " + text);
         status = code == kStopNormal ? 0 : 1;
-        // What the machine's part timer counts: from the start of the run to its end (a verification or an
-        // estimate runs flat out and takes no time).
-        if (options.mode == NcRunOptions::Mode::Run) {
-            char took[64];
-            std::snprintf(took, sizeof took, "%.3f s", tookSeconds);
-            console.Print("time", took);
-        }
     }
     poll.Stop();
     double machine[kMaxAxes] = {};

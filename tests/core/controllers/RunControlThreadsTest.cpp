@@ -149,23 +149,6 @@ TEST(RunControlThreads, PauseHoldsAtTheEndOfTheMoveInProgressAndContinues)
     EXPECT_EQ(rig.Pos(0), 0.0);
 }
 
-// A hundred moves of 0.005 inch to and fro at 10 inches a minute, 30 ms each: the run ends after their 3 s (give or take the
-// millisecond each move's time is rounded up to) however seldom the machine poll passes and however long the run
-// thread sleeps between its looks at the machine, each move ending on its own time.
-TEST(RunControlThreads, ShortMovesTakeTheirTimeNotAPassOfThePollEach)
-{
-    std::string program;
-    for (int i = 0; i < 100; ++i) program += "feed " + std::to_string((i + 1) % 2 * 0.005) + " 0 0 10\n";
-    SimRunRig rig(program);
-    const plat::TimePoint began = rig.clock.now();
-    ASSERT_EQ(StartDocumentRun(&rig.context, &rig.document), 1);
-    ASSERT_TRUE(rig.AdvanceUntil([] { return !RunThread().Busy(); }, std::chrono::minutes(10), 10ms));
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(rig.clock.now() - began);
-    EXPECT_GE(took.count(), 100 * 30);
-    EXPECT_LE(took.count(), 100 * 31 + 30);
-    EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"Normal Program Stop"}));
-}
-
 TEST(RunControlThreads, FeedholdFreezesTheMoveAndContinuingEndsItOnTarget)
 {
     SimRunRig rig(kLongMove);

@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -85,7 +84,7 @@ Outcome RunOnSimulatedTime(const std::string& program, bool verify = false)
 TEST(SimulatedRunThreads, MovesAndDwellsTakeTheirTimeTheSameOnEveryTry)
 {
     // sqrt(5) inches at 60 in/min, half a second of dwell, and a rapid back.
-    const std::string program = "G1 X2 Y-1 F60\nG4 F0.5\nG0 X0 Y0\nM30\n";
+    const std::string program = "G1 X2 Y-1 F60\nG4 P500\nG0 X0 Y0\nM30\n";
     const Outcome first = RunOnSimulatedTime(program);
     EXPECT_EQ(first.stop, 1);
     EXPECT_EQ(first.x, 0.0);
@@ -93,36 +92,6 @@ TEST(SimulatedRunThreads, MovesAndDwellsTakeTheirTimeTheSameOnEveryTry)
     EXPECT_GE(first.endMs, 2236 + 500);   // the feed's 2.236 s and the dwell at least
     EXPECT_LT(first.endMs, 6000);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(RunOnSimulatedTime(program), first);
-}
-
-// A program of many short moves and arc segments takes the time its feeds give it (its lengths over its feeds, and
-// its dwell): each move ends when its time is over and the next goes straight on, not at the machine poll's next
-// pass nor after a sleep of the run thread.
-TEST(SimulatedRunThreads, ManyShortMovesAndArcSegmentsTakeTheirProgrammedTime)
-{
-    std::string program = "G20 G90 G17 F10\n";
-    double x = 0, y = 0, inches = 0;
-    auto step = [&](double dx, double dy) {
-        x += dx;
-        y += dy;
-        inches += std::hypot(dx, dy);
-        program += "G1 X" + std::to_string(x) + " Y" + std::to_string(y) + "\n";
-    };
-    for (int i = 0; i < 100; ++i) step(0.005, 0);   // 0.03 s each
-    for (int i = 0; i < 100; ++i) step(0, -0.005);
-    // Three full circles of radius 0.1, each some 40 segments of 0.015 inch; then half a second of dwell.
-    for (int i = 0; i < 3; ++i) program += "G2 X" + std::to_string(x) + " Y" + std::to_string(y) + " I0.1 J0\n";
-    inches += 3 * 2 * M_PI * 0.1;
-    program += "G4 F0.5\n";
-    for (int i = 0; i < 50; ++i) step(-0.005, 0.005);
-    program += "M30\n";
-    const double programmedMs = inches / 10 * 60000 + 500;
-
-    const Outcome run = RunOnSimulatedTime(program);
-    EXPECT_EQ(run.stop, 1);
-    EXPECT_NEAR(run.x, x, 1e-9);
-    EXPECT_NEAR(run.y, y, 1e-9);
-    EXPECT_NEAR(static_cast<double>(run.endMs), programmedMs, 0.02 * programmedMs);
 }
 
 // A verification completes its moves at once: no simulated time passes for them.

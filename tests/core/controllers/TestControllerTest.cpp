@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <string>
 #include <vector>
 
 namespace {
@@ -159,64 +158,11 @@ TEST_F(SimulatedMachine, FeedOverrideSetsTheSpeedOfTheClock)
     SetFeedOverride(&context, 0.0);
     Move still;
     Start(still, BlockFeedMove, {{0, 2.0}}, 10);
-    EXPECT_FALSE(DoneAfter(still, 0ms));
-    const double standing = Pos(0);  // the move went on from the last one's end, before the clock stood
     EXPECT_FALSE(DoneAfter(still, 3600s));
-    EXPECT_EQ(Pos(0), standing);
+    EXPECT_EQ(Pos(0), 1.0);
     SetFeedOverride(&context, 1.0);
     EXPECT_TRUE(DoneAfter(still, 6010ms));
     EXPECT_EQ(Pos(0), 2.0);
-}
-
-// The run's own look at its move ends it once its time is over: no position update by the machine poll needed.
-TEST_F(SimulatedMachine, TheRunsLookEndsAMoveOnTimeWithoutThePoll)
-{
-    Move move;
-    Start(move, BlockFeedMove, {{0, 1.0}}, 10);
-    const SimAxisMotion started = GetSimAxisMotion(0);
-    clock.advance(std::chrono::milliseconds(started.end - GetSimClock().Passed() - SimClock::kJitterMs - 1));
-    EXPECT_EQ(SimMoveHandler(&context, &move.node, 2), 0);
-    EXPECT_LT(Pos(0), 1.0);
-    EXPECT_GT(Pos(0), 0.99);   // read on the way
-    clock.advance(std::chrono::milliseconds(SimClock::kJitterMs + 1));
-    EXPECT_EQ(SimMoveHandler(&context, &move.node, 2), 1);
-    EXPECT_EQ(Pos(0), 1.0);
-    EXPECT_EQ(context.axes[0].positionChanged.load(), 1);
-}
-
-// However late the run notices the end of a move, its next move starts where that one ended on the simulated
-// clock; the time the run spends after noticing (a dwell, a prompt) still counts. A stop forgets the last move.
-TEST_F(SimulatedMachine, TheRunsNextMoveGoesOnFromWhereTheLastEnded)
-{
-    struct Case {
-        int noticedLateMs;
-        int thenSpentMs;
-        bool haltedBetween;
-    };
-    for (const Case& c : std::vector<Case>{{0, 0, false}, {90, 0, false}, {7, 1000, false}, {90, 0, true}}) {
-        SCOPED_TRACE(std::to_string(c.noticedLateMs) + " ms late, " + std::to_string(c.thenSpentMs) + " ms after" +
-                     (c.haltedBetween ? ", halted" : ""));
-        Move first;
-        Start(first, BlockFeedMove, {{0, Pos(0) + 1.0}}, 10);
-        const int64_t firstEnd = GetSimAxisMotion(0).end;
-        clock.advance(std::chrono::milliseconds(firstEnd - GetSimClock().Passed() + c.noticedLateMs));
-        ASSERT_EQ(SimMoveHandler(&context, &first.node, 2), 1);
-        if (c.haltedBetween) HaltMachine(&context);
-        clock.advance(std::chrono::milliseconds(c.thenSpentMs));
-        const int64_t passed = GetSimClock().Passed();
-        Move next;
-        Start(next, BlockFeedMove, {{1, Pos(1) + 0.5}}, 10);
-        const SimAxisMotion y = GetSimAxisMotion(1);
-        if (c.haltedBetween) {
-            EXPECT_GE(y.start, passed);
-        } else {
-            EXPECT_EQ(y.start, firstEnd + c.thenSpentMs);
-        }
-        EXPECT_EQ(y.end, y.start + 3001);
-        const double x = Pos(0);
-        EXPECT_TRUE(DoneAfter(next, std::chrono::milliseconds(y.end - GetSimClock().Passed())));
-        EXPECT_EQ(Pos(0), x);   // the axis that went on alone stayed
-    }
 }
 
 TEST_F(SimulatedMachine, OverrideFactorsRoundToWholePercents)
@@ -397,13 +343,11 @@ TEST(SimClock, PausedIntervalDoesNotCountEvenAcrossASpeedChange)
     clock.advance(5000ms);
     sim.SetSpeed(200);
     EXPECT_EQ(sim.Now(), atPause);
-    EXPECT_EQ(sim.Passed(), 1000);   // what has passed, without a reading's jitter
     sim.Pause(false);
     clock.advance(100ms);
     const int64_t after = sim.Now();
     EXPECT_GE(after, 1000 + 200);
     EXPECT_LE(after, 1000 + 200 + 2 * SimClock::kJitterMs + 1);
-    EXPECT_EQ(sim.Passed(), 1000 + 200);
 }
 
 }  // namespace
