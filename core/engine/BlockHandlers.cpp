@@ -13,12 +13,11 @@
 #include "core/engine/ChainBlockHandler.h"
 #include "core/engine/EngineRecord.h"
 #include "core/engine/ManualToolChange.h"
-#include "core/engine/ReferenceTask.h"
+#include "core/engine/ProgramFlow.h"
 #include "core/engine/ReferenceTask.h"
 #include "core/engine/RunListeners.h"
 #include "core/engine/RunLog.h"
 #include "core/engine/SoundBlockHandler.h"
-#include "core/engine/SubProgramStack.h"
 #include "core/engine/TravelLimits.h"
 #include "platform/Clock.h"
 #include "platform/Trace.h"
@@ -714,8 +713,6 @@ const BlockFilterTable& BuiltInFilterTable()
 }  // namespace
 
 HandlerSeams& Seams() { return seams; }
-
-MoveCheckSwitches& EngineSwitches(EngineRecord* engine) { return engine->switches; }
 
 namespace {
 

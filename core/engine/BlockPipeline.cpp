@@ -8,9 +8,9 @@
 #include "core/engine/BlockHandlers.h"
 #include "core/engine/CutterCompensation.h"
 #include "core/engine/Interpreter.h"
+#include "core/engine/ProgramFlow.h"
 #include "core/engine/RunListeners.h"
 #include "core/engine/RunLog.h"
-#include "core/engine/SubProgramStack.h"
 #include "core/engine/VerifySwap.h"
 #include "core/language/ProgramText.h"
 
@@ -180,7 +180,7 @@ void MoveToOutput(EngineRecord* engine)
     bool dropped = (engine->flags & kEngineBeforeStartLine) &&
                    engine->dropWhileStarting.test(static_cast<size_t>(head->kind));
     if (HandlerOf(engine, head->kind) && !dropped) {
-        if (!PassSentPositionCheck(engine, head)) return;
+        if (!PassSentPositionCheck(engine->sent, head)) return;
         if (head->kind == BlockError || head->kind == BlockErrorRecord) engine->flags |= kEngineFilteredDry;
         BlockListAppend(&engine->output, head);
     } else {

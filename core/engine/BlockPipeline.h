@@ -8,18 +8,7 @@
 
 #include "core/engine/EngineRecord.h"
 
-#include <string>
-
 struct MachineContext;
-
-// The run error behind the context's error record (stop code 28): code, line, column and text. A kind-49 block
-// carries one made by the parser (it owns it until the block starts and hands it over to the context).
-struct RunErrorRecord {
-    int code = 0;
-    int line = 0;
-    int column = 1;
-    std::string text;
-};
 
 // The line seam returns these for a line whose block-delete mark is set (its line block is dropped), and for a
 // line it refused with its own error block already queued (nothing more is read).

@@ -15,6 +15,7 @@
 #include "core/engine/LabelTable.h"
 #include "core/engine/ManualToolChange.h"
 #include "core/engine/MotionNodePool.h"
+#include "core/engine/ProgramFlow.h"
 #include "core/engine/SubProgramStack.h"
 #include "core/language/BlockParser.h"
 #include "core/language/CodeTable.h"

@@ -4,7 +4,7 @@
 #include "core/context/MachineContext.h"
 #include "core/engine/BlockHandlers.h"
 #include "core/engine/MotionNodePool.h"
-#include "core/engine/SubProgramStack.h"
+#include "core/engine/ProgramFlow.h"
 #include "core/language/ProgramText.h"
 #include "core/testing/RecordingOperator.h"
 
