@@ -322,6 +322,22 @@ int AddCodeHook(MachineContext* context, int32_t type, int32_t code, CodeHookFun
     return 1;
 }
 
+BlockHandler SetBlockHandler(MachineContext* context, int kind, BlockHandler handler) {
+    if (!context || kind < 0 || kind >= kBlockKindCount) return nullptr;
+    BlockHandler& entry = context->handlerTable[static_cast<size_t>(kind)];
+    BlockHandler previous = entry;
+    entry = handler;
+    return previous;
+}
+
+BlockFilter SetBlockFilter(MachineContext* context, int kind, BlockFilter filter) {
+    if (!context || kind < 0 || kind >= kBlockKindCount) return nullptr;
+    BlockFilter& entry = context->filterTable[static_cast<size_t>(kind)];
+    BlockFilter previous = entry;
+    entry = filter;
+    return previous;
+}
+
 int IsSpindleAllowed(MachineContext* context) {
     if (auto hook = Hooks(context).spindleAllowed) return hook(context);
     return (context->flags.load() & kFlagNoSpindle) ? 0 : 1;

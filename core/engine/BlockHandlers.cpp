@@ -761,24 +761,6 @@ BlockHandler GetBlockHandler(EngineRecord* engine, int kind)
     return BuiltInTable()[static_cast<size_t>(kind)];
 }
 
-BlockHandler SetBlockHandler(MachineContext* context, int kind, BlockHandler handler)
-{
-    if (!context || kind < 0 || kind >= kBlockKindCount) return nullptr;
-    BlockHandler& entry = context->handlerTable[static_cast<size_t>(kind)];
-    BlockHandler previous = entry;
-    entry = handler;
-    return previous;
-}
-
-BlockFilter SetBlockFilter(MachineContext* context, int kind, BlockFilter filter)
-{
-    if (!context || kind < 0 || kind >= kBlockKindCount) return nullptr;
-    BlockFilter& entry = context->filterTable[static_cast<size_t>(kind)];
-    BlockFilter previous = entry;
-    entry = filter;
-    return previous;
-}
-
 int CallDefaultBlockHandler(void* context, BlockLink* node, int phase)
 {
     CommandBlock* block = phase == 6 ? static_cast<CommandBlock*>(node) : AsNode(node)->block;

@@ -14,6 +14,7 @@
 #include "core/context/MachineContext.h"
 #include "core/context/MachineContextSetup.h"
 #include "core/engine/BlockPipeline.h"
+#include "core/engine/EngineRun.h"
 #include "core/engine/ProgramFlow.h"
 #include "core/engine/RunListeners.h"
 #include "core/engine/SoundBlockHandler.h"

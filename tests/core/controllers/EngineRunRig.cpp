@@ -7,6 +7,7 @@
 
 #include "core/base/CommandBlock.h"
 #include "core/engine/BlockPipeline.h"
+#include "core/engine/EngineRun.h"
 #include "core/engine/Interpreter.h"
 #include "core/engine/MotionNodePool.h"
 #include "core/engine/ProgramFlow.h"
