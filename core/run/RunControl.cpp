@@ -202,7 +202,7 @@ int BeginProgramRun(MachineContext* context, RunCompletion completion, void* arg
     State().runMode.store((flags & kFlagEstimate) ? 2 : (flags & kFlagVerify) ? 3 : 1);
     SetMachineFlags(context, kFlagRunning, 1);
     State().begun.fetch_add(1);
-    RunThread().Start(context);
+    RunThread().Start(context, RunEnding{OpenRunNumber, RunEndStarted, RunEnded, EndProgramRun});
     return 1;
 }
 
