@@ -55,15 +55,11 @@ const std::vector<std::string> kNoCodeFolders{"cmake", "docs", "resources", "scr
 // their frames, documents and their views, a cell and its machines talk both ways by design.
 const std::vector<FileInclude> kIncludesBackUp{
     {"base/CommandBlock", "base/BlockPool"},                // the blocks' makers take them from the pool
-    {"context/ControllerHooks", "context/MachineContext"},  // the stock hooks read the context they serve
     {"context/MachineContext", "context/MachineContextSetup"},    // the context's extensions
-    {"context/MachineContext", "context/MachineSettingsReader"},  // the settings the context keeps
-    {"context/MachineContext", "context/PositionServer"},         // positions published as they change
     {"controllers/StepperController", "controllers/StepperHandlers"},   // the controller installs its handlers
     {"controllers/StepperController", "controllers/StepperSequences"},  // and its filters
     {"toolchanger/ToolChanger", "toolchanger/ToolChangerChain"},        // the changer chains its hooks
     {"toolchanger/ToolChanger", "toolchanger/ToolChangerOperator"},     // and asks the operator
-    {"run/CRunThread", "run/RunControl"},                   // the run thread reports the run's end
 };
 
 std::string Describe(const std::vector<WrongInclude>& includes)
