@@ -3,6 +3,7 @@
 #include "core/context/MachineContextSetup.h"
 #include "core/engine/BlockHandlers.h"
 #include "core/engine/BlockPipeline.h"
+#include "core/engine/EngineRun.h"
 #include "core/engine/Interpreter.h"
 #include "lathe/LatheCycles.h"
 #include "lathe/LatheInterpreter.h"

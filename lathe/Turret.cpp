@@ -11,6 +11,7 @@
 #include "core/engine/BlockHandlers.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
+#include "core/engine/EngineRun.h"
 #include "core/engine/ManualToolChange.h"
 #include "core/run/RunControl.h"
 #include "lathe/LatheTools.h"

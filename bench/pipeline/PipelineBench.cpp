@@ -8,6 +8,7 @@
 #include "core/context/MachineContext.h"
 #include "core/context/MachineContextSetup.h"
 #include "core/engine/BlockPipeline.h"
+#include "core/engine/EngineRun.h"
 #include "core/engine/Interpreter.h"
 #include "core/language/ProgramText.h"
 

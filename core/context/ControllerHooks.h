@@ -101,8 +101,7 @@ struct ControllerHooks {
     WithBits vetoFlags2 = nullptr;                   // 66 sees every flags-2 change; 0 refuses it
 };
 
-// Small hooks shared by the controllers' tables.
+// Small hooks shared by the controllers' tables (and HookHomedFromFlag with the context it reads,
+// core/context/MachineContext.h).
 int HookReturnOne(MachineContext* context);
 int HookReturnZero(MachineContext* context);
-// The homed state as the flag word holds it (flag 0x800000).
-int HookHomedFromFlag(MachineContext* context);

@@ -9,7 +9,6 @@
 #include "core/base/AxisVector.h"
 #include "core/base/CommandBlock.h"
 #include "core/context/MachineContextSetup.h"
-#include "core/context/MachineSettingsReader.h"
 #include "core/context/PositionServer.h"
 #include "platform/Clock.h"
 #include "platform/StringTable.h"
@@ -236,6 +235,29 @@ void PublishChangedPositions(MachineContext* context) {
     PublishAxisPositions(context, 0xF);
 }
 
+void PublishAxisPositions(MachineContext* context, uint32_t mask) {
+    PositionServer* server = context->positionServer.get();
+    if (!server) return;
+    // The run thread and the poll both publish: a position read here must reach the server before another
+    // publisher reads a newer one, or the readout could stay on the older one once the axis stops.
+    std::lock_guard<std::mutex> oneAtATime(server->PublicationLock());
+    const int32_t system = context->currentCoordSystem.load();
+    if (server->CurrentCoordSystem() != system) server->SetCurrentCoordSystem(system);
+    PositionServer::Vector values{};
+    uint32_t publish = 0;
+    for (int axis = 0; axis < context->axisCount && axis < PositionServer::kAxes; ++axis) {
+        if (!(mask & (1u << axis))) continue;
+        if (context->axes[axis].positionChanged.exchange(0) == 0) continue;
+        values[axis] = context->axes[axis].position.load();
+        publish |= 1u << axis;
+    }
+    server->SetPositions(values, publish);
+}
+
+void PublishUnits(MachineContext* context) {
+    if (PositionServer* server = context->positionServer.get()) server->SetUnits(context->units.load() == 0 ? 1 : 0);
+}
+
 int ControllerErrorText(MachineContext* context, char* buffer, size_t size) {
     auto hook = Hooks(context).errorText;
     return hook ? hook(context, buffer, size) : 0;
@@ -307,6 +329,10 @@ int RefreshHomedState(MachineContext* context) {
     return homed;
 }
 
+int HookHomedFromFlag(MachineContext* context) {
+    return (context->flags.load() & kFlagHomed) ? 1 : 0;
+}
+
 int RunReferenceCommand(MachineContext* context, int home, int check) {
     const char* line = home ? (check ? "G28Q1" : "G28") : "G27";
     auto& ext = GetContextExtensions();
@@ -320,6 +346,22 @@ int RunReferenceCommand(MachineContext* context, int home, int check) {
 int AddCodeHook(MachineContext* context, int32_t type, int32_t code, CodeHookFunction function) {
     context->codeHooks.push_back(CodeHook{type, code, function});
     return 1;
+}
+
+BlockHandler SetBlockHandler(MachineContext* context, int kind, BlockHandler handler) {
+    if (!context || kind < 0 || kind >= kBlockKindCount) return nullptr;
+    BlockHandler& entry = context->handlerTable[static_cast<size_t>(kind)];
+    BlockHandler previous = entry;
+    entry = handler;
+    return previous;
+}
+
+BlockFilter SetBlockFilter(MachineContext* context, int kind, BlockFilter filter) {
+    if (!context || kind < 0 || kind >= kBlockKindCount) return nullptr;
+    BlockFilter& entry = context->filterTable[static_cast<size_t>(kind)];
+    BlockFilter previous = entry;
+    entry = filter;
+    return previous;
 }
 
 int IsSpindleAllowed(MachineContext* context) {

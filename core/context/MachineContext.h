@@ -351,6 +351,12 @@ void ClearLimitState(MachineContext* context);
 int PollSwitches(MachineContext* context);
 int ResetLimitState(MachineContext* context);
 void PublishChangedPositions(MachineContext* context);
+// Publishes the context's current coordinate system to its position server when the server's differs, then the
+// positions of the axes of the mask whose position-changed mark is set (each mark is cleared as it is taken). One
+// publication at a time: the readout always ends on the position stored last.
+void PublishAxisPositions(MachineContext* context, uint32_t mask);
+// Publishes the context's units (1 = inch) to its position server.
+void PublishUnits(MachineContext* context);
 int ControllerErrorText(MachineContext* context, char* buffer, size_t size);
 // The position of one axis as the controller reads it now (slot 49); without the slot the axis record's.
 // 0 for an axis outside the count.
@@ -363,6 +369,8 @@ int PositionsWithin(MachineContext* context, const double* a, const double* b, d
 int EnableFeedOverride(MachineContext* context, int on);
 int SetHomed(MachineContext* context, int on);
 int RefreshHomedState(MachineContext* context);
+// The homed state as the flag word holds it (flag 0x800000): a stock hook of the controllers' tables (isHomed).
+int HookHomedFromFlag(MachineContext* context);
 int RunReferenceCommand(MachineContext* context, int home, int check);
 int AddCodeHook(MachineContext* context, int32_t type, int32_t code, CodeHookFunction function);
 // Replace the entry of a block kind in the context's handler or filter table, which its engine reads; the

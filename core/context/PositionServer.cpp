@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/context/MachineContext.h"
-
 PositionServer::PositionServer() = default;
 
 PositionServer::~PositionServer() {
@@ -128,27 +126,4 @@ int32_t PositionServer::CurrentCoordSystem() const {
 size_t PositionServer::ClientCount() const {
     std::lock_guard<std::mutex> guard(lock_);
     return clients_.size();
-}
-
-void PublishAxisPositions(MachineContext* context, uint32_t mask) {
-    PositionServer* server = context->positionServer.get();
-    if (!server) return;
-    // The run thread and the poll both publish: a position read here must reach the server before another
-    // publisher reads a newer one, or the readout could stay on the older one once the axis stops.
-    std::lock_guard<std::mutex> oneAtATime(server->PublicationLock());
-    const int32_t system = context->currentCoordSystem.load();
-    if (server->CurrentCoordSystem() != system) server->SetCurrentCoordSystem(system);
-    PositionServer::Vector values{};
-    uint32_t publish = 0;
-    for (int axis = 0; axis < context->axisCount && axis < PositionServer::kAxes; ++axis) {
-        if (!(mask & (1u << axis))) continue;
-        if (context->axes[axis].positionChanged.exchange(0) == 0) continue;
-        values[axis] = context->axes[axis].position.load();
-        publish |= 1u << axis;
-    }
-    server->SetPositions(values, publish);
-}
-
-void PublishUnits(MachineContext* context) {
-    if (PositionServer* server = context->positionServer.get()) server->SetUnits(context->units.load() == 0 ? 1 : 0);
 }

@@ -83,11 +83,5 @@ private:
     ClientList clients_;
 };
 
-struct MachineContext;
-
-// Publishes the context's current coordinate system when the server's differs, then the positions of
-// the axes of the mask whose position-changed mark is set (each mark is cleared as it is taken). One
-// publication at a time: the readout always ends on the position stored last.
-void PublishAxisPositions(MachineContext* context, uint32_t mask);
-// Publishes the context's units (1 = inch).
-void PublishUnits(MachineContext* context);
+// The context publishes to its server (PublishAxisPositions, PublishUnits in core/context/MachineContext.h): the
+// server knows no context.

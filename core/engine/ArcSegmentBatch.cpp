@@ -8,7 +8,6 @@
 #include "core/base/GeomLib.h"
 #include "core/context/MachineContext.h"
 #include "core/engine/ArcExpansion.h"
-#include "core/engine/BlockHandlers.h"
 #include "core/engine/EngineRecord.h"
 #include "core/engine/RunListeners.h"
 #include "core/engine/SentPosition.h"
@@ -202,7 +201,7 @@ bool TimeArcSegmentsAhead(EngineRecord* engine, ArcExpansion* e)
         MakeSegment(segment, e);
         if (CheckBlockLimits(engine, &segment)) {
             fits = false;
-        } else if (PassSentPositionCheck(engine, &segment)) {
+        } else if (PassSentPositionCheck(engine->sent, &segment)) {
             double length = 0;
             const double minutes = GetBlockMinutes(&segment, 0, &length);
             g_pending.push_back({minutes, length});
@@ -213,7 +212,7 @@ bool TimeArcSegmentsAhead(EngineRecord* engine, ArcExpansion* e)
         ArcExpansion last = *e;
         const SentPosition sentAhead = engine->sent;
         MakeSegment(segment, &last);
-        fits = !(limits && CheckBlockLimits(engine, &segment)) && PassSentPositionCheck(engine, &segment);
+        fits = !(limits && CheckBlockLimits(engine, &segment)) && PassSentPositionCheck(engine->sent, &segment);
         engine->sent = sentAhead;
     }
     if (!fits) UndoArcBatch(engine, e);

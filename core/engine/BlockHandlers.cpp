@@ -13,12 +13,11 @@
 #include "core/engine/ChainBlockHandler.h"
 #include "core/engine/EngineRecord.h"
 #include "core/engine/ManualToolChange.h"
-#include "core/engine/ReferenceTask.h"
+#include "core/engine/ProgramFlow.h"
 #include "core/engine/ReferenceTask.h"
 #include "core/engine/RunListeners.h"
 #include "core/engine/RunLog.h"
 #include "core/engine/SoundBlockHandler.h"
-#include "core/engine/SubProgramStack.h"
 #include "core/engine/TravelLimits.h"
 #include "platform/Clock.h"
 #include "platform/Trace.h"
@@ -715,8 +714,6 @@ const BlockFilterTable& BuiltInFilterTable()
 
 HandlerSeams& Seams() { return seams; }
 
-MoveCheckSwitches& EngineSwitches(EngineRecord* engine) { return engine->switches; }
-
 namespace {
 
 std::mutex g_buildLock;
@@ -762,24 +759,6 @@ BlockHandler GetBlockHandler(EngineRecord* engine, int kind)
     if (kind < 0 || kind >= kBlockKindCount) return nullptr;
     if (engine && engine->handlers) return engine->handlers[kind];
     return BuiltInTable()[static_cast<size_t>(kind)];
-}
-
-BlockHandler SetBlockHandler(MachineContext* context, int kind, BlockHandler handler)
-{
-    if (!context || kind < 0 || kind >= kBlockKindCount) return nullptr;
-    BlockHandler& entry = context->handlerTable[static_cast<size_t>(kind)];
-    BlockHandler previous = entry;
-    entry = handler;
-    return previous;
-}
-
-BlockFilter SetBlockFilter(MachineContext* context, int kind, BlockFilter filter)
-{
-    if (!context || kind < 0 || kind >= kBlockKindCount) return nullptr;
-    BlockFilter& entry = context->filterTable[static_cast<size_t>(kind)];
-    BlockFilter previous = entry;
-    entry = filter;
-    return previous;
 }
 
 int CallDefaultBlockHandler(void* context, BlockLink* node, int phase)

@@ -1,14 +1,8 @@
 #pragma once
 // The block handler table: for each block kind the handler the engine calls at the points of the block's life
 // (phases 1 start, 2 poll, 3 done, 4 prepare, 5 dispatch, 6 queue time with the engine record, 7 release of a
-// kind-42 block, 8 node freed). Each context works on its own copy; controllers replace entries.
-//
-// Switches the move check reads from the interpreter (the engine record's copy, brought up to date after every
-// line the interpreter executes):
-// - the rotary radius is the part radius (M group 7, code 0) when the interpreter has set one, else 1;
-// - the soft-limit mode is on, so machine flag 0x4 alone gates the limit test;
-// - feed mode 1 (inverse-time) is G group 5's rotary mode: the feed is the path's distance per minute over all
-//   axes; otherwise a move of the rotary axis with linear axes has its feed scaled to the whole path.
+// kind-42 block, 8 node freed). Each context works on its own copy; controllers replace entries. The move check
+// of phase 6 reads the interpreter's switches in the engine record (EngineSwitches, core/engine/EngineRecord.h).
 
 #include "core/base/CommandBlock.h"
 #include "core/context/MachineContext.h"
@@ -16,7 +10,6 @@
 #include <cstdint>
 
 struct EngineRecord;
-struct MoveCheckSwitches;
 struct MachineContext;
 
 
@@ -35,9 +28,6 @@ BlockHandler GetBlockHandler(EngineRecord* engine, int kind);
 int CallDefaultBlockHandler(void* context, BlockLink* node, int phase);
 int IsInputValid(MachineContext* context, int input);
 int IsOutputValid(MachineContext* context, int output);
-
-// What the move check reads of the interpreter (see above); the engine's own record.
-MoveCheckSwitches& EngineSwitches(EngineRecord* engine);
 
 // Seams of what later parts bring; each null by default (the kind then does nothing beyond its built-in
 // phases).

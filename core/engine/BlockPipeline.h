@@ -1,6 +1,7 @@
 #pragma once
 // The block pipeline: how a block travels from its producer through the engine's queues to the controller, one
-// engine step at a time, and the start and end of the engine around a run.
+// engine step at a time. The handlers and filters it calls queue blocks through it; what sets the engine up for a
+// context and starts and ends a run installs those tables, and so stands above them (core/engine/EngineRun.h).
 //
 // Blocks that one producer queues one after another leave the filtered queue in the reverse order of the
 // QueueBlock calls (the filtered queue is read from its front, where QueueBlock puts them). Producers that
@@ -8,18 +9,7 @@
 
 #include "core/engine/EngineRecord.h"
 
-#include <string>
-
 struct MachineContext;
-
-// The run error behind the context's error record (stop code 28): code, line, column and text. A kind-49 block
-// carries one made by the parser (it owns it until the block starts and hands it over to the context).
-struct RunErrorRecord {
-    int code = 0;
-    int line = 0;
-    int column = 1;
-    std::string text;
-};
 
 // The line seam returns these for a line whose block-delete mark is set (its line block is dropped), and for a
 // line it refused with its own error block already queued (nothing more is read).
@@ -29,10 +19,9 @@ constexpr int kLineRefused = -2;
 constexpr int kReadAheadMinBlocks = 10;
 constexpr int kReadAheadMinNodes = 8;
 
-// Sets the engine up for a context: the context's engine pointer, the context's handler and filter tables (the
-// built-in ones when the controller installed none), the drop set and the program flow.
-void AttachEngine(EngineRecord* engine, MachineContext* context);
 EngineRecord* EngineOf(MachineContext* context);
+// Phase 8 of the node's handler, then the node and its block go back to their pools.
+void FreeQueueNode(MachineContext* context, QueueNode* node);
 
 int QueueBlock(EngineRecord* engine, CommandBlock* block);
 void InsertBlockFirst(EngineRecord* engine, CommandBlock* block, int first);
@@ -65,11 +54,5 @@ int StartAtLine(EngineRecord* engine);
 // machine build may set its own (the lathes' one straight move).
 using StartLineMoves = void (*)(EngineRecord* engine, const double target[4], const double current[4]);
 void SetStartLineMoves(StartLineMoves moves);
-int RunStart(MachineContext* context);
-void EndRun(MachineContext* context);
 // Returns every node and block of the engine's queues to their pools.
 void ResetQueues(EngineRecord* engine);
-
-// The tool changer's check before a run (null: none fitted). 0 refuses the run.
-using RunCheckFn = int (*)(MachineContext* context);
-void SetToolChangerRunCheck(RunCheckFn check);

@@ -3,7 +3,7 @@
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
 #include "core/engine/BlockPipeline.h"
-#include "core/engine/SubProgramStack.h"
+#include "core/engine/ProgramFlow.h"
 
 namespace {
 constexpr uint8_t kStopSubProgramScan = 13;

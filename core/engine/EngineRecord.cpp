@@ -1,7 +1,6 @@
 #include "core/engine/EngineRecord.h"
 
 #include "core/context/MachineContext.h"
-#include "core/engine/BlockPipeline.h"
 #include "core/engine/LabelTable.h"
 #include "core/engine/SubProgramStack.h"
 

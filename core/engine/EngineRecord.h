@@ -17,10 +17,10 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct MachineContext;
 struct EngineRecord;
-struct RunErrorRecord;
 struct CodeTable;
 struct ParseState;
 struct PtrList;
@@ -37,13 +37,28 @@ enum EngineFlag : uint8_t {
     kEngineBeforeStartLine = 0x20,  // the run has a start line it has not reached yet
 };
 
-// What the move check reads of the interpreter: the rotary radius (the part radius), the soft-limit mode and
-// the feed mode (1: inverse time), and whether the parsed block asks for the rotary feed conversion.
+// What the move check reads of the interpreter (the engine record's copy, brought up to date after every line
+// the interpreter executes):
+// - the rotary radius is the part radius (M group 7, code 0) when the interpreter has set one, else 1;
+// - the soft-limit mode is on, so machine flag 0x4 alone gates the limit test;
+// - feed mode 1 (inverse-time) is G group 5's rotary mode: the feed is the path's distance per minute over all
+//   axes; otherwise a move of the rotary axis with linear axes has its feed scaled to the whole path;
+// - whether the parsed block asks for the rotary feed conversion.
 struct MoveCheckSwitches {
     double rotaryRadius = 1.0;
     int softLimitMode = 1;
     int feedMode = 0;
     int rotaryFeed = 0;
+};
+
+// The run error behind the context's error record (stop code 28): code, line, column and text. A kind-49 block
+// carries one made by the parser (it owns it until the block starts and hands it over to the context). The engine
+// record keeps the context's, so the record holds its type: the pipeline, the parser and the tool changer make them.
+struct RunErrorRecord {
+    int code = 0;
+    int line = 0;
+    int column = 1;
+    std::string text;
 };
 
 // Where a run that starts at a line must stand: the interpreter's position of the start line plus the active
@@ -108,3 +123,7 @@ struct EngineRecord {
 
     std::unique_ptr<RunErrorRecord> lastError;   // the record behind the context's error record
 };
+
+// What the move check reads of the interpreter: the engine's own record. Here with the record, so that the checks
+// that read it (the travel limits, the arc batch, the move check of the handler table) need nothing above it.
+inline MoveCheckSwitches& EngineSwitches(EngineRecord* engine) { return engine->switches; }

@@ -1,7 +1,8 @@
 #pragma once
 // The interpreter of a machine context: its code table, parse state, interpreter state, parse error list and
 // the run engine's queues, all in the one engine record (core/engine/EngineRecord.h). One record per process, made when
-// the machine context is set up, brought into step with the machine at every run start, freed at shut-down.
+// the machine context is set up, brought into step with the machine at every run start (ResetInterpreter,
+// core/engine/InterpreterReset.h), freed at shut-down.
 #include "core/engine/EngineRecord.h"
 
 struct MachineContext;
@@ -15,10 +16,6 @@ EngineRecord* GetInterpreter();
 // 1, or 0 on any failure (nothing is left half made).
 int CreateInterpreter(MachineContext* context);
 void FreeInterpreter(MachineContext* context);
-
-// Brings the interpreter and the engine into step with the machine at the start of a run. An engine without an
-// interpreter state gets only the engine's part (flags, soft limits, program flow).
-void ResetInterpreter(EngineRecord& engine);
 
 // The engine's line seam: parses the line (every failing word recorded), and executes it into the input queue.
 // A parse failure queues a kind-49 block carrying the first error's record (line and column) and returns

@@ -4,7 +4,6 @@
 #include "core/base/BlockPool.h"
 #include "core/base/EngineErrors.h"
 #include "core/context/MachineContext.h"
-#include "core/engine/BlockHandlers.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/CoordinateTransforms.h"
 #include "core/engine/EngineRecord.h"
@@ -76,7 +75,9 @@ int BuildToolChangeBlock(int phase, InterpreterState* state, BlockList* output)
         // A line that failed after phase 0 left its block behind.
         FreeBlock(g_pending);
         g_pending = nullptr;
-        BlockHandler step = GetBlockHandler(engine, BlockToolChange);
+        // The kind-57 step in force: the engine's table's, or where no table is in force the built-in one's, which
+        // is this file's own step (the handler table stands above the tool change and is not asked).
+        BlockHandler step = engine && engine->handlers ? engine->handlers[BlockToolChange] : ManualToolChangeStep;
         if (!step) return HookDone;
         CommandBlock* sequence = NewSequenceBlock(0, nullptr, ToolChangeSequenceStep);
         if (!sequence) return ErrOutOfMemory;

@@ -5,7 +5,6 @@
 #include "core/base/BlockPool.h"
 #include "core/base/CommandBlock.h"
 #include "core/base/GeomLib.h"
-#include "core/engine/EngineRecord.h"
 
 namespace {
 
@@ -20,9 +19,8 @@ bool CheckStraightMove(SentPosition& sent, CommandBlock* block)
 
 }  // namespace
 
-bool PassSentPositionCheck(EngineRecord* engine, CommandBlock* block)
+bool PassSentPositionCheck(SentPosition& sent, CommandBlock* block)
 {
-    SentPosition& sent = engine->sent;
     switch (block->kind) {
     case BlockFeedMove:
     case BlockRapidMove:

@@ -16,7 +16,6 @@
 #include "core/base/AxisVector.h"
 
 struct CommandBlock;
-struct EngineRecord;
 
 struct SentPosition {
     std::array<double, 4> values{};
@@ -78,6 +77,6 @@ inline bool CheckAgainstKnownSent(SentPosition& sent, AxisVector& target, double
     return true;
 }
 
-// Applies the check to a block on its way to the controller and follows its end point. False: the block was a
-// move with nothing left to send and has been freed.
-bool PassSentPositionCheck(EngineRecord* engine, CommandBlock* block);
+// Applies the check to a block on its way to the controller and follows its end point in `sent` (the engine
+// record's, which holds one). False: the block was a move with nothing left to send and has been freed.
+bool PassSentPositionCheck(SentPosition& sent, CommandBlock* block);

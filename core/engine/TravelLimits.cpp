@@ -3,7 +3,6 @@
 #include "core/base/CommandBlock.h"
 #include "core/base/GeomLib.h"
 #include "core/context/MachineContext.h"
-#include "core/engine/BlockHandlers.h"
 #include "core/engine/EngineRecord.h"
 
 #include <algorithm>

@@ -5,7 +5,6 @@
 #include "core/context/SimulatedTime.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
-#include "core/run/RunControl.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -40,12 +39,13 @@ CRunThread::~CRunThread()
     if (thread_.joinable()) thread_.join();
 }
 
-void CRunThread::Start(MachineContext* context)
+void CRunThread::Start(MachineContext* context, const RunEnding& ending)
 {
     bool runHere = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_ = context;
+        pendingEnding_ = ending;
         if (onCaller_) {
             // A run started by the end of another: the caller's loop below takes it once that end is complete.
             if (callerRunning_) return;
@@ -103,13 +103,15 @@ void CRunThread::Body()
 bool CRunThread::RunPending()
 {
     MachineContext* context = nullptr;
+    RunEnding ending;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!pending_) return false;
         current_ = context = pending_;
+        ending = pendingEnding_;
         pending_ = nullptr;
     }
-    RunLoop(context);
+    RunLoop(context, ending);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         current_ = nullptr;
@@ -118,12 +120,12 @@ bool CRunThread::RunPending()
     return true;
 }
 
-void CRunThread::RunLoop(MachineContext* context)
+void CRunThread::RunLoop(MachineContext* context, const RunEnding& ending)
 {
     plat::Clock& clock = ContextClock(context);
     SimulatedTime* simulated = context->simulatedTime;
     const EngineRecord* engine = EngineOf(context);
-    const uint64_t run = OpenRunNumber();
+    const uint64_t run = ending.openRun();
     for (;;) {
         if (context->flags.load() & kFlagPaused) {
             Wait(context, clock, 250ms);
@@ -143,6 +145,6 @@ void CRunThread::RunLoop(MachineContext* context)
     }
     // The message bar ends the run on the user-interface thread; where nothing did, the end happens here.
     Operator().SendRunEnded();
-    if (!RunEndStarted(run)) EndProgramRun(context);
-    while (!RunEnded(run)) Wait(context, clock, 100ms);
+    if (!ending.endStarted(run)) ending.end(context);
+    while (!ending.ended(run)) Wait(context, clock, 100ms);
 }

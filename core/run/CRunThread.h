@@ -19,6 +19,16 @@
 
 struct MachineContext;
 
+// How a run ends, handed over with each run by the run control (core/run/RunControl.h), which stands above the
+// thread: the thread follows the run control's bookkeeping of its runs and, where nothing else ended a run, ends it
+// with the run control's own end (EndProgramRun). The thread knows the run control by this alone.
+struct RunEnding {
+    uint64_t (*openRun)() = nullptr;              // the number of the run begun last
+    bool (*endStarted)(uint64_t run) = nullptr;   // the end of run n has started
+    bool (*ended)(uint64_t run) = nullptr;        // the end of run n is complete
+    void (*end)(MachineContext* context) = nullptr;
+};
+
 class CRunThread {
 public:
     CRunThread() = default;
@@ -29,7 +39,7 @@ public:
 
     // Hands a run of the context to the thread (created on the first run). A run handed over while the thread
     // is still ending the one before (a run started by the end of another) starts once that end is complete.
-    void Start(MachineContext* context);
+    void Start(MachineContext* context, const RunEnding& ending);
     // The context of the run in progress (null between runs).
     MachineContext* Context() const;
     // A run was started and has not completely ended yet.
@@ -45,13 +55,14 @@ private:
     void Body();
     // Takes the run handed over and runs it to its end; false where none was handed over.
     bool RunPending();
-    void RunLoop(MachineContext* context);
+    void RunLoop(MachineContext* context, const RunEnding& ending);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::thread thread_;
     MachineContext* current_ = nullptr;   // the run in progress
     MachineContext* pending_ = nullptr;   // handed over, not yet taken
+    RunEnding pendingEnding_;             // how the run handed over ends
     bool exit_ = false;
     bool onCaller_ = false;               // SetRunOnCaller
     bool callerRunning_ = false;          // a caller's Start is running runs

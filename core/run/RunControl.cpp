@@ -14,9 +14,10 @@
 #include "core/context/MachineContext.h"
 #include "core/context/MachineContextSetup.h"
 #include "core/engine/BlockPipeline.h"
+#include "core/engine/EngineRun.h"
+#include "core/engine/ProgramFlow.h"
 #include "core/engine/RunListeners.h"
 #include "core/engine/SoundBlockHandler.h"
-#include "core/engine/SubProgramStack.h"
 #include "core/language/ProgramText.h"
 #include "core/run/CRunThread.h"
 #include "core/run/RuntimeEstimate.h"
@@ -201,7 +202,7 @@ int BeginProgramRun(MachineContext* context, RunCompletion completion, void* arg
     State().runMode.store((flags & kFlagEstimate) ? 2 : (flags & kFlagVerify) ? 3 : 1);
     SetMachineFlags(context, kFlagRunning, 1);
     State().begun.fetch_add(1);
-    RunThread().Start(context);
+    RunThread().Start(context, RunEnding{OpenRunNumber, RunEndStarted, RunEnded, EndProgramRun});
     return 1;
 }
 

@@ -52,8 +52,8 @@ IRunDocument* DocumentInUse();
 // The application's run-mode indicator: 0 stopped, 1 running, 2 runtime estimate, 3 verify.
 int CurrentRunMode();
 
-// The run bookkeeping the run thread follows: the number of the run begun last, whether the end of run n has
-// started, and whether it is complete (the engine reset, the completion about to run).
+// The run bookkeeping the run thread follows (handed to it with each run): the number of the run begun last,
+// whether the end of run n has started, and whether it is complete (the engine reset, the completion about to run).
 uint64_t OpenRunNumber();
 bool RunEndStarted(uint64_t run);
 bool RunEnded(uint64_t run);

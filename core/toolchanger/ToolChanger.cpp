@@ -6,7 +6,7 @@
 #include "core/context/MachineContextSetup.h"
 #include "core/context/MachineSettingsReader.h"
 #include "core/engine/BlockHandlers.h"
-#include "core/engine/BlockPipeline.h"
+#include "core/engine/EngineRun.h"
 #include "core/machine/HardwareIO.h"
 #include "core/toolchanger/AccessoryBoard.h"
 #include "core/toolchanger/AtcState.h"

@@ -11,7 +11,7 @@
 #include "core/context/MachineContext.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
-#include "core/engine/SubProgramStack.h"
+#include "core/engine/ProgramFlow.h"
 #include "core/language/ProgramText.h"
 #include "core/machine/CControl.h"
 #include "shell/base/ShellServices.h"

@@ -3,6 +3,7 @@
 #include "tests/lathe/LatheRig.h"
 
 #include "core/base/EngineErrors.h"
+#include "core/engine/EngineRun.h"
 #include "lathe/Turret.h"
 #include "lathe/TurretIndex.h"
 

@@ -49,28 +49,17 @@ const std::vector<std::string> kNoCodeFolders{"cmake", "docs", "resources", "scr
 
 // The includes that run back up a folder of the core, where two of its files know each other by design. Any
 // other circle between the files of a core folder fails: the lower file then owns a seam that the higher one
-// fills (as the arc expansion owns the queue the pipeline hands it, and the shortcut the arc batch hands it).
-// Strike an entry when its include goes. Only the core's folders are held to this: above it, windows and their
-// frames, documents and their views, a cell and its machines talk both ways by design.
+// fills (as the arc expansion owns the queue the engine's set-up hands it, and the shortcut the arc batch hands
+// it), or what both need moves down (as the run error record and the move check's switches live in the engine
+// record). Strike an entry when its include goes. Only the core's folders are held to this: above it, windows and
+// their frames, documents and their views, a cell and its machines talk both ways by design.
 const std::vector<FileInclude> kIncludesBackUp{
     {"base/CommandBlock", "base/BlockPool"},                // the blocks' makers take them from the pool
-    {"context/ControllerHooks", "context/MachineContext"},  // the stock hooks read the context they serve
     {"context/MachineContext", "context/MachineContextSetup"},    // the context's extensions
-    {"context/MachineContext", "context/MachineSettingsReader"},  // the settings the context keeps
-    {"context/MachineContext", "context/PositionServer"},         // positions published as they change
-    {"engine/SentPosition", "engine/EngineRecord"},         // the check reads the engine's sent position
-    {"engine/EngineRecord", "engine/BlockPipeline"},        // the record owns a run error record
-    {"engine/EngineRecord", "engine/SubProgramStack"},      // and the sub-program stack
-    {"engine/BlockPipeline", "engine/BlockHandlers"},       // the built-in tables an engine starts with
-    {"engine/BlockPipeline", "engine/Interpreter"},         // the end of a run resets the interpreter
-    {"engine/BlockPipeline", "engine/VerifySwap"},          // a verification's run swaps the tables in and out
-    {"engine/TravelLimits", "engine/BlockHandlers"},        // the move check's switches
-    {"engine/ManualToolChange", "engine/BlockHandlers"},    // the tool change finds the handler of its moves
     {"controllers/StepperController", "controllers/StepperHandlers"},   // the controller installs its handlers
     {"controllers/StepperController", "controllers/StepperSequences"},  // and its filters
     {"toolchanger/ToolChanger", "toolchanger/ToolChangerChain"},        // the changer chains its hooks
     {"toolchanger/ToolChanger", "toolchanger/ToolChangerOperator"},     // and asks the operator
-    {"run/CRunThread", "run/RunControl"},                   // the run thread reports the run's end
 };
 
 std::string Describe(const std::vector<WrongInclude>& includes)

@@ -13,6 +13,7 @@
 #include "core/base/CommandBlock.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
+#include "core/engine/EngineRun.h"
 #include "core/engine/RunListeners.h"
 #include "core/language/ProgramText.h"
 #include "core/run/RunControl.h"

@@ -12,6 +12,7 @@
 #include "core/engine/BlockHandlers.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/CutterCompensation.h"
+#include "core/engine/EngineRun.h"
 #include "core/engine/Interpreter.h"
 #include "core/language/ProgramText.h"
 #include "core/machine/MachineConfig.h"

@@ -8,7 +8,7 @@
 #include "core/base/BlockPool.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/MotionNodePool.h"
-#include "core/engine/SubProgramStack.h"
+#include "core/engine/ProgramFlow.h"
 
 namespace {
 

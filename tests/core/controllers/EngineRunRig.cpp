@@ -7,9 +7,10 @@
 
 #include "core/base/CommandBlock.h"
 #include "core/engine/BlockPipeline.h"
+#include "core/engine/EngineRun.h"
 #include "core/engine/Interpreter.h"
 #include "core/engine/MotionNodePool.h"
-#include "core/engine/SubProgramStack.h"
+#include "core/engine/ProgramFlow.h"
 #include "core/language/ProgramText.h"
 #include "tests/support/TracedBlocks.h"
 

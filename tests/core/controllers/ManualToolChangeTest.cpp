@@ -10,6 +10,7 @@
 #include "core/base/BlockPool.h"
 #include "core/base/EngineErrors.h"
 #include "core/engine/Interpreter.h"
+#include "core/engine/InterpreterReset.h"
 #include "core/language/BlockParser.h"
 #include "core/language/InterpreterState.h"
 #include "core/language/ParseState.h"

@@ -7,6 +7,7 @@
 #include "core/engine/BlockHandlers.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
+#include "core/engine/EngineRun.h"
 #include "core/language/InterpreterState.h"
 #include "core/language/ProgramText.h"
 #include "core/testing/RecordingOperator.h"

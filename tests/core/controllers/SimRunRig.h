@@ -10,6 +10,7 @@
 //   tool N | speed S | g92 X Y Z | cs N | out N | log (M22 text)
 // Anything else makes no block; "bad" fails the line with NC error 1027 at column 3.
 
+#include "PacedClock.h"
 #include "core/base/BlockPool.h"
 #include "core/base/EngineErrors.h"
 #include "core/context/MachineContext.h"
@@ -17,6 +18,7 @@
 #include "core/controllers/TestController.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
+#include "core/engine/EngineRun.h"
 #include "core/engine/RunListeners.h"
 #include "core/language/ProgramText.h"
 #include "core/run/CRunThread.h"
@@ -24,7 +26,6 @@
 #include "core/run/RunControl.h"
 #include "core/testing/RecordingDocument.h"
 #include "core/testing/RecordingOperator.h"
-#include "PacedClock.h"
 
 #include <gtest/gtest.h>
 

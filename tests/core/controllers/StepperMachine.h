@@ -8,6 +8,7 @@
 #include "core/base/BlockPool.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
+#include "core/engine/EngineRun.h"
 #include "core/language/ProgramText.h"
 #include "tests/support/EmulatedMachineParts.h"
 

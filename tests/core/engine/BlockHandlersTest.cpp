@@ -3,6 +3,7 @@
 #include "core/base/BlockPool.h"
 #include "core/context/MachineContext.h"
 #include "core/engine/BlockPipeline.h"
+#include "core/engine/EngineRun.h"
 #include "core/language/ProgramText.h"
 #include "core/testing/RecordingCellModel.h"
 #include "core/testing/RecordingOperator.h"

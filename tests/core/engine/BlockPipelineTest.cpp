@@ -3,8 +3,9 @@
 #include "core/base/BlockPool.h"
 #include "core/context/MachineContext.h"
 #include "core/engine/BlockHandlers.h"
+#include "core/engine/EngineRun.h"
 #include "core/engine/MotionNodePool.h"
-#include "core/engine/SubProgramStack.h"
+#include "core/engine/ProgramFlow.h"
 #include "core/language/ProgramText.h"
 #include "core/testing/RecordingOperator.h"
 

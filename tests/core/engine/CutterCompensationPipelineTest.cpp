@@ -13,6 +13,7 @@
 #include "core/context/MachineContext.h"
 #include "core/engine/BlockHandlers.h"
 #include "core/engine/BlockPipeline.h"
+#include "core/engine/EngineRun.h"
 #include "core/language/InterpreterState.h"
 #include "core/language/ProgramText.h"
 #include "core/testing/RecordingOperator.h"

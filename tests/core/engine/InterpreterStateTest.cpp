@@ -12,6 +12,7 @@
 #include "core/context/MachineContext.h"
 #include "core/context/MachineContextSetup.h"
 #include "core/engine/Interpreter.h"
+#include "core/engine/InterpreterReset.h"
 #include "core/language/CodeTable.h"
 #include "core/language/InterpreterState.h"
 #include "core/language/ParseState.h"

@@ -4,8 +4,8 @@
 #include "core/engine/SentPosition.h"
 
 #include "core/base/BlockPool.h"
+#include "core/base/CommandBlock.h"
 #include "core/base/GeomLib.h"
-#include "core/engine/EngineRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -32,13 +32,13 @@ struct Move {
 // What the controller is sent, one entry per move: its axes and start, or "-" for a move that disappeared.
 std::vector<std::string> Sent(const std::vector<Move>& moves, uint8_t forgetBefore = 0xFF)
 {
-    EngineRecord engine;
+    SentPosition sent;
     std::vector<std::string> out;
     for (size_t n = 0; n < moves.size(); ++n) {
         const Move& m = moves[n];
         if (n == forgetBefore) {
             CommandBlock* callback = AllocBlock(BlockCallback);
-            EXPECT_TRUE(PassSentPositionCheck(&engine, callback));
+            EXPECT_TRUE(PassSentPositionCheck(sent, callback));
             FreeBlock(callback);
         }
         AxisVector target{{m.target[0], m.target[1], m.target[2], 0}, CoordMachine, static_cast<uint8_t>(m.mask)};
@@ -46,7 +46,7 @@ std::vector<std::string> Sent(const std::vector<Move>& moves, uint8_t forgetBefo
         CommandBlock* block = m.kind == BlockFeedMove ? NewFeedMoveBlock(&target, 10, start)
                                                       : NewRapidMoveBlock(&target, start);
         block->flags |= m.flags;
-        if (!PassSentPositionCheck(&engine, block)) {
+        if (!PassSentPositionCheck(sent, block)) {
             out.push_back("-");
             continue;
         }

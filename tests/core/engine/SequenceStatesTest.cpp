@@ -7,6 +7,7 @@
 #include "core/base/BlockPool.h"
 #include "core/context/MachineContext.h"
 #include "core/engine/EngineRecord.h"
+#include "core/engine/EngineRun.h"
 
 #include <gtest/gtest.h>
 

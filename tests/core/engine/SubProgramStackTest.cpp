@@ -1,4 +1,4 @@
-#include "core/engine/SubProgramStack.h"
+#include "core/engine/ProgramFlow.h"
 
 #include "core/base/BlockPool.h"
 #include "core/context/MachineContext.h"

@@ -12,7 +12,7 @@
 #include "core/context/MachineContextSetup.h"
 #include "core/context/ProfileSettingsReader.h"
 #include "core/controllers/FixtureController.h"
-#include "core/engine/BlockPipeline.h"
+#include "core/engine/EngineRun.h"
 #include "core/machine/HardwareIO.h"
 #include "core/testing/RecordingOperator.h"
 #include "core/toolchanger/AccessoryBoard.h"

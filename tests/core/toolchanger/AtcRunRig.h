@@ -13,11 +13,12 @@
 #include "core/base/CommandBlock.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
+#include "core/engine/EngineRun.h"
 #include "core/engine/Interpreter.h"
 #include "core/engine/MotionNodePool.h"
 #include "core/language/ProgramText.h"
-#include "tests/support/TracedBlocks.h"
 #include "core/toolchanger/ToolChangeSequence.h"
+#include "tests/support/TracedBlocks.h"
 
 #include <unistd.h>
 

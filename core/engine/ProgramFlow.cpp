@@ -1,10 +1,11 @@
-#include "core/engine/SubProgramStack.h"
+#include "core/engine/ProgramFlow.h"
 
 #include "core/base/CommandBlock.h"
 #include "core/base/ProgressTracker.h"
 #include "core/context/MachineContext.h"
 #include "core/engine/EngineRecord.h"
 #include "core/engine/LabelTable.h"
+#include "core/engine/SubProgramStack.h"
 #include "core/language/ProgramText.h"
 
 #include <algorithm>
@@ -12,13 +13,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-
-bool SubProgramStack::Push(const SubProgramEntry& e)
-{
-    if (Depth() >= capacity_) return false;
-    entries_.push_back(e);
-    return true;
-}
 
 namespace {
 
