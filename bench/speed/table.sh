@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every speed measurement in turn and draws the table of the README's speed section (Markdown) on standard
+# Runs every speed measurement in turn and draws the table of docs/speed.md (Markdown) on standard
 # output: each figure beside its goal, and under the table the machine's load and whether rs274 was there.
 #
 #   bench/speed/table.sh      (WKAV_BENCH_PROGRAM, WKAV_BUILD as in lib.sh; each script can be run alone too)

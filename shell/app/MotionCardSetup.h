@@ -3,8 +3,8 @@
 // real host the cards are found through sysfs by their PCI vendor and device numbers (the program INI's
 // "Settings"/"CardPciId", "0x10b5:0x9050" by default) and added to the card driver, the first one becoming the
 // device the stepper controller opens. For demonstrations and tests without hardware the emulated card can stand
-// in their place instead (the environment variable WKAV_EMULATED_CARD=1, see README.md); a program that runs on
-// it says so in its window title. The cards added are taken away again when the object goes.
+// in their place instead (the environment variable WKAV_EMULATED_CARD=1, see docs/motion-card.md); a program that
+// runs on it says so in its window title. The cards added are taken away again when the object goes.
 
 #include <cstdint>
 #include <memory>
