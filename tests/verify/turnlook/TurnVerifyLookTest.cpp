@@ -23,11 +23,11 @@
 #include "tests/support/ShellRig.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/XDisplayApp.h"
+#include "verify/install/InstallVerifyWindow.h"
 #include "verify/ui/CDlgTurnVerSetup.h"
 #include "verify/ui/CTurnVerifyFrame.h"
 #include "verify/ui/CTurnVerifyView.h"
 #include "verify/ui/CTurnVerifyViewParent.h"
-#include "verify/ui/CVerifyFrame.h"
 #include "verify/ui/TurnVerifyCommands.h"
 
 namespace {

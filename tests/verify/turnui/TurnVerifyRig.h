@@ -27,10 +27,11 @@
 #include "tests/support/ShellRig.h"
 #include "tests/support/TurnProfile.h"
 #include "tests/verify/VerifyProgramFixture.h"
+#include "verify/install/InstallVerifyWindow.h"
+#include "verify/mill/ui/CVerifyFrame.h"
 #include "verify/ui/CDlgTurnVerSetup.h"
 #include "verify/ui/CTurnVerifyFrame.h"
 #include "verify/ui/CTurnVerifyView.h"
-#include "verify/ui/CVerifyFrame.h"
 
 namespace turnrig {
 
