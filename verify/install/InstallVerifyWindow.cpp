@@ -3,7 +3,7 @@
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
 #include "verify/mill/ui/CVerifyFrame.h"
-#include "verify/ui/CTurnVerifyFrame.h"
+#include "verify/turning/ui/CTurnVerifyFrame.h"
 
 void InstallVerifyWindow() {
   CMainFrame::SetVerifyFrameFactory([](CMainFrame& frame) {
