@@ -12,7 +12,7 @@
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
 #include "shell/base/QtSoundPlayer.h"
-#include "verify/ui/CVerifyFrame.h"
+#include "verify/install/InstallVerifyWindow.h"
 #ifdef WKAV_CELL_WINDOW
 #include "cellview/window/CellWindow.h"
 #endif

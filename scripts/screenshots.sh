@@ -33,7 +33,7 @@ cd "$build/tests/cellview/setup"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./cellsetuplook_tests
 cd "$build/tests/cellview/window"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./cellwindow_tests --gtest_filter='CellSetUp.*:*KavRouterCell.Opens*:LatheCellWindow.*:LatheCellCommands.*'
-cd "$build/tests/verify/turnlook"
+cd "$build/tests/verify/turning/look"
 for size in 1280x1024 1024x768; do
   WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 ${size}x24" ./turnverifylook_tests
 done

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "verify/CSolidPlayer.h"
+#include "verify/mill/CSolidPlayer.h"
 
 class BenchPlayer : public CSolidPlayer {
  public:

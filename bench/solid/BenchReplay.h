@@ -4,8 +4,8 @@
 
 #include "BenchPlayer.h"
 #include "BigRecording.h"
-#include "verify/CReadOnlyRecorder.h"
-#include "verify/CVerifyWindow.h"
+#include "verify/mill/CReadOnlyRecorder.h"
+#include "verify/mill/CVerifyWindow.h"
 
 // The number of records read, or the reason the replay stopped (then error is set). atEnd(player) runs at the end
 // while the player is still there.

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "verify/VerifySettings.h"
+#include "verify/mill/VerifySettings.h"
 
 struct BigRecording {
   std::filesystem::path folder;  // also the data folder: the engine's project file (1024 cells) is there

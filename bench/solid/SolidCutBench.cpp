@@ -18,10 +18,10 @@
 #include "preview/BandCutters.h"
 #include "preview/PreviewApi.h"
 #include "preview/PreviewEngine.h"
-#include "verify/CReadOnlyRecorder.h"
-#include "verify/CSolidPlayer.h"
-#include "verify/HeadlessVerifyWindow.h"
-#include "verify/SolidEngine.h"
+#include "verify/mill/CReadOnlyRecorder.h"
+#include "verify/mill/CSolidPlayer.h"
+#include "verify/mill/HeadlessVerifyWindow.h"
+#include "verify/mill/SolidEngine.h"
 
 namespace {
 

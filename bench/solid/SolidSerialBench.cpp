@@ -11,8 +11,8 @@
 #include "BenchReplay.h"
 #include "BigRecording.h"
 #include "preview/RecordNumber.h"
-#include "verify/HeadlessVerifyWindow.h"
-#include "verify/SolidEngine.h"
+#include "verify/mill/HeadlessVerifyWindow.h"
+#include "verify/mill/SolidEngine.h"
 
 namespace {
 

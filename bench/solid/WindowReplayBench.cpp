@@ -18,11 +18,11 @@
 
 #include "BigRecording.h"
 #include "platform/Profile.h"
-#include "verify/CReadOnlyRecorder.h"
-#include "verify/CVerifyRecorder.h"
-#include "verify/SolidEngine.h"
-#include "verify/VerifySetupPlayer.h"
-#include "verify/ui/CVerifyView.h"
+#include "verify/mill/CReadOnlyRecorder.h"
+#include "verify/mill/CVerifyRecorder.h"
+#include "verify/mill/SolidEngine.h"
+#include "verify/mill/VerifySetupPlayer.h"
+#include "verify/mill/ui/CVerifyView.h"
 
 namespace {
 

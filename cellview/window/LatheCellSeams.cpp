@@ -10,7 +10,7 @@
 #include "lathe/LatheTools.h"
 #include "lathe/Turret.h"
 #include "shell/app/CWKAV32App.h"
-#include "verify/ui/CTurnVerifyView.h"
+#include "verify/turning/ui/CTurnVerifyView.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "cellview/setup/StockSetupDialogs.h"
 #include "cellview/window/CCNC3DFrame.h"
 #include "cellview/window/CellWindow.h"
-#include "verify/ui/CVerifyView.h"
+#include "verify/mill/ui/CVerifyView.h"
 
 #include "core/context/MachineContext.h"
 #include "core/machine/CControl.h"

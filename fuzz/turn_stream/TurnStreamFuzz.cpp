@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "verify/CTurnSolidPlayer.h"
-#include "verify/CTurnVerifyRecorder.h"
+#include "verify/turning/CTurnSolidPlayer.h"
+#include "verify/turning/CTurnVerifyRecorder.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "verify/CReadOnlyRecorder.h"
-#include "verify/CVerifyPlayer.h"
-#include "verify/VerifySetupPlayer.h"
+#include "verify/mill/CReadOnlyRecorder.h"
+#include "verify/mill/CVerifyPlayer.h"
+#include "verify/mill/VerifySetupPlayer.h"
 
 namespace {
 

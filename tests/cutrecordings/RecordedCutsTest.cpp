@@ -17,10 +17,10 @@
 #include "platform/Profile.h"
 #include "tests/preview/TwinSessions.h"
 #include "tools/ncrun/NcRunner.h"
-#include "verify/CReadOnlyRecorder.h"
-#include "verify/CSolidPlayer.h"
-#include "verify/HeadlessVerifyWindow.h"
-#include "verify/SolidEngine.h"
+#include "verify/mill/CReadOnlyRecorder.h"
+#include "verify/mill/CSolidPlayer.h"
+#include "verify/mill/HeadlessVerifyWindow.h"
+#include "verify/mill/SolidEngine.h"
 
 namespace {
 

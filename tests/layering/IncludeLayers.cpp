@@ -4,9 +4,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -38,25 +38,52 @@ int RankOf(const std::vector<std::string>& layers, const std::string& folder)
     return it == layers.end() ? -1 : static_cast<int>(it - layers.begin());
 }
 
-// Every quoted include of the ranked folders whose header ranks above the including folder, or in no layer at
-// all (rank -1); `rankOf` gives nothing for a header that is not the layers' business.
-template <typename RankOfHeader>
-std::vector<WrongInclude> ScanIncludes(const fs::path& tree, const std::vector<std::pair<std::string, int>>& ranked,
-                                       RankOfHeader rankOf)
+// The tree's top: the layer of the sources lying loose there (not of its sub-folders).
+const std::string kTop = ".";
+
+// A folder of the tree and its layer's rank; folders side by side share a rank.
+struct RankedFolder {
+    std::string name;
+    int rank = 0;
+};
+
+// The layers from the bottom up, each one folder or several side by side ("mill|turning").
+std::vector<RankedFolder> RankFolders(const std::vector<std::string>& layers)
+{
+    std::vector<RankedFolder> ranked;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        std::stringstream sideBySide(layers[i]);
+        for (std::string name; std::getline(sideBySide, name, '|');) ranked.push_back({name, static_cast<int>(i)});
+    }
+    return ranked;
+}
+
+const RankedFolder* FindFolder(const std::vector<RankedFolder>& ranked, const std::string& name)
+{
+    const auto it = std::find_if(ranked.begin(), ranked.end(), [&](const RankedFolder& f) { return f.name == name; });
+    return it == ranked.end() ? nullptr : &*it;
+}
+
+// Every quoted include of the ranked folders that `isWrong` (header, the including folder) names; the top's
+// layer is its loose sources alone.
+template <typename IsWrong>
+std::vector<WrongInclude> ScanIncludes(const fs::path& tree, const std::vector<RankedFolder>& ranked, IsWrong isWrong)
 {
     std::vector<WrongInclude> found;
-    for (const auto& folderRank : ranked) {
-        const fs::path folder = tree / folderRank.first;
-        const int rank = folderRank.second;
+    auto scan = [&](const fs::directory_entry& entry, const RankedFolder& own) {
+        if (!entry.is_regular_file() || !IsSource(entry.path())) return;
+        const std::string name = fs::relative(entry.path(), tree).generic_string();
+        ForEachInclude(entry.path(), [&](int line, bool angled, const std::string& header) {
+            if (!angled && isWrong(header, own)) found.push_back({name, line, header});
+        });
+    };
+    for (const auto& own : ranked) {
+        const fs::path folder = own.name == kTop ? tree : tree / own.name;
         if (!fs::is_directory(folder)) continue;
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
-            const std::string name = fs::relative(entry.path(), tree).generic_string();
-            ForEachInclude(entry.path(), [&](int line, bool angled, const std::string& header) {
-                if (angled) return;
-                const std::optional<int> target = rankOf(header);
-                if (target && (*target < 0 || *target > rank)) found.push_back({name, line, header});
-            });
+        if (own.name == kTop) {
+            for (const auto& entry : fs::directory_iterator(folder)) scan(entry, own);
+        } else {
+            for (const auto& entry : fs::recursive_directory_iterator(folder)) scan(entry, own);
         }
     }
     std::sort(found.begin(), found.end(), [](const WrongInclude& a, const WrongInclude& b) {
@@ -70,33 +97,33 @@ std::vector<WrongInclude> ScanIncludes(const fs::path& tree, const std::vector<s
 std::vector<WrongInclude> FindWrongIncludes(const fs::path& tree, const std::vector<std::string>& layers,
                                             const std::string& prefix)
 {
-    std::vector<std::pair<std::string, int>> ranked;
-    for (size_t i = 0; i < layers.size(); ++i) ranked.emplace_back(layers[i], static_cast<int>(i));
-    // Below the prefix, a header's first folder is its layer; one outside every layer is always wrong.
-    return ScanIncludes(tree, ranked, [&](const std::string& header) -> std::optional<int> {
-        if (header.rfind(prefix, 0) != 0) return std::nullopt;
+    const std::vector<RankedFolder> ranked = RankFolders(layers);
+    // Below the prefix, a header's first folder is its layer (one without a folder lies at the top); a header
+    // outside every layer is always wrong, and so is one of a folder beside the including one.
+    return ScanIncludes(tree, ranked, [&](const std::string& header, const RankedFolder& own) {
+        if (header.rfind(prefix, 0) != 0) return false;
         const std::string rest = header.substr(prefix.size());
         const size_t slash = rest.find('/');
-        return slash == std::string::npos ? -1 : RankOf(layers, rest.substr(0, slash));
+        const RankedFolder* target = FindFolder(ranked, slash == std::string::npos ? kTop : rest.substr(0, slash));
+        return !target || target->rank > own.rank || (target->rank == own.rank && target->name != own.name);
     });
 }
 
 std::vector<WrongInclude> FindWrongTopIncludes(const fs::path& tree, const std::vector<std::string>& layers,
                                                const std::vector<std::string>& testFolders)
 {
-    // The test folders share one rank above every layer.
-    std::vector<std::pair<std::string, int>> ranked;
-    for (size_t i = 0; i < layers.size(); ++i) ranked.emplace_back(layers[i], static_cast<int>(i));
-    for (const auto& name : testFolders) ranked.emplace_back(name, static_cast<int>(layers.size()));
+    // The test folders share one rank above every layer, and may include each other.
+    std::vector<RankedFolder> ranked;
+    for (size_t i = 0; i < layers.size(); ++i) ranked.push_back({layers[i], static_cast<int>(i)});
+    for (const auto& name : testFolders) ranked.push_back({name, static_cast<int>(layers.size())});
     // Only a header whose first folder is one of the tree's counts.
-    return ScanIncludes(tree, ranked, [&](const std::string& header) -> std::optional<int> {
+    return ScanIncludes(tree, ranked, [&](const std::string& header, const RankedFolder& own) {
         const size_t slash = header.find('/');
-        if (slash == std::string::npos) return std::nullopt;
+        if (slash == std::string::npos) return false;
         const std::string first = header.substr(0, slash);
-        if (first.empty() || first == "." || first == ".." || !fs::is_directory(tree / first)) return std::nullopt;
-        for (const auto& [name, rank] : ranked)
-            if (name == first) return rank;
-        return -1;
+        if (first.empty() || first == "." || first == ".." || !fs::is_directory(tree / first)) return false;
+        const RankedFolder* target = FindFolder(ranked, first);
+        return !target || target->rank > own.rank;
     });
 }
 
@@ -117,18 +144,20 @@ std::vector<WrongInclude> FindQtIncludes(const fs::path& tree)
 std::vector<std::string> FindUnlistedFolders(const fs::path& tree, const std::vector<std::string>& layers,
                                              const std::vector<std::string>& exempt)
 {
+    const std::vector<RankedFolder> ranked = RankFolders(layers);
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(tree)) {
         if (!entry.is_directory()) continue;
         const std::string name = entry.path().filename().string();
-        if (RankOf(layers, name) >= 0 || RankOf(exempt, name) >= 0) continue;
+        if (FindFolder(ranked, name) || RankOf(exempt, name) >= 0) continue;
         if (name.rfind("build", 0) == 0 || name.rfind(".", 0) == 0) continue;
         const bool hasSources = std::any_of(fs::recursive_directory_iterator(entry.path()), fs::recursive_directory_iterator(),
                                             [](const fs::directory_entry& e) { return e.is_regular_file() && IsSource(e.path()); });
         if (hasSources) found.push_back(name);
     }
-    for (const auto& entry : fs::directory_iterator(tree))
-        if (entry.is_regular_file() && IsSource(entry.path())) found.push_back(entry.path().filename().string());
+    if (!FindFolder(ranked, kTop))
+        for (const auto& entry : fs::directory_iterator(tree))
+            if (entry.is_regular_file() && IsSource(entry.path())) found.push_back(entry.path().filename().string());
     std::sort(found.begin(), found.end());
     return found;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Reads the #include lines of a source tree whose folders are layers, and names every include that runs the
 // wrong way: from a folder to a folder above it, or to a folder that is not a layer at all. The same reading
-// serves the repository's top-level folders and the sub-folders of one of them (core/, shell/, dialogs/), and
-// finds the circles between the files of one folder.
+// serves the repository's top-level folders and the sub-folders of one of them (core/, shell/, dialogs/, verify/),
+// and finds the circles between the files of one folder.
 
 #include <filesystem>
 #include <string>
@@ -14,7 +14,9 @@ struct WrongInclude {
     std::string included;  // as written, "core/controllers/TestController.h"
 };
 
-// `layers` from the bottom up; `prefix` is how the tree's headers are named in includes ("core/").
+// `layers` from the bottom up, each one folder or several side by side joined by '|' ("mill|turning"), which
+// include nothing of each other; "." is the tree's own top, whose loose sources are a layer. `prefix` is how the
+// tree's headers are named in includes ("core/").
 std::vector<WrongInclude> FindWrongIncludes(const std::filesystem::path& tree, const std::vector<std::string>& layers,
                                             const std::string& prefix);
 
@@ -28,7 +30,8 @@ std::vector<WrongInclude> FindWrongTopIncludes(const std::filesystem::path& tree
 std::vector<WrongInclude> FindQtIncludes(const std::filesystem::path& tree);
 
 // Folders of the tree that hold sources but are not listed as layers (the tree's test fakes excepted), and
-// sources lying loose at its top. Build folders ("build...") and hidden ones are not looked into.
+// sources lying loose at its top unless the top (".") is a layer. Build folders ("build...") and hidden ones are
+// not looked into.
 std::vector<std::string> FindUnlistedFolders(const std::filesystem::path& tree, const std::vector<std::string>& layers,
                                              const std::vector<std::string>& exempt);
 

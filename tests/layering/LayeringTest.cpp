@@ -1,7 +1,8 @@
-// Folders are layers: the repository's top-level folders, and the folders inside the core, the shell, the dialogs
-// and the cell view, each include only from the folders below them. A wrong-way include compiles (every target
-// has the repository root on its include path), so it is caught here instead, and so is a circle between the
-// files of one of the core's folders.
+// Folders are layers: the repository's top-level folders, and the folders inside the core, the shell, the dialogs,
+// the cell view and the verification, each include only from the folders below them (the mill's and the lathe's
+// verification, side by side, nothing of each other). A wrong-way include compiles (every target has the
+// repository root on its include path), so it is caught here instead, and so is a circle between the files of
+// one of the core's folders.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -42,6 +43,9 @@ const LayeredFolder kLayeredFolders[] = {
     {"shell", WKAV_SHELL_LAYERS},
     {"dialogs", WKAV_DIALOGS_LAYERS},
     {"cellview", WKAV_CELLVIEW_LAYERS},
+    {"verify", WKAV_VERIFY_LAYERS},
+    {"verify/mill", WKAV_VERIFY_MILL_LAYERS},
+    {"verify/turning", WKAV_VERIFY_TURNING_LAYERS},
 };
 
 // Top-level folders that hold no code of their own.
@@ -232,6 +236,30 @@ TEST(TreeLayering, SubfoldersIncludeDownwardOnlyAndNothingLiesLoose)
         const auto unlisted = FindUnlistedFolders(kSource / folder.name, layers, {});
         EXPECT_TRUE(unlisted.empty()) << "folders or sources outside the layers:" << Names(unlisted);
     }
+}
+
+TEST(TreeLayering, SubfolderCheckerTakesTheTopAsTheBottomAndKeepsFoldersSideBySideApart)
+{
+    ScratchTree tree;
+    const std::vector<std::string> layers{".", "ui", "mill|turning", "install"};
+    tree.Write("Stream.h", "#include \"verify/mill/Player.h\"\n");
+    tree.Write("ui/Strings.cpp", "#include \"verify/Stream.h\"\n");
+    tree.Write("mill/Player.cpp", "#include \"verify/Stream.h\"\n#include \"verify/turning/Playback.h\"\n");
+    tree.Write("mill/ui/View.cpp", "#include \"verify/mill/Player.h\"\n#include \"verify/ui/Strings.h\"\n");
+    tree.Write("turning/Playback.cpp", "#include \"verify/install/Install.h\"\n");
+    tree.Write("install/Install.cpp", "#include \"verify/mill/ui/View.h\"\n#include \"verify/turning/Playback.h\"\n");
+
+    const auto wrong = FindWrongIncludes(tree.root(), layers, "verify/");
+    ASSERT_EQ(wrong.size(), 3u) << Describe(wrong);
+    EXPECT_EQ(wrong[0].file, "Stream.h");  // the top is the bottom layer
+    EXPECT_EQ(wrong[0].included, "verify/mill/Player.h");
+    EXPECT_EQ(wrong[1].file, "mill/Player.cpp");  // one kind includes nothing of the other
+    EXPECT_EQ(wrong[1].line, 2);
+    EXPECT_EQ(wrong[2].file, "turning/Playback.cpp");
+    EXPECT_EQ(wrong[2].included, "verify/install/Install.h");
+    // Sources at the top are its layer; a folder that is none is still named.
+    tree.Write("extra/Loose.cpp", "");
+    EXPECT_EQ(FindUnlistedFolders(tree.root(), layers, {}), (std::vector<std::string>{"extra"}));
 }
 
 TEST(TreeLayering, TopLevelCheckerNamesEveryWrongWayInclude)

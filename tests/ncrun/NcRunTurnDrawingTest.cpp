@@ -9,7 +9,7 @@
 
 #include "platform/Profile.h"
 #include "tests/support/TurnProfile.h"
-#include "verify/TurnRecordStream.h"
+#include "verify/turning/TurnRecordStream.h"
 
 namespace {
 

@@ -53,11 +53,11 @@
 #include "tests/programs/FirstStartFixture.h"
 #include "tests/support/TurnProfile.h"
 #include "tests/support/XDisplayApp.h"
-#include "verify/ui/CDlgTurnVerSetup.h"
-#include "verify/ui/CPropTurnVerTool.h"
-#include "verify/ui/CTurnVerifyFrame.h"
-#include "verify/ui/CTurnVerifyView.h"
-#include "verify/ui/TurnVerifyCommands.h"
+#include "verify/turning/ui/CDlgTurnVerSetup.h"
+#include "verify/turning/ui/CPropTurnVerTool.h"
+#include "verify/turning/ui/CTurnVerifyFrame.h"
+#include "verify/turning/ui/CTurnVerifyView.h"
+#include "verify/turning/ui/TurnVerifyCommands.h"
 
 namespace {
 

@@ -65,7 +65,7 @@
 #include "shell/base/CommandIds.h"
 #include "shell/documents/NCDocFrame.h"
 #include "tests/programs/FirstStartFixture.h"
-#include "verify/SolidEngine.h"
+#include "verify/mill/SolidEngine.h"
 
 namespace {
 

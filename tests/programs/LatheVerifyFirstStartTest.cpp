@@ -37,10 +37,10 @@
 #include "cellview/window/CCNC3DFrame.h"
 #include "cellview/window/CellWindow.h"
 #include "gfx/Clump.h"
-#include "verify/ui/CDlgTurnVerSetup.h"
-#include "verify/ui/CPropTurnStock.h"
-#include "verify/ui/CTurnVerifyFrame.h"
-#include "verify/ui/CTurnVerifyView.h"
+#include "verify/turning/ui/CDlgTurnVerSetup.h"
+#include "verify/turning/ui/CPropTurnStock.h"
+#include "verify/turning/ui/CTurnVerifyFrame.h"
+#include "verify/turning/ui/CTurnVerifyView.h"
 
 namespace {
 

@@ -48,7 +48,7 @@
 #include "shell/widgets/CODCheckBox.h"
 #include "tests/programs/FirstStartFixture.h"
 #include "tests/support/XDisplayApp.h"
-#include "verify/SolidEngine.h"
+#include "verify/mill/SolidEngine.h"
 
 namespace {
 

@@ -40,8 +40,8 @@
 #include "tests/programs/BarsFit.h"
 #include "tests/programs/FirstStartFixture.h"
 #include "tests/support/XDisplayApp.h"
-#include "verify/SolidEngine.h"
-#include "verify/ui/CVerifyFrame.h"
+#include "verify/mill/SolidEngine.h"
+#include "verify/mill/ui/CVerifyFrame.h"
 
 namespace {
 

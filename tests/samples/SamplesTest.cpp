@@ -45,9 +45,9 @@
 #include "shell/state/ScreenLayout.h"
 #include "tests/support/BuildTreeEnvironment.h"
 #include "tests/support/XDisplayApp.h"
-#include "verify/SolidEngine.h"
 #include "verify/StockSettings.h"
-#include "verify/ui/CVerifyView.h"
+#include "verify/mill/SolidEngine.h"
+#include "verify/mill/ui/CVerifyView.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "verify/CViewport.h"
-#include "verify/TurnVerifySetup.h"
+#include "verify/turning/CViewport.h"
+#include "verify/turning/TurnVerifySetup.h"
 
 using RadiusRuns = std::vector<std::pair<double, double>>;
 

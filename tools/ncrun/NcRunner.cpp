@@ -44,8 +44,8 @@
 #include "tools/ncrun/NcRunMachine.h"
 #include "tools/ncrun/ProgramFile.h"
 #include "tools/ncrun/RunWatchdog.h"
-#include "verify/RunRecording.h"
-#include "verify/TurnRunDrawing.h"
+#include "verify/mill/RunRecording.h"
+#include "verify/turning/TurnRunDrawing.h"
 
 #ifndef WKAV_RESOURCE_DIR
 #define WKAV_RESOURCE_DIR "resources"

@@ -10,8 +10,8 @@
 
 #include "platform/Profile.h"
 #include "tools/ncrun/NcRunner.h"
-#include "verify/SolidEngine.h"
-#include "verify/qt/DrawSolidRecording.h"
+#include "verify/mill/SolidEngine.h"
+#include "verify/mill/qt/DrawSolidRecording.h"
 
 namespace fs = std::filesystem;
 

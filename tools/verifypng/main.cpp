@@ -13,7 +13,7 @@
 
 #include "platform/Profile.h"
 #include "tools/ToolArguments.h"
-#include "verify/qt/DrawRecording.h"
+#include "verify/mill/qt/DrawRecording.h"
 
 namespace {
 
