@@ -237,7 +237,9 @@ TEST_P(LatheVerifyFirstStart, TheStockOfVerifySettingsIsTheCellsStock) {
     sheet.SetActivePage(1);
     QCoreApplication::processEvents();
     auto field = [&sheet](int id) { return sheet.StockPage()->findChild<QLineEdit*>(QString::number(id)); };
-    field(CPropTurnStock::kStockLength)->setText("3");
+    // Shorter and thinner: a longer bar would reach the tool where a first start leaves it, and the cell's next
+    // position would rightly end in an impact.
+    field(CPropTurnStock::kStockLength)->setText("1.5");
     field(CPropTurnStock::kStockDiameter)->setText("1.5");
     sheet.accept();
     return sheet.result();
@@ -247,9 +249,9 @@ TEST_P(LatheVerifyFirstStart, TheStockOfVerifySettingsIsTheCellsStock) {
   CDlgTurnVerSetup::ShowModal() = [](CDlgTurnVerSetup& sheet) { return sheet.exec(); };
   QCoreApplication::processEvents();
   const Extent after = extent();
-  EXPECT_EQ(after.rings, 150);
+  EXPECT_EQ(after.rings, 75);
   EXPECT_NEAR(after.from, before.from, 0.001) << "held in the chuck as before";
-  EXPECT_NEAR(after.to - after.from, 3.0, 0.001);
+  EXPECT_NEAR(after.to - after.from, 1.5, 0.001);
   EXPECT_NEAR(after.diameter, 1.5, 0.001);
 }
 
