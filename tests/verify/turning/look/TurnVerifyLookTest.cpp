@@ -20,6 +20,7 @@
 #include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIds.h"
 #include "shell/documents/CDlgRunStart.h"
+#include "tests/support/EventPump.h"
 #include "tests/support/ShellRig.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/XDisplayApp.h"
@@ -52,13 +53,8 @@ void ExpectFits(const QWidget* window) {
   for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
-bool Pump(const std::function<bool()>& condition) {
-  for (int i = 0; i < 6000; ++i) {
-    if (condition()) return true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return condition();
-}
+// Bounded by time, not by passes: a pass with no event waiting returns at once.
+bool Pump(const std::function<bool()>& condition) { return PumpEventsUntil(condition, 60000); }
 
 TEST(TurnVerifyLook, TheWindowItsMenuAndTheSettingsSheet) {
   ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
