@@ -45,7 +45,7 @@ void hangFingers(Clump& gripper, int first, int second, float tool)
     }
 }
 
-Clump* hangArm(Clump& root, const ArmSpec& s)
+Clump* hangArm(Clump& root, const ArmLayout& s)
 {
     const auto& t = s.tags;
     const float thick = std::clamp(0.22f * s.upper, 0.035f, 0.08f);
@@ -151,7 +151,7 @@ ClumpPtr hydraulicStationShape()
         boxAt(m, {0.04f, 0.4f, 0.16f}, {-0.46f, 0.92f, 0});
         boxAt(m, {0.14f, 0.04f, 0.16f}, {-0.4f, 1.1f, 0});
     });
-    ArmSpec s{{100, 101, 102, 103, 104, 0, 105, 0, 0}, 0.2525f, 0.245f, 0.05f, 0, 0, 0.22f, 0.14f};
+    ArmLayout s{{100, 101, 102, 103, 104, 0, 105, 0, 0}, 0.2525f, 0.245f, 0.05f, 0, 0, 0.22f, 0.14f};
     s.paint = {0.85f, 0.2f, 0.15f};
     Clump* top = hangPart(*root, shapePart(0, [](Modeller&) {}), {0, 0.72f, 0});
     Clump* gripper = top ? hangArm(*top, s) : nullptr;
@@ -181,7 +181,7 @@ ClumpPtr userRobotShape()
         paintSurface(m, kGrey);
         boxAt(m, {0.6f, 0.01f, 0.4f}, {-0.15f, 0.005f, 0});
     });
-    ArmSpec s{{1, 2, 3, 4, 5, 0, 6, 7, 8}, 0.22f, 0.2f, 0.06f, 0.02f, 0, 0.25f, 0.06f};
+    ArmLayout s{{1, 2, 3, 4, 5, 0, 6, 7, 8}, 0.22f, 0.2f, 0.06f, 0.02f, 0, 0.25f, 0.06f};
     s.paint = {0.3f, 0.6f, 0.3f};
     if (!hangArm(*root, s)) return nullptr;
     for (int p = 0; p < 4; ++p)
@@ -195,16 +195,16 @@ ClumpPtr userRobotShape()
 
 }  // namespace
 
-ClumpPtr ArmShape(const ArmSpec& spec)
+ClumpPtr ArmShape(const ArmLayout& layout)
 {
     ClumpPtr root = shapePart(0, [](Modeller&) {});
-    return hangArm(*root, spec) ? std::move(root) : nullptr;
+    return hangArm(*root, layout) ? std::move(root) : nullptr;
 }
 
-ClumpPtr EightFingerArmShape(const ArmSpec& spec)
+ClumpPtr EightFingerArmShape(const ArmLayout& layout)
 {
     ClumpPtr root = shapePart(0, [](Modeller&) {});
-    Clump* gripper = hangArm(*root, spec);
+    Clump* gripper = hangArm(*root, layout);
     if (!gripper) return nullptr;
     // Four finger links on each side of the gripper, hinged about y at its front; the gripper turns them
     // in and out together.
@@ -219,7 +219,7 @@ ClumpPtr EightFingerArmShape(const ArmSpec& spec)
 std::vector<NamedShape> ArmShapes()
 {
     std::vector<NamedShape> out;
-    auto arm = [&](const std::string& file, ArmSpec s) { out.push_back({file, ArmShape(s)}); };
+    auto arm = [&](const std::string& file, ArmLayout s) { out.push_back({file, ArmShape(s)}); };
     // The five-joint arms: slot 5 pitches the wrist, slot 7 (the gripper) rolls it.
     arm("WY2.RWX", {{1, 3, 4, 5, 2, 0, 6, 7, 8}, 0.18f, 0.18f, 0.132f, 0, 0, 0.1244f, 0.025f});
     arm("WY3.RWX", {{8, 6, 5, 4, 7, 0, 3, 1, 2}, 0.221f, 0.221f, 0.065f, 0.016f, 0, 0.254f, 0.08f});
@@ -234,7 +234,7 @@ std::vector<NamedShape> ArmShapes()
     arm("LR200iC.RWX", {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 0.4f, 0.41f, 0.09f, 0.075f, 0, 0.33f, 0.09f, true, {0.95f, 0.85f, 0.1f}});
     arm("IRB140.RWX", {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 0.36f, 0.38f, 0.075f, 0.07f, 0, 0.352f, 0.09f, true, {0.95f, 0.4f, 0.1f}});
     // The small arm with its eight-finger gripper; in a CIM cell its links are those the CIM kinematics sets.
-    const ArmSpec wy4{{8, 6, 5, 4, 7, 0, 3, 1, 2}, 0.221f, 0.221f, 0.065f, 0.016f, 0, 0.254f, 0.08f};
+    const ArmLayout wy4{{8, 6, 5, 4, 7, 0, 3, 1, 2}, 0.221f, 0.221f, 0.065f, 0.016f, 0, 0.254f, 0.08f};
     out.push_back({"WY4.RWX", EightFingerArmShape(wy4)});
     out.push_back({"WY4CIM.RWX", EightFingerArmShape({{8, 6, 5, 4, 7, 0, 3, 1, 2}, 0.221f, 0.221f, 0.055f, 0.032f, 0, 0.344f, 0.08f})});
     out.push_back({"WY14.RWX", scaraShape()});

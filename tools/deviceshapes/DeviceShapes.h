@@ -28,15 +28,15 @@ struct NamedShape {
 // base's origin; upper arm `upper`, forearm `fore`, and the gripper's body `wrist` beyond the wrist's hinge with
 // the tool point `tool` beyond it. Tags by slot (1 base, 2 turret, 3 shoulder, 4 elbow, 5 and 6 the wrist's
 // joints, 7 the gripper, 8 and 9 its fingers; 0 none).
-struct ArmSpec {
+struct ArmLayout {
     std::array<int, 9> tags;
     float upper, fore, wrist, forward, aside, shoulderHeight, tool;
     bool sixAxis = false;
     ShapeRgb paint{0.95f, 0.5f, 0.1f};
 };
-gfx::ClumpPtr ArmShape(const ArmSpec& spec);
-// The small arm's gripper of eight finger links (21 to 28) on the arm of the spec.
-gfx::ClumpPtr EightFingerArmShape(const ArmSpec& spec);
+gfx::ClumpPtr ArmShape(const ArmLayout& layout);
+// The small arm's gripper of eight finger links (21 to 28) on the arm of the layout.
+gfx::ClumpPtr EightFingerArmShape(const ArmLayout& layout);
 std::vector<NamedShape> ArmShapes();
 
 // ---- linear axes, slides and stations (AxisShapes.cpp) ----
