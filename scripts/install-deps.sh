@@ -11,6 +11,7 @@ packages=(
   libssl-dev socat poppler-utils
   xvfb xauth libgl1-mesa-dri
   xdotool  # the exit and restart tests click the real programs' menus
+  openbox x11-utils  # the window tests run the programs under a real window manager (frames, title bars, placement)
   hardinfo  # the system information program that Help, About, System Info... starts
   fonts-dejavu-core fonts-noto-mono  # the editor font tests choose among these faces
   locales
