@@ -39,6 +39,15 @@ ArcGeometry Geometry(const ArcData& a)
     return g;
 }
 
+constexpr double kFullTurn = 2 * std::numbers::pi;
+
+// The angle from one direction to the other the arc's way round.
+double Sweep(double from, double to, bool clockwise)
+{
+    const double sweep = clockwise ? from - to : to - from;
+    return sweep < 0 ? sweep + kFullTurn : sweep;
+}
+
 // Step and sweep by the arc's resolution and direction; true for a full circle.
 bool Angles(CommandBlock* arc, const ArcGeometry& g, const ArcSettings& s)
 {
@@ -48,16 +57,20 @@ bool Angles(CommandBlock* arc, const ArcGeometry& g, const ArcSettings& s)
     if (arc->kind == BlockArcCw) stepDegrees = -stepDegrees;
     a.stepAngle = stepDegrees * std::numbers::pi / 180.0;
 
-    const double from = VectorAngle(g.start[1] - g.centre[1], g.start[0] - g.centre[0]);
-    const double to = VectorAngle(g.end[1] - g.centre[1], g.end[0] - g.centre[0]);
-    double sweep = arc->kind == BlockArcCw ? from - to : to - from;
-    if (sweep < 0) sweep += (2 * std::numbers::pi);
-    bool full = false;
-    if (sweep * g.r1 < s.minDist || std::fabs(sweep - (2 * std::numbers::pi)) <= GetTolerance()) {
-        sweep = (2 * std::numbers::pi);
-        full = true;
+    const bool clockwise = arc->kind == BlockArcCw;
+    double sweep = Sweep(VectorAngle(g.start[1] - g.centre[1], g.start[0] - g.centre[0]),
+                         VectorAngle(g.end[1] - g.centre[1], g.end[0] - g.centre[0]), clockwise);
+    if (sweep * g.r1 < s.minDist) {
+        // Both ends may lie so close to one axis direction that the directions snap together: only an arc whose
+        // ends meet is a full circle; a short arc keeps the sweep its true directions give.
+        if (std::hypot(g.end[0] - g.start[0], g.end[1] - g.start[1]) > s.minDist)
+            sweep = Sweep(std::atan2(g.start[1] - g.centre[1], g.start[0] - g.centre[0]),
+                          std::atan2(g.end[1] - g.centre[1], g.end[0] - g.centre[0]), clockwise);
+        else
+            sweep = kFullTurn;
     }
-    a.sweep = sweep;
+    const bool full = std::fabs(sweep - kFullTurn) <= GetTolerance();
+    a.sweep = full ? kFullTurn : sweep;
     return full;
 }
 
@@ -178,7 +191,7 @@ void StartArcExpansion(ArcExpansion* e, const CommandBlock* arc, double minDist)
     e->feed = a.feed;
     e->first = g.first;
     e->second = g.second;
-    e->remaining = ArcSegmentCount(a.sweep, a.stepAngle);
+    e->remaining = e->count = ArcSegmentCount(a.sweep, a.stepAngle);
     e->cosine = std::cos(a.stepAngle);
     e->sine = std::sin(a.stepAngle);
     e->centre[0] = g.centre[0];
@@ -194,6 +207,7 @@ void StartArcExpansion(ArcExpansion* e, const CommandBlock* arc, double minDist)
         const double travel = a.target.values[i] - a.start[i];
         if (((a.target.mask >> i) & 1u) && std::fabs(travel) > minDist) {
             e->outOfPlane |= 1u << i;
+            e->startValue[i] = a.start[i];
             e->increment[i] = travel / exact;
         }
     }

@@ -28,8 +28,10 @@ struct ArcExpansion {
     int64_t remaining = 0;
     int first = 0, second = 0;
     unsigned segmentMask = 0;
+    int64_t count = 0;             // segments in all
     unsigned outOfPlane = 0;       // out-of-plane axes that move
-    double increment[4] = {};      // per segment, for the out-of-plane axes
+    double startValue[4] = {};     // where the out-of-plane axes start
+    double increment[4] = {};      // per whole step angle, for the out-of-plane axes
     double cosine = 1, sine = 0;
     double radius[2] = {};         // current radius vector in the plane
     double centre[2] = {};
@@ -38,6 +40,13 @@ struct ArcExpansion {
 };
 
 int64_t ArcSegmentCount(double sweep, double step);
+// An out-of-plane axis after `made` whole steps: its share of the travel for the angle swept so far, so that a
+// helix keeps its depth in step with its angle (the short remainder of the sweep belongs to the last segment,
+// which goes to the end point itself).
+inline double OutOfPlaneValue(const ArcExpansion& e, int axis, double made)
+{
+    return e.startValue[axis] + made * e.increment[axis];
+}
 // Readies the expansion of a prepared arc (its centre absolute or relative to its start).
 void StartArcExpansion(ArcExpansion* expansion, const CommandBlock* arc, double minDist);
 // The next segment's end (machine coordinates, naming the segment axes); false once the arc is done. The last
@@ -57,9 +66,9 @@ inline bool NextArcSegment(ArcExpansion* e, AxisVector* target)
         e->radius[1] = e->sine * x + e->cosine * y;
         values[e->first] = e->centre[0] + e->radius[0];
         values[e->second] = e->centre[1] + e->radius[1];
+        const double made = static_cast<double>(e->count - e->remaining);
         for (int i = 0; i < kMaxAxes; ++i)
-            if ((e->outOfPlane >> i) & 1u)
-                values[i] = e->end[i] - static_cast<double>(e->remaining) * e->increment[i];
+            if ((e->outOfPlane >> i) & 1u) values[i] = OutOfPlaneValue(*e, i, made);
     }
     e->firstSegment = false;
     for (int i = 0; i < kMaxAxes; ++i) e->last[i] = values[i];

@@ -123,9 +123,11 @@ void TakeSegmentsBeforeLast(SentPosition& sent, ArcExpansion& e, bool verify, do
         for (int i = 0; i < kMaxAxes; ++i) target.values[i] = from[i] = last[i];
         target.values[first] = centre0 + radius0;
         target.values[second] = centre1 + radius1;
-        if (e.outOfPlane)
+        if (e.outOfPlane) {
+            const double made = static_cast<double>(e.count - remaining);
             for (int i = 0; i < kMaxAxes; ++i)
-                if ((e.outOfPlane >> i) & 1u) target.values[i] = e.end[i] - static_cast<double>(remaining) * e.increment[i];
+                if ((e.outOfPlane >> i) & 1u) target.values[i] = OutOfPlaneValue(e, i, made);
+        }
         for (int i = 0; i < kMaxAxes; ++i) last[i] = target.values[i];
         target.kind = CoordMachine;
         target.mask = static_cast<uint8_t>(mask);

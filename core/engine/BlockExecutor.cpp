@@ -796,13 +796,17 @@ int ArcCentreFromRadius(double r, const double start[kMaxAxes], const double end
   const double ca = end[a] - start[a], cb = end[b] - start[b];
   const double length = std::hypot(ca, cb);
   if (length <= GetTolerance()) return ErrArcEndpointsEqual;
-  const double h2 = r * r - (length / 2) * (length / 2);
+  const double half = length / 2;
   double values[kMaxAxes] = {};
   values[a] = (start[a] + end[a]) / 2;
   values[b] = (start[b] + end[b]) / 2;
-  if (std::fabs(h2) > GetTolerance()) {
-    if (h2 < 0) return ErrRadiusTooSmall;
-    double h = std::sqrt(h2) * (direction == BlockArcCw ? -1.0 : 1.0);
+  // A radius within the tolerance of half the chord is a half circle (a rounded R word): the radius and the chord
+  // are compared as lengths, so that the test means the same on a circle of a few thousandths as on one of tens of
+  // inches (h squared against the tolerance would put the centre of any small arc on its chord).
+  const double excess = std::fabs(r) - half;
+  if (std::fabs(excess) > GetTolerance()) {
+    if (excess < 0) return ErrRadiusTooSmall;
+    double h = std::sqrt(excess * (std::fabs(r) + half)) * (direction == BlockArcCw ? -1.0 : 1.0);
     if (r < 0) h = -h;
     values[a] += h * -cb / length;
     values[b] += h * ca / length;

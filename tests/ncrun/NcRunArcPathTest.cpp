@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ std::string WideMachine()
 {
     std::string ini;
     for (int axis = 0; axis < 3; ++axis)
-        ini += "[Axis" + std::to_string(axis) + "]\nSoftLimNeg=-20\nSoftLimPos=20\nStroke=40\n";
+        ini += "[Axis" + std::to_string(axis) + "]\nSoftLimNeg=-48\nSoftLimPos=48\nStroke=96\n";
     return ScratchFile("arc-path-wide.ini", ini);
 }
 
@@ -52,11 +54,100 @@ ArcLine Arc(const std::string& label, int plane, bool clockwise, Point start, Po
 }
 
 struct Row {
-    const char* name;
+    std::string name;
     std::string program;
     std::vector<ArcLine> arcs;  // worked out by hand from the program
     bool lathe = false;
 };
+
+// A number as the program line gives it, and the value the machine reads from it.
+double Rounded(double value, int decimals, std::string& text)
+{
+    char word[40];
+    std::snprintf(word, sizeof word, "%.*f", decimals, value);
+    text += word;
+    return std::strtod(word, nullptr);
+}
+
+// A seeded program of arcs, each from a rapid to its start: the three planes, both directions, centre words and
+// radius words, radii from a few thousandths to tens of inches, sweeps from a fraction of a degree to a full turn,
+// ends on, near and beside the axis directions, planar and helical; in inches or in millimetres. The arcs as the
+// machine means them come from the numbers the lines give.
+Row GeneratedRow(bool mm)
+{
+    std::mt19937 random(mm ? 2512 : 1216);
+    auto uniform = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+    const double unit = mm ? 25.4 : 1.0;
+    const int decimals = mm ? 4 : 6;
+    const double snap = 0.003;  // the near-zero threshold of the default tolerance
+    Row row{mm ? "generated arcs in millimetres" : "generated arcs in inches", mm ? "G21 G90 F250\n" : "G20 G90 F10\n",
+            {}};
+    for (int n = 0; n < 90; ++n) {
+        const int plane = n % 3;
+        const bool clockwise = (n / 3) % 2 == 1;
+        const double radius = std::exp(uniform(std::log(0.003), std::log(n % 10 == 0 ? 30.0 : 3.0)));
+        double sweep = n % 5 == 0 ? 360 : n % 5 == 1 ? uniform(0.05, 2) : uniform(0.05, 359);
+        if (sweep < 360 && 2 * radius * std::sin(sweep * kDegree / 2) < 0.0005) sweep = 360;
+        const double snapAngle = std::asin(std::min(1.0, snap / radius)) / kDegree;
+        const double axis = 90.0 * (n % 4);
+        const double start = n % 4 == 0   ? axis
+                             : n % 4 == 1 ? axis + uniform(-0.9, 0.9) * snapAngle
+                             : n % 4 == 2 ? axis + uniform(1.1, 2) * snapAngle
+                                          : uniform(0, 360);
+        const double travel = n % 2 == 0 ? 0 : uniform(-2, 2);
+        // By radius: never a full circle, nor near a half one, where a radius leaves the centre uncertain.
+        const bool byRadius = n % 3 == 2 && sweep < 150;
+        const Point centre{uniform(-8, 8), uniform(-8, 8), uniform(-8, 8)};
+        const int first = plane == 1 ? 2 : plane == 2 ? 1 : 0, second = plane == 1 ? 0 : plane == 2 ? 2 : 1,
+                  third = 3 - first - second;
+        auto on = [&](double degrees) {
+            Point p = centre;
+            p[static_cast<size_t>(first)] += radius * std::cos(degrees * kDegree);
+            p[static_cast<size_t>(second)] += radius * std::sin(degrees * kDegree);
+            return p;
+        };
+        Point from = on(start), to = sweep >= 360 ? from : on(start + (clockwise ? -sweep : sweep));
+        to[static_cast<size_t>(third)] += travel;
+        // The rapid to the start, then the arc: X Y Z, centre words or R, as the machine reads them.
+        std::string line = "G0";
+        for (int axis = 0; axis < 3; ++axis) {
+            line += std::string(" ") + "XYZ"[axis];
+            from[static_cast<size_t>(axis)] = Rounded(from[static_cast<size_t>(axis)] * unit, decimals, line) / unit;
+        }
+        line += std::string("\nG") + std::to_string(17 + plane) + (clockwise ? " G2" : " G3");
+        for (int axis = 0; axis < 3; ++axis) {
+            line += std::string(" ") + "XYZ"[axis];
+            to[static_cast<size_t>(axis)] = Rounded(to[static_cast<size_t>(axis)] * unit, decimals, line) / unit;
+        }
+        ArcLine arc;
+        arc.plane = plane;
+        arc.clockwise = clockwise;
+        arc.start = from;
+        arc.end = to;
+        arc.centre = centre;
+        if (byRadius) {
+            line += " R";
+            Rounded(radius * unit, decimals, line);
+        } else {
+            for (const int axis : {first, second}) {
+                line += std::string(" ") + "IJK"[axis];
+                const double offset = Rounded((centre[static_cast<size_t>(axis)] - from[static_cast<size_t>(axis)]) * unit,
+                                              decimals, line) / unit;
+                arc.centre[static_cast<size_t>(axis)] = from[static_cast<size_t>(axis)] + offset;
+            }
+        }
+        arc.centre[static_cast<size_t>(third)] = 0;
+        arc.sweep = sweep >= 360 ? 2 * std::numbers::pi : arc_path::SweepOf(arc);
+        char sweepText[40];
+        std::snprintf(sweepText, sizeof sweepText, " (%.4f degrees)", arc.sweep / kDegree);
+        arc.label = "#" + std::to_string(n) + " " + line.substr(0, line.find('\n')) + " then " +
+                    line.substr(line.find('\n') + 1) + sweepText;
+        row.program += line + "\n";
+        row.arcs.push_back(arc);
+    }
+    row.program += "M2\n";
+    return row;
+}
 
 // The table. Mill points are X, Y, Z; the lathe's Z, X. Centres are absolute, sweeps in degrees.
 std::vector<Row> Rows()
@@ -124,6 +215,41 @@ std::vector<Row> Rows()
                                 {-1, 0, 0}, 90 - 2 * std::atan(h) / kDegree));
     }
     rows.push_back(cove);
+    // A helix whose sweep is not a whole number of steps: a quarter turn of radius 0.05 takes 20-degree steps, four
+    // and a half of them; the depth keeps in step with the angle from the first segment on. In each plane.
+    rows.push_back({"quarter helices of four and a half steps",
+                    "G20 G90 F10\nG0 X0.05 Y0 Z0\nG17 G2 X0 Y-0.05 I-0.05 J0 Z-1\n"
+                    "G0 X0 Y0 Z0.05\nG18 G2 Z0 X-0.05 K-0.05 I0 Y-1\n"
+                    "G0 X0 Y0.05 Z0\nG19 G2 Y0 Z-0.05 J-0.05 K0 X-1\nM2\n",
+                    {Arc("XY", 0, true, {0.05, 0, 0}, {0, -0.05, -1}, {0, 0, 0}, 90),
+                     Arc("ZX", 1, true, {0, 0, 0.05}, {-0.05, -1, 0}, {0, 0, 0}, 90),
+                     Arc("YZ", 2, true, {0, 0.05, 0}, {-1, 0, -0.05}, {0, 0, 0}, 90)}});
+    // Arcs of 0.46 degrees whose ends both lie within the near-zero threshold of one axis direction: each is cut as
+    // its own short length, never as a whole circle first. By centre words and by radius, both directions, the three
+    // planes, either side of an axis, on both axes, and as a helix.
+    const double shortSweep = 2 * std::atan2(0.002, 0.5) / kDegree;
+    rows.push_back({"short arcs near an axis direction",
+                    "G20 G90 F10\n"
+                    "G0 X1.002 Y-0.5 Z-0.1\nG17 G3 X0.998 Y-0.5 I-0.002 J-0.5\n"
+                    "G0 X1.002 Y-0.5\nG3 X0.998 Y-0.5 R0.500004\n"
+                    "G2 X1.002 Y-0.5 I0.002 J-0.5\n"
+                    "G0 X0.998 Y-1.5\nG3 X1.002 Y-1.5 I0.002 J0.5\n"
+                    "G0 X1.5 Y-1.002\nG3 X1.5 Y-0.998 I-0.5 J0.002\n"
+                    "G0 X1.002 Y-0.5 Z0\nG3 X0.998 Y-0.5 I-0.002 J-0.5 Z-0.01\n"
+                    "G0 X-0.5 Y0 Z1.002\nG18 G3 Z0.998 X-0.5 K-0.002 I-0.5\n"
+                    "G0 X0 Y1.002 Z-0.5\nG19 G3 Y0.998 Z-0.5 J-0.002 K-0.5\n"
+                    "G19 G2 Y1.002 Z-0.5 R0.500004\nM2\n",
+                    {Arc("G17 G3 by centre", 0, false, {1.002, -0.5, -0.1}, {0.998, -0.5, -0.1}, {1, -1, 0}, shortSweep),
+                     Arc("G17 G3 by radius", 0, false, {1.002, -0.5, -0.1}, {0.998, -0.5, -0.1}, {1, -1, 0}, shortSweep),
+                     Arc("G17 G2 back", 0, true, {0.998, -0.5, -0.1}, {1.002, -0.5, -0.1}, {1, -1, 0}, shortSweep),
+                     Arc("the minus Y side", 0, false, {0.998, -1.5, -0.1}, {1.002, -1.5, -0.1}, {1, -1, 0}, shortSweep),
+                     Arc("across the X direction", 0, false, {1.5, -1.002, -0.1}, {1.5, -0.998, -0.1}, {1, -1, 0},
+                         shortSweep),
+                     Arc("a short helix", 0, false, {1.002, -0.5, 0}, {0.998, -0.5, -0.01}, {1, -1, 0}, shortSweep),
+                     Arc("G18", 1, false, {-0.5, 0, 1.002}, {-0.5, 0, 0.998}, {-1, 0, 1}, shortSweep),
+                     Arc("G19", 2, false, {0, 1.002, -0.5}, {0, 0.998, -0.5}, {0, 1, -1}, shortSweep),
+                     Arc("G19 G2 by radius", 2, true, {0, 0.998, -0.5}, {0, 1.002, -0.5}, {0, 1, -1}, shortSweep)}});
+    for (const bool mm : {false, true}) rows.push_back(GeneratedRow(mm));
     return rows;
 }
 
@@ -211,7 +337,8 @@ TEST(NcRunArcPath, RunsOnBothControllersCutTheSameArcs)
     }
 }
 
-// The estimate (its shortcut for arc segments included) goes the same way as the verification draws.
+// The estimate (its shortcut for arc segments included) goes the same way as the verification draws, segment for
+// segment.
 TEST(NcRunArcPath, EstimateMeasuresTheVerifiedPath)
 {
     for (const Row& row : Rows()) {
@@ -224,7 +351,9 @@ TEST(NcRunArcPath, EstimateMeasuresTheVerifiedPath)
         const std::vector<std::string> totals = Lines(estimate.out, "totals:");
         ASSERT_EQ(totals.size(), 1u) << estimate.out << estimate.err;
         const double distance = std::strtod(totals[0].substr(totals[0].find("distance") + 9).c_str(), nullptr);
-        EXPECT_NEAR(distance, arc_path::PathLength({0, 0, 0}, verified.path), 0.001);
+        // Within what the recording's rounding adds to each of its moves.
+        EXPECT_NEAR(distance, arc_path::PathLength({0, 0, 0}, verified.path),
+                    0.0005 * static_cast<double>(verified.path.size()));
     }
 }
 
@@ -279,42 +408,73 @@ TEST(NcRunArcPath, HelixPastTheZSoftLimitStopsWhereItCrosses)
 }
 
 // The installed samples and the 100,000-line benchmark program: every arc line, read from the program on its own,
-// against what the verification records.
+// against what the verification, the simulated machine and the stepper controller record. The stepper, which
+// emulates every step pulse, takes the benchmark program's first tenth.
 TEST(NcRunArcPath, SamplesAndTheBenchmarkProgramCutTheirArcs)
 {
     const std::string samples = std::string(WKAV_SOURCE_DIR) + "/resources/samples/";
     std::vector<std::string> programs;
     for (const char* name : {"pocket", "island", "subprog", "drill", "toolchange"}) programs.push_back(samples + name);
-    for (const std::string& big : {std::string(WKAV_SOURCE_DIR) + "/bench/programs/big100k",
-                                   std::string(WKAV_SOURCE_DIR) + "/../shared/bench/big100k"})
-        if (fs::exists(big + ".ngc")) {
-            programs.push_back(big);
+    std::string big;
+    for (const std::string& candidate : {std::string(WKAV_SOURCE_DIR) + "/bench/programs/big100k",
+                                         std::string(WKAV_SOURCE_DIR) + "/../shared/bench/big100k"})
+        if (fs::exists(candidate + ".ngc")) {
+            big = candidate + ".ngc";
             break;
         }
-    int arcs = 0;
-    for (const std::string& base : programs) {
-        SCOPED_TRACE(base);
-        const std::string program = fs::exists(base + ".nc") ? base + ".nc" : base + ".ngc";
-        std::vector<std::string> arguments = {"--verify"};
-        if (fs::exists(base + ".ini")) arguments.insert(arguments.end(), {"--ini", base + ".ini"});
-        const std::string file = ScratchFile("arc-sample-VERIFY.NCP", "");
-        arguments.insert(arguments.end(), {"--record", file, "--timeout", "600", program});
-        const NcRunResult r = RunTool(arguments);
-        EXPECT_EQ(Lines(r.out, "stop: 1 Normal Program Stop").size(), 1u) << r.out << r.err;
-        std::vector<PathPoint> path;
-        std::string error;
-        ASSERT_TRUE(arc_path::ReadMillRecording(file, {0, 0, 0}, path, error)) << error;
-        fs::remove(file);
-        std::vector<ArcLine> lines;
-        std::ifstream in(program);
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        ASSERT_TRUE(arc_path::ArcLinesOfProgram(text, {0, 0, 0}, lines, error)) << error;
-        arcs += static_cast<int>(lines.size());
-        const std::vector<std::string> faults = arc_path::CheckArcPath(path, lines);
-        for (size_t i = 0; i < faults.size() && i < 10; ++i) ADD_FAILURE() << faults[i];
-        EXPECT_TRUE(faults.empty()) << faults.size() << " arcs off their circles";
+    std::string bigTenth;
+    if (!big.empty()) {
+        std::ifstream in(big);
+        std::string text, line;
+        for (int n = 0; n < 10000 && std::getline(in, line); ++n) text += line + "\n";
+        bigTenth = ScratchFile("big10k.ngc", text + "M2\n");
     }
-    EXPECT_GE(arcs, 12);  // the pocket's and the island's corners at least
+    const std::string wide = WideMachine();
+    int arcs = 0;
+    for (const char* mode : {"verify", "simulated", "stepper"}) {
+        std::vector<std::string> run = programs;
+        if (!big.empty()) run.push_back(std::string(mode) == "stepper" ? bigTenth : big);
+        for (const std::string& base : run) {
+            const bool toolChanger = base.find("toolchange") != std::string::npos;
+            // The tool changer needs the accessory board only the stepper controller's emulated machine has.
+            if (toolChanger && std::string(mode) == "simulated") continue;
+            SCOPED_TRACE(base + " by the " + mode);
+            const std::string program = fs::exists(base + ".nc") ? base + ".nc" : base;
+            std::vector<std::string> arguments;
+            if (std::string(mode) == "verify")
+                arguments = {"--verify"};
+            else
+                arguments = {"--controller", mode};
+            // The samples with their own settings; the benchmark program, which reaches past a new machine's
+            // travel, on the wide one.
+            const std::string ini = base + ".ini";
+            if (program != base + ".nc" || !fs::exists(ini)) {
+                if (program == big || program == bigTenth) arguments.insert(arguments.end(), {"--ini", wide});
+            } else {
+                arguments.insert(arguments.end(), {"--ini", ini});
+            }
+            if (toolChanger && std::string(mode) == "stepper") arguments.push_back("--homed");
+            const std::string file = ScratchFile("arc-sample-VERIFY.NCP", "");
+            arguments.insert(arguments.end(), {"--record", file, "--timeout", "600", program});
+            const NcRunResult r = RunTool(arguments);
+            EXPECT_EQ(Lines(r.out, "stop: 1 Normal Program Stop").size(), 1u) << r.out << r.err;
+            std::vector<PathPoint> path;
+            std::string error;
+            ASSERT_TRUE(arc_path::ReadMillRecording(file, {0, 0, 0}, path, error)) << error;
+            fs::remove(file);
+            std::vector<ArcLine> lines;
+            std::ifstream in(program);
+            const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            ASSERT_TRUE(arc_path::ArcLinesOfProgram(text, {0, 0, 0}, lines, error)) << error;
+            arcs += static_cast<int>(lines.size());
+            const std::vector<std::string> faults = arc_path::CheckArcPath(path, lines);
+            for (size_t i = 0; i < faults.size() && i < 10; ++i) ADD_FAILURE() << faults[i];
+            EXPECT_TRUE(faults.empty()) << faults.size() << " arcs off their circles";
+        }
+    }
+    if (!bigTenth.empty()) fs::remove(bigTenth);
+    fs::remove(wide);
+    EXPECT_GE(arcs, 36);  // the pocket's and the island's corners at least, in each of the three
 }
 
 }  // namespace

@@ -165,89 +165,240 @@ bool Near(const Point& a, const Point& b, double tolerance) {
   return true;
 }
 
-// Walks the arc from the point at index `from` (its start). Returns the index of its last point, or nothing with
-// the fault.
-std::optional<std::size_t> Walk(const std::vector<PathPoint>& path, std::size_t from, const ArcLine& arc,
-                                double tolerance, std::string& fault) {
+double Along(const Point& p, const PlaneAxes& a, int which) {
+  return p[static_cast<std::size_t>(which == 0 ? a.first : which == 1 ? a.second : a.third)];
+}
+
+double Distance(const Point& a, const Point& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+
+// The distance of p from the straight piece a-b.
+double DistanceToPiece(const Point& p, const Point& a, const Point& b) {
+  double ab[3], ap[3], length = 0, along = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    ab[i] = b[i] - a[i];
+    ap[i] = p[i] - a[i];
+    length += ab[i] * ab[i];
+    along += ab[i] * ap[i];
+  }
+  const double t = length > 0 ? std::clamp(along / length, 0.0, 1.0) : 0.0;
+  double d = 0;
+  for (std::size_t i = 0; i < 3; ++i) d += (ap[i] - t * ab[i]) * (ap[i] - t * ab[i]);
+  return std::sqrt(d);
+}
+
+// The point of an arc (or of the path's circle under compensation) at an angle swept from its start direction.
+Point OnArc(const Point& centre, double radius, double startAngle, double swept, bool clockwise, const PlaneAxes& a,
+            double third) {
+  const double angle = startAngle + (clockwise ? -swept : swept);
+  Point p{};
+  p[static_cast<std::size_t>(a.first)] = Along(centre, a, 0) + radius * std::cos(angle);
+  p[static_cast<std::size_t>(a.second)] = Along(centre, a, 1) + radius * std::sin(angle);
+  p[static_cast<std::size_t>(a.third)] = third;
+  return p;
+}
+
+// The recorded path along one arc: its points in order with the angle swept to each, arc records laid out in
+// pieces fine enough to stand for them.
+struct Trace {
+  std::vector<Point> points;
+  std::vector<double> swept;  // never decreasing: a step back counts as no turn
+  void Add(const Point& p, double angle) {
+    points.push_back(p);
+    swept.push_back(swept.empty() ? angle : std::max(angle, swept.back()));
+  }
+};
+
+// Every point of the programmed arc, sampled finely, is within reach of the recorded path.
+bool Covered(const Trace& trace, const ArcLine& arc, double radius, double startAngle, double sweep, double reach,
+             double sampleStep, std::string& fault) {
+  const PlaneAxes a = AxesOf(arc.plane);
+  const double travel = Along(arc.end, a, 2) - Along(arc.start, a, 2);
+  const int samples = static_cast<int>(std::clamp(std::ceil(sweep / sampleStep), 16.0, 200000.0));
+  for (int j = 0; j <= samples; ++j) {
+    const double at = sweep * j / samples;
+    const Point q =
+        OnArc(arc.centre, radius, startAngle, at, arc.clockwise, a, Along(arc.start, a, 2) + travel * at / sweep);
+    const std::size_t k = static_cast<std::size_t>(
+        std::upper_bound(trace.swept.begin(), trace.swept.end(), at) - trace.swept.begin());
+    double nearest = Distance(q, trace.points.back());
+    for (std::size_t piece = k >= 3 ? k - 3 : 0; piece + 1 < trace.points.size() && piece <= k + 1; ++piece)
+      nearest = std::min(nearest, DistanceToPiece(q, trace.points[piece], trace.points[piece + 1]));
+    if (!(nearest <= reach)) {
+      fault = "the programmed arc at " + Number(at * 180 / std::numbers::pi) + " degrees " + Text(q) + " lies " +
+              Number(nearest) + " from the path, where a segment allows " + Number(reach);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The direction of (x, y) as the machine takes it: a component within the snap of zero is zero, so that a
+// direction near an axis lies on it.
+double SnappedAngle(double x, double y, double snap) {
+  const bool xZero = std::fabs(x) <= snap, yZero = std::fabs(y) <= snap;
+  if (xZero && yZero) return 0;
+  if (xZero) return y > 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2;
+  if (yZero) return x > 0 ? 0 : std::numbers::pi;
+  return std::atan2(y, x);
+}
+
+// How far the machine's sweep of the arc may differ from the programmed one: by what the snap turns each end's
+// direction, unless the snapped sweep is so short that the machine goes by the true directions (ends apart).
+double SnapAllowance(const ArcLine& arc, const PlaneAxes& a, double radius, const CutSettings& cut) {
+  double turned[2], snapped[2];
+  const Point* ends[2] = {&arc.start, &arc.end};
+  for (int i = 0; i < 2; ++i) {
+    const double x = Along(*ends[i], a, 0) - Along(arc.centre, a, 0), y = Along(*ends[i], a, 1) - Along(arc.centre, a, 1);
+    snapped[i] = SnappedAngle(x, y, cut.snap);
+    turned[i] = std::fabs(Turn(std::atan2(y, x), snapped[i], false));
+  }
+  double snappedSweep = arc.clockwise ? snapped[0] - snapped[1] : snapped[1] - snapped[0];
+  while (snappedSweep < 0) snappedSweep += kTwoPi;
+  while (snappedSweep >= kTwoPi) snappedSweep -= kTwoPi;
+  const double chord =
+      std::hypot(Along(arc.end, a, 0) - Along(arc.start, a, 0), Along(arc.end, a, 1) - Along(arc.start, a, 1));
+  if (snappedSweep * radius < cut.minDist && chord > cut.minDist) return 0;
+  return turned[0] + turned[1];
+}
+
+// How a walk along an arc ended.
+struct WalkEnd {
+  std::optional<std::size_t> last;  // the arc's last point, when it was cut right
+  std::string fault;
+  bool leftAtOnce = false;          // the first move after the start already left the arc's circle
+};
+
+// Walks the arc from the point at index `from` (its start).
+WalkEnd Walk(const std::vector<PathPoint>& path, std::size_t from, const ArcLine& arc, const CutSettings& cut) {
+  WalkEnd result;
+  std::string& fault = result.fault;
+  const double tolerance = cut.tolerance;
   const PlaneAxes a = AxesOf(arc.plane);
   const std::size_t third = static_cast<std::size_t>(a.third);
   const double expectedRadius = Radius(arc.start, arc.centre, a);
   const double radius = arc.radiusFree ? Radius(path[from].at, arc.centre, a) : expectedRadius;
   const double travel = arc.end[third] - arc.start[third];
   const double slack = tolerance / std::max(radius, tolerance);  // an angle the tolerance allows
-  double swept = 0;
+  // A start or end direction within the snap of an axis is taken as that axis: the sweep may be off by the angle
+  // the snap turns it, the path may pass the end by as much, and a helix's third axis follows the sweep so found.
+  const double snapped = SnapAllowance(arc, a, radius, cut);
+  const double thirdReach =
+      tolerance + (snapped > 0 && arc.sweep > 0 ? std::fabs(travel) * std::min(1.0, snapped / arc.sweep) : 0.0);
+  const double step = std::min(StepAngle(radius, cut), kTwoPi);
+  const double slope = arc.sweep > 0 ? std::fabs(travel) / (std::max(radius, tolerance) * arc.sweep) : 0.0;
   double last = Angle(path[from].at, arc.centre, a);
+  const double startAngle = last;
   // Under compensation the path starts on the start's ray at its own radius.
   const double startOffset = arc.radiusFree ? Turn(Angle(arc.start, arc.centre, a), last, arc.clockwise) : 0.0;
-  swept = startOffset;
+  double swept = startOffset;
+  Trace trace;
+  trace.Add(path[from].at, 0);
   for (std::size_t i = from + 1; i < path.size(); ++i) {
     const PathPoint& p = path[i];
     const std::string where = "point " + std::to_string(i) + " " + Text(p.at) + ": ";
     if (p.kind == PathPoint::Rapid) {
       fault = where + "a rapid move inside the arc";
-      return std::nullopt;
+      result.leftAtOnce = i == from + 1;
+      return result;
     }
     const double r = Radius(p.at, arc.centre, a);
     if (!(std::fabs(r - radius) <= tolerance)) {
       fault = where + "off the circle: radius " + Number(r) + " where it is " + Number(radius) + " about " +
               Text(arc.centre);
-      return std::nullopt;
+      result.leftAtOnce = i == from + 1;
+      return result;
     }
     const double angle = Angle(p.at, arc.centre, a);
     double turn = Turn(last, angle, arc.clockwise);
-    if (p.kind == PathPoint::Arc) {
+    const bool record = p.kind == PathPoint::Arc;
+    if (record) {
       if (!Near(p.centre, arc.centre, tolerance) && Radius(p.centre, arc.centre, a) > tolerance) {
         fault = where + "an arc record about " + Text(p.centre) + " where the centre is " + Text(arc.centre);
-        return std::nullopt;
+        return result;
       }
       if (p.counterClockwise == arc.clockwise) {
         fault = where + "an arc record turning the wrong way";
-        return std::nullopt;
+        return result;
       }
       // A record's own arc turns its way from the last point; back to where it began is a whole turn.
       if (turn < -slack) turn += kTwoPi;
       if (turn <= slack) turn += kTwoPi;
+    } else if (turn < -slack && turn + kTwoPi <= step + snapped + slack &&
+               swept + turn + kTwoPi <= arc.sweep + slack + snapped) {
+      // A segment of more than half a turn (the step of a very small circle) seen the short way round.
+      turn += kTwoPi;
     }
-    if (turn < -slack) {
+    if (turn < -(slack + snapped)) {
       fault = where + "turns back by " + Number(-turn * 180 / std::numbers::pi) + " degrees";
-      return std::nullopt;
+      return result;
+    }
+    if (record) {
+      // The record's own arc, in pieces whose sagitta is far below the tolerance.
+      const double piece = 2 * std::acos(std::max(-1.0, 1 - tolerance / 50 / std::max(radius, tolerance)));
+      const int pieces = static_cast<int>(std::clamp(std::ceil(turn / piece), 1.0, 100000.0));
+      const Point before = trace.points.back();
+      for (int k = 1; k < pieces; ++k) {
+        const double share = static_cast<double>(k) / pieces;
+        trace.Add(OnArc(arc.centre, radius, last, turn * share, arc.clockwise, a,
+                        before[third] + (p.at[third] - before[third]) * share),
+                  swept - startOffset + turn * share);
+      }
     }
     swept += turn;
     last = angle;
-    if (swept > arc.sweep + slack) {
+    trace.Add(p.at, swept - startOffset);
+    if (swept > arc.sweep + slack + snapped) {
       fault = where + "turns past the arc's end: " + Number(swept * 180 / std::numbers::pi) + " of " +
               Number(arc.sweep * 180 / std::numbers::pi) + " degrees";
-      return std::nullopt;
+      return result;
     }
     const double share = arc.sweep > 0 ? std::clamp(swept / arc.sweep, 0.0, 1.0) : 1.0;
     const double expectedThird = arc.start[third] + travel * share;
-    if (!(std::fabs(p.at[third] - expectedThird) <= tolerance)) {
+    // How far the point lies from the helix: on a steep one a small slip along it (the recording's rounding of an
+    // angle on a small circle) changes the third axis at a given angle by much more.
+    if (!(std::fabs(p.at[third] - expectedThird) / std::hypot(1.0, slope) <= thirdReach)) {
       fault = where + "the third axis at " + Number(p.at[third]) + " where " + Number(share * 100) +
               "% of the sweep puts it at " + Number(expectedThird);
-      return std::nullopt;
+      return result;
     }
-    if (swept >= arc.sweep - slack) {
-      Point end = arc.end;
-      if (arc.radiusFree) {
-        // The end on its ray at the path's radius.
-        const double k = radius / std::max(expectedRadius, tolerance);
-        end[static_cast<std::size_t>(a.first)] =
-            arc.centre[static_cast<std::size_t>(a.first)] +
-            (arc.end[static_cast<std::size_t>(a.first)] - arc.centre[static_cast<std::size_t>(a.first)]) * k;
-        end[static_cast<std::size_t>(a.second)] =
-            arc.centre[static_cast<std::size_t>(a.second)] +
-            (arc.end[static_cast<std::size_t>(a.second)] - arc.centre[static_cast<std::size_t>(a.second)]) * k;
-      }
-      if (!Near(p.at, end, tolerance)) {
-        fault = where + "the whole sweep ends away from the arc's end " + Text(end);
-        return std::nullopt;
-      }
-      return i;
+    Point end = arc.end;
+    if (arc.radiusFree) {
+      // The end on its ray at the path's radius.
+      const double k = radius / std::max(expectedRadius, tolerance);
+      end[static_cast<std::size_t>(a.first)] =
+          arc.centre[static_cast<std::size_t>(a.first)] +
+          (arc.end[static_cast<std::size_t>(a.first)] - arc.centre[static_cast<std::size_t>(a.first)]) * k;
+      end[static_cast<std::size_t>(a.second)] =
+          arc.centre[static_cast<std::size_t>(a.second)] +
+          (arc.end[static_cast<std::size_t>(a.second)] - arc.centre[static_cast<std::size_t>(a.second)]) * k;
     }
+    // Short of the whole sweep, or a point the last steps pass on the way to the end (on a small circle, or near
+    // a snapped end, more than one point may lie within the tolerance of the end: the arc ends at the last).
+    if (swept < arc.sweep - slack - snapped) continue;
+    const bool more = i + 1 < path.size() && path[i + 1].kind != PathPoint::Rapid;
+    if (!Near(p.at, end, tolerance)) {
+      if (more) continue;
+      fault = where + "the whole sweep ends away from the arc's end " + Text(end);
+      return result;
+    }
+    if (more && Near(path[i + 1].at, end, tolerance)) continue;
+    if (!(std::fabs(swept - arc.sweep) <= slack + snapped)) {
+      fault = where + "the path sweeps " + Number(swept * 180 / std::numbers::pi) + " degrees to the arc's end, where the arc sweeps " +
+              Number(arc.sweep * 180 / std::numbers::pi);
+      return result;
+    }
+    // The other way: the programmed arc is never farther from the path than a segment's sagitta (a chord across
+    // its step, and across what a snapped end adds to the last one).
+    const double chord = std::min(step + snapped, kTwoPi);
+    const double reach = radius * (1 - std::cos(chord / 2)) + thirdReach + tolerance;
+    const double sampleStep = std::max(step / 8, 1e-4);
+    if (!Covered(trace, arc, radius, startAngle, arc.sweep - startOffset, reach, sampleStep, fault)) return result;
+    result.last = i;
+    return result;
   }
   fault = "the path ends after " + Number(swept * 180 / std::numbers::pi) + " of " +
           Number(arc.sweep * 180 / std::numbers::pi) + " degrees";
-  return std::nullopt;
+  return result;
 }
 
 // Whether a point can be the arc's start: the start itself, or (under compensation) a point on its ray.
@@ -273,28 +424,37 @@ bool ReadLatheRecording(const std::string& file, const Point& start, std::vector
 
 double SweepOf(const ArcLine& arc) {
   const PlaneAxes a = AxesOf(arc.plane);
+  if (std::hypot(Along(arc.end, a, 0) - Along(arc.start, a, 0), Along(arc.end, a, 1) - Along(arc.start, a, 1)) <=
+      0.0001)
+    return kTwoPi;
   const double from = Angle(arc.start, arc.centre, a), to = Angle(arc.end, arc.centre, a);
   double sweep = arc.clockwise ? from - to : to - from;
   while (sweep < 0) sweep += kTwoPi;
   while (sweep >= kTwoPi) sweep -= kTwoPi;
-  if (sweep * Radius(arc.start, arc.centre, a) < 0.0001) sweep = kTwoPi;
   return sweep;
 }
 
+double StepAngle(double radius, const CutSettings& cut) {
+  const double degrees = cut.resolution > 0 ? cut.resolution : -cut.resolution / std::max(radius, 1e-9);
+  return degrees * std::numbers::pi / 180;
+}
+
 std::vector<std::string> CheckArcPath(const std::vector<PathPoint>& path, const std::vector<ArcLine>& arcs,
-                                      double tolerance) {
+                                      const CutSettings& cut) {
+  const double tolerance = cut.tolerance;
   std::vector<std::string> faults;
   std::size_t cursor = 0;
   for (const ArcLine& arc : arcs) {
-    // Every place the start appears is tried in turn (a path may pass it before the arc); the arc must be cut
-    // from one of them.
+    // The arc is cut from the first place the start appears, unless the path only passes through it there (its
+    // next move leaves the circle): then from the next.
     std::string first;
     std::optional<std::size_t> end;
     for (std::size_t i = cursor; i < path.size() && !end; ++i) {
       if (!StartsHere(path[i], arc, tolerance)) continue;
-      std::string fault;
-      end = Walk(path, i, arc, tolerance, fault);
-      if (!end && first.empty()) first = fault;
+      WalkEnd walk = Walk(path, i, arc, cut);
+      end = walk.last;
+      if (!end && first.empty()) first = walk.fault;
+      if (!end && !walk.leftAtOnce) break;
     }
     if (!end) {
       faults.push_back(arc.label + ": " +

@@ -45,13 +45,29 @@ struct ArcLine {
 // The sweep of an arc from its points: a full turn when start and end meet in the plane.
 double SweepOf(const ArcLine& arc);
 
-// Checks the arcs in the order given along the path. Each arc's start is looked for from where the previous arc
-// ended; from there every point must lie on the circle within the tolerance, the third axis must have gone its
-// share of the travel (start + travel x angle swept so far / whole sweep), the angle must keep turning the arc's
-// way, and the point where the whole sweep is reached must be the arc's end. Returns one text per fault (none: the
-// path is right).
+// How the machine cuts arcs, which sets how far its path may stray from the programmed one.
+struct CutSettings {
+  double resolution = -1;    // the arc resolution in force: degrees a segment, or (negative) minus the degrees a
+                             // segment takes on a circle of radius 1 (segments of one length)
+  double snap = 0.003;       // a direction whose component along an axis is within this lies on the other axis
+  double minDist = 0.0001;   // the shortest move the machine makes: ends closer than this make a full circle
+  double tolerance = 0.0005; // what the recording's resolution and the arithmetic may add
+};
+
+// The angle of one segment of an arc of radius r (radians).
+double StepAngle(double radius, const CutSettings& cut);
+
+// Checks the arcs in the order given along the path, both ways. Each arc's start is looked for from where the
+// previous arc ended; from there:
+// - every point the path records lies on the arc: on its circle, turning the arc's way inside its sweep, its third
+//   axis at its share of the travel (start + travel x angle swept so far / whole sweep), all within the tolerance;
+//   a start or end direction within the snap of an axis may be passed by up to the snap;
+// - the angle the recorded points sweep is the programmed sweep, and the point where it is reached is the arc's end;
+// - every point of the programmed arc, finely sampled, lies within a segment's sagitta r (1 - cos(step / 2)) plus
+//   the tolerance of the recorded path, so that a chord across more than a step fails.
+// Returns one text per fault (none: the path is right).
 std::vector<std::string> CheckArcPath(const std::vector<PathPoint>& path, const std::vector<ArcLine>& arcs,
-                                      double tolerance = 0.0005);
+                                      const CutSettings& cut = {});
 
 // The length of the path from its start (straight between points; arc records along their arcs).
 double PathLength(const Point& start, const std::vector<PathPoint>& path);

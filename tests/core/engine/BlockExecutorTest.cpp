@@ -9,6 +9,7 @@
 #include "core/base/BlockList.h"
 #include "core/base/CommandBlock.h"
 #include "core/base/EngineErrors.h"
+#include "core/base/GeomLib.h"
 #include "core/engine/BlockExecutor.h"
 #include "core/engine/ExecutorServices.h"
 #include "core/language/InterpreterState.h"
@@ -550,6 +551,38 @@ TEST(BlockExecutorRoutines, ArcCentreFromRadius)
     EXPECT_NEAR(centre.values[PlaneFirstAxis(c.plane)], c.a, 1e-9);
     EXPECT_NEAR(centre.values[PlaneSecondAxis(c.plane)], c.b, 1e-9);
   }
+}
+
+// The half circle a rounded R word means is told by lengths: a radius within the tolerance of half the chord.
+// A small arc keeps its centre off the chord, a large half circle whose R is a little short is no error.
+TEST(BlockExecutorRoutines, ArcCentreFromRadiusComparesLengths)
+{
+  const double before = GetTolerance();
+  SetTolerance(kDefaultTolerance);
+  struct Case {
+    double r, endA, endB;
+    int result;
+    double h;  // the centre's distance from the chord's middle, left of the chord (counter-clockwise arcs)
+  };
+  const Case cases[] = {
+      {0.024006, 0.04219, -0.009107, 0, std::sqrt(0.024006 * 0.024006 - 0.25 * (0.04219 * 0.04219 + 0.009107 * 0.009107))},
+      {0.0105, 0.02, 0, 0, std::sqrt(0.0105 * 0.0105 - 0.0001)},
+      {1, 2.0002, 0, 0, 0},
+      {10, 20.0004, 0, 0, 0},
+      {1, 2.002, 0, ErrRadiusTooSmall, 0},
+  };
+  const double start[4] = {0, 0, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.r);
+    const double end[4] = {c.endA, c.endB, 0, 0};
+    AxisVector centre{};
+    ASSERT_EQ(ArcCentreFromRadius(c.r, start, end, 0, BlockArcCcw, centre), c.result);
+    if (c.result) continue;
+    const double length = std::hypot(c.endA, c.endB);
+    EXPECT_NEAR(centre.values[0], c.endA / 2 - c.h * c.endB / length, 1e-9);
+    EXPECT_NEAR(centre.values[1], c.endB / 2 + c.h * c.endA / length, 1e-9);
+  }
+  SetTolerance(before);
 }
 
 }  // namespace
