@@ -141,6 +141,25 @@ TEST_F(MachineTolerance, AHelixKeepsItsDepthInStepWithItsAngle)
     const double z[] = {-2 / 9.0, -4 / 9.0, -6 / 9.0, -8 / 9.0, -1};
     for (size_t i = 1; i < path.size(); ++i) EXPECT_NEAR(path[i].at[2], z[i - 1], 1e-12) << i;
     EXPECT_EQ(Faults(path, helix), "");
+
+    // The fourth axis the same way: 90 degrees of it over the quarter turn.
+    AxisVector target{}, centre{};
+    const double end[kMaxAxes] = {0, -0.05, -1, 90}, c[kMaxAxes] = {}, start[kMaxAxes] = {0.05, 0, 0, 0};
+    SetAxisVector(&target, end, 0xF, CoordMachine);
+    SetAxisVector(&centre, c, 3, CoordAbsolute);
+    CommandBlock* arc = NewArcBlock(BlockArcCw, &target, &centre, 0, -1, 10, start, 1);
+    BlockList list{};
+    ASSERT_EQ(PrepareArcBlock(&list, arc, 0, ArcSettings{}), 0);
+    ASSERT_EQ(AsBlock(BlockListPopFront(&list)), arc);
+    ArcExpansion e;
+    StartArcExpansion(&e, arc, kMinDist);
+    AxisVector segment{};
+    std::vector<double> a;
+    while (NextArcSegment(&e, &segment)) a.push_back(segment.values[3]);
+    FreeBlock(arc);
+    const std::vector<double> expected = {20, 40, 60, 80, 90};
+    ASSERT_EQ(a.size(), expected.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], expected[i], 1e-9) << i;
 }
 
 TEST_F(MachineTolerance, AShortArcNearAnAxisIsNoFullCircle)
