@@ -25,6 +25,7 @@ struct MessageBoxRequest {
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::None;
     int defaultButton = 0;               // index of the default button, from the left
+    bool systemModal = false;            // in front of every window on the screen, not only the program's
 };
 
 // The private window messages, by their numbers.

@@ -276,9 +276,7 @@ void CDlgMsg::EndPause(bool resume)
     if (app_.setPause) app_.setPause(false);
     message_->RestoreText(true);
     lastText_.clear();
-    continue_->hide();
-    stop_->hide();
-    if (app_.mainWindow && app_.mainWindow()) app_.mainWindow()->setFocus();
+    HideButtons(true);
     if (!context_) return;
     if (resume) {
         context_->stopCode.store(0);
@@ -309,14 +307,25 @@ void CDlgMsg::OnRunPrompt(const QString& text)
     ShowPauseMessage(text, true, starting);
 }
 
+void CDlgMsg::HideButtons(bool focusMainWindow)
+{
+    // The keyboard goes to the main window before the buttons go: the focus of a hidden button would pass to the
+    // next control in line, a control of the first MDI window, and that window would come in front of the program
+    // window the run was started from.
+    const QWidget* held = window() ? window()->focusWidget() : nullptr;
+    if ((focusMainWindow || held == continue_ || held == stop_) && app_.mainWindow)
+        if (QWidget* main = app_.mainWindow()) main->setFocus();
+    continue_->hide();
+    stop_->hide();
+}
+
 void CDlgMsg::OnRunEnded()
 {
     MachineContext* context = context_ ? context_ : contextOf_();
     if (timer_.isActive()) {
         timer_.stop();
         if (app_.setPause) app_.setPause(false);
-        continue_->hide();
-        stop_->hide();
+        HideButtons(false);
     }
     if (context) EndProgramRun(context);
 }

@@ -73,7 +73,7 @@ public:
     // The application's pause flag is read and written through these (bit 0x1 of the application flags).
     struct AppFlags {
         std::function<void(bool on)> setPause;
-        std::function<QWidget*()> mainWindow;
+        std::function<QWidget*()> mainWindow;  // what takes the main window's keyboard
     };
     CDlgMsg(std::function<MachineContext*()> context, AppFlags app, QWidget* parent = nullptr);
     ~CDlgMsg() override;
@@ -106,6 +106,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Hides Continue and Stop; the main window gets the keyboard when asked or when one of them holds it.
+    void HideButtons(bool focusMainWindow);
+
     std::function<MachineContext*()> contextOf_;
     AppFlags app_;
     CBtnMessage* message_;

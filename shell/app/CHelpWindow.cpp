@@ -3,11 +3,14 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 std::filesystem::path HelpFolder(const std::filesystem::path& programFolder)
 {
@@ -70,6 +73,7 @@ bool CHelpWindow::ShowPage(const QString& page)
                                    QString::fromStdString(folder_.string()).toHtmlEscaped()));
     show();
     raise();
+    activateWindow();
     return there;
 }
 
@@ -80,6 +84,28 @@ QString CHelpWindow::CurrentPage() const
 
 void CHelpWindow::PlaceOver(const QWidget* owner)
 {
-    const QRect r = owner->geometry();
-    setGeometry(r.left() + 200, r.top(), std::max(200, r.width() - 200), r.height());
+    // By the windows' outer rectangles, frames and title bars included, as the user sees them: the guide stands 200
+    // pixels in from the owner's left edge, as high as the owner, inside the screen's room even where the owner's
+    // own title bar lies above the screen's edge. Before it shows, its frame is taken to be as thick as the owner's:
+    // the same window manager draws both.
+    const QWidget* framed = isVisible() ? static_cast<const QWidget*>(this) : owner;
+    const QRect client = framed->geometry();
+    const QRect outside = framed->frameGeometry();
+    const QMargins frame(client.left() - outside.left(), client.top() - outside.top(),
+                         outside.right() - client.right(), outside.bottom() - client.bottom());
+    const QRect ownerOutside = owner->frameGeometry();
+    QRect wanted(ownerOutside.left() + 200, ownerOutside.top(), std::max(200, ownerOutside.width() - 200),
+                 ownerOutside.height());
+    const QScreen* screen = owner->screen();
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        wanted = wanted.intersected(room);
+        // An owner off the screen, or too narrow to leave the guide a readable page: its usual size, centred.
+        if (wanted.width() < 400 || wanted.height() < 300) {
+            const QSize usual = QSize(760, 560) + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+            wanted = QRect(QPoint(), usual.boundedTo(room.size()));
+            wanted.moveCenter(room.center());
+        }
+    }
+    setGeometry(wanted.marginsRemoved(frame));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // CHelpWindow: the program's help window. It shows the user's guide, HTML pages in the "help" folder
 // beside the programs: its contents (index.html), its index of keywords (keywords.html) or one chapter,
-// with Back, Forward, Contents and Index. It stands over the main window, 200 pixels in from its left
-// edge. Esc and Ctrl+W close it.
+// with Back, Forward, Contents and Index. It is a window of its own, with the window manager's frame, title bar
+// and close button, standing over the main window 200 pixels in from its left edge. Esc and Ctrl+W close it too.
 //
 //   help->ShowPage("index.html");           // Help, F1
 //   help->ShowPage("keywords.html");        // Help, Index
@@ -20,7 +20,8 @@ public:
     // Shows a page of the guide (and the window); false when the page is not there (the window then
     // says so).
     bool ShowPage(const QString& page);
-    // Over the owner: left 200 pixels right of its left edge, the same top, its width less 200, its height.
+    // Over the owner, by the outer rectangles: left 200 pixels right of its left edge, the same top, its width less
+    // 200, its height; kept inside the screen's room.
     void PlaceOver(const QWidget* owner);
     QString CurrentPage() const;
     QTextBrowser* Browser() const { return browser_; }

@@ -165,7 +165,11 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
     column->setSpacing(0);
     messageBar_ = new CDlgMsg([this] { return Context(app_); },
                               {[this](bool on) { on ? app_.SetAppFlags(kAppPausePrompt) : app_.ClearAppFlags(kAppPausePrompt); },
-                               [this]() -> QWidget* { return this; }},
+                               [this]() -> QWidget* {
+                                   // The main window passes its keyboard on to its active MDI window.
+                                   QMdiSubWindow* active = client_ ? client_->activeSubWindow() : nullptr;
+                                   return active && active->widget() ? active->widget() : this;
+                               }},
                               centre);
     messageBar_->openChainedFile = [this](const QString& name) { return OpenChainedFile(name); };
     client_ = new CFrameClient(app_.Edition() != 0, centre);

@@ -61,6 +61,9 @@
 
 namespace {
 
+// How long a second start waits for the running program to come forward before it shows its box all the same.
+constexpr int kRaiseWaitMs = 1000;
+
 int IsShuttingDown()
 {
     const CWKAV32App* app = CWKAV32App::Instance();
@@ -272,8 +275,13 @@ bool CWKAV32App::TakeMutex()
                                      title_, MsgButtons::Ok, MsgIcon::Error, 0});
             return false;
         }
-        ::Operator().MessageBox({StdStr(2199), title_, MsgButtons::Ok, MsgIcon::Error, 0});
-        channel_->RaiseRunning();
+        // The running program first, so that the box comes in front of it and keeps the keyboard; the box in
+        // front of every window, as the running one may be hidden behind another program. Nothing is written: the
+        // settings are the running program's.
+        channel_->RaiseRunning(kRaiseWaitMs);
+        MessageBoxRequest box{StdStr(2199), title_, MsgButtons::Ok, MsgIcon::Error, 0};
+        box.systemModal = true;
+        ::Operator().MessageBox(box);
         return false;
     }
     SetAppFlags(kAppOwnsMutex);
@@ -284,6 +292,8 @@ bool CWKAV32App::TakeMutex()
             if (mainFrame_->isMinimized()) mainFrame_->showNormal();
             mainFrame_->raise();
             mainFrame_->activateWindow();
+            // Out to the window system before the caller hears of it: its box must come after, in front.
+            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::sync();
         }
     });
     return true;

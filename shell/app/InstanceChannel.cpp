@@ -20,6 +20,8 @@
 namespace {
 
 constexpr char kRaise[] = "raise\n";
+// The answer, once the running program has come forward.
+constexpr char kRaised[] = "raised\n";
 // A caller sends one short line; anything longer is not one of ours.
 constexpr int kMostBytes = 64;
 
@@ -113,8 +115,12 @@ void InstanceChannel::Read(int fd)
         if (n > 0) {
             it->second.received.append(buffer, static_cast<qsizetype>(n));
             if (it->second.received.startsWith("raise")) {
-                Drop(fd);
                 emit raiseRequested();
+                // The caller waits for this before it shows its own window (best effort: a caller gone is no
+                // matter, and a fresh socket takes one short line without blocking).
+                [[maybe_unused]] const ssize_t sent =
+                    ::send(fd, kRaised, sizeof kRaised - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                Drop(fd);
                 return;
             }
             if (it->second.received.size() >= kMostBytes) break;
@@ -162,6 +168,19 @@ bool InstanceChannel::RaiseRunning(int timeoutMs) const
         }
         sent = done == size;
     }
+    // The running program answers once it has come forward.
+    bool answered = false;
+    if (sent) {
+        QByteArray answer;
+        char buffer[16];
+        while (!answered && answer.size() < kMostBytes && WaitFor(fd, POLLIN, deadline)) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            if (n <= 0) break;
+            answer.append(buffer, static_cast<qsizetype>(n));
+            answered = answer.startsWith(kRaised);
+        }
+    }
     ::close(fd);
-    return sent;
+    return answered;
 }

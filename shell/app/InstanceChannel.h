@@ -1,7 +1,7 @@
 #pragma once
 // The one running control program listens on a local socket in the user's runtime folder; a second
 // start that finds the application mutex taken asks it, through that socket, to come forward (restored
-// when minimised) and then ends.
+// when minimised), waits for its answer, says why it goes in a box in front of it, and ends.
 //
 // A plain Unix-domain socket watched by the event loop: the network library's local sockets would load that
 // library and the security libraries behind it with every start, for one line sent once in a while.
@@ -22,7 +22,8 @@ public:
 
     // Starts listening (the running program); false when the socket cannot be made.
     bool Listen();
-    // Asks the running program to come forward; false when none answered.
+    // Asks the running program to come forward and waits until it has (its raiseRequested handlers have run);
+    // false when none answered within the time.
     bool RaiseRunning(int timeoutMs = 2000) const;
     QString Path() const;
 

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include "shell/widgets/CDlgStatus.h"
 
@@ -116,6 +117,17 @@ int ShellOperator::ShowBox(const MessageBoxRequest& request)
                     request.caption.empty() ? CaptionTitle() : QString::fromStdString(request.caption),
                     QString::fromStdString(request.text), QMessageBox::NoButton, mainWindow_);
     box.setObjectName("OperatorMessageBox");
+    if (request.systemModal) {
+        // Above every other window, also another program's that has the keyboard, and given the keyboard once
+        // it shows: a window manager may keep a new window of a program nobody clicked out of the way. Its title
+        // offers no minimise or maximise (where the window manager follows that): its button or its close box end it.
+        box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowStaysOnTopHint);
+        QTimer::singleShot(0, &box, [&box] {
+            box.raise();
+            box.activateWindow();
+        });
+    }
     const auto buttons = ButtonsOf(request.buttons);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         QPushButton* b = box.addButton(buttons[i].button);

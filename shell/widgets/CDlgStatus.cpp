@@ -24,6 +24,10 @@ CDlgStatus::CDlgStatus(const QString& message, bool allowCancel, QWidget* parent
     connect(stop_, &QPushButton::clicked, this, [this] { stopRequested_->store(true); });
     if (parent && parent->window()) {
         blocked_ = parent->window();
+        // Disabling the window takes the keyboard from its control, and once active again the window would give
+        // it to its first control: in the main window that is the first MDI window, which then comes in front
+        // of the program window the operation ran from. The control gets it back when this goes.
+        focus_ = blocked_->focusWidget();
         blocked_->setEnabled(false);
         setEnabled(true);
     }
@@ -31,7 +35,9 @@ CDlgStatus::CDlgStatus(const QString& message, bool allowCancel, QWidget* parent
 
 CDlgStatus::~CDlgStatus()
 {
-    if (blocked_) blocked_->setEnabled(true);
+    if (!blocked_) return;
+    blocked_->setEnabled(true);
+    if (focus_ && focus_->window() == blocked_ && focus_->isEnabled()) focus_->setFocus(Qt::OtherFocusReason);
 }
 
 void CDlgStatus::SetPosition(int percent)

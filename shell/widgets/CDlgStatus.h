@@ -36,4 +36,5 @@ private:
     QPushButton* stop_;
     std::shared_ptr<std::atomic<bool>> stopRequested_ = std::make_shared<std::atomic<bool>>(false);
     QPointer<QWidget> blocked_;  // the main window, disabled while this shows
+    QPointer<QWidget> focus_;    // the control of the main window that had the keyboard before
 };

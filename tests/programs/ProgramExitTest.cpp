@@ -29,9 +29,10 @@
 #include "platform/Profile.h"
 
 // Xlib last: its macros (Bool, None, Status) would break the headers above.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include "tests/support/XWindowProperties.h"
 #undef Bool
 #undef Status
 
@@ -127,15 +128,7 @@ public:
     // What a window manager's close box sends.
     void Close(Window window) const
     {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display_, window, False, NoEventMask, &event);
-        XFlush(display_);
+        SendCloseRequest(display_, window);
         std::this_thread::sleep_for(300ms);
     }
 
@@ -177,36 +170,15 @@ private:
     }
     bool IsSplash(Window window) const
     {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool splash = false;
-        const Atom property = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
-        if (XGetWindowProperty(display_, window, property, 0, 8, False, XA_ATOM, &type, &format, &items, &after,
-                               &data) == Success &&
-            data) {
-            const Atom wanted = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_SPLASH", False);
-            for (unsigned long i = 0; i < items; ++i)
-                if (reinterpret_cast<Atom*>(data)[i] == wanted) splash = true;
-        }
-        if (data) XFree(data);
-        return splash;
+        const Atom splash = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_SPLASH", False);
+        for (long type : WindowProperty32(display_, window, "_NET_WM_WINDOW_TYPE"))
+            if (static_cast<Atom>(type) == splash) return true;
+        return false;
     }
     long Pid(Window window) const
     {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        long pid = 0;
-        const Atom property = XInternAtom(display_, "_NET_WM_PID", False);
-        if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                               &data) == Success &&
-            data && items == 1)
-            pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
-        if (data) XFree(data);
-        return pid;
+        const std::vector<long> pid = WindowProperty32(display_, window, "_NET_WM_PID");
+        return pid.size() == 1 ? pid.front() : 0;
     }
 
     Display* display_;

@@ -1,7 +1,8 @@
 // Program windows as a new user opens them in each control program, from a first start on the build tree's
 // installation under a virtual X server: every new program window opens in front of the others, its title inside the
 // client area, out from under the floating windows (the verification window, the panel, the jog bar) and clear of
-// the 3D window's tool bar; also after the user moved the windows about, and after a restart that reopens them.
+// the 3D window's tool bar; also after the user moved the windows about, and after a restart that reopens them. A
+// program window stays in front, and the active one, after an estimate or a verification (under a window manager).
 // With WKAV_SCREENSHOTS naming a folder the screens are written there. On a virtual X server of its own: what is on
 // top where, and which window is active, is no other test's to change.
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QScreen>
+#include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include <string>
 
 #include "core/base/IOperator.h"
+#include "core/run/RunControl.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIds.h"
@@ -174,6 +179,69 @@ TEST_P(ProgramWindows, AProgramSavedWithSaveAsAtExitIsReopenedAtTheNextStart)
     std::sort(open.begin(), open.end());
     EXPECT_EQ(open, (std::vector<std::string>{"kept.nc", "typed-in.nc"}));
 }
+
+// After Program > Estimate Runtime and after a verification, each ended with the box that tells its result closed as
+// a user closes it, the program window stays the active one and in front of the 3D window it overlaps: the next run
+// shows its running line there. (The progress window takes the keyboard from the program while it shows, and a run's
+// prompt gives it to the message bar's Continue; neither may hand it on to the 3D window.)
+class ProgramWindowAfterARun : public ProgramWindows {};
+
+TEST_P(ProgramWindowAfterARun, StaysInFrontOfThe3DWindow)
+{
+    const QString name = ProgramNameOf(GetParam());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const bool lathe = GetParam() == ProgramId::Zorlathe || GetParam() == ProgramId::Kavlathe;
+    const auto path = app_->DocumentsFolder() / "moves.nc";
+    std::ofstream(path) << (lathe ? "(moves)\nG20 G90 G18\nG0 Z0.1 X0.9\nG1 Z-0.3 F5\nG1 X1.0\nG0 Z0.5 X1.5\nM2\n"
+                                  : "(moves)\nG20 G90\nG0 X0.5 Y0.5 Z0.1\nG1 Z-0.02 F5\nG1 X1.0 Y0.8\nG0 Z0.5\nM2\n");
+    CMDIOwnerDrawChildWnd* window = frame_->OpenDocumentFile(path);
+    ASSERT_NE(window, nullptr);
+    // Over a part of the 3D window, as a user may have moved it.
+    QMdiSubWindow* cell = frame_->GraphicFrame();
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->isVisible());
+    window->setGeometry(QRect(cell->geometry().center(), QSize(420, 300)));
+    frame_->Client()->setActiveSubWindow(window);
+    PumpUntil([] { return false; }, 300);
+    ASSERT_NO_FATAL_FAILURE(ExpectInFront(window, "opened"));
+
+    // The result box, closed with Enter once it shows.
+    std::vector<std::string> boxes;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&boxes] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("answered").toBool()) return;
+        box->setProperty("answered", true);
+        boxes.push_back(box->text().toStdString());
+        QTimer::singleShot(300, box, [box] { QTest::keyClick(box, Qt::Key_Return); });
+    });
+    closer.start(20);
+    const std::pair<int, const char*> runs[] = {{cmd::EstimateRuntime, "estimate"}, {cmd::QuickVerify, "verify"}};
+    for (const auto& [command, what] : runs) {
+        SCOPED_TRACE(what);
+        boxes.clear();
+        frame_->Commands().UpdateAll();
+        ASSERT_TRUE(frame_->Commands().Execute(command));
+        ASSERT_TRUE(PumpUntil([&boxes] {
+            return !boxes.empty() && !IsRunInProgress() && !DocumentInUse() && !QApplication::activeModalWidget();
+        })) << "the " << what << " did not end with its box";
+        PumpUntil([] { return false; }, 500);  // the window manager gives the main window back its activation
+        ShootWindowsScreen("program-window-after-" + QString(what) + "-" + name);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].find(command == cmd::EstimateRuntime ? "Estimated Time" : "Normal Program Stop"), 0u)
+            << boxes[0];
+        ExpectInFront(window, what);
+        const QList<QMdiSubWindow*> stack = frame_->Client()->subWindowList(QMdiArea::StackingOrder);
+        EXPECT_GT(stack.indexOf(window), stack.indexOf(cell)) << "the program window lies under the 3D window";
+        EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget())) << "the keyboard is not the program's";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AMillAndALathe, ProgramWindowAfterARun,
+                         ::testing::Values(ProgramId::Zormill, ProgramId::Zorlathe),
+                         [](const ::testing::TestParamInfo<ProgramId>& info) {
+                             return std::string(ProgramNameOf(info.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, ProgramWindows,
                          ::testing::Values(ProgramId::Zormill, ProgramId::Kavmill, ProgramId::Pelrouter,

@@ -107,6 +107,7 @@ TEST(Application, SecondInstanceIsRefusedAndRaisesTheFirst)
     ASSERT_TRUE(second->InitApplication());
     EXPECT_FALSE(second->InitInstance({"-MT"}));
     EXPECT_EQ(rig.BoxTexts().back(), "Application Already Running");
+    EXPECT_TRUE(rig.op.Boxes().back().systemModal) << "the box stands in front of every window";
     EXPECT_TRUE(raised.wait(30000));
     EXPECT_EQ(second->ExitInstance(), 0);
     EXPECT_TRUE(second->exitTrace.empty());  // no mutex of its own: nothing of the first is touched

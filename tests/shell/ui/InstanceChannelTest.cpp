@@ -8,14 +8,29 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <future>
 
 #include "shell/app/InstanceChannel.h"
 #include "tests/support/QtTestMain.h"
 
-TEST(InstanceChannel, ASecondStartRaisesTheRunningProgram)
+namespace {
+
+// A second start asks from a process of its own: here from a thread of its own while the running program's loop
+// serves the channel.
+std::future<bool> AskToRaise(const QString& folder)
+{
+    return std::async(std::launch::async, [folder] { return InstanceChannel(folder, "app.sock").RaiseRunning(); });
+}
+
+}  // namespace
+
+TEST(InstanceChannel, ASecondStartRaisesTheRunningProgramAndHearsWhenItHas)
 {
     QTemporaryDir folder;
     // A socket file left by a program that crashed is in the way of nobody.
@@ -27,12 +42,20 @@ TEST(InstanceChannel, ASecondStartRaisesTheRunningProgram)
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 0077, 0u) << "other users may not call";
 
+    // The caller goes on (to show its box in front) only once the running program has come forward.
+    std::atomic<int> broughtForward{0};
+    QObject::connect(&running, &InstanceChannel::raiseRequested, [&broughtForward] {
+        QThread::msleep(100);  // a window system that takes its time
+        ++broughtForward;
+    });
     QSignalSpy raised(&running, &InstanceChannel::raiseRequested);
-    const InstanceChannel second(folder.path(), "app.sock");
-    EXPECT_TRUE(second.RaiseRunning());
-    EXPECT_TRUE(raised.wait(5000));
-    EXPECT_TRUE(second.RaiseRunning());
-    EXPECT_TRUE(raised.wait(5000));
+    for (int call = 1; call <= 2; ++call) {
+        std::future<bool> answer = AskToRaise(folder.path());
+        EXPECT_TRUE(raised.wait(5000));
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_TRUE(answer.get());
+        EXPECT_EQ(broughtForward.load(), call);
+    }
     EXPECT_EQ(raised.count(), 2);
 }
 
@@ -62,7 +85,8 @@ TEST(InstanceChannel, StrangeCallersAreIgnoredAndNoListenerIsNoAnswer)
     ASSERT_EQ(::connect(silent, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     EXPECT_FALSE(raised.wait(300));
     // The program still answers a real caller while the silent one waits.
-    EXPECT_TRUE(InstanceChannel(folder.path(), "app.sock").RaiseRunning());
+    std::future<bool> answer = AskToRaise(folder.path());
     EXPECT_TRUE(raised.wait(5000));
+    EXPECT_TRUE(answer.get());
     ::close(silent);
 }
