@@ -13,8 +13,9 @@ bool WriteCellFile(const std::filesystem::path& programIni, const std::filesyste
     const plat::Profile settings(programIni);
     plat::ProfileBatch batch;
     for (const char* key : kGeneralKeys) batch.WriteString("General", key, settings.GetString("Graphic", key, ""));
-    // The vise's output drives action 2 of the machine model with the argument 1.
-    const std::string binding = machineObject + " 2 1 ;PNEUMATIC VISE";
+    // The vise's output drives action 2 of the machine model (its jaws) with the output's own value, not inverted:
+    // the vise closes while the output is on, and a cut with it off is answered "IMPACT" (The Vise must be closed).
+    const std::string binding = machineObject + " 2 0 ;PNEUMATIC VISE";
     const std::string output = settings.GetString("Graphic", "ViseACC", "");
     batch.WriteString(kDigital, "OUT2", output == "1" ? binding : "");
     batch.WriteString(kDigital, "OUT3", output == "2" ? binding : "");

@@ -4,8 +4,8 @@
 // written; every other section and key of the installed file stays as it is.
 //
 //   [General]      ViseType ViseACC ViseX ViseY ViseAngle AtcX AtcY   copied as text
-//   [DigitalI/O1]  OUT2 / OUT3   "ZORMILL1 2 1 ;PNEUMATIC VISE" on the vise's output (ViseACC "1" or "2"),
-//                                else empty
+//   [DigitalI/O1]  OUT2 / OUT3   "ZORMILL1 2 0 ;PNEUMATIC VISE" on the vise's output (ViseACC "1" or "2"),
+//                                else empty; the vise's jaws close while that output is on
 //   [ManualVise]   Clamp1 .. Clamp6                                    copied as text
 #include <filesystem>
 #include <string>

@@ -141,6 +141,7 @@ int KavmillScene::BuildViseScene()
     const float sx = float(stock[0]), sy = float(stock[1]);
     sceneparts::DestroyAllTagged(table, kavtag::kFixture);
     for (int i = 0; i < 6; ++i) sceneparts::DestroyAllTagged(table, kavtag::kFirstStud + 10 * i);
+    for (int n = 0; n < 6; ++n) sceneparts::DestroyAllTagged(table, kavtag::kFirstHoldDown + n);
 
     float dx = 0, dz = 0;
     gfx::ClumpPtr fixture;
@@ -162,6 +163,7 @@ int KavmillScene::BuildViseScene()
             dx = 0.0365f;
             dz = 0.015625f;
         }
+        if (fixture) BuildManualViseClamps(*table, vx + dx + kTableX0, angle);
         break;
     case 2:
         fixture = sceneparts::Wrapped("PneuVise.rwx");
@@ -267,6 +269,35 @@ void KavmillScene::BuildClampKitScene(gfx::Clump& table)
         s->setJoint(TurnThenMove(sceneparts::kUpAxis, heading, {pos / 1000 + kTableX0, 0.224384f, 0.219075f + row}));
         // The tee nut stays square to the table's slot.
         teeNut->setJoint(gfx::Matrix::rotation(sceneparts::kUpAxis, -heading));
+    }
+}
+
+void KavmillScene::BuildManualViseClamps(gfx::Clump& table, float viseX, float angle)
+{
+    // The vise's base plate, in its own frame: x -0.085 to 0.085, z -0.085 to 0.155, 0.016 high. Its ends along
+    // the table by the angle (a quarter turn takes its z along the table's x, a half turn mirrors).
+    constexpr float kPlateX = 0.085f, kPlateBack = -0.085f, kPlateFront = 0.155f;
+    float left = -kPlateX, right = kPlateX;
+    if (angle == 90) {
+        left = kPlateBack, right = kPlateFront;
+    } else if (angle == 270) {
+        left = -kPlateFront, right = -kPlateBack;
+    }
+    constexpr float kRowOffset = 0.0188942f;  // the rear and front rows from the table's middle line
+    const plat::Profile settings(scene_.ProgramIni());
+    for (int n = 1; n <= 6; ++n) {
+        if (settings.GetInt("Graphic", "Clamp" + std::to_string(n), n >= 5 ? 1 : 0) == 0) continue;
+        gfx::ClumpPtr clamp = gfx::readShape("ManualViseClamp.rwx");
+        if (!clamp) {
+            plat::trace("the manual vise's hold-down clamp shape cannot be read");
+            return;
+        }
+        clamp->setTag(kavtag::kFirstHoldDown + n - 1);
+        // The stud 5 mm off the plate's end, the clamp's nose (0.025 beyond the stud) on the plate.
+        const bool leftEnd = n % 2 == 1;
+        const float x = viseX + (leftEnd ? left - 0.005f : right + 0.005f);
+        const float z = kTableZ0 + (n <= 2 ? -kRowOffset : n >= 5 ? kRowOffset : 0.0f);
+        table.addChild(std::move(clamp))->setJoint(TurnThenMove(sceneparts::kUpAxis, leftEnd ? 0 : 180, {x, kTableTop, z}));
     }
 }
 

@@ -19,6 +19,7 @@ inline constexpr int kSpindleHolder = 100;
 inline constexpr int kSpindleAnchor = 121;
 inline constexpr int kFixture = 200;
 inline constexpr int kFirstStud = 210;       // 210 + 10 i for set i = 0..5
+inline constexpr int kFirstHoldDown = 220;   // the manual vise's hold-down clamps: 220 + key number - 1
 inline constexpr int kCarousel = 300;
 inline constexpr int kSensorMarker = 500;
 }  // namespace kavtag
@@ -35,6 +36,11 @@ public:
     int BuildViseScene();
     // The six step-clamp sets on the table; a set with a clamp or block size the kit has not is left out alone.
     void BuildClampKitScene(gfx::Clump& table);
+    // The manual vise's hold-down clamps ("Clamp1" to "Clamp6", tags 220 to 225) in the table's slots, pressing on
+    // the vise's base plate at its left (heading 0) and right (heading 180) ends: "Clamp1" and "Clamp2" in the
+    // rear slot, "Clamp3" and "Clamp4" in the middle, "Clamp5" and "Clamp6" (fitted unless set to 0) in front. The
+    // vise's Y offset does not move them. `viseX` is the vise's origin along the table, metres.
+    void BuildManualViseClamps(gfx::Clump& table, float viseX, float angle);
     // The carousel and its holders with the tool changer on; otherwise the spindle's tool holder of "ToolHolder".
     void BuildAtcScene();
     // The two-position part turned +30 degrees (state 0) or -30 degrees (state 1).

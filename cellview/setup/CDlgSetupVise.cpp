@@ -184,7 +184,7 @@ void CDlgSetupVise::OnTypeChange()
     for (QWidget* w : outputRow_) w->hide();
     for (QWidget* w : jigRow_) w->hide();
     for (QCheckBox* c : clamps_) c->hide();
-    const bool holdDowns = env_.family == visesetup::ViseFamily::Zormill && type == 1;
+    const bool holdDowns = !router && type == 1;  // either mill's manual vise
     if (QWidget* holds = clamps_[0]->parentWidget()) holds->setVisible(holdDowns);
     if (!visesetup::ViseDialogType(env_.family, type)) {
         done(kChangeType);
@@ -203,10 +203,8 @@ void CDlgSetupVise::OnTypeChange()
     }
     if (type == 1) {
         FillAngles(true);
-        if (env_.family == visesetup::ViseFamily::Zormill) {
-            for (QWidget* w : partRow_) w->show();
-            for (QCheckBox* c : clamps_) c->show();
-        }
+        for (QWidget* w : partRow_) w->show();
+        for (QCheckBox* c : clamps_) c->show();
     } else {
         FillAngles(false);
         for (QWidget* w : outputRow_) w->show();

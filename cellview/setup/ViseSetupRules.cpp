@@ -83,7 +83,7 @@ bool ViseDialogType(ViseFamily family, int type)
 // How far the part may stand off the vise's middle, inches; none where the fixture has no part offset.
 static std::optional<double> PartOffsetBound(const ViseSetup& s)
 {
-    if (s.family == ViseFamily::Zormill && s.type == 1) return s.stock[0] / 2 + 0.9;
+    if (s.family != ViseFamily::Router && s.type == 1) return s.stock[0] / 2 + 0.9;  // either mill's manual vise
     if (s.family == ViseFamily::Router && s.type == 2) return s.stock[1] / 2 + 0.36 - 0.1;
     return std::nullopt;
 }
@@ -165,8 +165,8 @@ clampsetup::CheckResult CheckVise(const ViseSetup& s, const ProfileVector& stock
         return fail("The part offset is out of range.\nPlease enter an offset between -" + LimitText(h, metric) +
                     " and " + LimitText(h, metric) + " " + unit + ".");
     }
-    // The hold-down clamps are the Zormill's manual vise's.
-    if (s.family != ViseFamily::Zormill || s.type != 1) return {};
+    // The hold-down clamps are the manual vise's (the Zormill's and the Kavmill's).
+    if (s.family == ViseFamily::Router || s.type != 1) return {};
     double o = 0, m = 0;
     if (s.angle == 0 || s.angle == 180) {
         o = 1.25;

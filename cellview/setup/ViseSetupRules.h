@@ -1,7 +1,8 @@
 #pragma once
 // The vises' rules of the stock-and-vise set-up: where each vise may be put on the table (by its type and the
-// angle it is turned to) and the checks of an OK. Vise types: 1 the manual vise with its four hold-down clamps,
-// 2 the dual-axis and 3 the single-axis pneumatic vise (0 is the step clamps' set-up). Offsets in inches.
+// angle it is turned to) and the checks of an OK. Vise types: 1 the manual vise with its part offset and its four
+// hold-down clamps (on both mills), 2 the dual-axis and 3 the single-axis pneumatic vise (0 is the step clamps'
+// set-up). Offsets in inches.
 #include "cellview/setup/ClampSetupScene.h"
 
 #include <optional>

@@ -490,8 +490,13 @@ int SetAxisPositions(MachineContext* context, const double* values) {
     Vector4 active = context->activeOffset;
     for (int i = 0; i < context->axisCount && i < 4; ++i) {
         const double p = context->axes[i].position.load();
-        context->g92Offset[i] = p - active[i] + context->g92Offset[i] - values[i];
-        active[i] = p - values[i];
+        // The machine's place and the typed value are decimals that doubles hold only nearly: their difference
+        // is kept to a billionth of the unit, so that a zero set where the machine stands at the typed value is
+        // exactly 0 (a round-off of 1e-16 put the top of the travel, Z 0, beyond its soft limit).
+        const double offset = std::round((p - values[i]) * 1e9) / 1e9;
+        const double rest = active[i] - context->g92Offset[i];  // the coordinate system's row and the tool's
+        context->g92Offset[i] = offset - rest;
+        active[i] = offset;
     }
     PublishOffsets(context, active.data());
     return 1;

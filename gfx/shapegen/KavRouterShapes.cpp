@@ -60,6 +60,15 @@ public:
         m_.transform(keep, Combine::Replace);
         return *this;
     }
+    // An upright tube open at both ends (a wall without caps) standing on `foot`.
+    ShapeWriter& tube(Vec3 foot, Real height, Real radius)
+    {
+        const Matrix keep = m_.modellingTransform();
+        m_.translate(foot);
+        m_.cylinder(height, radius, radius, 16);
+        m_.transform(keep, Combine::Replace);
+        return *this;
+    }
     // A tagged part at `at`, built in its own frame.
     Clump* part(int tag, Vec3 at, const std::function<void(ShapeWriter&)>& body)
     {
@@ -127,10 +136,12 @@ ClumpPtr kavmill()
             });
         });
     });
-    // The head rides on the column; nothing but the spindle's own models comes near the tool's axis below 0.52.
+    // The head rides on the column. Its spindle nose is a sleeve open below, where the holder seats: the cut's
+    // probes, which look up from the holder's bottom (0.4985) to 0.049 above it round the tool's axis when the
+    // spindle holds no tool, see nothing of the head there (its box begins at 0.55).
     s.part(7, {0, 0, 0}, [](ShapeWriter& head) {
         head.colour(kIron).box({-0.08f, 0.55f, -0.12f}, {0.08f, 0.72f, 0.17f});
-        head.colour(kBright).post({0, 0.52f, 0.1155f}, 0.03f, 0.038f);
+        head.colour(kBright).tube({0, 0.52f, 0.1155f}, 0.03f, 0.038f);
         head.colour(kBlack).post({0, 0.72f, 0.03f}, 0.12f, 0.055f);
     });
     // The door: a see-through panel hinged along x at the top of the front.
@@ -183,11 +194,13 @@ ClumpPtr atcHolder()
 }
 
 // The manual vise: bed 0.0287 up, the fixed jaw's face at z = -0.0295; jaw 201 and handle 202 close by the joint
-// (-w, 0, 0) on a stock w wide (their carrier turns -x into +z).
+// (-w, 0, 0) on a stock w wide (their carrier turns -x into +z). It stands on a base plate 0.016 high (x -0.085 to
+// 0.085, z -0.085 to 0.155) that reaches 0.025 beyond the body all round, where the hold-down clamps press.
 ClumpPtr kavmillManualVise()
 {
     ShapeWriter s;
-    s.colour(kBlueMark).box({-0.06f, 0, -0.06f}, {0.06f, 0.0287f, 0.13f});
+    s.colour(kBlueMark).box({-0.085f, 0, -0.085f}, {0.085f, 0.016f, 0.155f});
+    s.box({-0.06f, 0.016f, -0.06f}, {0.06f, 0.0287f, 0.13f});
     s.colour(kBright).box({-0.06f, 0.0287f, -0.06f}, {0.06f, 0.065f, -0.0295f});
     Clump* carrier = s.part(0, {0, 0, -0.0295f}, [](ShapeWriter& c) {
         c.part(201, {0, 0, 0}, [](ShapeWriter& jaw) { jaw.colour(kBright).box({-0.02f, 0.0287f, -0.06f}, {0, 0.065f, 0.06f}); });

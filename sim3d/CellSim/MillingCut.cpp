@@ -225,7 +225,9 @@ int MillCutStage(SimContext& ctx, RobotTaskEntry& entry, CncModel model, int set
     // last values that drew none, and the next command is taken whatever its probes find (the latch).
     JointValueRow& stored = cell->axes.jointValues[std::size_t(set)];
     if (collision && !latches.collision) {
-        if (!onlyRaises(stored, values)) {
+        // Only raising is measured from the last position taken: before any (the row still cleared) no command
+        // is a mere raise, even one at the machine's zero.
+        if (!cell->axes.accepted[std::size_t(set)] || !onlyRaises(stored, values)) {
             RedrawAllViews(ctx);
             SendMachineImpactReply(ctx, set, kReplyImpactSetJoint);
             latches.collision = true;

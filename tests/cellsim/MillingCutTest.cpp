@@ -6,6 +6,8 @@
 #include "sim3d/CellSim/ImpactReply.h"
 #include "sim3d/CellSim/MillingCut.h"
 
+#include "gfx/Modeller.h"
+
 #include <limits>
 
 using namespace sim3d;
@@ -225,6 +227,61 @@ TEST_F(Milling, AStoppedToolLoweredOntoTheStockAnswersImpactSetJointWithTheLastV
     EXPECT_EQ(cell().axes.jointValues[1][2], std::lround(near.z * 1e7) / 10);
     // The stopped tool cut nothing.
     EXPECT_NEAR(stock->worldBounds().max.y - stock->worldBounds().min.y, 0.03f - 0.0001f, 1e-6);
+}
+
+TEST_F(Milling, BeforeAnyPositionIsTakenARepliesNamesTheImpactAndTheMachineAlone)
+{
+    // The first position after the layout was loaded already draws the reply: the cleared row is no place the
+    // machine stood, so the reply carries no values; the next position the cell takes gives them.
+    const struct {
+        const char* name;
+        std::vector<celltest::KeyChange> keys;
+        const char* outputs;
+        const char* word;
+    } cases[] = {
+        {"a stopped tool lowered into the stock", {}, "OUTPUT_DIGITAL 1 0 0 0 0 0 0 0 0", "IMPACTSETJOINT"},
+        {"a cut with the pneumatic vise open",
+         {{"General", "ViseType", "2"}, {"General", "ViseACC", "1"}, {"DigitalI/O1", "OUT2", "ZORMILL1 2 1"}},
+         "OUTPUT_DIGITAL 1 1 1 0 0 0 0 0 0", "IMPACT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCellSimGlobals();
+        prepare(c.keys);
+        rememberStock();
+        command("INIT 1 2");
+        command(c.outputs);
+        host.clear();
+        const gfx::Vec3 in = axesOver(onStock(0, 0), -0.0005f), deeper = axesOver(onStock(0.002f, 0), -0.0005f);
+        moveTo(in);
+        EXPECT_EQ(replies(), std::vector<std::string>{std::string(c.word) + " 1"});
+        moveTo(in);  // taken: the latch lets it through
+        host.clear();
+        moveTo(deeper);
+        EXPECT_EQ(replies(), std::vector<std::string>{impact(c.word, in)});
+    }
+}
+
+TEST_F(Milling, AtTheMachinesZeroTheFirstPositionIsNoMereRaiseOfTheClearedRow)
+{
+    // Something under the tool where the machine stands at its zero when the layout is loaded: the first position
+    // equals the cleared row but raises nothing the cell ever took, so the collision is answered.
+    prepare();
+    gfx::Modeller m;
+    m.beginClump();
+    m.block({0.02f, 0.02f, 0.02f});
+    gfx::ClumpPtr block = m.endClump();
+    block->setTag(999);
+    gfx::Matrix joint = gfx::Matrix::translation(tip0);
+    if (auto inverse = part(2)->localToWorld().inverse()) joint.combine(*inverse, gfx::Combine::Postcat);
+    part(2)->addChild(std::move(block))->setJoint(joint);
+    command("INIT 1 2");
+    host.clear();
+    moveTo({0, 0, 0});
+    EXPECT_EQ(replies(), std::vector<std::string>{"IMPACTSETJOINT 1"});
+    moveTo({0, 0, 0});  // the latch lets it through; from there raising is taken silently
+    moveTo({0, 0, 0.001f});
+    EXPECT_EQ(replies().size(), 1u) << ::testing::PrintToString(replies());
 }
 
 TEST_F(Milling, AfterImpactSetJointTheNextCommandIsTakenWhateverItsProbesFind)

@@ -56,7 +56,7 @@ TEST_F(Document, OpenPreparesTheCellFromTheProgramsSettings)
     ASSERT_EQ(Make().Open(), 1);
     EXPECT_EQ(RenderTargetWindow(), control.renderWindow());
     // The cell file was written before the load: the vise's output is the third.
-    EXPECT_EQ(plat::Profile(folder / "ZORMILL.3DC").GetString("DigitalI/O1", "OUT3", ""), "ZORMILL1 2 1 ;PNEUMATIC VISE");
+    EXPECT_EQ(plat::Profile(folder / "ZORMILL.3DC").GetString("DigitalI/O1", "OUT3", ""), "ZORMILL1 2 0 ;PNEUMATIC VISE");
     // INIT 2 with the simulated controller: every reply reaches the program.
     EXPECT_EQ(Cell().initSendStatus, 1);
     gfx::Clump* machine = MachineModelClump();

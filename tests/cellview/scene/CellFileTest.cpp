@@ -84,7 +84,7 @@ TEST_F(CellFile, GoldenRewriteKeepsEveryOtherSectionAndKey)
               "OB1=ZORMILL1,ZORMILL,1,1,0.0,0.8,0.0,0.0,1.0,1.0,1.0,0,0.6,0,0,0,-1,0,0,0,1\n"
               "[DigitalI/O1]\n"
               "OUT1=ZORMILL1 3 0 ;SPINDLE\n"
-              "OUT2=ZORMILL1 2 1 ;PNEUMATIC VISE\n"
+              "OUT2=ZORMILL1 2 0 ;PNEUMATIC VISE\n"
               "OUT3=\n"
               "[ManualVise]\n"
               "Clamp3=0\n"
@@ -102,8 +102,8 @@ TEST_F(CellFile, TheVisesOutputIsBoundOnlyByAnExactOneOrTwo)
         const char* out2;
         const char* out3;
     } cases[] = {
-        {"ViseACC=1", "ZORMILL1 2 1 ;PNEUMATIC VISE", ""},
-        {"ViseACC=2", "", "ZORMILL1 2 1 ;PNEUMATIC VISE"},
+        {"ViseACC=1", "ZORMILL1 2 0 ;PNEUMATIC VISE", ""},
+        {"ViseACC=2", "", "ZORMILL1 2 0 ;PNEUMATIC VISE"},
         {"ViseACC=\" 1\"", "", ""},
         {"ViseACC=3", "", ""},
         {nullptr, "", ""},

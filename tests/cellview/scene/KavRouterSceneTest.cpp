@@ -11,6 +11,8 @@
 #include "platform/Trace.h"
 #include "sim3d/engine/WyObjectData.h"
 
+#include "gfx/Modeller.h"
+
 #include <cmath>
 
 namespace {
@@ -96,6 +98,39 @@ TEST_F(KavRouterScene, TheKavmillsVisesByTypeAndAngle)
     EXPECT_FALSE(Tagged(230));
 }
 
+TEST_F(KavRouterScene, TheKavmillsManualViseIsHeldDownOnItsBasePlateAtEachAngle)
+{
+    Set("Graphic", "ViseType", "1");
+    Set("Graphic", "Clamp1", "1");  // with the front pair a new machine's vise has
+    for (int angle : {0, 90, 180, 270}) {
+        SCOPED_TRACE(angle);
+        Set("Graphic", "ViseAngle", std::to_string(angle));
+        ::CellScene& s = OpenMachine("KAVMILL");
+        ASSERT_EQ(KavmillScene(s).BuildViseScene(), 1);
+        EXPECT_FALSE(Tagged(221));
+        // The base plate in the world: x -0.085 to 0.085, z -0.085 to 0.155 of the vise, 0.016 high.
+        gfx::Box plate;
+        const gfx::Matrix vise = Tagged(200)->localToWorld();
+        for (float x : {-0.085f, 0.085f})
+            for (float z : {-0.085f, 0.155f}) plate.add(vise.transformPoint({x, 0.016f, z}));
+        const float tableMiddle = Tagged(12)->toWorld({0, 0, 0.219f}).z;
+        for (int tag : {220, 224, 225}) {
+            gfx::Clump* clamp = Tagged(tag);
+            ASSERT_TRUE(clamp) << tag;
+            // Its stud beside the plate's end, its nose (0.025 along it) pressing on the plate.
+            const gfx::Vec3 stud = clamp->worldOrigin(), nose = clamp->toWorld({0.02f, 0.016f, 0});
+            EXPECT_TRUE(stud.x < plate.min.x || stud.x > plate.max.x) << tag;
+            EXPECT_GT(nose.x, plate.min.x) << tag;
+            EXPECT_LT(nose.x, plate.max.x) << tag;
+            EXPECT_GT(nose.z, plate.min.z) << tag;
+            EXPECT_LT(nose.z, plate.max.z) << tag;
+            EXPECT_NEAR(nose.y, plate.max.y, 1e-5f) << tag;
+            // In the rear slot's row (Clamp1) or the front one's (Clamp5, Clamp6).
+            EXPECT_NEAR(stud.z - tableMiddle, tag == 220 ? -0.0188942f : 0.0188942f, 1e-5f) << tag;
+        }
+    }
+}
+
 TEST_F(KavRouterScene, TheCarouselHoldsFourHoldersAndItsSensorsMeetTheSpindlesMarker)
 {
     // No "AtcX": a new machine's carousel stands at the table's right end, clear of its stock.
@@ -127,6 +162,50 @@ TEST_F(KavRouterScene, TheCarouselHoldsFourHoldersAndItsSensorsMeetTheSpindlesMa
     const gfx::Vec3 sensor = Tagged(312)->toWorld(Tagged(312)->vertex(1));
     EXPECT_LT(std::hypot(marker.x - sensor.x, marker.y - sensor.y, marker.z - sensor.z), 0.005f)
         << marker.x << " " << marker.y << " " << marker.z << " / " << sensor.x << " " << sensor.y << " " << sensor.z;
+}
+
+TEST_F(KavRouterScene, WithTheToolChangerOnAndNoToolTheCellMeetsNothingOfItsOwnHeadButWhatTheHolderHits)
+{
+    // The cell as the 3D window builds it with the changer on and no tool in any station: the spindle holds only
+    // the changer's holder, so the cut's probes look up from its bottom round the default radius.
+    Set("Settings", "EnableATC", "1");
+    Set("Graphic", "ViseType", "3");
+    ::CellScene& s = OpenMachine("KAVMILL");
+    std::unique_ptr<AtcState> changer = CreateAtcState();
+    context.toolChanger = changer.get();
+    context.capabilities.fetch_or(kCapToolChanger);
+    ParseAtcOptions(&context);
+    KavmillScene kavmill(s);
+    kavmill.BuildViseScene();
+    s.SetupVerifyScene(1);
+    kavmill.BuildAtcScene();
+    context.capabilities.fetch_and(~kCapToolChanger);
+    ParseAtcOptions(&context);
+    context.toolChanger = nullptr;
+    ASSERT_EQ(sim3d::recordOf(scene->Machine())->reserved[0], 0) << "no tool model";
+
+    command("INIT 1 2");
+    host.clear();
+    // Anywhere over the table in free air, the first position (where the machine stood at the last exit) included.
+    const gfx::Vec3 places[] = {{0.03f, 0, 0}, {0, 0, 0}, {0.1f, -0.05f, -0.05f}, {0.15f, -0.15f, 0}, {0.03f, 0, 0}};
+    for (gfx::Vec3 p : places) moveTo(p);
+    EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
+
+    // A block on the table under the holder: the holder run down into it is stopped, with the place before.
+    gfx::Clump* holder = Tagged(100);
+    const gfx::Box below = holder->worldBounds();
+    gfx::Modeller m;
+    m.beginClump();
+    m.block({0.05f, 0.02f, 0.05f});
+    gfx::ClumpPtr block = m.endClump();
+    block->setTag(999);
+    gfx::Clump* table = Tagged(12);
+    const gfx::Vec3 centre{(below.min.x + below.max.x) / 2, below.min.y - 0.015f, (below.min.z + below.max.z) / 2};
+    gfx::Matrix joint = gfx::Matrix::translation(centre);
+    if (auto inverse = table->localToWorld().inverse()) joint.combine(*inverse, gfx::Combine::Postcat);
+    table->addChild(std::move(block))->setJoint(joint);
+    moveTo({0.03f, 0, -0.01f});
+    EXPECT_EQ(replies(), std::vector<std::string>{"IMPACTSETJOINT 1 -30000 0 0 10 0 0 0 0 0 0 0 0"});
 }
 
 TEST_F(KavRouterScene, WithoutAToolChangerTheSpindleHolderFollowsToolHolder)

@@ -83,13 +83,32 @@ TEST(KavRouterViseRules, TheJigsChecksInTheirOrderWithTheirTexts)
     }
 }
 
-TEST(KavRouterViseRules, TheKavmillsManualViseNeedsNoHoldDowns)
+TEST(KavRouterViseRules, TheKavmillsManualViseIsHeldByItsHoldDownsWithItsPartInReach)
 {
+    // As on the Zormill: the part offset within half the stock's length and 0.9 inch, one hold-down on each side.
     const ProfileVector big{20, 20, 20};
-    ViseSetup s = MakeSetup(ViseFamily::Kavmill, 1, 0, {3, 2, 1});
-    s.x = 3;
-    s.clamp5 = s.clamp6 = false;
-    EXPECT_TRUE(visesetup::CheckVise(s, big, big, false).passed);
+    const struct {
+        const char* name;
+        double partOffset;
+        bool clamp1, clamp2, clamp5, clamp6;
+        const char* message;
+    } cases[] = {
+        {"the front pair", 2.4, false, false, true, true, ""},
+        {"one on each side", -2.4, true, false, false, true, ""},
+        {"none", 0, false, false, false, false, "The vise is not clamped.\nClamp the vise in order to save."},
+        {"one side only", 0, true, false, true, false, "The vise is not clamped.\nClamp the vise in order to save."},
+        {"the part beyond its reach", 2.41, false, false, true, true,
+         "The part offset is out of range.\nPlease enter an offset between -2.4 and 2.4 inch."},
+    };
+    for (const auto& c : cases) {
+        ViseSetup s = MakeSetup(ViseFamily::Kavmill, 1, 0, {3, 2, 1});
+        s.x = 3;
+        s.partOffset = c.partOffset;
+        s.clamp1 = c.clamp1, s.clamp2 = c.clamp2, s.clamp5 = c.clamp5, s.clamp6 = c.clamp6;
+        const clampsetup::CheckResult r = visesetup::CheckVise(s, big, big, false);
+        EXPECT_EQ(r.passed, std::string(c.message).empty()) << c.name;
+        EXPECT_EQ(r.message, c.message) << c.name;
+    }
 }
 
 }  // namespace

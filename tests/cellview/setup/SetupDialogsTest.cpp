@@ -321,6 +321,42 @@ TEST_F(SetupDialogs, TheManualViseChecksItsOffsetsAndHoldDownsBeforeItWrites)
     EXPECT_EQ(written, 1);
 }
 
+TEST_F(SetupDialogs, TheKavmillsManualViseHasItsPartOffsetAndHoldDownsToo)
+{
+    env.smallClamps = false;
+    env.family = visesetup::ViseFamily::Kavmill;
+    plat::Profile(env.programIni).WriteString("Graphic", "ViseType", "1");
+    plat::Profile(env.programIni).WriteString("Graphic", "ViseX", "63.5");  // 2.5 inches, the start of its range
+    CDlgSetupVise dialog(env, 1);
+    dialog.show();
+    for (int id : {1017, 1422, 1419, 1424, 1421}) EXPECT_TRUE(SetupControl(dialog, id)->isVisibleTo(&dialog)) << id;
+    EXPECT_FALSE(SetupControl(dialog, 1014)->isVisibleTo(&dialog)) << "no output: the vise is closed by hand";
+    const std::string before = Ini();
+
+    // The part beyond half the stock's length and 0.9 inch, then no hold-down at all: each refused in its words.
+    Type(dialog, 1017, "2.5");
+    SetupControl<QPushButton>(dialog, 1)->click();
+    SetupControl<QCheckBox>(dialog, 1424)->setChecked(false);
+    SetupControl<QCheckBox>(dialog, 1421)->setChecked(false);
+    Type(dialog, 1017, "-1");
+    SetupControl<QPushButton>(dialog, 1)->click();
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "The part offset is out of range.\nPlease enter an offset between -2.4 and 2.4 inch.",
+                           "The vise is not clamped.\nClamp the vise in order to save."}));
+    EXPECT_EQ(Ini(), before);
+
+    // Held on either side (left rear, right front): written as the cell builds them.
+    SetupControl<QCheckBox>(dialog, 1422)->setChecked(true);
+    SetupControl<QCheckBox>(dialog, 1421)->setChecked(true);
+    SetupControl<QPushButton>(dialog, 1)->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const plat::Profile p(env.programIni);
+    EXPECT_EQ(p.GetString("Graphic", "PartOffset"), "-25.4");
+    const std::vector<std::string> keys{p.GetString("Graphic", "Clamp1"), p.GetString("Graphic", "Clamp2"),
+                                        p.GetString("Graphic", "Clamp5"), p.GetString("Graphic", "Clamp6")};
+    EXPECT_EQ(keys, (std::vector<std::string>{"1", "0", "0", "1"}));
+}
+
 TEST_F(SetupDialogs, TheAngleListKeepsAHalfTurnWhenTheViseChanges)
 {
     plat::Profile(env.programIni).WriteString("Graphic", "ViseType", "1");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,6 +224,15 @@ TEST_F(MachineContextTest, SetAxisPositionsMovesTheChangeIntoTheG92Offset) {
     ASSERT_EQ(SetAxisPositions(&context, values), 1);
     EXPECT_EQ(context.activeOffset, active);
     EXPECT_EQ(context.g92Offset, g92);
+
+    // The machine standing where the typed value is, its place carrying the round-off of its steps: the new zero
+    // lies exactly there, also when the offsets are applied again, so a move to Z 0 stays at the top of the travel.
+    fixture.machinePosition[2] = std::nextafter(-4.1, 0.0);
+    const double corner[4] = {1.0, 0.0, -4.1, 0.0};
+    ASSERT_EQ(SetAxisPositions(&context, corner), 1);
+    EXPECT_EQ(context.activeOffset[2], 0.0);
+    ApplyActiveOffsets(&context);
+    EXPECT_EQ(context.activeOffset[2], 0.0);
 
     fixture.SetResult(1, 0);
     EXPECT_EQ(SetAxisPositions(&context, values), 0);
