@@ -1,9 +1,12 @@
 #include "shell/app/ShellOperator.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QThread>
 #include <QTimer>
 
@@ -60,6 +63,20 @@ MsgIcon FittingIcon(const MessageBoxRequest& request)
     for (const char* word : kTrouble)
         if (text.find(word) != std::string::npos) return MsgIcon::Warning;
     return MsgIcon::Information;
+}
+
+// A short text makes a narrow box, and a window manager then cuts the program's title in its title bar
+// ("Runwe...ormill"): the box is made as wide as its title and the title bar's buttons need. A message box
+// sizes itself from its grid, so the width goes in as a spacer across the grid's last row.
+void KeepTitleInView(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    constexpr int kTitleBarButtonsAndIcon = 150;  // icon, minimise, maximise and close, and the frame's edges
+    const int width = title.horizontalAdvance(box.windowTitle()) + kTitleBarButtonsAndIcon;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 }  // namespace
@@ -128,6 +145,7 @@ int ShellOperator::ShowBox(const MessageBoxRequest& request)
             box.activateWindow();
         });
     }
+    KeepTitleInView(box);
     const auto buttons = ButtonsOf(request.buttons);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         QPushButton* b = box.addButton(buttons[i].button);

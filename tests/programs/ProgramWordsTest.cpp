@@ -48,6 +48,7 @@ struct SeenBox {
     QString title;
     QMessageBox::Icon icon;
     QString text;
+    int width;
 };
 
 // Answers the modal windows as they come up, the way a user does: a message box is read and closed with its
@@ -82,7 +83,7 @@ private:
             handled_ = nullptr;
             if (!window || !window->isVisible()) return;
             if (auto* box = qobject_cast<QMessageBox*>(window.data())) {
-                boxes.push_back({box->windowTitle(), box->icon(), box->text()});
+                boxes.push_back({box->windowTitle(), box->icon(), box->text(), box->width()});
                 QAbstractButton* answer = box->defaultButton() ? box->defaultButton() : box->buttons().front();
                 answer->click();
             } else if (onDialog) {
@@ -181,6 +182,8 @@ TEST_F(ProgramWords, EveryMessageBoxCarriesTheTitleAndAFittingIcon)
         ASSERT_NE(e.box, nullptr) << "no box came up";
         EXPECT_EQ(e.box->title.toStdString(), title_.toStdString());
         EXPECT_EQ(e.box->icon, e.icon) << e.box->text.toStdString();
+        // However short its text, a box is wide enough for a window manager to show its whole title.
+        EXPECT_GE(e.box->width, QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title_) + 100);
     }
     EXPECT_TRUE(invalid->text.endsWith("Field: X")) << invalid->text.toStdString();
     // A question is asked with the question mark.
