@@ -15,6 +15,7 @@
 
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
+#include "shell/base/WindowFrame.h"
 #include "shell/documents/NCDocFrame.h"
 
 namespace {
@@ -50,7 +51,7 @@ QList<QRect> CMainFrame::WindowsOverClient() const
         if (window == this || !window->isVisible() || window->isMinimized()) continue;
         const Qt::WindowType type = window->windowType();
         if (type != Qt::Window && type != Qt::Tool && type != Qt::Dialog) continue;
-        if (window->frameGeometry().intersects(area)) over.append(window->frameGeometry());
+        if (const QRect outer = WindowFrameRect(*window); outer.intersects(area)) over.append(outer);
     }
     // The main window's own children laid over the client area (the logo).
     for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

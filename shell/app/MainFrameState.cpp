@@ -19,6 +19,7 @@
 #include "shell/app/CWKAV32App.h"
 #include "shell/base/FrameMessages.h"
 #include "shell/base/ShellUtilities.h"
+#include "shell/base/WindowFrame.h"
 #include "shell/base/WindowPlacement.h"
 #include "shell/docking/CDockFloat.h"
 #include "shell/documents/NCDocFrame.h"
@@ -153,7 +154,17 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
 {
     AppProfile& profile = *app_.Profile();
     WindowPlacement placement;
-    if (GetProfilePlacement(source, placement, "WindowSettings", "MainWindowPos")) ApplyPlacement(this, placement);
+    if (GetProfilePlacement(source, placement, "WindowSettings", "MainWindowPos")) {
+        // A first start's place is the frame's (the work area); a kept one is the window's own, as it was saved.
+        if (firstStart && placement.right > placement.left && placement.bottom > placement.top) {
+            firstFrame_ = QRect(placement.left, placement.top, placement.right - placement.left,
+                                placement.bottom - placement.top);
+            PlaceWindowFrame(this, firstFrame_, WindowFrameMargins(*this));
+            showNormal();
+        } else {
+            ApplyPlacement(this, placement);
+        }
+    }
     // The documents open at the last exit, on the first restore of the run (not beside learning material).
     if (firstRestore_ && !firstStart && !app_.CommandLine().learningLayout) ReopenDocuments(profile);
     firstRestore_ = false;
