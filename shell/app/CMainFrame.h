@@ -101,9 +101,9 @@ public:
     bool PlacingLayout() const { return placing_; }
     CDlgLogo* LogoWindow() const { return logo_; }
 
-    // Screen layouts: the first step of each (the bars floated and hidden, the program windows
-    // restored), and the layout itself ("&Preparation Screen" 0 ... "&Graphic Screen" 4).
-    void ClearScreen(int type);
+    // Screen layouts: the first step of each (the bars floated and hidden, but floating ones the layout places next;
+    // the program windows restored), and the layout itself ("&Preparation Screen" 0 ... "&Graphic Screen" 4).
+    void ClearScreen(int type, const std::vector<Docking>& placedNext = {});
     void SetScreen(int type);
     // The tool changer's or turret's bar takes its room from the client area: while a screen of the Window menu is in
     // force it is laid out again whenever the bar shows or hides (at the start, the screen the program left with).
@@ -123,9 +123,9 @@ public:
     std::vector<std::pair<Docking, QRect>> PlannedLatheBars(int type) const;
     LatheScreenLayout LatheLayout(int type) const;
     // The lathes' verification bar, which their layouts do not place: a place the user moved it to stays (while it is
-    // in the window); otherwise it stands in the right-hand column under the jog bar (LatheVerifyPlace), or where
-    // there is no room for it there, at the bottom left of the program windows' room. NoteLatheVerifyOwner tells at
-    // a start whether the place kept from the last run was the user's.
+    // in the window); otherwise it stands in a column at the right of the program windows' room (LatheVerifyPlace),
+    // and the program and 3D windows there make room for it while it shows. NoteLatheVerifyOwner tells at a start
+    // whether the place kept from the last run was the user's.
     void KeepLatheVerifyClear();
     QRect LatheVerifyPlace() const;
     void NoteLatheVerifyOwner();
@@ -248,9 +248,8 @@ private:
     bool TitleCovered(const QRect& place, int title, const QList<QRect>& over) const;
     // A program window standing over the 3D window's title or tool bar is moved down below them.
     void KeepClearOfGraphicBar(QMdiSubWindow* frame);
-    // The corner of the lathes' verification bar's own place: the left of the position window's column, under the bar
-    // below it.
-    std::optional<QPoint> LatheVerifyCorner() const;
+    // The program and 3D windows standing under a floating bar (screen coordinates) end left of it.
+    void KeepProgramWindowsBeside(const QRect& bar);
     void BuildDockingCommands();
     void BuildLayoutCommands();
     void ReopenDocuments(AppProfile& profile);

@@ -113,43 +113,34 @@ std::optional<QRect> CMainFrame::FloatingOuter(Docking which) const
     return frame->OuterRect();
 }
 
-std::optional<QPoint> CMainFrame::LatheVerifyCorner() const
-{
-    // Under the bar below the position window (the jog bar; Machine Info on the Run screen).
-    const auto position = FloatingOuter(Docking::Position);
-    std::optional<QRect> above = FloatingOuter(Docking::Jog);
-    if (const auto info = FloatingOuter(Docking::Info);
-        info && position && info->top() <= position->bottom() + 1 && info->left() >= position->left() - 1)
-        above = info;
-    if (!position || !above || above->left() > position->left()) return std::nullopt;
-    return QPoint(position->left(), above->bottom() + 1);
-}
-
 QRect CMainFrame::LatheVerifyPlace() const
 {
     const CDockFloat* verify = DockingBar(Docking::Verify);
-    if (!verify || verify->IsDocked()) return {};
+    if (!verify || verify->IsDocked() || !verify->Child()) return {};
+    const auto position = FloatingOuter(Docking::Position);
+    const auto panel = FloatingOuter(Docking::Panel);
+    if (!position || !panel || panel->top() <= position->top()) return {};
+    // A column at the right of the program windows' room, beside the position window's column and above the bottom
+    // row, as wide as the verification window is of its own: the program windows make room for it.
     const CFloatFrame* floating = verify->FloatingFrame();
-    const QRect outer = floating ? floating->OuterRect() : verify->FloatRect();
-    const QSize needed = floating ? floating->NeededSize() : outer.size();
-    const LayoutRect c = LayoutInput().client;
-    const QRect client(c.x, c.y, c.width, c.height);
-    // The right-hand column under the bar below the position window, down to the bottom of the client area (where the
-    // logo stands): clear of the program and 3D windows and of the bars.
-    if (const auto corner = LatheVerifyCorner(); corner && corner->y() < client.bottom()) {
-        const QRect column(*corner, client.bottomRight());
-        if (column.width() >= needed.width() && column.height() >= needed.height()) return column;
+    const QMargins frame = floating ? floating->FrameMargins() : CFloatFrame::ExpectedFrame(this);
+    const QSize own = verify->Child()->sizeHint().expandedTo(floating ? floating->NeededSize() : QSize());
+    const int width = own.width() + frame.left() + frame.right();
+    return QRect(position->left() - width, position->top(), width, panel->top() - position->top());
+}
+
+void CMainFrame::KeepProgramWindowsBeside(const QRect& bar)
+{
+    // The program and 3D windows that stand in the client area give the bar the room it takes from them (a maximised
+    // one, the Graphic screen's 3D window, stays as it is).
+    QWidget* viewport = client_->viewport();
+    const QRect place(viewport->mapFromGlobal(bar.topLeft()), bar.size());
+    for (QMdiSubWindow* window : client_->subWindowList()) {
+        if (!window->isVisible() || window->isMaximized() || window->isMinimized()) continue;
+        const QRect at = window->geometry();
+        if (!at.intersects(place) || at.left() >= place.left()) continue;
+        window->setGeometry(QRect(at.topLeft(), QPoint(place.left() - 1, at.bottom())));
     }
-    // Without room there: the bottom left corner of the program windows' room, left of the position window's column
-    // and above the operator panel's row.
-    QRect area = client;
-    if (const auto position = FloatingOuter(Docking::Position); position && position->left() > area.left())
-        area.setRight(position->left() - 1);
-    if (const auto panel = FloatingOuter(Docking::Panel); panel && panel->top() > area.top())
-        area.setBottom(panel->top() - 1);
-    const QSize size(std::min(std::max(outer.width(), needed.width()), area.width()),
-                     std::min(std::max(outer.height(), needed.height()), area.height()));
-    return QRect(area.left(), area.bottom() + 1 - size.height(), size.width(), size.height());
 }
 
 void CMainFrame::KeepLatheVerifyClear()
@@ -165,10 +156,11 @@ void CMainFrame::KeepLatheVerifyClear()
     // A place the user chose stays while any of it is in the window; the program's own follows the other bars.
     if (verify->PlacedByUser() && QRect(c.x, c.y, c.width, c.height).intersects(outer)) return;
     const QRect place = LatheVerifyPlace();
-    if (place.isEmpty() || place == outer) return;
+    if (place.isEmpty()) return;
     const bool wasPlacing = placing_;
     placing_ = true;
-    verify->PlaceFloating(place, shown);
+    if (place != outer) verify->PlaceFloating(place, shown);
+    if (shown) KeepProgramWindowsBeside(place);
     placing_ = wasPlacing;
 }
 
@@ -177,10 +169,7 @@ void CMainFrame::NoteLatheVerifyOwner()
     if (!app_.Build().lathe) return;
     CDockFloat* verify = DockingBar(Docking::Verify);
     if (!verify || verify->IsDocked()) return;
-    // Kept from the last run: the program's own place when it stands where the program puts it (under the bar below
-    // the position window, or in the program windows' room), else the user's.
+    // Kept from the last run: the program's own place when it stands where the program puts it, else the user's.
     const QRect outer = verify->FloatingFrame() ? verify->FloatingFrame()->OuterRect() : verify->FloatRect();
-    const auto corner = LatheVerifyCorner();
-    verify->SetPlacedByUser(!outer.isEmpty() && (!corner || outer.topLeft() != *corner) &&
-                            outer.topLeft() != LatheVerifyPlace().topLeft());
+    verify->SetPlacedByUser(!outer.isEmpty() && outer.topLeft() != LatheVerifyPlace().topLeft());
 }

@@ -59,7 +59,7 @@ ScreenLayoutInput CMainFrame::LayoutInput() const
     return in;
 }
 
-void CMainFrame::ClearScreen(int type)
+void CMainFrame::ClearScreen(int type, const std::vector<Docking>& placedNext)
 {
     screenType_ = type;
     if (graphicFrame_) {
@@ -68,9 +68,14 @@ void CMainFrame::ClearScreen(int type)
     }
     Restore(ActiveDocumentFrame());
     // The bars the layouts place float, out of sight until placed. The position window, which no layout
-    // places, stays where it is: hiding it would leave the machine without its position display.
-    for (Docking which : {Docking::Jog, Docking::Info, Docking::Panel, Docking::Verify})
-        if (CDockFloat* bar = DockingBar(which)) bar->Float(true);
+    // places, stays where it is: hiding it would leave the machine without its position display. A floating bar the
+    // layout places next stays in sight: hidden and shown again at once, a window manager may lose its frame.
+    for (Docking which : {Docking::Jog, Docking::Info, Docking::Panel, Docking::Verify}) {
+        CDockFloat* bar = DockingBar(which);
+        if (!bar) continue;
+        const bool next = std::find(placedNext.begin(), placedNext.end(), which) != placedNext.end();
+        if (!next || bar->IsDocked()) bar->Float(true);
+    }
     logo_->hide();
 }
 
@@ -83,7 +88,9 @@ void CMainFrame::SetScreen(int type)
         bool before;
         ~Done() { flag = before; }
     } done{placing_, wasPlacing};
-    ClearScreen(type);
+    std::vector<Docking> placedNext;
+    for (const auto& [which, rect] : PlannedBars(type)) placedNext.push_back(which);
+    ClearScreen(type, placedNext);
     if (type == kProgramScreen) return;
     if (type == kGraphicScreen) {
         if (graphicFrame_) graphicFrame_->showMaximized();

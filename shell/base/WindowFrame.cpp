@@ -10,6 +10,17 @@
 
 namespace {
 
+#ifdef WKAV_HAVE_XKB
+// The X display the windows are on; none on another platform (the offscreen one may still hold an X connection of
+// its own, whose windows are not these).
+Display* XDisplayOfWindows()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+#endif
+
 // Qt's own idea of the frame (right while nothing was shown again since it learned it).
 QMargins QtFrameMargins(const QWidget& window)
 {
@@ -24,9 +35,7 @@ QMargins WindowFrameMargins(const QWidget& window)
 {
     if (!window.isVisible() || !window.testAttribute(Qt::WA_WState_Created)) return {};
 #ifdef WKAV_HAVE_XKB
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->display()) {
-        Display* display = x11->display();
+    if (Display* display = XDisplayOfWindows()) {
         const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", True);
         Atom type = None;
         int format = 0;
@@ -53,9 +62,7 @@ QRect WindowInsideRect(const QWidget& window)
 {
     if (!window.isVisible() || !window.testAttribute(Qt::WA_WState_Created)) return window.geometry();
 #ifdef WKAV_HAVE_XKB
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->display()) {
-        Display* display = x11->display();
+    if (Display* display = XDisplayOfWindows()) {
         int x = 0, y = 0;
         Window child = None;
         if (XTranslateCoordinates(display, static_cast<Window>(window.winId()), DefaultRootWindow(display), 0, 0, &x,

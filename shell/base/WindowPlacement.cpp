@@ -20,7 +20,9 @@ WindowPlacement PlacementOf(const QWidget* window)
     const bool maximized = window->isMaximized();
     const bool minimized = window->isMinimized();
     p.flags = maximized ? kRestoreToMaximized : 0;
-    p.showCommand = window->isHidden() ? kShowHide
+    // Hidden on purpose (not merely never shown yet): kept hidden.
+    const bool hidden = window->isHidden() && window->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    p.showCommand = hidden             ? kShowHide
                     : maximized        ? kShowMaximized
                     : minimized        ? kShowMinimized
                                        : kShowNormal;

@@ -174,13 +174,11 @@ void CFloatFrame::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     if (!screen()) return;
-    if (!pending_) {
-        const QRect area = screen()->virtualGeometry();
-        const QRect outer = WindowFrameRect(*this);
-        LayoutRect rect{outer.x(), outer.y(), outer.width(), outer.height()};
-        if (KeepFloatingBarOnScreen(rect, {area.x(), area.y(), area.width(), area.height()}, false, Overlap()))
-            setGeometry(geometry().translated(rect.x - outer.x(), rect.y - outer.y()));
-    }
+    const QRect area = screen()->virtualGeometry();
+    const QRect outer = WindowFrameRect(*this);
+    LayoutRect rect{outer.x(), outer.y(), outer.width(), outer.height()};
+    if (KeepFloatingBarOnScreen(rect, {area.x(), area.y(), area.width(), area.height()}, false, Overlap()))
+        setGeometry(geometry().translated(rect.x - outer.x(), rect.y - outer.y()));
     QueueFollow();
 }
 

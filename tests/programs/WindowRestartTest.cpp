@@ -154,8 +154,8 @@ protected:
         });
         Settle();
     }
-    // Until the window manager has framed and placed what it places and the program's timers are done: the places
-    // stay the same for half a second.
+    // Until the window manager has framed every window that shows (on a busy machine it may take a while) and the
+    // program's timers are done: the places stay the same for half a second.
     void Settle()
     {
         Places last;
@@ -165,8 +165,16 @@ protected:
             const Places now = PlacesOf(*frame_);
             same = now == last ? same + 1 : 0;
             last = now;
-            return same >= 2;
-        }, 15000);
+            return same >= 2 && AllFramed();
+        }, 30000);
+    }
+    bool AllFramed() const
+    {
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup &&
+                WindowFrameMargins(*w).isNull())
+                return false;
+        return true;
     }
     // The program closes as the user closes it (its window state is written then), or closes itself for a restart
     // it was asked for, and starts again.
@@ -346,14 +354,13 @@ protected:
     // A Ctrl-drag of the user's ends with a bar's frame at a place of his own; the place.
     QRect MoveABar()
     {
-        const LayoutRect c = frame_->LayoutInput().client;
         CDockFloat* bar = nullptr;
         QRect place;
         if (Lathe()) {
             EXPECT_NO_FATAL_FAILURE(Run(cmd::ViewVerify));
             ExpectVerifyClear();
             bar = frame_->DockingBar(CMainFrame::Docking::Verify);
-            place = QRect(QPoint(c.x + 40, c.y + 240), VerifyFrame().size());
+            place = VerifyFrame().translated(-240, 0);
         } else {
             bar = frame_->DockingBar(CMainFrame::Docking::Info);
             place = bar->FloatingFrame()->OuterRect().translated(0, -60);
@@ -420,7 +427,7 @@ TEST_P(WindowRestart, EveryWindowComesBackWhereItWasOverFiveRestarts)
     ExpectSound("restart 2");
 
     // A bar moved by the user: on the lathes the verification bar, which their layouts do not place, shown from the
-    // View menu where it stands clear of the other windows and then dragged over the 3D view; on the mills Machine
+    // View menu where it stands clear of the other windows and then dragged to the left; on the mills Machine
     // Info, dragged up a little (the screen is the user's own then).
     const QRect usersPlace = MoveABar();
 

@@ -66,8 +66,8 @@ TEST_F(DockFixture, FloatsAroundItsChildThenWhereItWas)
     EXPECT_EQ(child->parentWidget(), floating);
     EXPECT_TRUE(floating->isVisible());
     EXPECT_TRUE(bar->isHidden());
-    // The first time the frame is sized around the child.
-    EXPECT_EQ(floating->frameGeometry().size(), QSize(180, 90));
+    // The first time the frame is sized around the child: its inside holds the child.
+    EXPECT_EQ(floating->size(), QSize(180, 90));
     floating->SetFrameRect(QRect(120, 140, 220, 110));
     ASSERT_TRUE(bar->Dock(false));
     QCoreApplication::processEvents();
@@ -76,7 +76,7 @@ TEST_F(DockFixture, FloatsAroundItsChildThenWhereItWas)
     EXPECT_EQ(bar->FloatRect(), QRect(120, 140, 220, 110));
     // Floating again goes back to the last rectangle.
     bar->Float(false);
-    EXPECT_EQ(bar->FloatingFrame()->frameGeometry(), QRect(120, 140, 220, 110));
+    EXPECT_EQ(bar->FloatingFrame()->OuterRect(), QRect(120, 140, 220, 110));
     // The close box only hides; the View menu's show brings the same frame back.
     CFloatFrame* same = bar->FloatingFrame();
     same->close();
