@@ -233,7 +233,7 @@ void CMainFrame::SettleFloatingBars(int triesLeft)
         if (floating && floating->isVisible() && (!floating->Framed() || floating->PlacementPending())) waiting = true;
     }
     // Without a window manager nothing is ever framed: the windows stand as they are.
-    if (waiting && triesLeft > 0) {
+    if (waiting && triesLeft > 0 && WindowManagerRuns()) {
         QTimer::singleShot(100, this, [this, triesLeft] { SettleFloatingBars(triesLeft - 1); });
         return;
     }

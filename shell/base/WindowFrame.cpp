@@ -31,6 +31,26 @@ QMargins QtFrameMargins(const QWidget& window)
 
 }  // namespace
 
+bool WindowManagerRuns()
+{
+#ifdef WKAV_HAVE_XKB
+    if (Display* display = XDisplayOfWindows()) {
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool named = check != None &&
+                           XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                              &type, &format, &count, &after, &data) == Success &&
+                           type == XA_WINDOW && count == 1;
+        if (data) XFree(data);
+        return named;
+    }
+#endif
+    return false;
+}
+
 QMargins WindowFrameMargins(const QWidget& window)
 {
     if (!window.isVisible() || !window.testAttribute(Qt::WA_WState_Created)) return {};

@@ -11,6 +11,8 @@
 
 class QWidget;
 
+// A window manager runs on the display the windows are on (it names itself on the root window).
+bool WindowManagerRuns();
 // The frame round a top-level window as it shows now: none while it is hidden, before the window manager has framed
 // it, or without a window manager.
 QMargins WindowFrameMargins(const QWidget& window);

@@ -6,8 +6,8 @@
 // the inside it had when the program closed; under a screen layout of the Window menu each floating window's frame,
 // title bar included, is the rectangle the layout gives it and holds its face; the tool changer's or turret's bar
 // stands in view; the position window shows every axis in every layout; a bar the user moved stays where he put it.
-// With WKAV_SCREENSHOTS naming a folder the screen after the first start and after the fifth restart is drawn
-// there.
+// The same holds without a window manager, where a frame is the window itself. With WKAV_SCREENSHOTS naming a folder
+// the screen after the first start and after the fifth restart is drawn there.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -170,6 +170,7 @@ protected:
     }
     bool AllFramed() const
     {
+        if (!WindowManagerRuns()) return true;
         for (const QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup &&
                 WindowFrameMargins(*w).isNull())
@@ -359,6 +360,7 @@ protected:
         if (Lathe()) {
             EXPECT_NO_FATAL_FAILURE(Run(cmd::ViewVerify));
             ExpectVerifyClear();
+            Shoot("verify-shown");
             bar = frame_->DockingBar(CMainFrame::Docking::Verify);
             place = VerifyFrame().translated(-240, 0);
         } else {
