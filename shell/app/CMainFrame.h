@@ -246,8 +246,6 @@ private:
     // placed at place (client coordinates).
     QList<QRect> WindowsOverClient() const;
     bool TitleCovered(const QRect& place, int title, const QList<QRect>& over) const;
-    // A program window standing over the 3D window's title or tool bar is moved down below them.
-    void KeepClearOfGraphicBar(QMdiSubWindow* frame);
     // The program and 3D windows standing under a floating bar (screen coordinates) end left of it.
     void KeepProgramWindowsBeside(const QRect& bar);
     void BuildDockingCommands();

@@ -69,21 +69,6 @@ bool CMainFrame::TitleCovered(const QRect& place, int title, const QList<QRect>&
     return std::any_of(over.begin(), over.end(), [&strip](const QRect& r) { return r.intersects(strip); });
 }
 
-void CMainFrame::KeepClearOfGraphicBar(QMdiSubWindow* frame)
-{
-    const QRect bar = GraphicBarStrip();
-    if (!frame || bar.isNull() || frame->isMaximized() || frame->isMinimized() || !frame->geometry().intersects(bar))
-        return;
-    const bool wasPlacing = placing_;
-    placing_ = true;
-    QRect place = frame->geometry();
-    const QRect client = client_->viewport()->rect();
-    place.setTop(bar.bottom() + 1);
-    if (place.height() < kLeastHeight) place.setBottom(std::min(client.bottom(), place.top() + kLeastHeight - 1));
-    frame->setGeometry(place);
-    placing_ = wasPlacing;
-}
-
 void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDrawChildWnd* previous)
 {
     const bool wasPlacing = placing_;

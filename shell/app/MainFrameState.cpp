@@ -194,10 +194,9 @@ void CMainFrame::ReopenDocuments(AppProfile& profile)
         const std::filesystem::path path = file.GetString(section, "FilePath", "");
         std::error_code error;
         if (!path.empty() && std::filesystem::is_regular_file(path, error))
-            if (CMDIOwnerDrawChildWnd* frame = OpenDocumentFile(path)) {
-                ApplyChildPlacement(frame, placement);
-                KeepClearOfGraphicBar(frame);
-            }
+            // Kept clear of the 3D window's tool bar once every window has its place back (ShowAfterStart): the 3D
+            // window too may be hidden again then.
+            if (CMDIOwnerDrawChildWnd* frame = OpenDocumentFile(path)) ApplyChildPlacement(frame, placement);
         plat::ProfileBatch clear;
         clear.WriteString(section, "WindowPos", "").WriteString(section, "FilePath", "");
         file.Apply(clear);

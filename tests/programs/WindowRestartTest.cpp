@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -40,6 +42,7 @@
 #include "shell/displays/CWndPosView.h"
 #include "shell/docking/CDockFloat.h"
 #include "shell/docking/CFloatFrame.h"
+#include "shell/documents/NCDocFrame.h"
 #include "tests/programs/FirstStartFixture.h"
 #include "tests/support/TextFit.h"
 
@@ -406,6 +409,11 @@ TEST_P(WindowRestart, EveryWindowComesBackWhereItWasOverFiveRestarts)
     ASSERT_NO_FATAL_FAILURE(Start());
     Shoot("first-start");
     ExpectSound("first start");
+    // A program window open over the restarts (the programs open at exit open again).
+    const std::filesystem::path program = app_->DocumentsFolder() / "part.nc";
+    std::ofstream(program) << "(part)\nG0 X0 Y0\nM30\n";
+    ASSERT_NE(frame_->OpenDocumentFile(program), nullptr);
+    Settle();
     Places saved = PlacesOf(*frame_);
 
     // 1. File > Exit and a new start.
@@ -460,8 +468,14 @@ TEST_P(WindowRestart, EveryWindowComesBackWhereItWasOverFiveRestarts)
         EXPECT_EQ(Text(VerifyFrame()), Text(usersPlace)) << "the verification bar where the user put it";
     }
     saved = PlacesOf(*frame_);
+    // The mills' Run screen shows the 3D window where the program window stood (the Preparation screen's place of
+    // it), over its tool bar: opened again at the start, the program window keeps off that tool bar.
+    if (!Lathe() && frame_->DocumentFrames().front()->geometry().intersects(frame_->GraphicBarStrip()))
+        saved.erase("window part.nc");
     ASSERT_NO_FATAL_FAILURE(Restart());
-    EXPECT_EQ(Differences(saved, PlacesOf(*frame_)), "") << "after a start in the last layout";
+    Places now = PlacesOf(*frame_);
+    if (!saved.count("window part.nc")) now.erase("window part.nc");
+    EXPECT_EQ(Differences(saved, now), "") << "after a start in the last layout";
     ExpectSound("restart 4");
 
     // 5. Back to the Preparation screen, and a start.
