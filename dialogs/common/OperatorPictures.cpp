@@ -12,6 +12,9 @@
 namespace {
 
 enum class Look { Up, Down, Lit };
+// The heights of the panel's run-option keys and program keys (the software stop's too).
+constexpr int kOptionKey = 25;
+constexpr int kProgramKey = 36;
 enum class Scheme { Grey, Green, Amber, Step, StepOff };
 
 struct Cap {
@@ -38,14 +41,21 @@ constexpr Cap kCaps[] = {
     {202, "Med", Look::Lit, Scheme::Grey, 44, 22, -1},      {207, "Fast", Look::Up, Scheme::Grey, 44, 22, -1},
     {206, "Fast", Look::Down, Scheme::Grey, 44, 22, -1},    {205, "Fast", Look::Lit, Scheme::Grey, 44, 22, -1},
     // The panel's run options with their lamps, and the program keys.
-    {239, "Opt Skip", Look::Up, Scheme::Grey, 60, 28, 0},   {238, "Opt Skip", Look::Down, Scheme::Grey, 60, 28, 0},
-    {237, "Opt Skip", Look::Up, Scheme::Grey, 60, 28, 1},   {231, "Opt Stop", Look::Up, Scheme::Grey, 60, 28, 0},
-    {232, "Opt Stop", Look::Down, Scheme::Grey, 60, 28, 0}, {233, "Opt Stop", Look::Up, Scheme::Grey, 60, 28, 1},
-    {236, "Single\nStep", Look::Up, Scheme::Grey, 60, 28, 0}, {235, "Single\nStep", Look::Down, Scheme::Grey, 60, 28, 0},
-    {234, "Single\nStep", Look::Up, Scheme::Grey, 60, 28, 1}, {244, "Cycle\nStart", Look::Up, Scheme::Green, 60, 40, -1},
-    {248, "Cycle\nStart", Look::Down, Scheme::Green, 60, 40, -1}, {249, "Cycle\nStart", Look::Lit, Scheme::Green, 60, 40, -1},
-    {149, "Feed\nHold", Look::Up, Scheme::Amber, 60, 40, -1}, {150, "Feed\nHold", Look::Down, Scheme::Amber, 60, 40, -1},
-    {151, "Feed\nHold", Look::Lit, Scheme::Amber, 60, 40, -1},
+    {239, "Opt Skip", Look::Up, Scheme::Grey, 60, kOptionKey, 0},
+    {238, "Opt Skip", Look::Down, Scheme::Grey, 60, kOptionKey, 0},
+    {237, "Opt Skip", Look::Up, Scheme::Grey, 60, kOptionKey, 1},
+    {231, "Opt Stop", Look::Up, Scheme::Grey, 60, kOptionKey, 0},
+    {232, "Opt Stop", Look::Down, Scheme::Grey, 60, kOptionKey, 0},
+    {233, "Opt Stop", Look::Up, Scheme::Grey, 60, kOptionKey, 1},
+    {236, "Single\nStep", Look::Up, Scheme::Grey, 60, kOptionKey, 0},
+    {235, "Single\nStep", Look::Down, Scheme::Grey, 60, kOptionKey, 0},
+    {234, "Single\nStep", Look::Up, Scheme::Grey, 60, kOptionKey, 1},
+    {244, "Cycle\nStart", Look::Up, Scheme::Green, 60, kProgramKey, -1},
+    {248, "Cycle\nStart", Look::Down, Scheme::Green, 60, kProgramKey, -1},
+    {249, "Cycle\nStart", Look::Lit, Scheme::Green, 60, kProgramKey, -1},
+    {149, "Feed\nHold", Look::Up, Scheme::Amber, 60, kProgramKey, -1},
+    {150, "Feed\nHold", Look::Down, Scheme::Amber, 60, kProgramKey, -1},
+    {151, "Feed\nHold", Look::Lit, Scheme::Amber, 60, kProgramKey, -1},
     // The knobs' step buttons, turnable and not.
     {166, "\u2212", Look::Up, Scheme::Step, 20, 18, -1},    {165, "\u2212", Look::Down, Scheme::Step, 20, 18, -1},
     {164, "+", Look::Up, Scheme::Step, 20, 18, -1},         {163, "+", Look::Down, Scheme::Step, 20, 18, -1},
@@ -176,11 +186,18 @@ QPixmap CapOf(const Cap& cap)
     return picture;
 }
 
+// The software stop, as high as the panel's program keys; sunk by a pixel while held.
 QPixmap StopPicture(bool down)
 {
-    return Render(Fill(Template("estop.svg"),
-                       {{"w", "60"}, {"h", "40"}, {"red", down ? "#7d120a" : "#b3170c"}, {"cy", down ? "21" : "20"}}),
-                  QSize(60, 40));
+    const int h = kProgramKey, middle = h / 2;
+    return Render(Fill(Template("estop.svg"), {{"w", "60"},
+                                               {"h", QString::number(h)},
+                                               {"h1", QString::number(h - 1)},
+                                               {"middle", QString::number(middle)},
+                                               {"text", QString::number(middle + 3.5)},
+                                               {"red", down ? "#7d120a" : "#b3170c"},
+                                               {"cy", QString::number(down ? middle + 1 : middle)}}),
+                  QSize(60, h));
 }
 
 QPixmap FaceOf(const char* name)

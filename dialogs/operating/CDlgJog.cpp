@@ -38,10 +38,10 @@ struct PadKey {
     QPoint place;
 };
 constexpr PadKey kPadKeys[] = {
-    {CDlgJog::kStepA, 186, 189, 190, {6, 16}},     {CDlgJog::kStepB, 187, 192, 191, {54, 16}},
-    {CDlgJog::kStepC, 195, 194, 193, {102, 16}},   {CDlgJog::kContinuous, 196, 197, 198, {150, 16}},
-    {CDlgJog::kSlow, 199, 200, 201, {6, 74}},      {CDlgJog::kMedium, 204, 203, 202, {54, 74}},
-    {CDlgJog::kFast, 207, 206, 205, {102, 74}},    {CDlgJog::kKeyPad, 208, 209, 210, {150, 74}},
+    {CDlgJog::kStepA, 186, 189, 190, {6, 14}},     {CDlgJog::kStepB, 187, 192, 191, {54, 14}},
+    {CDlgJog::kStepC, 195, 194, 193, {102, 14}},   {CDlgJog::kContinuous, 196, 197, 198, {150, 14}},
+    {CDlgJog::kSlow, 199, 200, 201, {6, 69}},      {CDlgJog::kMedium, 204, 203, 202, {54, 69}},
+    {CDlgJog::kFast, 207, 206, 205, {102, 69}},    {CDlgJog::kKeyPad, 208, 209, 210, {150, 69}},
 };
 
 // The direction keys: their jog code (their caption), the arrow's angle and their place.
@@ -55,10 +55,10 @@ struct DirectionKey {
 constexpr unsigned kReportOnly = CODCheckBox::kReport;
 constexpr unsigned kReportTransparent = CODCheckBox::kReport | CODCheckBox::kTransparent;
 constexpr DirectionKey kDirectionKeys[] = {
-    {1080, 7, 90, {43, 107, 34, 34}, kReportTransparent},   {1082, 1, 270, {43, 175, 34, 34}, kReportTransparent},
-    {1078, 3, 180, {8, 141, 34, 34}, kReportTransparent},   {1075, 5, 0, {78, 141, 34, 34}, kReportTransparent},
-    {1073, 10, 90, {121, 110, 34, 48}, kReportTransparent}, {1074, 9, 270, {121, 160, 34, 48}, kReportTransparent},
-    {1070, 8, 90, {162, 110, 34, 48}, kReportOnly},         {1072, 2, 270, {162, 160, 34, 48}, kReportOnly},
+    {1080, 7, 90, {42, 97, 30, 30}, kReportTransparent},    {1082, 1, 270, {42, 157, 30, 30}, kReportTransparent},
+    {1078, 3, 180, {10, 127, 30, 30}, kReportTransparent},  {1075, 5, 0, {74, 127, 30, 30}, kReportTransparent},
+    {1073, 10, 90, {121, 97, 34, 44}, kReportTransparent},  {1074, 9, 270, {121, 143, 34, 44}, kReportTransparent},
+    {1070, 8, 90, {162, 97, 34, 44}, kReportOnly},          {1072, 2, 270, {162, 143, 34, 44}, kReportOnly},
 };
 
 // The texts the face carries (shown where it is drawn at another scale, and in the programs whose face
@@ -68,7 +68,7 @@ struct PadText {
     const char* text;
     QRect place;
 };
-constexpr PadText kPadTexts[] = {{1547, "STEP", {6, 4, 60, 11}}, {1548, "SPEED", {6, 62, 60, 11}}};
+constexpr PadText kPadTexts[] = {{1547, "STEP", {6, 3, 60, 11}}, {1548, "SPEED", {6, 58, 60, 11}}};
 
 const char* const kFaceTextStyle = "QLabel { background: #26303a; color: #cfd8e0; font-weight: bold; font-size: 9px; }";
 
@@ -149,7 +149,7 @@ void CDlgJog::BuildControls(ProgramId program)
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(this);
         label->setObjectName(QString::number(labelIds[i]));
-        label->setGeometry(labelX[i], 40, 44, 15);
+        label->setGeometry(labelX[i], 38, 44, 15);
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet("QLabel { background: #11161b; color: #9fe88a; border: 1px solid #0a0d10; font-size: 11px; }");
         stepLabels_[static_cast<std::size_t>(i)] = label;

@@ -28,18 +28,18 @@ struct PanelButton {
     QRect place;
 };
 constexpr PanelButton kPanelButtons[] = {
-    {CDlgPanel::kOptSkip, 239, 238, 237, {6, 119, 60, 28}},    {CDlgPanel::kOptStop, 231, 232, 233, {70, 119, 60, 28}},
-    {CDlgPanel::kSingleStep, 236, 235, 234, {134, 119, 60, 28}}, {CDlgPanel::kCycleStart, 244, 248, 249, {6, 164, 60, 40}},
-    {CDlgPanel::kFeedHold, 149, 150, 151, {70, 164, 60, 40}},  {CDlgPanel::kStop, 246, 145, 0, {134, 164, 60, 40}},
+    {CDlgPanel::kOptSkip, 239, 238, 237, {6, 110, 60, 25}},    {CDlgPanel::kOptStop, 231, 232, 233, {70, 110, 60, 25}},
+    {CDlgPanel::kSingleStep, 236, 235, 234, {134, 110, 60, 25}}, {CDlgPanel::kCycleStart, 244, 248, 249, {6, 151, 60, 36}},
+    {CDlgPanel::kFeedHold, 149, 150, 151, {70, 151, 60, 36}},  {CDlgPanel::kStop, 246, 145, 0, {134, 151, 60, 36}},
 };
 // The lathes' strip: the options stacked beside the knobs, the program keys two by two.
 constexpr PanelButton kLathePanelButtons[] = {
-    {CDlgPanel::kOptSkip, 239, 238, 237, {204, 17, 60, 28}},
-    {CDlgPanel::kOptStop, 231, 232, 233, {204, 47, 60, 28}},
-    {CDlgPanel::kSingleStep, 236, 235, 234, {204, 77, 60, 28}},
-    {CDlgPanel::kCycleStart, 244, 248, 249, {275, 17, 60, 40}},
-    {CDlgPanel::kFeedHold, 149, 150, 151, {337, 17, 60, 40}},
-    {CDlgPanel::kStop, 246, 145, 0, {275, 62, 60, 40}},
+    {CDlgPanel::kOptSkip, 239, 238, 237, {204, 18, 60, 25}},
+    {CDlgPanel::kOptStop, 231, 232, 233, {204, 48, 60, 25}},
+    {CDlgPanel::kSingleStep, 236, 235, 234, {204, 78, 60, 25}},
+    {CDlgPanel::kCycleStart, 244, 248, 249, {275, 18, 60, 36}},
+    {CDlgPanel::kFeedHold, 149, 150, 151, {337, 18, 60, 36}},
+    {CDlgPanel::kStop, 246, 145, 0, {275, 64, 60, 36}},
 };
 
 // The texts the face carries (shown only where the face is drawn at another scale).
@@ -51,8 +51,8 @@ struct PanelText {
 constexpr PanelText kPanelTexts[] = {
     {1547, "FEED %", {8, 4, 86, 12}},
     {1548, "SPINDLE %", {106, 4, 86, 12}},
-    {1549, "OPTIONS", {6, 107, 80, 11}},
-    {1550, "PROGRAM", {6, 152, 80, 11}},
+    {1549, "OPTIONS", {6, 100, 80, 11}},
+    {1550, "PROGRAM", {6, 141, 80, 11}},
 };
 constexpr PanelText kLathePanelTexts[] = {
     {1547, "FEED %", {8, 4, 86, 12}},
@@ -83,17 +83,17 @@ Knob* PlaceKnob(QWidget* panel, int x, int knobId, int minusId, int boxId, int p
 {
     auto* minus = new QPushButton("-5", panel);
     minus->setObjectName(QString::number(minusId));
-    minus->setGeometry(x, 82, 20, 18);
+    minus->setGeometry(x, 77, 20, 18);
     auto* box = new QLineEdit(panel);
     box->setObjectName(QString::number(boxId));
-    box->setGeometry(x + 22, 82, 28, 18);
+    box->setGeometry(x + 22, 77, 28, 18);
     auto* plus = new QPushButton("5", panel);
     plus->setObjectName(QString::number(plusId));
-    plus->setGeometry(x + 52, 82, 20, 18);
+    plus->setGeometry(x + 52, 77, 20, 18);
     auto* knob = new Knob(panel);
     knob->setObjectName(QString::number(knobId));
     knob->Attach(panel, boxId, minusId, plusId, 162);
-    knob->move(x + 4, 16);
+    knob->move(x + 4, 13);
     return knob;
 }
 
@@ -121,7 +121,7 @@ CDlgPanel::CDlgPanel(MachineContext* context, CMainFrame* frame, QWidget* parent
     }
     auto* dryRun = new QPushButton("Dry Run", this);
     dryRun->setObjectName(QString::number(kDryRun));
-    dryRun->setGeometry(lathe ? QRect(337, 71, 60, 22) : QRect(6, 207, 60, 22));
+    dryRun->setGeometry(lathe ? QRect(337, 72, 60, 22) : QRect(6, 189, 60, 20));
     connect(dryRun, &QPushButton::clicked, this, [this] { OnCommand(kDryRun); });
     // The face carries these texts; where it is drawn at another scale they are shown over it.
     const bool faceTexts = !lathe && AtStandardScale(this);

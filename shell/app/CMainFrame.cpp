@@ -761,6 +761,7 @@ void CMainFrame::BuildDockingCommands()
             id,
             [this, which] {
                 if (CDockFloat* bar = DockingBar(which)) bar->ShowBar(!bar->IsBarVisible());
+                if (which == Docking::Verify) KeepLatheVerifyClear();
             },
             [this, which](CommandUi& ui) {
                 CDockFloat* bar = DockingBar(which);

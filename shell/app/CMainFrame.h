@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/base/BitSet256.h"
 #include "core/run/MachinePoll.h"
@@ -21,6 +24,7 @@
 #include "shell/base/KeyLocks.h"
 #include "shell/documents/DocumentHost.h"
 #include "shell/settings/CDlgRestore.h"
+#include "shell/state/LatheScreenLayout.h"
 #include "shell/state/ScreenLayout.h"
 
 class CWKAV32App;
@@ -97,9 +101,9 @@ public:
     bool PlacingLayout() const { return placing_; }
     CDlgLogo* LogoWindow() const { return logo_; }
 
-    // Screen layouts: the first step of each (the bars floated and hidden, the program windows
-    // restored), and the layout itself ("&Preparation Screen" 0 ... "&Graphic Screen" 4).
-    void ClearScreen(int type);
+    // Screen layouts: the first step of each (the bars floated and hidden, but floating ones the layout places next;
+    // the program windows restored), and the layout itself ("&Preparation Screen" 0 ... "&Graphic Screen" 4).
+    void ClearScreen(int type, const std::vector<Docking>& placedNext = {});
     void SetScreen(int type);
     // The tool changer's or turret's bar takes its room from the client area: while a screen of the Window menu is in
     // force it is laid out again whenever the bar shows or hides (at the start, the screen the program left with).
@@ -109,13 +113,24 @@ public:
     // What the layouts are worked out from: the MDI client in screen coordinates, the screen class, the
     // display scale, the edition and the program windows.
     ScreenLayoutInput LayoutInput() const;
+    // The floating bars a screen layout of the Window menu (0 to 2) places, each with the rectangle its frame takes,
+    // title bar included (screen coordinates).
+    std::vector<std::pair<Docking, QRect>> PlannedBars(int type) const;
     // The lathes' layouts 0 to 2 (MainFrameLatheLayout.cpp): the position window placed too; and where a program
     // window goes in one.
     void PlaceLatheScreen(int type);
     PlacedWindow LatheDocumentPlace(int type) const;
-    // The lathes' verification bar, which their layouts do not place: moved into the room the layout leaves for
-    // the program windows when it lies off the client area or another floating bar stands over it.
+    std::vector<std::pair<Docking, QRect>> PlannedLatheBars(int type) const;
+    LatheScreenLayout LatheLayout(int type) const;
+    // The lathes' verification bar, which their layouts do not place: a place the user moved it to stays (while it is
+    // in the window); otherwise it stands in a column at the right of the program windows' room (LatheVerifyPlace),
+    // and the program and 3D windows there make room for it while it shows. NoteLatheVerifyOwner tells at a start
+    // whether the place kept from the last run was the user's.
     void KeepLatheVerifyClear();
+    QRect LatheVerifyPlace() const;
+    void NoteLatheVerifyOwner();
+    // A floating bar's frame (shown, or as it shows next); none for a docked or hidden one.
+    std::optional<QRect> FloatingOuter(Docking which) const;
     // The program windows opened again at a start keep off the 3D window's tool bar: one over it moves down to
     // just below it.
     void KeepDocumentsOffCellToolBar();
@@ -161,8 +176,9 @@ public:
     void UpdateStatusPanes();
     // Shows the frame after start (always on top as the command line asked).
     void ShowAfterStart();
-    // A layout applied before the window manager framed the floating bars is applied again once it has
-    // (asked again every 100 ms while tries are left), so that no title bar covers a bar's last row.
+    // Once the window manager has framed the windows (asked again every 100 ms while tries are left): a first
+    // start's main window frame takes the work area, and a layout worked out before for another client area or
+    // another frame round the floating bars is applied again.
     void SettleFloatingBars(int triesLeft);
     int ScreenType() const { return screenType_; }
     void SetScreenType(int type) { screenType_ = type; }
@@ -230,8 +246,8 @@ private:
     // placed at place (client coordinates).
     QList<QRect> WindowsOverClient() const;
     bool TitleCovered(const QRect& place, int title, const QList<QRect>& over) const;
-    // A program window standing over the 3D window's title or tool bar is moved down below them.
-    void KeepClearOfGraphicBar(QMdiSubWindow* frame);
+    // The program and 3D windows standing under a floating bar (screen coordinates) end left of it.
+    void KeepProgramWindowsBeside(const QRect& bar);
     void BuildDockingCommands();
     void BuildLayoutCommands();
     void ReopenDocuments(AppProfile& profile);
@@ -264,6 +280,9 @@ private:
     bool firstRestore_ = true;
     bool pollGivenUp_ = false;
     bool placing_ = false;  // a layout is being applied
+    QRect firstFrame_;      // a first start's frame of the main window, until the window manager has framed it
+    LayoutRect laidClient_;  // the client area and the floating frames' frame the last layout was worked out for
+    QMargins laidFrame_;
     std::unique_ptr<CInfoManager> infoManager_;
     QTimer* infoTimer_ = nullptr;
     int infoUnits_ = -1;

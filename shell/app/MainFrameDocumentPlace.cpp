@@ -15,6 +15,7 @@
 
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
+#include "shell/base/WindowFrame.h"
 #include "shell/documents/NCDocFrame.h"
 
 namespace {
@@ -50,7 +51,7 @@ QList<QRect> CMainFrame::WindowsOverClient() const
         if (window == this || !window->isVisible() || window->isMinimized()) continue;
         const Qt::WindowType type = window->windowType();
         if (type != Qt::Window && type != Qt::Tool && type != Qt::Dialog) continue;
-        if (window->frameGeometry().intersects(area)) over.append(window->frameGeometry());
+        if (const QRect outer = WindowFrameRect(*window); outer.intersects(area)) over.append(outer);
     }
     // The main window's own children laid over the client area (the logo).
     for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -66,21 +67,6 @@ bool CMainFrame::TitleCovered(const QRect& place, int title, const QList<QRect>&
     const QRect strip =
         QRect(client_->viewport()->mapToGlobal(place.topLeft()), QSize(place.width(), title)).adjusted(2, 2, -2, -2);
     return std::any_of(over.begin(), over.end(), [&strip](const QRect& r) { return r.intersects(strip); });
-}
-
-void CMainFrame::KeepClearOfGraphicBar(QMdiSubWindow* frame)
-{
-    const QRect bar = GraphicBarStrip();
-    if (!frame || bar.isNull() || frame->isMaximized() || frame->isMinimized() || !frame->geometry().intersects(bar))
-        return;
-    const bool wasPlacing = placing_;
-    placing_ = true;
-    QRect place = frame->geometry();
-    const QRect client = client_->viewport()->rect();
-    place.setTop(bar.bottom() + 1);
-    if (place.height() < kLeastHeight) place.setBottom(std::min(client.bottom(), place.top() + kLeastHeight - 1));
-    frame->setGeometry(place);
-    placing_ = wasPlacing;
 }
 
 void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDrawChildWnd* previous)

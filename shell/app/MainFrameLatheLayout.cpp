@@ -20,12 +20,14 @@ QRect LatheRect(const LayoutRect& r)
     return QRect(r.x, r.y, r.width, r.height);
 }
 
-// A bar's own size: its window's (a picture face's is its picture's), as the bar floats it first.
+// A bar's own size, its frame included: its window's (a picture face's is its picture's) in the frame it floats in.
 QSize NaturalSize(const CDockFloat* bar)
 {
     const QWidget* child = bar ? bar->Child() : nullptr;
     if (!child) return {};
-    return child->sizeHint().isValid() ? child->sizeHint() : child->size();
+    const QSize own = child->sizeHint().isValid() ? child->sizeHint() : child->size();
+    const CFloatFrame* floating = bar->FloatingFrame();
+    return own.grownBy(floating ? floating->FrameMargins() : CFloatFrame::ExpectedFrame(bar->MainFrame()));
 }
 
 // What the layout is worked out from: the frame's own input, the position window's size and the window under it.
@@ -51,11 +53,26 @@ LatheLayoutInput LatheInput(const ScreenLayoutInput& shared, const CDockFloat* p
 
 }  // namespace
 
-PlacedWindow CMainFrame::LatheDocumentPlace(int type) const
+LatheScreenLayout CMainFrame::LatheLayout(int type) const
 {
     const Docking under = type == kRunScreen ? Docking::Info : Docking::Jog;
-    return ComputeLatheScreenLayout(type, LatheInput(LayoutInput(), DockingBar(Docking::Position), DockingBar(under)))
-        .documentFrame;
+    return ComputeLatheScreenLayout(type, LatheInput(LayoutInput(), DockingBar(Docking::Position), DockingBar(under)));
+}
+
+PlacedWindow CMainFrame::LatheDocumentPlace(int type) const
+{
+    return LatheLayout(type).documentFrame;
+}
+
+std::vector<std::pair<CMainFrame::Docking, QRect>> CMainFrame::PlannedLatheBars(int type) const
+{
+    const LatheScreenLayout placed = LatheLayout(type);
+    std::vector<std::pair<Docking, QRect>> bars;
+    for (const auto& [which, window] :
+         {std::pair{Docking::Position, &placed.position}, std::pair{Docking::Panel, &placed.panel},
+          std::pair{Docking::Jog, &placed.jog}, std::pair{Docking::Info, &placed.info}})
+        if (DockingBar(which) && window->placed) bars.emplace_back(which, LatheRect(window->rect));
+    return bars;
 }
 
 void CMainFrame::PlaceLatheScreen(int type)
@@ -66,15 +83,9 @@ void CMainFrame::PlaceLatheScreen(int type)
         if (layout()) layout()->activate();
         if (centralWidget() && centralWidget()->layout()) centralWidget()->layout()->activate();
     }
-    const Docking underPosition = type == kRunScreen ? Docking::Info : Docking::Jog;
-    const LatheLayoutInput in = LatheInput(LayoutInput(), DockingBar(Docking::Position), DockingBar(underPosition));
-    const LatheScreenLayout placed = ComputeLatheScreenLayout(type, in);
-    const std::pair<Docking, const PlacedWindow*> bars[] = {{Docking::Position, &placed.position},
-                                                            {Docking::Panel, &placed.panel},
-                                                            {Docking::Jog, &placed.jog},
-                                                            {Docking::Info, &placed.info}};
-    for (const auto& [which, window] : bars)
-        if (CDockFloat* bar = DockingBar(which); bar && window->placed) bar->PlaceFloating(LatheRect(window->rect), true);
+    const LatheScreenLayout placed = LatheLayout(type);
+    for (const auto& [which, rect] : PlannedLatheBars(type))
+        if (CDockFloat* bar = DockingBar(which)) bar->PlaceFloating(rect, true);
     if (placed.graphicFrame.placed && graphicFrame_) {
         graphicFrame_->setGeometry(LatheRect(placed.graphicFrame.rect));
         graphicFrame_->show();
@@ -94,6 +105,44 @@ void CMainFrame::PlaceLatheScreen(int type)
     }
 }
 
+std::optional<QRect> CMainFrame::FloatingOuter(Docking which) const
+{
+    const CDockFloat* bar = DockingBar(which);
+    const CFloatFrame* frame = bar ? bar->FloatingFrame() : nullptr;
+    if (!bar || bar->IsDocked() || !frame || !frame->VisibleFlag()) return std::nullopt;
+    return frame->OuterRect();
+}
+
+QRect CMainFrame::LatheVerifyPlace() const
+{
+    const CDockFloat* verify = DockingBar(Docking::Verify);
+    if (!verify || verify->IsDocked() || !verify->Child()) return {};
+    const auto position = FloatingOuter(Docking::Position);
+    const auto panel = FloatingOuter(Docking::Panel);
+    if (!position || !panel || panel->top() <= position->top()) return {};
+    // A column at the right of the program windows' room, beside the position window's column and above the bottom
+    // row, as wide as the verification window is of its own: the program windows make room for it.
+    const CFloatFrame* floating = verify->FloatingFrame();
+    const QMargins frame = floating ? floating->FrameMargins() : CFloatFrame::ExpectedFrame(this);
+    const QSize own = verify->Child()->sizeHint().expandedTo(floating ? floating->NeededSize() : QSize());
+    const int width = own.width() + frame.left() + frame.right();
+    return QRect(position->left() - width, position->top(), width, panel->top() - position->top());
+}
+
+void CMainFrame::KeepProgramWindowsBeside(const QRect& bar)
+{
+    // The program and 3D windows that stand in the client area give the bar the room it takes from them (a maximised
+    // one, the Graphic screen's 3D window, stays as it is).
+    QWidget* viewport = client_->viewport();
+    const QRect place(viewport->mapFromGlobal(bar.topLeft()), bar.size());
+    for (QMdiSubWindow* window : client_->subWindowList()) {
+        if (!window->isVisible() || window->isMaximized() || window->isMinimized()) continue;
+        const QRect at = window->geometry();
+        if (!at.intersects(place) || at.left() >= place.left()) continue;
+        window->setGeometry(QRect(at.topLeft(), QPoint(place.left() - 1, at.bottom())));
+    }
+}
+
 void CMainFrame::KeepLatheVerifyClear()
 {
     if (!app_.Build().lathe) return;
@@ -102,31 +151,25 @@ void CMainFrame::KeepLatheVerifyClear()
     // Shown, its frame; hidden (a layout hides it), the place it shows at next.
     CFloatFrame* floating = verify->FloatingFrame();
     const bool shown = verify->IsBarVisible() && floating && floating->isVisible();
-    const QRect outer = shown ? floating->OuterRect() : verify->FloatRect();
-    if (outer.isEmpty()) return;
+    const QRect outer = floating ? floating->OuterRect() : verify->FloatRect();
     const LayoutRect c = LayoutInput().client;
-    const QRect client(c.x, c.y, c.width, c.height);
-    const auto outerOf = [this](Docking which) -> std::optional<QRect> {
-        const CDockFloat* bar = DockingBar(which);
-        const CFloatFrame* frame = bar ? bar->FloatingFrame() : nullptr;
-        if (!bar || bar->IsDocked() || !frame || !frame->isVisible()) return std::nullopt;
-        return frame->OuterRect();
-    };
-    bool clear = client.contains(outer);
-    for (Docking other : {Docking::Position, Docking::Jog, Docking::Panel, Docking::Info})
-        if (const auto rect = outerOf(other); rect && rect->intersects(outer)) clear = false;
-    if (clear) return;
-    // The bottom left corner of the program windows' room: left of the position window's column and above the
-    // operator panel's row, so below the 3D window's tool bar.
-    QRect area = client;
-    if (const auto position = outerOf(Docking::Position); position && position->left() > area.left())
-        area.setRight(position->left() - 1);
-    if (const auto panel = outerOf(Docking::Panel); panel && panel->top() > area.top()) area.setBottom(panel->top() - 1);
-    const QSize needed = floating ? floating->NeededSize() : outer.size();
-    const QSize size(std::min(std::max(outer.width(), needed.width()), area.width()),
-                     std::min(std::max(outer.height(), needed.height()), area.height()));
+    // A place the user chose stays while any of it is in the window; the program's own follows the other bars.
+    if (verify->PlacedByUser() && QRect(c.x, c.y, c.width, c.height).intersects(outer)) return;
+    const QRect place = LatheVerifyPlace();
+    if (place.isEmpty()) return;
     const bool wasPlacing = placing_;
     placing_ = true;
-    verify->PlaceFloating(QRect(area.left(), area.bottom() + 1 - size.height(), size.width(), size.height()), shown);
+    if (place != outer) verify->PlaceFloating(place, shown);
+    if (shown) KeepProgramWindowsBeside(place);
     placing_ = wasPlacing;
+}
+
+void CMainFrame::NoteLatheVerifyOwner()
+{
+    if (!app_.Build().lathe) return;
+    CDockFloat* verify = DockingBar(Docking::Verify);
+    if (!verify || verify->IsDocked()) return;
+    // Kept from the last run: the program's own place when it stands where the program puts it, else the user's.
+    const QRect outer = verify->FloatingFrame() ? verify->FloatingFrame()->OuterRect() : verify->FloatRect();
+    verify->SetPlacedByUser(!outer.isEmpty() && outer.topLeft() != LatheVerifyPlace().topLeft());
 }

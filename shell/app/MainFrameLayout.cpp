@@ -15,6 +15,7 @@
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
 #include "shell/base/CommandIds.h"
+#include "shell/base/WindowFrame.h"
 #include "shell/docking/CDockFloat.h"
 #include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
@@ -58,7 +59,7 @@ ScreenLayoutInput CMainFrame::LayoutInput() const
     return in;
 }
 
-void CMainFrame::ClearScreen(int type)
+void CMainFrame::ClearScreen(int type, const std::vector<Docking>& placedNext)
 {
     screenType_ = type;
     if (graphicFrame_) {
@@ -67,9 +68,14 @@ void CMainFrame::ClearScreen(int type)
     }
     Restore(ActiveDocumentFrame());
     // The bars the layouts place float, out of sight until placed. The position window, which no layout
-    // places, stays where it is: hiding it would leave the machine without its position display.
-    for (Docking which : {Docking::Jog, Docking::Info, Docking::Panel, Docking::Verify})
-        if (CDockFloat* bar = DockingBar(which)) bar->Float(true);
+    // places, stays where it is: hiding it would leave the machine without its position display. A floating bar the
+    // layout places next stays in sight: hidden and shown again at once, a window manager may lose its frame.
+    for (Docking which : {Docking::Jog, Docking::Info, Docking::Panel, Docking::Verify}) {
+        CDockFloat* bar = DockingBar(which);
+        if (!bar) continue;
+        const bool next = std::find(placedNext.begin(), placedNext.end(), which) != placedNext.end();
+        if (!next || bar->IsDocked()) bar->Float(true);
+    }
     logo_->hide();
 }
 
@@ -82,7 +88,9 @@ void CMainFrame::SetScreen(int type)
         bool before;
         ~Done() { flag = before; }
     } done{placing_, wasPlacing};
-    ClearScreen(type);
+    std::vector<Docking> placedNext;
+    for (const auto& [which, rect] : PlannedBars(type)) placedNext.push_back(which);
+    ClearScreen(type, placedNext);
     if (type == kProgramScreen) return;
     if (type == kGraphicScreen) {
         if (graphicFrame_) graphicFrame_->showMaximized();
@@ -91,24 +99,16 @@ void CMainFrame::SetScreen(int type)
     // The client's place as the frame lays it out now.
     if (layout()) layout()->activate();
     if (centralWidget() && centralWidget()->layout()) centralWidget()->layout()->activate();
+    laidClient_ = LayoutInput().client;
+    laidFrame_ = CFloatFrame::ExpectedFrame(this);
     if (app_.Build().lathe) {
         PlaceLatheScreen(type);
         screenType_ = type;
         return;
     }
     const ScreenLayout placed = ComputeScreenLayout(type, LayoutInput());
-    const std::pair<Docking, const PlacedWindow*> bars[] = {{Docking::Panel, &placed.panel},
-                                                            {Docking::Jog, &placed.jog},
-                                                            {Docking::Info, &placed.info},
-                                                            {Docking::Verify, &placed.verify}};
-    // What stands under the panel starts below its frame, and the logo below the jog bar's.
-    CDockFloat* panel = DockingBar(Docking::Panel);
-    for (const auto& [which, window] : bars) {
-        CDockFloat* bar = DockingBar(which);
-        if (!bar || !window->placed) continue;
-        const QRect rect = ToQRect(window->rect);
-        bar->PlaceFloating(which != Docking::Panel && panel ? panel->KeptBelow(rect) : rect, true);
-    }
+    for (const auto& [which, rect] : PlannedBars(type))
+        if (CDockFloat* bar = DockingBar(which)) bar->PlaceFloating(rect, true);
     if (placed.graphicFrame.placed && graphicFrame_) {
         graphicFrame_->setGeometry(ToQRect(placed.graphicFrame.rect));
         graphicFrame_->show();
@@ -118,9 +118,7 @@ void CMainFrame::SetScreen(int type)
         document->show();
     }
     if (placed.logo.placed) {
-        QRect logo = ToQRect(placed.logo.rect);
-        for (Docking above : {Docking::Jog, Docking::Verify})
-            if (CDockFloat* bar = DockingBar(above); bar && bar->IsBarVisible()) logo.setTop(bar->KeptBelow(logo).top());
+        const QRect logo = ToQRect(placed.logo.rect);
         logo_->setGeometry(QRect(mapFromGlobal(logo.topLeft()), logo.size()));
         logo_->SetBitmap(placed.logoBitmap);
         logo_->show();
@@ -128,6 +126,18 @@ void CMainFrame::SetScreen(int type)
         logo_->repaint();
     }
     screenType_ = type;
+}
+
+std::vector<std::pair<CMainFrame::Docking, QRect>> CMainFrame::PlannedBars(int type) const
+{
+    if (type < kPreparationScreen || type > kRunScreen) return {};
+    if (app_.Build().lathe) return PlannedLatheBars(type);
+    const ScreenLayout placed = ComputeScreenLayout(type, LayoutInput());
+    std::vector<std::pair<Docking, QRect>> bars;
+    for (const auto& [which, window] : {std::pair{Docking::Panel, &placed.panel}, std::pair{Docking::Jog, &placed.jog},
+                                        std::pair{Docking::Info, &placed.info}, std::pair{Docking::Verify, &placed.verify}})
+        if (DockingBar(which) && window->placed) bars.emplace_back(which, ToQRect(window->rect));
+    return bars;
 }
 
 void CMainFrame::KeepScreenBesideBar(QToolBar* bar)
@@ -200,8 +210,9 @@ void CMainFrame::ShowAfterStart()
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != app_.CommandLine().alwaysOnTop)
         setWindowFlag(Qt::WindowStaysOnTopHint, app_.CommandLine().alwaysOnTop);
     show();
-    SettleFloatingBars(20);
-    // A verification bar kept from the last run stays clear of the bars this start placed.
+    SettleFloatingBars(50);
+    // A verification bar kept from the last run: the user's place stays, the program's own follows the bars.
+    NoteLatheVerifyOwner();
     KeepLatheVerifyClear();
     // The 3D window takes its place once the main window is up; the program windows opened again then keep off
     // its tool bar.
@@ -210,18 +221,24 @@ void CMainFrame::ShowAfterStart()
 
 void CMainFrame::SettleFloatingBars(int triesLeft)
 {
-    if (screenType_ < kPreparationScreen || screenType_ > kRunScreen) return;
-    bool waiting = false, framedLate = false;
+    // A first start's main window: its frame takes the work area once the window manager has drawn it.
+    const QMargins mainFrame = WindowFrameMargins(*this);
+    if (firstFrame_.isValid() && !mainFrame.isNull()) {
+        if (WindowFrameRect(*this) != firstFrame_) PlaceWindowFrame(this, firstFrame_, mainFrame);
+        if (WindowFrameRect(*this) == firstFrame_) firstFrame_ = QRect();
+    }
+    bool waiting = firstFrame_.isValid();
     for (CDockFloat* bar : docking_) {
         const CFloatFrame* floating = bar ? bar->FloatingFrame() : nullptr;
-        if (!floating || !floating->isVisible() || !floating->PlacedUnframed()) continue;
-        (floating->Framed() ? framedLate : waiting) = true;
+        if (floating && floating->isVisible() && (!floating->Framed() || floating->PlacementPending())) waiting = true;
     }
-    if (framedLate && !waiting) {
-        SetScreen(screenType_);
+    // Without a window manager nothing is ever framed: the windows stand as they are.
+    if (waiting && triesLeft > 0 && WindowManagerRuns()) {
+        QTimer::singleShot(100, this, [this, triesLeft] { SettleFloatingBars(triesLeft - 1); });
         return;
     }
-    // Without a window manager nothing is ever framed: the layout stands as it is.
-    if ((waiting || framedLate) && triesLeft > 0)
-        QTimer::singleShot(100, this, [this, triesLeft] { SettleFloatingBars(triesLeft - 1); });
+    firstFrame_ = QRect();
+    // Only a layout worked out in this run is worked out again (a restored one stands as it was kept).
+    if (screenType_ < kPreparationScreen || screenType_ > kRunScreen || laidClient_.width <= 0) return;
+    if (LayoutInput().client != laidClient_ || CFloatFrame::ExpectedFrame(this) != laidFrame_) SetScreen(screenType_);
 }

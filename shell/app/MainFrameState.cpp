@@ -19,6 +19,7 @@
 #include "shell/app/CWKAV32App.h"
 #include "shell/base/FrameMessages.h"
 #include "shell/base/ShellUtilities.h"
+#include "shell/base/WindowFrame.h"
 #include "shell/base/WindowPlacement.h"
 #include "shell/docking/CDockFloat.h"
 #include "shell/documents/NCDocFrame.h"
@@ -153,7 +154,17 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
 {
     AppProfile& profile = *app_.Profile();
     WindowPlacement placement;
-    if (GetProfilePlacement(source, placement, "WindowSettings", "MainWindowPos")) ApplyPlacement(this, placement);
+    if (GetProfilePlacement(source, placement, "WindowSettings", "MainWindowPos")) {
+        // A first start's place is the frame's (the work area); a kept one is the window's own, as it was saved.
+        if (firstStart && placement.right > placement.left && placement.bottom > placement.top) {
+            firstFrame_ = QRect(placement.left, placement.top, placement.right - placement.left,
+                                placement.bottom - placement.top);
+            PlaceWindowFrame(this, firstFrame_, WindowFrameMargins(*this));
+            showNormal();
+        } else {
+            ApplyPlacement(this, placement);
+        }
+    }
     // The documents open at the last exit, on the first restore of the run (not beside learning material).
     if (firstRestore_ && !firstStart && !app_.CommandLine().learningLayout) ReopenDocuments(profile);
     firstRestore_ = false;
@@ -183,10 +194,9 @@ void CMainFrame::ReopenDocuments(AppProfile& profile)
         const std::filesystem::path path = file.GetString(section, "FilePath", "");
         std::error_code error;
         if (!path.empty() && std::filesystem::is_regular_file(path, error))
-            if (CMDIOwnerDrawChildWnd* frame = OpenDocumentFile(path)) {
-                ApplyChildPlacement(frame, placement);
-                KeepClearOfGraphicBar(frame);
-            }
+            // Kept clear of the 3D window's tool bar once every window has its place back (ShowAfterStart): the 3D
+            // window too may be hidden again then.
+            if (CMDIOwnerDrawChildWnd* frame = OpenDocumentFile(path)) ApplyChildPlacement(frame, placement);
         plat::ProfileBatch clear;
         clear.WriteString(section, "WindowPos", "").WriteString(section, "FilePath", "");
         file.Apply(clear);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "shell/base/WindowFrame.h"
+
 namespace {
 
 QRect RectOf(const WindowPlacement& p)
@@ -18,9 +20,17 @@ WindowPlacement PlacementOf(const QWidget* window)
     const bool maximized = window->isMaximized();
     const bool minimized = window->isMinimized();
     p.flags = maximized ? kRestoreToMaximized : 0;
-    p.showCommand = maximized ? kShowMaximized : minimized ? kShowMinimized : kShowNormal;
+    // Hidden on purpose (not merely never shown yet): kept hidden.
+    const bool hidden = window->isHidden() && window->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    p.showCommand = hidden             ? kShowHide
+                    : maximized        ? kShowMaximized
+                    : minimized        ? kShowMinimized
+                                       : kShowNormal;
     p.minX = p.minY = p.maxX = p.maxY = -1;
-    const QRect r = window->isWindow() && (maximized || minimized) ? window->normalGeometry() : window->geometry();
+    // A top-level window's rectangle as the window system has it (Qt's own goes stale when a window shows again).
+    const QRect r = !window->isWindow()      ? window->geometry()
+                    : maximized || minimized ? window->normalGeometry()
+                                             : WindowInsideRect(*window);
     p.left = r.left();
     p.top = r.top();
     p.right = r.left() + r.width();
@@ -42,8 +52,11 @@ void ApplyChildPlacement(QWidget* window, const WindowPlacement& p)
 {
     const QRect r = RectOf(p);
     if (r.width() >= 0 && r.height() >= 0) window->setGeometry(r);
-    if (p.showCommand == kShowMaximized || (p.flags & kRestoreToMaximized))
+    if (p.showCommand == kShowHide)
+        window->hide();
+    else if (p.showCommand == kShowMaximized || (p.flags & kRestoreToMaximized))
         window->showMaximized();
     else if (r.height() > 0)
         window->show();
 }
+

@@ -8,14 +8,16 @@
 
 class QWidget;
 
+inline constexpr unsigned kShowHide = 0;
 inline constexpr unsigned kShowNormal = 1;
 inline constexpr unsigned kShowMinimized = 2;
 inline constexpr unsigned kShowMaximized = 3;
 inline constexpr unsigned kRestoreToMaximized = 2;  // flags
 
-// The placement of a window: its normal rectangle, and maximised as show command and flag.
+// The placement of a window: its normal rectangle, and hidden or maximised as show command and flag.
 WindowPlacement PlacementOf(const QWidget* window);
-// A top-level window put at the placement's rectangle and shown as it says.
+// A top-level window put at the placement's rectangle and shown as it says (a hidden one as a normal one).
 void ApplyPlacement(QWidget* window, const WindowPlacement& placement);
-// A child window put at the placement's rectangle (shown or maximised as it says, within its parent).
+// A child window put at the placement's rectangle (hidden, shown or maximised as it says, within its parent).
 void ApplyChildPlacement(QWidget* window, const WindowPlacement& placement);
+

@@ -92,7 +92,7 @@ bool CDockFloat::Dock(bool hide)
     if (docked_ || !floatFrame_) return true;
     CFloatFrame* frame = floatFrame_;
     if (QApplication::activeWindow() == frame) frame_->activateWindow();
-    floatRect_ = frame->frameGeometry();
+    floatRect_ = frame->OuterRect();
     QWidget* child = frame->TakeChild();
     floatFrame_ = nullptr;
     frame->hide();
@@ -119,7 +119,7 @@ bool CDockFloat::Float(bool hide)
     docked_ = false;
     setVisible(false);
     if (floatRect_.width() < 1)
-        frame->SetFrameRect(QRect(place, childSize));
+        frame->SetFrameAround(place, childSize);
     else
         frame->SetFrameRect(floatRect_);
     frame->SetVisibleFlag(!hide);
@@ -134,20 +134,14 @@ bool CDockFloat::Float(bool hide)
 void CDockFloat::PlaceFloating(const QRect& rect, bool show)
 {
     floatRect_ = rect;
-    if (docked_)
+    placedByUser_ = false;
+    // Placed before it shows: floated, the frame takes the floating rectangle.
+    if (docked_) {
         Float(!show);
-    else
-        ShowBar(show);
+        return;
+    }
     if (floatFrame_) floatFrame_->SetFrameRect(rect);
-}
-
-QRect CDockFloat::KeptBelow(const QRect& rect) const
-{
-    if (docked_ || !floatFrame_) return rect;
-    const QRect above = floatFrame_->OuterRect();
-    const bool sameColumn = rect.left() < above.right() && above.left() < rect.right();
-    if (!sameColumn || rect.top() > above.bottom()) return rect;
-    return rect.translated(0, above.bottom() + 1 - rect.top());
+    ShowBar(show);
 }
 
 int CDockFloat::AreaDockBar(Qt::DockWidgetArea area) const
@@ -177,7 +171,7 @@ FloatWindowEntry CDockFloat::Position() const
     FloatWindowEntry entry;
     if (child_) entry.child = ToEdges(QRect(child_->mapToGlobal(QPoint(0, 0)), child_->size()));
     entry.dockBar = DockBarId();
-    entry.floating = ToEdges(floatFrame_ ? floatFrame_->frameGeometry() : floatRect_);
+    entry.floating = ToEdges(floatFrame_ ? floatFrame_->OuterRect() : floatRect_);
     entry.docked = docked_;
     entry.visible = IsBarVisible();
     return entry;
@@ -258,14 +252,15 @@ void CDockFloat::OnIdleNotify()
 
 QRect CDockFloat::TrackedRect() const
 {
-    if (floatFrame_) return floatFrame_->frameGeometry();
+    if (floatFrame_) return floatFrame_->OuterRect();
     return QRect(mapToGlobal(QPoint(0, 0)), size());
 }
 
 void CDockFloat::EndTracking(const QRect& rect, const QPoint& pointer, bool ctrlHeld)
 {
     if (floatFrame_) {
-        floatFrame_->SetFrameRect(QRect(rect.topLeft(), floatFrame_->frameGeometry().size()));
+        floatFrame_->SetFrameRect(QRect(rect.topLeft(), floatFrame_->OuterRect().size()));
+        placedByUser_ = true;
         emit layoutChanged();
         return;
     }
@@ -288,6 +283,7 @@ void CDockFloat::EndTracking(const QRect& rect, const QPoint& pointer, bool ctrl
     } else {
         floatRect_ = rect;
         Float(false);
+        placedByUser_ = true;
     }
     emit layoutChanged();
 }

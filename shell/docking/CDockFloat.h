@@ -56,9 +56,10 @@ public:
     // Floats the bar (when docked) with its frame at rect (screen coordinates), shown or hidden.
     void PlaceFloating(const QRect& rect, bool show);
     CFloatFrame* FloatingFrame() const { return floatFrame_; }
-    // A rectangle (screen coordinates) that the layout puts under this floating bar, moved down where the
-    // bar's frame reaches into it (a window manager's title bar makes the frame taller than its place).
-    QRect KeptBelow(const QRect& rect) const;
+    // The floating frame stands where the user moved it (not where the program last placed it); a place kept from
+    // the last run is the user's when the main frame says so.
+    bool PlacedByUser() const { return placedByUser_; }
+    void SetPlacedByUser(bool byUser) { placedByUser_ = byUser; }
     QRect FloatRect() const { return floatRect_; }
 
     // The dock bar the bar sits in or goes back to: 59419 top, 59420 left, 59421 right, 59422 bottom.
@@ -117,4 +118,5 @@ private:
     int hideId_ = 0;
     int dockableId_ = 0;
     bool ctrlDrag_ = false;
+    bool placedByUser_ = false;
 };

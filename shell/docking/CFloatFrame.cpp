@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 
+#include "shell/base/WindowFrame.h"
 #include "shell/docking/CDockFloat.h"
 #include "shell/state/ScreenLayout.h"
 #include "shell/widgets/CScenicDialog.h"
@@ -19,13 +20,6 @@ namespace {
 std::atomic<int> g_overlap{20};
 // The frame a window manager last drew round a floating frame (user-interface thread only).
 QMargins g_knownFrame;
-
-QMargins MarginsOf(const QWidget& window)
-{
-    const QRect outer = window.frameGeometry(), inner = window.geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                    outer.bottom() - inner.bottom());
-}
 
 }  // namespace
 
@@ -48,8 +42,14 @@ CFloatFrame::CFloatFrame(CDockFloat* bar, QWidget* child, bool resizable, QWidge
     setBackgroundRole(QPalette::Button);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The frame's size is the one it is given; the child makes do with the room inside.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     child->setParent(this);
-    layout->addWidget(child);
+    // A picture face keeps its picture's size, in the middle of a larger room.
+    if (qobject_cast<CScenicDialog*>(child))
+        layout->addWidget(child, 0, Qt::AlignCenter);
+    else
+        layout->addWidget(child);
     child->show();
 }
 
@@ -63,49 +63,92 @@ QWidget* CFloatFrame::TakeChild()
 
 void CFloatFrame::SetFrameRect(const QRect& rect)
 {
+    outer_ = rect;
+    pending_ = true;
+    tries_ = 0;
+    Apply();
+}
+
+void CFloatFrame::SetFrameAround(const QPoint& topLeft, const QSize& inside)
+{
+    SetFrameRect(QRect(topLeft, inside.grownBy(FrameMargins())));
+}
+
+void CFloatFrame::Apply()
+{
     placing_ = true;
-    // Where the window system adds a frame, the outer rectangle is the one given.
-    if (!testAttribute(Qt::WA_WState_Created)) create();
-    placedUnframed_ = !Framed();
     const QMargins margins = FrameMargins();
-    QRect inner = rect.marginsRemoved(margins);
-    // Never smaller than what the child needs: a window manager's title bar comes out of the rectangle, and
-    // the child's last row must not go with it.
+    // Never smaller than what the child needs (a picture face whose keys stand at fixed places): where a window
+    // manager's title bar is taller than the faces were drawn for, the frame grows rather than cut the face.
     const QSize needed = NeededSize();
-    inner.setSize(inner.size().expandedTo(needed));
+    const QSize inside = outer_.size().shrunkBy(margins).expandedTo(needed).expandedTo(QSize(1, 1));
+    outer_.setSize(inside.grownBy(margins));
     if (resizable_) {
         setMinimumSize(needed);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        resize(inner.size());
+        resize(inside);
     } else {
-        setFixedSize(inner.size());
+        setFixedSize(inside);
     }
-    move(inner.topLeft() - QPoint(margins.left(), margins.top()));
+    MoveWindowFrame(this, outer_.topLeft(), margins);
     placing_ = false;
+}
+
+void CFloatFrame::Follow()
+{
+    followQueued_ = false;
+    if (!isVisible() || !Framed()) return;
+    const QRect now = WindowFrameRect(*this);
+    if (pending_) {
+        if (now == outer_) {
+            pending_ = false;
+            return;
+        }
+        // Placed with a frame guessed before the window manager drew its own: placed again with the real one.
+        if (tries_++ < 3) {
+            Apply();
+            return;
+        }
+        pending_ = false;
+    }
+    // Moved or resized by the user (or kept elsewhere by the window manager): that is the frame's place now.
+    const bool moved = now.topLeft() != outer_.topLeft();
+    outer_ = now;
+    if (moved && !placing_) {
+        bar_->SetPlacedByUser(true);
+        emit bar_->layoutChanged();
+    }
 }
 
 QMargins CFloatFrame::FrameMargins() const
 {
-    // A frame is known once the window manager has framed the window; until then the one it drew round
-    // another floating frame, or round the main window, stands in for it.
-    const QMargins own = MarginsOf(*this);
-    if (!own.isNull()) {
+    // Its own frame once the window manager has framed it (and as it was while it is hidden); before that the one it
+    // drew round another floating frame, or round the main window, stands in for it.
+    if (Framed()) {
+        const QMargins own = WindowFrameMargins(*this);
+        margins_ = own;
         g_knownFrame = own;
         return own;
     }
+    if (!margins_.isNull()) return margins_;
+    return ExpectedFrame(parentWidget());
+}
+
+QMargins CFloatFrame::ExpectedFrame(const QWidget* mainWindow)
+{
     if (!g_knownFrame.isNull()) return g_knownFrame;
-    const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
-    return main && main->isVisible() ? MarginsOf(*main) : QMargins();
+    return mainWindow ? WindowFrameMargins(*mainWindow->window()) : QMargins();
 }
 
 bool CFloatFrame::Framed() const
 {
-    return !MarginsOf(*this).isNull();
+    return !WindowFrameMargins(*this).isNull();
 }
 
 QRect CFloatFrame::OuterRect() const
 {
-    return geometry().marginsAdded(FrameMargins());
+    if (Framed() && !pending_) return WindowFrameRect(*this);
+    return outer_.isValid() ? outer_ : geometry().marginsAdded(FrameMargins());
 }
 
 QSize CFloatFrame::NeededSize() const
@@ -132,18 +175,31 @@ void CFloatFrame::moveEvent(QMoveEvent* event)
     QWidget::moveEvent(event);
     if (!screen()) return;
     const QRect area = screen()->virtualGeometry();
-    const QRect outer = frameGeometry();
+    const QRect outer = WindowFrameRect(*this);
     LayoutRect rect{outer.x(), outer.y(), outer.width(), outer.height()};
     if (KeepFloatingBarOnScreen(rect, {area.x(), area.y(), area.width(), area.height()}, false, Overlap()))
-        move(pos() + QPoint(rect.x - outer.x(), rect.y - outer.y()));
-    // Moved by the user: the layout is the user's own now.
-    if (!placing_ && event->spontaneous()) emit bar_->layoutChanged();
+        setGeometry(geometry().translated(rect.x - outer.x(), rect.y - outer.y()));
+    QueueFollow();
+}
+
+void CFloatFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    QueueFollow();
+}
+
+void CFloatFrame::QueueFollow()
+{
+    if (followQueued_) return;
+    followQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { Follow(); }, Qt::QueuedConnection);
 }
 
 void CFloatFrame::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous()) bar_->Notice(true);
+    QueueFollow();
 }
 
 void CFloatFrame::hideEvent(QHideEvent* event)

@@ -1,8 +1,11 @@
 #pragma once
-// CFloatFrame: the small frame a docking window floats in, never smaller than its child needs (a window
-// manager's title bar is taken from the room the layout gives it, not from the child). Closing it only hides
-// it; resizing it resizes the child; moving it keeps at least "Settings"/"FloatbarOverlap" pixels (default 20,
-// at least 5) of it on the screen, and a move by the user makes the main frame's layout a custom one.
+// CFloatFrame: the small frame a docking window floats in. Its frame, title bar included where a window manager
+// draws one, takes the rectangle it is given (a layout's, or the one kept from the last run) and what it holds takes
+// the room inside (never less than the child needs): a rectangle given before the window manager framed it is taken
+// again once the frame is known, so the frame neither grows by a title bar nor wanders by one from run to run. The
+// frame is the one the window manager says it draws (WindowFrame.h). Closing it only hides it; resizing it
+// resizes the child; moving it keeps at least "Settings"/"FloatbarOverlap" pixels (default 20, at least 5) of it on
+// the screen, and a move by the user makes the main frame's layout a custom one.
 
 #include <QMargins>
 #include <QWidget>
@@ -20,18 +23,24 @@ public:
     void SetVisibleFlag(bool on) { visible_ = on; }
     // Hands the child back (before the frame goes).
     QWidget* TakeChild();
-    // Places the frame (its outer rectangle where the window system draws one) at rect, grown where the
-    // child would not fit in it.
+    // Places the frame, title bar included, at rect (screen coordinates); the child takes the room inside.
     void SetFrameRect(const QRect& rect);
+    // The frame round the child at the given inside size, its outer corner at topLeft.
+    void SetFrameAround(const QPoint& topLeft, const QSize& inside);
     // The room the child needs at least (a picture face: its picture; another child: its minimum size hint).
     QSize NeededSize() const;
-    // The window manager's frame round it (before it is framed: the one last seen round another), and the
-    // rectangle with it.
+    // The window manager's frame round it: its own once framed (or as last framed), before that the one last seen
+    // round another floating frame or round the main window; none without a window manager.
     QMargins FrameMargins() const;
+    // The frame's rectangle, title bar included: as the screen shows it, or while hidden as it was placed last.
     QRect OuterRect() const;
-    // The window manager has framed it; it was last placed before it was (its frame only guessed).
+    // The frame a floating frame not framed yet is expected to get: the one last drawn round another, else the one
+    // round the main window (none before either was framed).
+    static QMargins ExpectedFrame(const QWidget* mainWindow);
+    // The window manager has framed it as it shows now.
     bool Framed() const;
-    bool PlacedUnframed() const { return placedUnframed_; }
+    // A rectangle it was given is not yet confirmed on the screen (it waits for the window manager's frame).
+    bool PlacementPending() const { return pending_; }
 
     // The overlap kept on the screen, read once per run by the main frame.
     static void SetOverlap(int pixels);
@@ -40,15 +49,27 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Puts the frame at outer_ with the frame margins known now.
+    void Apply();
+    // What the window system did with the frame: a placement confirmed (or tried again with the frame now known),
+    // or a move or resize of the user's (or the window manager's) taken as the frame's rectangle.
+    void Follow();
+    void QueueFollow();
+
     CDockFloat* bar_;
     QWidget* child_;
     bool resizable_;
     bool visible_ = false;
     bool placing_ = false;
-    bool placedUnframed_ = false;
+    QRect outer_;               // the frame's rectangle as placed or last seen
+    mutable QMargins margins_;  // its own frame as the window manager last drew it
+    bool pending_ = false;      // outer_ waits to be seen on the screen
+    int tries_ = 0;             // placements tried again for it
+    bool followQueued_ = false;
 };

@@ -31,6 +31,19 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/XDisplayApp.h"
 
+// The program's name as its command is called (test names say it).
+inline const char* ProgramNameOf(ProgramId program)
+{
+    switch (program) {
+    case ProgramId::Zormill: return "zormill";
+    case ProgramId::Kavmill: return "kavmill";
+    case ProgramId::Pelrouter: return "pelrouter";
+    case ProgramId::Zorlathe: return "zorlathe";
+    case ProgramId::Kavlathe: return "kavlathe";
+    }
+    return "program";
+}
+
 // Serves the event loop until the condition holds (true) or the milliseconds have passed (false).
 inline bool PumpUntil(const std::function<bool()>& condition, int limitMs = 60000)
 {
@@ -76,7 +89,8 @@ protected:
 
     // The program made and started as the user starts it, in simulation; `beforeStart` runs between its
     // application's and its instance's start (where a test answers the first start's box). The 3D cell is
-    // loaded and the main window fills the screen. Without arguments it starts in simulation ("-MT").
+    // loaded and the main window fills the screen (unless fillScreen_ is off: then it stands where the program put
+    // it). Without arguments it starts in simulation ("-MT").
     void StartProgram(ProgramId program, const std::function<void()>& beforeStart = {},
                       const std::vector<std::string>& arguments = {"-MT"})
     {
@@ -87,7 +101,7 @@ protected:
         ASSERT_TRUE(app_->InitInstance(arguments));
         app_->FinishStartupWork();  // the 3D cell, loaded once the window is shown
         CMainFrame* frame = app_->MainFrame();
-        frame->setGeometry(frame->screen()->availableGeometry());
+        if (fillScreen_) frame->setGeometry(frame->screen()->availableGeometry());
     }
     // A run still going is stopped and its end awaited; then the program ends and the recording operator is back.
     void EndProgram()
@@ -106,6 +120,7 @@ protected:
     ShellEnvironment env_;
     RecordingOperator op_;
     std::unique_ptr<CWKAV32App> app_;
+    bool fillScreen_ = true;
 
 private:
     std::string name_;

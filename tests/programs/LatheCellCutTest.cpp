@@ -181,6 +181,7 @@ protected:
         bar->ShowBar(true);
         if (bar->IsDocked()) bar->Float(false);
         bar->PlaceFloating(QRect(20, 20, 1200, 900), true);
+        bar->SetPlacedByUser(true);  // a place of the user's own: the program leaves it there
         // Verify Settings, Options: no chuck and origin marker over the picture (the marker covers the stock's
         // profile round Z0).
         CDlgTurnVerSetup::ShowModal() = [](CDlgTurnVerSetup& sheet) {

@@ -46,18 +46,6 @@ void ShootWindowsScreen(const QString& name)
     QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
 }
 
-const char* ProgramNameOf(ProgramId program)
-{
-    switch (program) {
-    case ProgramId::Zormill: return "zormill";
-    case ProgramId::Kavmill: return "kavmill";
-    case ProgramId::Pelrouter: return "pelrouter";
-    case ProgramId::Zorlathe: return "zorlathe";
-    case ProgramId::Kavlathe: return "kavlathe";
-    }
-    return "program";
-}
-
 class ProgramWindows : public FirstStartFixture<::testing::TestWithParam<ProgramId>> {
 protected:
     ProgramWindows() : FirstStartFixture("programwindows") {}

@@ -76,8 +76,8 @@ TEST_F(OperatingLook, BarsAndDialogsAtTheirOwnSize)
     CDlgPanel* panel = PanelOf(*app);
     ASSERT_NE(pad, nullptr);
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(pad->sizeHint(), QSize(200, 212)) << "the size of its face";
-    EXPECT_EQ(panel->sizeHint(), QSize(200, 234));
+    EXPECT_EQ(pad->sizeHint(), QSize(199, 191)) << "the size of its face";
+    EXPECT_EQ(panel->sizeHint(), QSize(199, 213));
     ExpectTextsFit(pad);
     ExpectTextsFit(panel);
     Shoot(pad, "jog-pad");

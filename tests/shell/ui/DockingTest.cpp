@@ -66,8 +66,8 @@ TEST_F(DockFixture, FloatsAroundItsChildThenWhereItWas)
     EXPECT_EQ(child->parentWidget(), floating);
     EXPECT_TRUE(floating->isVisible());
     EXPECT_TRUE(bar->isHidden());
-    // The first time the frame is sized around the child.
-    EXPECT_EQ(floating->frameGeometry().size(), QSize(180, 90));
+    // The first time the frame is sized around the child: its inside holds the child.
+    EXPECT_EQ(floating->size(), QSize(180, 90));
     floating->SetFrameRect(QRect(120, 140, 220, 110));
     ASSERT_TRUE(bar->Dock(false));
     QCoreApplication::processEvents();
@@ -76,7 +76,7 @@ TEST_F(DockFixture, FloatsAroundItsChildThenWhereItWas)
     EXPECT_EQ(bar->FloatRect(), QRect(120, 140, 220, 110));
     // Floating again goes back to the last rectangle.
     bar->Float(false);
-    EXPECT_EQ(bar->FloatingFrame()->frameGeometry(), QRect(120, 140, 220, 110));
+    EXPECT_EQ(bar->FloatingFrame()->OuterRect(), QRect(120, 140, 220, 110));
     // The close box only hides; the View menu's show brings the same frame back.
     CFloatFrame* same = bar->FloatingFrame();
     same->close();
@@ -182,7 +182,7 @@ public:
 };
 
 // A layout's place too small for a bar (a window manager's title bar takes from it) never cuts the bar's
-// face, resizable or not, and what the layout puts under the bar starts below its frame.
+// face, resizable or not; a place large enough is the frame's exactly, title bar included.
 TEST(FloatFrame, NeverSmallerThanItsChildNeeds)
 {
     TestApplication();
@@ -196,20 +196,12 @@ TEST(FloatFrame, NeverSmallerThanItsChildNeeds)
         CFloatFrame* floating = bar->FloatingFrame();
         ASSERT_NE(floating, nullptr);
         // Where the window system draws a frame, the outer rectangle starts at the place.
-        const QMargins frameMargins = floating->FrameMargins();
         EXPECT_EQ(floating->OuterRect().topLeft(), QPoint(600, 100));
         EXPECT_EQ(floating->size(), QSize(180, 90));
         EXPECT_EQ(floating->minimumSize(), QSize(180, 90)) << "nor can the operator shrink it";
         bar->PlaceFloating(QRect(600, 100, 300, 200), true);
-        EXPECT_EQ(floating->OuterRect().size(), QSize(300, 200)) << "a larger place is taken as it is";
-        bar->PlaceFloating(QRect(600, 100, 150, 60), true);
-        const int bottom = 100 + frameMargins.top() + 90 + frameMargins.bottom();
-        const struct {
-            QRect under, kept;
-        } below[] = {{QRect(600, 160, 150, 100), QRect(600, bottom, 150, 100)},  // reached into: moved down
-                     {QRect(600, 300, 150, 100), QRect(600, 300, 150, 100)},     // already below
-                     {QRect(100, 160, 150, 100), QRect(100, 160, 150, 100)}};    // another column
-        for (const auto& c : below) EXPECT_EQ(bar->KeptBelow(c.under), c.kept) << c.under.y() << " " << c.under.x();
+        EXPECT_EQ(floating->OuterRect(), QRect(600, 100, 300, 200)) << "a larger place is taken as it is";
+        EXPECT_EQ(floating->size(), QSize(300, 200).shrunkBy(floating->FrameMargins()));
         delete bar;
     }
 }

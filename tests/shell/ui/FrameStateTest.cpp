@@ -102,7 +102,7 @@ TEST_F(FrameStateFixture, FirstStartFillsTheWorkAreaWithThePreparationScreen)
     auto first = fresh.Started();
     ASSERT_NE(first, nullptr);
     CMainFrame* main = first->MainFrame();
-    EXPECT_EQ(main->geometry().size(), main->screen()->availableGeometry().size());
+    EXPECT_EQ(main->frameGeometry(), main->screen()->availableGeometry()) << "the window's frame fills it";
     EXPECT_EQ(main->ScreenType(), kPreparationScreen);
     EXPECT_FALSE(main->DockingBar(Docking::Info)->IsDocked());
     EXPECT_TRUE(main->DockingBar(Docking::Info)->IsBarVisible());
@@ -154,7 +154,7 @@ TEST_F(FrameStateFixture, DockingBarsMovedFloatedAndHiddenComeBack)
     EXPECT_TRUE(Bar(Docking::Position)->IsBarVisible());
     EXPECT_FALSE(Bar(Docking::Info)->IsDocked());
     EXPECT_FALSE(Bar(Docking::Info)->IsBarVisible());
-    EXPECT_EQ(Bar(Docking::Info)->FloatingFrame()->frameGeometry(), QRect(100, 120, 420, 160));
+    EXPECT_EQ(Bar(Docking::Info)->FloatingFrame()->OuterRect(), QRect(100, 120, 420, 160));
     EXPECT_TRUE(frame->StandardBar()->isHidden());
     EXPECT_EQ(frame->toolBarArea(frame->AtcBar()), Qt::BottomToolBarArea);
     EXPECT_FALSE(frame->AtcBar()->isHidden());

@@ -49,13 +49,19 @@ TEST(LogoWindow, KeepsItsPlaceAndHidesWithoutHeight)
     frame.resize(600, 400);
     CDlgLogo logo(&frame);
     logo.setGeometry(400, 200, 150, 120);
+    // Hidden (as a layout without it leaves it), it comes back hidden; shown, shown.
     WindowSettingsEvent save(true, &profile, nullptr);
+    QCoreApplication::sendEvent(&logo, &save);
+    EXPECT_EQ(profile.GetProfileString("WindowSettings", "LogoWindowPos"), "0,0,-1,-1,-1,-1,400,200,550,320");
+    logo.show();
     QCoreApplication::sendEvent(&logo, &save);
     EXPECT_EQ(profile.GetProfileString("WindowSettings", "LogoWindowPos"), "0,1,-1,-1,-1,-1,400,200,550,320");
     logo.setGeometry(0, 0, 10, 10);
+    logo.hide();
     WindowSettingsEvent restore(false, &profile, nullptr);
     QCoreApplication::sendEvent(&logo, &restore);
     EXPECT_EQ(logo.geometry(), QRect(400, 200, 150, 120));
+    EXPECT_FALSE(logo.isHidden());
     profile.WriteProfileString("WindowSettings", "LogoWindowPos", "0,1,-1,-1,-1,-1,400,200,550,200");
     logo.show();
     QCoreApplication::sendEvent(&logo, &restore);

@@ -27,11 +27,17 @@ CTurnVerifyFrame* g_turnFrame = nullptr;
 void KeepClearOfBars(CTurnVerifyFrame& frame) {
   QMainWindow* main = frame.MainFrame();
   if (frame.IsDocked() || !main || !main->centralWidget()) return;
+  // The lathe's main window keeps it where it keeps it after a layout: a place of its own, or the column under the
+  // jog bar.
+  if (auto* shellFrame = qobject_cast<CMainFrame*>(main)) {
+    shellFrame->KeepLatheVerifyClear();
+    return;
+  }
   QWidget* central = main->centralWidget();
   const QRect client(central->mapToGlobal(QPoint(0, 0)), central->size());
   // Where each floating frame stands now (the rectangle it was last given may be one it never took).
   auto at = [](const CDockFloat& bar) {
-    return bar.FloatingFrame() ? bar.FloatingFrame()->frameGeometry() : bar.FloatRect();
+    return bar.FloatingFrame() ? bar.FloatingFrame()->OuterRect() : bar.FloatRect();
   };
   std::vector<QRect> bars;
   for (CDockFloat* bar : main->findChildren<CDockFloat*>())

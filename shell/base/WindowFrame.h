@@ -1,0 +1,27 @@
+#pragma once
+// The frame a window manager draws round a top-level window (its title bar and borders), and a window placed by its
+// frame. The frame is the one the window manager says it draws now ("_NET_FRAME_EXTENTS" on an X display): Qt's own
+// idea of it goes stale when a window is shown again. Without a window manager there is no frame, and a window's
+// frame is the window itself.
+//
+//   PlaceWindowFrame(panel, QRect(933, 97, 201, 234), WindowFrameMargins(*panel));   // title bar included
+
+#include <QMargins>
+#include <QRect>
+
+class QWidget;
+
+// A window manager runs on the display the windows are on (it names itself on the root window).
+bool WindowManagerRuns();
+// The frame round a top-level window as it shows now: none while it is hidden, before the window manager has framed
+// it, or without a window manager.
+QMargins WindowFrameMargins(const QWidget& window);
+// The window's own rectangle on the screen, as the window system has it now (Qt's idea of it goes stale too).
+QRect WindowInsideRect(const QWidget& window);
+// The window's rectangle with its frame, as it shows now.
+QRect WindowFrameRect(const QWidget& window);
+// A top-level window moved so that its frame's outer corner is at topLeft: a window not made yet is framed where it is
+// put; one made has its inside put at topLeft plus the frame expected round it (margins).
+void MoveWindowFrame(QWidget* window, const QPoint& topLeft, const QMargins& margins);
+// A top-level window's frame put at rect: the inside takes the rectangle less the frame expected round it.
+void PlaceWindowFrame(QWidget* window, const QRect& rect, const QMargins& margins);

@@ -1,0 +1,495 @@
+// Every window of a control program where the last run left it: the program starts from a first start under a
+// window manager (a virtual X server of its own with openbox, so the windows get frames and title bars) and is
+// restarted five times as a user restarts it: File > Exit and a new start, the tool changer or turret switched on,
+// Open Workspace, and a start after a change of the screen layout. After each start every window (the main window,
+// the docking bars, the floating windows, the tool bars, the program and 3D windows, the logo) has the frame and
+// the inside it had when the program closed; under a screen layout of the Window menu each floating window's frame,
+// title bar included, is the rectangle the layout gives it and holds its face; the tool changer's or turret's bar
+// stands in view; the position window shows every axis in every layout; a bar the user moved stays where he put it.
+// The same holds without a window manager, where a frame is the window itself. With WKAV_SCREENSHOTS naming a folder
+// the screen after the first start and after the fifth restart is drawn there.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cellview/setup/CDlgSetupATC.h"
+#include "cellview/setup/StockSetupDialogs.h"
+#include "dialogs/setup/CDlgSetupTT.h"
+#include "dialogs/setup/CDlgSetupTT2.h"
+#include "shell/app/CDlgLogo.h"
+#include "shell/app/CMainFrame.h"
+#include "shell/app/ShellOperator.h"
+#include "shell/base/CommandIds.h"
+#include "shell/base/WindowFrame.h"
+#include "shell/displays/CWndPosView.h"
+#include "shell/docking/CDockFloat.h"
+#include "shell/docking/CFloatFrame.h"
+#include "shell/documents/NCDocFrame.h"
+#include "tests/programs/FirstStartFixture.h"
+#include "tests/support/TextFit.h"
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("windowrestart_tests"));
+
+std::string Text(const QRect& r)
+{
+    std::ostringstream out;
+    out << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    return out.str();
+}
+
+QRect GlobalRect(const QWidget* w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+const char* const kDockingNames[] = {"Position", "Jog", "Verify", "Panel", "Info"};
+
+// Every window's place, by name: its frame and its inside on the screen (program windows: in the client area),
+// or how it is hidden.
+using Places = std::map<std::string, std::string>;
+
+Places PlacesOf(CMainFrame& frame)
+{
+    Places places;
+    places["main window"] = "frame " + Text(WindowFrameRect(frame)) + " inside " + Text(frame.geometry()) +
+                            (frame.isMaximized() ? " maximised" : "");
+    for (int i = 0; i < CMainFrame::kDockingCount; ++i) {
+        const CDockFloat* bar = frame.DockingBar(static_cast<CMainFrame::Docking>(i));
+        if (!bar) continue;
+        std::string& place = places[std::string("bar ") + kDockingNames[i]];
+        if (!bar->IsBarVisible()) {
+            place = "hidden";
+        } else if (const CFloatFrame* floating = bar->FloatingFrame()) {
+            place = "floating, frame " + Text(WindowFrameRect(*floating)) + " inside " + Text(floating->geometry()) +
+                    " face " + Text(GlobalRect(bar->Child()));
+        } else {
+            place = "docked at " + std::to_string(bar->DockBarId()) + " " + Text(GlobalRect(bar));
+        }
+    }
+    if (const CWndPosView* view = frame.PositionView())
+        places["position font"] = std::to_string(QFontMetrics(view->RowFont()).height()) + " px";
+    for (const QToolBar* bar : frame.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        places["tool bar " + bar->windowTitle().toStdString()] =
+            bar->isVisible() ? std::to_string(int(frame.toolBarArea(const_cast<QToolBar*>(bar)))) + " " +
+                                   Text(GlobalRect(bar))
+                             : "hidden";
+    for (const QMdiSubWindow* window : frame.Client()->subWindowList())
+        places["window " + window->windowTitle().toStdString()] =
+            !window->isVisible()     ? "hidden"
+            : window->isMaximized() ? "maximised"
+            : window->isMinimized() ? "minimised"
+                                    : Text(window->geometry());
+    if (const CDlgLogo* logo = frame.LogoWindow()) places["logo"] = logo->isVisible() ? Text(GlobalRect(logo)) : "hidden";
+    return places;
+}
+
+// The differences between two sets of places, one line each.
+std::string Differences(const Places& expected, const Places& now)
+{
+    std::ostringstream out;
+    for (const auto& [name, place] : expected) {
+        const auto it = now.find(name);
+        if (it == now.end())
+            out << "\n  " << name << ": " << place << " -> gone";
+        else if (it->second != place)
+            out << "\n  " << name << ": " << place << " -> " << it->second;
+    }
+    for (const auto& [name, place] : now)
+        if (!expected.count(name)) out << "\n  " << name << ": new, " << place;
+    return out.str();
+}
+
+struct RestartWay {
+    const char* name;
+};
+
+class WindowRestart : public FirstStartFixture<::testing::TestWithParam<ProgramId>> {
+protected:
+    WindowRestart() : FirstStartFixture("windowrestart") {}
+    void SetUp() override
+    {
+        FirstStartFixture::SetUp();
+        if (HasFatalFailure()) return;
+        showModal_ = SetupDialogShowModal();
+        fillScreen_ = false;
+    }
+    void TearDown() override
+    {
+        SetupDialogShowModal() = showModal_;
+        FirstStartFixture::TearDown();
+    }
+
+    bool Lathe() const { return ProgramBuildOf(GetParam()).lathe; }
+    // The Kavmill switches its tool changer on from the Setup menu, the lathes their turret; the Zormill and the
+    // router have no such switch.
+    bool HasToolChanger() const { return GetParam() == ProgramId::Kavmill || Lathe(); }
+    std::string Name() const { return ProgramNameOf(GetParam()); }
+
+    void Start()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam(), [this] {
+            app_->startProcess = [this](const CWKAV32App::RestartCommand&) { return ++restarts_, true; };
+        }));
+        frame_ = app_->MainFrame();
+        SetOperator(app_->Operator());
+        app_->Operator()->SetMessageBoxAnswerer([](const MessageBoxRequest& box) {
+            return box.buttons == MsgButtons::YesNo ? AnswerYes : DefaultAnswer(box);
+        });
+        Settle();
+    }
+    // Until the window manager has framed every window that shows (on a busy machine it may take a while) and the
+    // program's timers are done: the places stay the same for half a second.
+    void Settle()
+    {
+        Places last;
+        int same = 0;
+        PumpUntil([&] {
+            PumpUntil([] { return false; }, 250);
+            const Places now = PlacesOf(*frame_);
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 2 && AllFramed();
+        }, 30000);
+    }
+    bool AllFramed() const
+    {
+        if (!WindowManagerRuns()) return true;
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup &&
+                WindowFrameMargins(*w).isNull())
+                return false;
+        return true;
+    }
+    // The program closes as the user closes it (its window state is written then), or closes itself for a restart
+    // it was asked for, and starts again.
+    void Restart(const std::function<void()>& ask = {})
+    {
+        const int before = restarts_;
+        if (ask) {
+            ask();
+        } else {
+            QMetaObject::invokeMethod(frame_, [this] { frame_->Commands().Execute(cmd::AppExit); }, Qt::QueuedConnection);
+        }
+        ASSERT_TRUE(RunUntilProgramCloses()) << "the program closes";
+        EndProgram();
+        frame_ = nullptr;
+        if (ask) {
+            EXPECT_EQ(restarts_, before + 1) << "the program restarted itself";
+        }
+        ASSERT_NO_FATAL_FAILURE(Start());
+    }
+    void Run(int command)
+    {
+        frame_->Commands().UpdateAll();
+        ASSERT_TRUE(frame_->Commands().Execute(command)) << command;
+        Settle();
+    }
+
+    // The restarts a user asks for.
+    void SwitchChanger()
+    {
+        if (Lathe()) {
+            auto* watcher = new QTimer(frame_);
+            QObject::connect(watcher, &QTimer::timeout, [watcher] {
+                QWidget* modal = QApplication::activeModalWidget();
+                TurretSetupDialogBase* dialog = qobject_cast<CDlgSetupTT2*>(modal);
+                if (!dialog) dialog = qobject_cast<CDlgSetupTT*>(modal);
+                if (!dialog) return;
+                watcher->stop();
+                QPointer<TurretSetupDialogBase> guard(dialog);
+                QMetaObject::invokeMethod(qApp, [guard] {
+                    if (!guard) return;
+                    guard->EnableBox()->click();
+                    guard->accept();
+                }, Qt::QueuedConnection);
+            });
+            watcher->start(10);
+            frame_->Commands().UpdateAll();
+            frame_->Commands().Execute(cmd::SetupTurret);
+            return;
+        }
+        SetupDialogShowModal() = [](QDialog& d) {
+            if (!qobject_cast<CDlgSetupATC*>(&d)) return int(QDialog::Rejected);
+            d.show();
+            d.findChild<QCheckBox*>()->click();
+            d.findChild<QPushButton*>("1")->click();
+            return d.result();
+        };
+        frame_->Commands().UpdateAll();
+        frame_->Commands().Execute(cmd::SetupAtc);
+    }
+    void OpenWorkspace()
+    {
+        const std::filesystem::path file = app_->DataFolder() / "Lesson.wsp";
+        app_->askWorkspace = [file](bool, std::string& path, std::string& description) {
+            path = file.string();
+            description = "Lesson";
+            return true;
+        };
+        frame_->Commands().UpdateAll();
+        frame_->Commands().Execute(cmd::SaveWorkspace);
+        frame_->Commands().UpdateAll();
+        frame_->Commands().Execute(cmd::OpenWorkspace);
+    }
+
+    // Under a screen layout of the Window menu: each floating bar's frame is the layout's rectangle, its face
+    // inside it, and none over another.
+    void ExpectLayoutHolds()
+    {
+        const int type = frame_->ScreenType();
+        if (type < kPreparationScreen || type > kRunScreen) return;
+        const std::vector<std::pair<CMainFrame::Docking, QRect>> planned = frame_->PlannedBars(type);
+        ASSERT_FALSE(planned.empty());
+        std::vector<std::pair<std::string, QRect>> seen;
+        for (const auto& [which, rect] : planned) {
+            const CDockFloat* bar = frame_->DockingBar(which);
+            const std::string name = kDockingNames[static_cast<int>(which)];
+            SCOPED_TRACE(name);
+            ASSERT_NE(bar, nullptr);
+            const CFloatFrame* floating = bar->FloatingFrame();
+            ASSERT_TRUE(floating && floating->isVisible()) << "floats in view";
+            EXPECT_EQ(Text(WindowFrameRect(*floating)), Text(rect)) << "the layout's rectangle, title bar included";
+            EXPECT_TRUE(floating->rect().contains(QRect(bar->Child()->pos(), bar->Child()->size())))
+                << "the face " << Text(bar->Child()->geometry()) << " inside " << Text(floating->rect());
+            const QSize needed = floating->NeededSize();
+            EXPECT_GE(bar->Child()->width(), needed.width());
+            EXPECT_GE(bar->Child()->height(), needed.height());
+            // Nothing cut off (the faces' small captions are their own look).
+            std::vector<std::string> problems;
+            CheckWindow(bar->Child(), problems);
+            for (const std::string& problem : problems)
+                if (problem.find(" width ") != std::string::npos || problem.find(" height ") != std::string::npos)
+                    ADD_FAILURE() << problem;
+            for (const auto& [other, otherRect] : seen)
+                EXPECT_FALSE(WindowFrameRect(*floating).intersects(otherRect)) << "over the " << other;
+            seen.emplace_back(name, WindowFrameRect(*floating));
+        }
+    }
+    // The tool changer's or turret's bar, when the machine has it on: shown, on the screen, no window over a button.
+    void ExpectChangerBarInView()
+    {
+        QToolBar* bar = frame_->AtcBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible()) << "the tool changer's bar shows";
+        if (!bar->isVisible()) return;
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        EXPECT_GE(bar->width(), 28) << "a bar, not a strip at the edge";
+        for (QAction* action : bar->actions()) {
+            QWidget* button = bar->widgetForAction(action);
+            if (action->isSeparator() || !button || !button->isVisible()) continue;
+            const QRect r = GlobalRect(button);
+            EXPECT_TRUE(screen.contains(r)) << action->text().toStdString() << " at " << Text(r) << " off the screen";
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w == frame_ || !w->isVisible() || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)
+                    continue;
+                EXPECT_FALSE(WindowFrameRect(*w).intersects(r))
+                    << w->windowTitle().toStdString() << " at " << Text(WindowFrameRect(*w)) << " over "
+                    << action->text().toStdString() << " at " << Text(r);
+            }
+        }
+    }
+    // The position window shows every axis: each row's readout whole inside the window, and the window inside its
+    // frame.
+    void ExpectReadouts(const std::string& state)
+    {
+        SCOPED_TRACE(state);
+        const CWndPosView* view = frame_->PositionView();
+        const CDockFloat* bar = frame_->DockingBar(CMainFrame::Docking::Position);
+        ASSERT_TRUE(view && bar);
+        if (!bar->IsBarVisible()) return;
+        const std::vector<TextCell> cells = view->TextCells();
+        EXPECT_EQ(cells.size(), std::size_t(Lathe() ? 2 : 3)) << "a row for each axis";
+        for (const TextCell& cell : cells) {
+            EXPECT_TRUE(view->rect().contains(cell.room)) << cell.text.toStdString() << " in " << Text(cell.room);
+            EXPECT_EQ(CheckTextRoom(view, cell.text, cell.room, cell.font), "");
+        }
+        const QWidget* holder = view->parentWidget();
+        ASSERT_NE(holder, nullptr);
+        EXPECT_TRUE(holder->rect().contains(view->geometry()))
+            << "the rows " << Text(view->geometry()) << " inside " << Text(holder->rect());
+    }
+    // The lathes' verification bar's frame as it shows (empty while hidden).
+    QRect VerifyFrame() const
+    {
+        const CDockFloat* verify = frame_->DockingBar(CMainFrame::Docking::Verify);
+        const CFloatFrame* floating = verify ? verify->FloatingFrame() : nullptr;
+        return floating && floating->isVisible() ? WindowFrameRect(*floating) : QRect();
+    }
+    // The lathes' verification bar, shown: inside the client area, over no other window of the program and not over
+    // the 3D view.
+    void ExpectVerifyClear()
+    {
+        const QRect verify = VerifyFrame();
+        ASSERT_FALSE(verify.isEmpty()) << "the verification bar shows";
+        const LayoutRect c = frame_->LayoutInput().client;
+        EXPECT_TRUE(QRect(c.x, c.y, c.width, c.height).contains(verify)) << Text(verify) << " inside the client area";
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == frame_ || !w->isVisible() || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup ||
+                WindowFrameRect(*w) == verify)
+                continue;
+            EXPECT_FALSE(WindowFrameRect(*w).intersects(verify))
+                << w->windowTitle().toStdString() << " at " << Text(WindowFrameRect(*w)) << " over the verification bar";
+        }
+        if (const QMdiSubWindow* cell = frame_->GraphicFrame(); cell && cell->isVisible()) {
+            EXPECT_FALSE(GlobalRect(cell).intersects(verify))
+                << "the verification bar at " << Text(verify) << " over the 3D view at " << Text(GlobalRect(cell));
+        }
+    }
+    // A Ctrl-drag of the user's ends with a bar's frame at a place of his own; the place.
+    QRect MoveABar()
+    {
+        CDockFloat* bar = nullptr;
+        QRect place;
+        if (Lathe()) {
+            EXPECT_NO_FATAL_FAILURE(Run(cmd::ViewVerify));
+            ExpectVerifyClear();
+            Shoot("verify-shown");
+            bar = frame_->DockingBar(CMainFrame::Docking::Verify);
+            place = VerifyFrame().translated(-240, 0);
+        } else {
+            bar = frame_->DockingBar(CMainFrame::Docking::Info);
+            place = bar->FloatingFrame()->OuterRect().translated(0, -60);
+        }
+        if (!bar || !bar->FloatingFrame()) {
+            ADD_FAILURE() << "no floating bar to move";
+            return {};
+        }
+        bar->EndTracking(place, place.center(), true);
+        Settle();
+        EXPECT_EQ(Text(WindowFrameRect(*bar->FloatingFrame())), Text(place)) << "where the user put it";
+        EXPECT_EQ(frame_->ScreenType(), kCustomScreen) << "the screen is the user's own";
+        return place;
+    }
+    // Every check of a start.
+    void ExpectSound(const std::string& state)
+    {
+        SCOPED_TRACE(state);
+        ExpectLayoutHolds();
+        ExpectReadouts(state);
+        if (changerOn_) ExpectChangerBarInView();
+    }
+    void Shoot(const std::string& state)
+    {
+        const char* folder = std::getenv("WKAV_SCREENSHOTS");
+        if (!folder) return;
+        QDir().mkpath(folder);
+        QCoreApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QString("%1/windows-%2-%3.png").arg(folder, QString::fromStdString(Name()), QString::fromStdString(state)));
+    }
+
+    CMainFrame* frame_ = nullptr;
+    int restarts_ = 0;
+    bool changerOn_ = false;
+    std::function<int(QDialog&)> showModal_;
+};
+
+TEST_P(WindowRestart, EveryWindowComesBackWhereItWasOverFiveRestarts)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Shoot("first-start");
+    ExpectSound("first start");
+    // A program window open over the restarts (the programs open at exit open again).
+    const std::filesystem::path program = app_->DocumentsFolder() / "part.nc";
+    std::ofstream(program) << "(part)\nG0 X0 Y0\nM30\n";
+    ASSERT_NE(frame_->OpenDocumentFile(program), nullptr);
+    Settle();
+    Places saved = PlacesOf(*frame_);
+
+    // 1. File > Exit and a new start.
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_EQ(Differences(saved, PlacesOf(*frame_)), "") << "after File > Exit and a start";
+    ExpectSound("restart 1");
+
+    // 2. The tool changer (the lathes' turret) switched on, which restarts the program; the Zormill, which has
+    // none, is switched to Simulation.
+    saved = PlacesOf(*frame_);
+    if (HasToolChanger()) {
+        ASSERT_NO_FATAL_FAILURE(Restart([this] { SwitchChanger(); }));
+        changerOn_ = true;
+    } else {
+        ASSERT_NO_FATAL_FAILURE(Restart([this] {
+            frame_->Commands().UpdateAll();
+            frame_->Commands().Execute(cmd::Simulation);
+        }));
+        EXPECT_EQ(Differences(saved, PlacesOf(*frame_)), "") << "after the restart in Simulation";
+    }
+    ExpectSound("restart 2");
+
+    // A bar moved by the user: on the lathes the verification bar, which their layouts do not place, shown from the
+    // View menu where it stands clear of the other windows and then dragged to the left; on the mills Machine
+    // Info, dragged up a little (the screen is the user's own then).
+    const QRect usersPlace = MoveABar();
+
+    // 3. Open Workspace.
+    saved = PlacesOf(*frame_);
+    ASSERT_NO_FATAL_FAILURE(Restart([this] { OpenWorkspace(); }));
+    EXPECT_EQ(Differences(saved, PlacesOf(*frame_)), "") << "after Open Workspace";
+    ExpectSound("restart 3");
+
+    // 4. Every layout of the Window menu, the position window showing every axis in each; the program left in the
+    // last one (the lathes in the Graphic screen, the mills in the Run screen).
+    const std::vector<std::pair<int, const char*>> layouts =
+        Lathe() ? std::vector<std::pair<int, const char*>>{{cmd::RunScreen, "run"},
+                                                           {cmd::RunEditScreen, "run and edit"},
+                                                           {cmd::PreparationScreen, "preparation"},
+                                                           {cmd::GraphicScreen, "graphic"}}
+                : std::vector<std::pair<int, const char*>>{{cmd::GraphicScreen, "graphic"},
+                                                           {cmd::RunEditScreen, "run and edit"},
+                                                           {cmd::PreparationScreen, "preparation"},
+                                                           {cmd::RunScreen, "run"}};
+    for (const auto& [command, name] : layouts) {
+        ASSERT_NO_FATAL_FAILURE(Run(command));
+        ExpectSound(name);
+    }
+    // The lathes' verification bar, which each layout hid, shows again where the user put it.
+    if (Lathe()) {
+        ASSERT_NO_FATAL_FAILURE(Run(cmd::ViewVerify));
+        EXPECT_EQ(Text(VerifyFrame()), Text(usersPlace)) << "the verification bar where the user put it";
+    }
+    saved = PlacesOf(*frame_);
+    // The mills' Run screen shows the 3D window where the program window stood (the Preparation screen's place of
+    // it), over its tool bar: opened again at the start, the program window keeps off that tool bar.
+    if (!Lathe() && frame_->DocumentFrames().front()->geometry().intersects(frame_->GraphicBarStrip()))
+        saved.erase("window part.nc");
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    Places now = PlacesOf(*frame_);
+    if (!saved.count("window part.nc")) now.erase("window part.nc");
+    EXPECT_EQ(Differences(saved, now), "") << "after a start in the last layout";
+    ExpectSound("restart 4");
+
+    // 5. Back to the Preparation screen, and a start.
+    ASSERT_NO_FATAL_FAILURE(Run(cmd::PreparationScreen));
+    saved = PlacesOf(*frame_);
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_EQ(Differences(saved, PlacesOf(*frame_)), "") << "after the fifth restart";
+    ExpectSound("restart 5");
+    Shoot("fifth-restart");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, WindowRestart,
+                         ::testing::Values(ProgramId::Zormill, ProgramId::Kavmill, ProgramId::Pelrouter,
+                                           ProgramId::Zorlathe, ProgramId::Kavlathe),
+                         [](const auto& info) { return std::string(ProgramNameOf(info.param)); });
+
+}  // namespace
