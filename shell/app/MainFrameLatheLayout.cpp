@@ -129,6 +129,10 @@ QRect CMainFrame::LatheVerifyPlace() const
     return QRect(position->left() - width, position->top(), width, panel->top() - position->top());
 }
 
+namespace {
+constexpr int kReadableWidth = 360;  // a program window's lines and its title stay readable
+}  // namespace
+
 void CMainFrame::KeepProgramWindowsBeside(const QRect& bar)
 {
     // The program and 3D windows that stand in the client area give the bar the room it takes from them (a maximised
@@ -139,7 +143,15 @@ void CMainFrame::KeepProgramWindowsBeside(const QRect& bar)
         if (!window->isVisible() || window->isMaximized() || window->isMinimized()) continue;
         const QRect at = window->geometry();
         if (!at.intersects(place) || at.left() >= place.left()) continue;
-        window->setGeometry(QRect(at.topLeft(), QPoint(place.left() - 1, at.bottom())));
+        // A window that would be left too narrow to read moves to the left instead, keeping a readable width.
+        const int readable = std::min(at.width(), std::max(kReadableWidth, window->minimumSizeHint().width()));
+        const int left = std::max(0, std::min(at.left(), place.left() - readable));
+        QRect next(QPoint(left, at.top()), QPoint(place.left() - 1, at.bottom()));
+        // Moved over the 3D window, it keeps off that window's tool bar, as a program window placed there does.
+        const QRect strip = GraphicBarStrip();
+        if (window != GraphicFrame() && !strip.isNull() && next.intersects(strip) && next.bottom() > strip.bottom())
+            next.setTop(strip.bottom() + 1);
+        window->setGeometry(next);
     }
 }
 

@@ -354,6 +354,13 @@ protected:
             EXPECT_FALSE(GlobalRect(cell).intersects(verify))
                 << "the verification bar at " << Text(verify) << " over the 3D view at " << Text(GlobalRect(cell));
         }
+        // The program windows make room for it and stay wide enough to read.
+        for (const QMdiSubWindow* window : frame_->Client()->subWindowList()) {
+            if (window == frame_->GraphicFrame() || !window->isVisible() || window->isMaximized()) continue;
+            EXPECT_FALSE(GlobalRect(window).intersects(verify))
+                << window->windowTitle().toStdString() << " at " << Text(GlobalRect(window)) << " under the bar";
+            EXPECT_GE(window->width(), 300) << window->windowTitle().toStdString() << " squeezed beside the bar";
+        }
     }
     // A Ctrl-drag of the user's ends with a bar's frame at a place of his own; the place.
     QRect MoveABar()

@@ -58,12 +58,13 @@ struct SendTool : CellWindowFixture {
         }
         return true;
     }
-    // A left click on the main view where the world point shows.
+    // A left click on the main view where the world point shows: on the pixel it falls in.
     void ClickAt(gfx::Vec3 world)
     {
         auto p = Cell().mainView.camera->project(world);
         ASSERT_TRUE(p);
-        const QPoint at(int(std::lround(p->x)), int(std::lround(p->y)));
+        const QPoint at(int(std::floor(p->x)), int(std::floor(p->y)));
+        clicked = at;
         ASSERT_TRUE(surface->rect().contains(at));
         // The view takes the click on its own time: wait for its answer on the status bar.
         frame->SetStatusText("");
@@ -91,8 +92,17 @@ struct SendTool : CellWindowFixture {
             if (std::fabs(at[i] - want[std::size_t(i)]) > 1e-6) return false;
         return true;
     }
+    // Where the ray through the clicked pixel's centre meets the plane y = height: the point a click there picks
+    // on a top face (a pixel of the view spans millimetres of the cell).
+    gfx::Vec3 ClickedOnHeight(float height) const
+    {
+        const gfx::Ray ray = Cell().mainView.camera->rayThroughPixelCentre(clicked.x(), clicked.y());
+        const float t = (height - ray.origin.y) / ray.direction.y;
+        return ray.origin + ray.direction * t;
+    }
     CCNC3DView* view = nullptr;
     sim3d::RenderWidget* surface = nullptr;
+    QPoint clicked;
 };
 
 }  // namespace
@@ -106,12 +116,17 @@ TEST_F(SendTool, ToPointAndToCornerMoveTheToolAndTheMachine)
 
     ASSERT_TRUE(Run(cmd::ToolToPoint));
     ClickAt(centre);
-    // The tool stands on the stock's top where the click was; the machine took the axes the control sent.
+    const gfx::Vec3 picked = ClickedOnHeight(b.max.y);
+    // The tool stands on the stock's top where the click was, the picked point carried along with the stock; the
+    // machine took the axes the control sent.
     const gfx::Box moved = stock->worldBounds();
     const gfx::Vec3 tip = ToolTip();
     EXPECT_NEAR(tip.y, moved.max.y, 1e-4);
-    EXPECT_NEAR(tip.x, (moved.min.x + moved.max.x) / 2, 0.005);  // a pixel is about 1 mm here
-    EXPECT_NEAR(tip.z, (moved.min.z + moved.max.z) / 2, 0.005);
+    EXPECT_NEAR(tip.x, picked.x + (moved.min.x - b.min.x), 1e-4);
+    EXPECT_NEAR(tip.z, picked.z + (moved.min.z - b.min.z), 1e-4);
+    // That is the stock's middle, within the pixel clicked.
+    EXPECT_NEAR(picked.x, centre.x, 0.01);
+    EXPECT_NEAR(picked.z, centre.z, 0.01);
     const std::array<double, 3> sent = AxesOfModel();
     EXPECT_GT(std::fabs(sent[0]) + std::fabs(sent[1]), 0.01);
     EXPECT_TRUE(PumpUntil([&] { return MachineAt(sent); }));
