@@ -123,8 +123,9 @@ public:
     std::vector<std::pair<Docking, QRect>> PlannedLatheBars(int type) const;
     LatheScreenLayout LatheLayout(int type) const;
     // The lathes' verification bar, which their layouts do not place: a place the user moved it to stays (while it is
-    // in the window); otherwise it stands in a column at the right of the program windows' room (LatheVerifyPlace),
-    // and the program and 3D windows there make room for it while it shows. NoteLatheVerifyOwner tells at a start
+    // in the window); otherwise it stands under the program window beside the 3D window, or where the room is too
+    // narrow for that in a column at its right (LatheVerifyPlace), and the program and 3D windows there make room for
+    // it while it shows. NoteLatheVerifyOwner tells at a start
     // whether the place kept from the last run was the user's.
     void KeepLatheVerifyClear();
     QRect LatheVerifyPlace() const;

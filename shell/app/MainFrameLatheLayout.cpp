@@ -126,11 +126,22 @@ QRect CMainFrame::LatheVerifyPlace() const
     const QMargins frame = floating ? floating->FrameMargins() : CFloatFrame::ExpectedFrame(this);
     const QSize own = verify->Child()->sizeHint().expandedTo(floating ? floating->NeededSize() : QSize());
     const int width = own.width() + frame.left() + frame.right();
-    return QRect(position->left() - width, position->top(), width, panel->top() - position->top());
+    const QRect column(position->left() - width, position->top(), width, panel->top() - position->top());
+    // Beside a 3D window that leaves the program windows' room at least as wide as the bar (Run And Edit), the bar
+    // takes the lower half of that room instead, under the program window, as the mills' layouts put their
+    // verification window under the program: nothing then stands over the program or the 3D view.
+    const QMdiSubWindow* cell = GraphicFrame();
+    if (!cell || !cell->isVisible() || cell->isMaximized() || cell->isMinimized()) return column;
+    const QRect at(client_->viewport()->mapToGlobal(cell->geometry().topLeft()), cell->size());
+    const int left = at.right() + 1;
+    if (position->left() - left < width || at.bottom() < column.top() || at.top() > column.center().y()) return column;
+    const int upper = column.height() / 2;
+    return QRect(left, column.top() + upper, position->left() - left, column.height() - upper);
 }
 
 namespace {
-constexpr int kReadableWidth = 360;  // a program window's lines and its title stay readable
+constexpr int kReadableWidth = 360;   // a program window's lines and its title stay readable
+constexpr int kReadableHeight = 160;  // and a few of its lines above a bar that takes its lower part
 }  // namespace
 
 void CMainFrame::KeepProgramWindowsBeside(const QRect& bar)
@@ -142,7 +153,15 @@ void CMainFrame::KeepProgramWindowsBeside(const QRect& bar)
     for (QMdiSubWindow* window : client_->subWindowList()) {
         if (!window->isVisible() || window->isMaximized() || window->isMinimized()) continue;
         const QRect at = window->geometry();
-        if (!at.intersects(place) || at.left() >= place.left()) continue;
+        if (!at.intersects(place)) continue;
+        // A bar as wide as the window takes its lower part: the window ends above it, keeping a few lines.
+        if (window != GraphicFrame() && place.left() <= at.left() && place.right() >= at.right()) {
+            const int bottom = place.top() - 1;
+            window->setGeometry(QRect(QPoint(at.left(), std::max(0, std::min(at.top(), bottom + 1 - kReadableHeight))),
+                                      QPoint(at.right(), bottom)));
+            continue;
+        }
+        if (at.left() >= place.left()) continue;
         // A window that would be left too narrow to read moves to the left instead, keeping a readable width.
         const int readable = std::min(at.width(), std::max(kReadableWidth, window->minimumSizeHint().width()));
         const int left = std::max(0, std::min(at.left(), place.left() - readable));
@@ -182,6 +201,8 @@ void CMainFrame::NoteLatheVerifyOwner()
     CDockFloat* verify = DockingBar(Docking::Verify);
     if (!verify || verify->IsDocked()) return;
     // Kept from the last run: the program's own place when it stands where the program puts it, else the user's.
+    // Both of the program's places end at the room's lower right corner (the other windows may not stand yet where
+    // they stood, so the corner is what tells).
     const QRect outer = verify->FloatingFrame() ? verify->FloatingFrame()->OuterRect() : verify->FloatRect();
-    verify->SetPlacedByUser(!outer.isEmpty() && outer.topLeft() != LatheVerifyPlace().topLeft());
+    verify->SetPlacedByUser(!outer.isEmpty() && outer.bottomRight() != LatheVerifyPlace().bottomRight());
 }

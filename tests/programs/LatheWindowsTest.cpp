@@ -149,7 +149,9 @@ protected:
                 << w->windowTitle().toStdString() << " at " << Text(w->frameGeometry()) << " lies off the screen";
 
         // No window over a button of the turret bar, which shows whenever the turret is on.
-        if (IsTurretEnabled()) EXPECT_TRUE(frame_->AtcBar() && frame_->AtcBar()->isVisible()) << "the turret bar";
+        if (IsTurretEnabled()) {
+            EXPECT_TRUE(frame_->AtcBar() && frame_->AtcBar()->isVisible()) << "the turret bar";
+        }
         if (QToolBar* turret = frame_->AtcBar(); turret && turret->isVisible()) {
             int buttons = 0;
             for (QAction* action : turret->actions()) {
@@ -173,10 +175,11 @@ protected:
                 EXPECT_EQ(floating->windowTitle(), "Verify");
                 const QRect r = floating->frameGeometry();
                 for (QWidget* w : OtherWindows())
-                    if (w != floating)
+                    if (w != floating) {
                         EXPECT_FALSE(w->frameGeometry().intersects(r))
                             << w->windowTitle().toStdString() << " at " << Text(w->frameGeometry())
                             << " over the verification bar at " << Text(r);
+                    }
             }
         }
 
@@ -192,10 +195,11 @@ protected:
                 if (!button || !button->isVisible()) continue;
                 const QRect r = GlobalRect(button);
                 for (qsizetype i = at + 1; i < stack.size(); ++i)
-                    if (stack[i]->isVisible())
+                    if (stack[i]->isVisible()) {
                         EXPECT_FALSE(GlobalRect(stack[i]).intersects(r))
                             << stack[i]->windowTitle().toStdString() << " over the 3D window's "
                             << action->toolTip().toStdString();
+                    }
                 for (QWidget* w : OtherWindows())
                     EXPECT_FALSE(w->frameGeometry().intersects(r))
                         << w->windowTitle().toStdString() << " over the 3D window's " << action->toolTip().toStdString();
@@ -204,8 +208,9 @@ protected:
 
         // The Graphic screen gives the 3D view the whole window: the logo does not stand on it.
         if (frame_->ScreenType() == kGraphicScreen && cell && cell->isVisible())
-            if (const CDlgLogo* logo = frame_->LogoWindow(); logo && logo->isVisible())
+            if (const CDlgLogo* logo = frame_->LogoWindow(); logo && logo->isVisible()) {
                 EXPECT_FALSE(GlobalRect(logo).intersects(GlobalRect(cell))) << "the logo over the 3D view";
+            }
     }
 
     CMainFrame* frame_ = nullptr;

@@ -8,6 +8,7 @@
 // stands in view; the position window shows every axis in every layout; a bar the user moved stays where he put it.
 // The same holds without a window manager, where a frame is the window itself. With WKAV_SCREENSHOTS naming a folder
 // the screen after the first start and after the fifth restart is drawn there.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -337,7 +338,8 @@ protected:
     }
     // The lathes' verification bar, shown: inside the client area, over no other window of the program and not over
     // the 3D view.
-    void ExpectVerifyClear()
+    // Program windows standing clear of the 3D view stay clear of it: making room for the bar moves none over it.
+    void ExpectVerifyClear(const std::vector<const QMdiSubWindow*>& clearOfCell)
     {
         const QRect verify = VerifyFrame();
         ASSERT_FALSE(verify.isEmpty()) << "the verification bar shows";
@@ -360,7 +362,23 @@ protected:
             EXPECT_FALSE(GlobalRect(window).intersects(verify))
                 << window->windowTitle().toStdString() << " at " << Text(GlobalRect(window)) << " under the bar";
             EXPECT_GE(window->width(), 300) << window->windowTitle().toStdString() << " squeezed beside the bar";
+            EXPECT_GE(window->height(), 150) << window->windowTitle().toStdString() << " squeezed above the bar";
+            const QMdiSubWindow* cell = frame_->GraphicFrame();
+            if (cell && cell->isVisible() && std::ranges::find(clearOfCell, window) != clearOfCell.end()) {
+                EXPECT_FALSE(window->geometry().intersects(cell->geometry()))
+                    << window->windowTitle().toStdString() << " at " << Text(GlobalRect(window))
+                    << " moved over the 3D view at " << Text(GlobalRect(cell));
+            }
         }
+    }
+    std::vector<const QMdiSubWindow*> ProgramWindowsClearOfCell() const
+    {
+        std::vector<const QMdiSubWindow*> clear;
+        const QMdiSubWindow* cell = frame_->GraphicFrame();
+        for (const QMdiSubWindow* window : frame_->Client()->subWindowList())
+            if (window != cell && window->isVisible() && cell && !window->geometry().intersects(cell->geometry()))
+                clear.push_back(window);
+        return clear;
     }
     // A Ctrl-drag of the user's ends with a bar's frame at a place of his own; the place.
     QRect MoveABar()
@@ -368,8 +386,10 @@ protected:
         CDockFloat* bar = nullptr;
         QRect place;
         if (Lathe()) {
+            const auto clearOfCell = ProgramWindowsClearOfCell();
+            EXPECT_FALSE(clearOfCell.empty()) << "a program window beside the 3D view";
             EXPECT_NO_FATAL_FAILURE(Run(cmd::ViewVerify));
-            ExpectVerifyClear();
+            ExpectVerifyClear(clearOfCell);
             Shoot("verify-shown");
             bar = frame_->DockingBar(CMainFrame::Docking::Verify);
             place = VerifyFrame().translated(-240, 0);

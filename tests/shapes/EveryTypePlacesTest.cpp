@@ -86,8 +86,11 @@ TEST_P(EveryType, IsMadeFromItsShapesWithThePartsItsKindMoves)
             if (row < 0) continue;
             const DeviceKind& kind = globals().deviceKinds[std::size_t(row)];
             if (!tagsChecked(mode, types[i], kind)) continue;
-            for (int tag : kind.partTags)
-                if (tag != 0) EXPECT_NE(object->findTagged(tag), nullptr) << "tag " << tag;
+            for (int tag : kind.partTags) {
+                if (tag != 0) {
+                    EXPECT_NE(object->findTagged(tag), nullptr) << "tag " << tag;
+                }
+            }
         }
     }
 }
@@ -102,7 +105,10 @@ TEST_P(EveryType, DevicesHaveTheirPlaces)
     std::ostringstream layout;
     layout << "[Objects]\nCount=" << places.size() << "\n";
     int n = 0;
-    for (const auto& [type, tags] : places) layout << "OB" << ++n << "=" << recordLine(n, type) << "\n";
+    for (const auto& [type, tags] : places) {
+        ++n;
+        layout << "OB" << n << "=" << recordLine(n, type) << "\n";
+    }
     writeFile(folder / "PLACES.3DC", layout.str());
     ASSERT_NE(open(GetParam(), "PLACES.3DC"), nullptr);
     n = 0;
