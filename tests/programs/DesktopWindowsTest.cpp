@@ -132,7 +132,8 @@ private:
 
 class DesktopWindows : public FirstStartFixture<> {
 protected:
-    DesktopWindows() : FirstStartFixture("desktopwindows") {}
+    // The main window stands where the program puts it, framed by the manager, as a user sees it.
+    DesktopWindows() : FirstStartFixture("desktopwindows") { fillScreen_ = false; }
 
     void Start()
     {
