@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include "shell/base/WindowFrame.h"
+
 std::filesystem::path HelpFolder(const std::filesystem::path& programFolder)
 {
     return programFolder / "help";
@@ -88,12 +90,8 @@ void CHelpWindow::PlaceOver(const QWidget* owner)
     // pixels in from the owner's left edge, as high as the owner, inside the screen's room even where the owner's
     // own title bar lies above the screen's edge. Before it shows, its frame is taken to be as thick as the owner's:
     // the same window manager draws both.
-    const QWidget* framed = isVisible() ? static_cast<const QWidget*>(this) : owner;
-    const QRect client = framed->geometry();
-    const QRect outside = framed->frameGeometry();
-    const QMargins frame(client.left() - outside.left(), client.top() - outside.top(),
-                         outside.right() - client.right(), outside.bottom() - client.bottom());
-    const QRect ownerOutside = owner->frameGeometry();
+    const QMargins frame = WindowFrameMargins(isVisible() ? *this : *owner);
+    const QRect ownerOutside = WindowFrameRect(*owner);
     QRect wanted(ownerOutside.left() + 200, ownerOutside.top(), std::max(200, ownerOutside.width() - 200),
                  ownerOutside.height());
     const QScreen* screen = owner->screen();

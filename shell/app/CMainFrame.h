@@ -125,8 +125,8 @@ public:
     // The lathes' verification bar, which their layouts do not place: a place the user moved it to stays (while it is
     // in the window); otherwise it stands under the program window beside the 3D window, or where the room is too
     // narrow for that in a column at its right (LatheVerifyPlace), and the program and 3D windows there make room for
-    // it while it shows. NoteLatheVerifyOwner tells at a start
-    // whether the place kept from the last run was the user's.
+    // it while it shows. NoteLatheVerifyOwner tells at a start whether the place kept from the last run was the
+    // user's.
     void KeepLatheVerifyClear();
     QRect LatheVerifyPlace() const;
     void NoteLatheVerifyOwner();

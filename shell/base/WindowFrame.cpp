@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <vector>
+
 #ifdef WKAV_HAVE_XKB
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -19,6 +21,27 @@ Display* XDisplayOfWindows()
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->display() : nullptr;
 }
+
+// A window's property of `items` 32-bit items of the given type; empty when the window has none such (a name no
+// client ever made an atom of is on no window).
+std::vector<long> Property32(Display* display, Window window, const char* name, Atom type, long items)
+{
+    std::vector<long> values;
+    const Atom property = XInternAtom(display, name, True);
+    if (property == None) return values;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, items, False, type, &actual, &format, &count, &after,
+                           &data) == Success &&
+        actual == type && format == 32 && count == static_cast<unsigned long>(items)) {
+        const long* v = reinterpret_cast<const long*>(data);
+        values.assign(v, v + count);
+    }
+    if (data) XFree(data);
+    return values;
+}
 #endif
 
 // Qt's own idea of the frame (right while nothing was shown again since it learned it).
@@ -34,19 +57,8 @@ QMargins QtFrameMargins(const QWidget& window)
 bool WindowManagerRuns()
 {
 #ifdef WKAV_HAVE_XKB
-    if (Display* display = XDisplayOfWindows()) {
-        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        const bool named = check != None &&
-                           XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                                              &type, &format, &count, &after, &data) == Success &&
-                           type == XA_WINDOW && count == 1;
-        if (data) XFree(data);
-        return named;
-    }
+    if (Display* display = XDisplayOfWindows())
+        return !Property32(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).empty();
 #endif
     return false;
 }
@@ -56,23 +68,12 @@ QMargins WindowFrameMargins(const QWidget& window)
     if (!window.isVisible() || !window.testAttribute(Qt::WA_WState_Created)) return {};
 #ifdef WKAV_HAVE_XKB
     if (Display* display = XDisplayOfWindows()) {
-        const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", True);
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
         // Left, right, top, bottom; the window manager empties them while the window is not framed.
-        if (extents != None &&
-            XGetWindowProperty(display, static_cast<Window>(window.winId()), extents, 0, 4, False, XA_CARDINAL, &type,
-                               &format, &count, &after, &data) == Success &&
-            type == XA_CARDINAL && format == 32 && count == 4) {
-            const long* v = reinterpret_cast<const long*>(data);
-            const QMargins margins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
-                                   static_cast<int>(v[3]));
-            XFree(data);
-            return margins;
-        }
-        if (data) XFree(data);
+        const std::vector<long> v =
+            Property32(display, static_cast<Window>(window.winId()), "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+        if (!v.empty())
+            return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                            static_cast<int>(v[3]));
     }
 #endif
     return QtFrameMargins(window);

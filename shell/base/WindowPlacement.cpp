@@ -59,4 +59,3 @@ void ApplyChildPlacement(QWidget* window, const WindowPlacement& p)
     else if (r.height() > 0)
         window->show();
 }
-

@@ -20,4 +20,3 @@ WindowPlacement PlacementOf(const QWidget* window);
 void ApplyPlacement(QWidget* window, const WindowPlacement& placement);
 // A child window put at the placement's rectangle (hidden, shown or maximised as it says, within its parent).
 void ApplyChildPlacement(QWidget* window, const WindowPlacement& placement);
-

@@ -76,7 +76,6 @@ void CFloatFrame::SetFrameAround(const QPoint& topLeft, const QSize& inside)
 
 void CFloatFrame::Apply()
 {
-    placing_ = true;
     const QMargins margins = FrameMargins();
     // Never smaller than what the child needs (a picture face whose keys stand at fixed places): where a window
     // manager's title bar is taller than the faces were drawn for, the frame grows rather than cut the face.
@@ -91,7 +90,6 @@ void CFloatFrame::Apply()
         setFixedSize(inside);
     }
     MoveWindowFrame(this, outer_.topLeft(), margins);
-    placing_ = false;
 }
 
 void CFloatFrame::Follow()
@@ -114,7 +112,7 @@ void CFloatFrame::Follow()
     // Moved or resized by the user (or kept elsewhere by the window manager): that is the frame's place now.
     const bool moved = now.topLeft() != outer_.topLeft();
     outer_ = now;
-    if (moved && !placing_) {
+    if (moved) {
         bar_->SetPlacedByUser(true);
         emit bar_->layoutChanged();
     }

@@ -66,7 +66,6 @@ private:
     QWidget* child_;
     bool resizable_;
     bool visible_ = false;
-    bool placing_ = false;
     QRect outer_;               // the frame's rectangle as placed or last seen
     mutable QMargins margins_;  // its own frame as the window manager last drew it
     bool pending_ = false;      // outer_ waits to be seen on the screen

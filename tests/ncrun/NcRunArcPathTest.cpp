@@ -98,8 +98,8 @@ Row GeneratedRow(bool mm)
         // By radius: never a full circle, nor near a half one, where a radius leaves the centre uncertain.
         const bool byRadius = n % 3 == 2 && sweep < 150;
         const Point centre{uniform(-8, 8), uniform(-8, 8), uniform(-8, 8)};
-        const int first = plane == 1 ? 2 : plane == 2 ? 1 : 0, second = plane == 1 ? 0 : plane == 2 ? 2 : 1,
-                  third = 3 - first - second;
+        const arc_path::PlaneAxes axes = arc_path::AxesOf(plane);
+        const int first = axes.first, second = axes.second, third = axes.third;
         auto on = [&](double degrees) {
             Point p = centre;
             p[static_cast<size_t>(first)] += radius * std::cos(degrees * kDegree);
@@ -119,12 +119,7 @@ Row GeneratedRow(bool mm)
             line += std::string(" ") + "XYZ"[axis];
             to[static_cast<size_t>(axis)] = Rounded(to[static_cast<size_t>(axis)] * unit, decimals, line) / unit;
         }
-        ArcLine arc;
-        arc.plane = plane;
-        arc.clockwise = clockwise;
-        arc.start = from;
-        arc.end = to;
-        arc.centre = centre;
+        ArcLine arc = Arc({}, plane, clockwise, from, to, centre, 0);
         if (byRadius) {
             line += " R";
             Rounded(radius * unit, decimals, line);

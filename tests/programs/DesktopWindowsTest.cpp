@@ -13,7 +13,6 @@
 #include <QScreen>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -31,6 +30,7 @@
 #include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIds.h"
 #include "tests/programs/FirstStartFixture.h"
+#include "tests/support/SpawnProgram.h"
 #include "tests/support/XDisplayApp.h"
 
 // Xlib last: its macros (Bool, None, Status) would break the headers above.
@@ -40,8 +40,6 @@
 #undef Bool
 #undef Status
 #undef None
-
-extern char** environ;
 
 namespace {
 
@@ -150,23 +148,13 @@ protected:
     pid_t StartAgain()
     {
         const std::string path = (std::filesystem::path(WKAV_BINARY_DIR) / "apps" / "zormill").string();
-        std::vector<std::string> words = {path, "-MT"};
-        std::vector<std::string> settings;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0) settings.push_back(entry);
-        }
+        std::vector<std::string> settings = EnvironmentWithout({"HOME=", "XDG_"});
         settings.push_back("HOME=" + (root_ / "home").string());
         settings.push_back("XDG_DATA_HOME=" + env_.roots.userData.string());
         settings.push_back("XDG_DOCUMENTS_DIR=" + env_.roots.userDocuments.string());
         settings.push_back("XDG_RUNTIME_DIR=" + env_.runtimeFolder.string());
-        std::vector<char*> argv, envp;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        for (std::string& v : settings) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return 0;
+        const pid_t pid = SpawnProgram({path, "-MT"}, settings);
+        if (pid == 0) return 0;
         second_ = pid;
         return pid;
     }

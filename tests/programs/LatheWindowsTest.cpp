@@ -19,7 +19,6 @@
 
 #include <deque>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,22 +35,11 @@
 #include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
 #include "tests/programs/FirstStartFixture.h"
+#include "tests/support/ScreenRects.h"
 
 namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("lathewindows_tests"));
-
-std::string Text(const QRect& r)
-{
-    std::ostringstream out;
-    out << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
-    return out.str();
-}
-
-QRect GlobalRect(const QWidget* w)
-{
-    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-}
 
 class LatheWindows : public FirstStartFixture<::testing::TestWithParam<ProgramId>> {
 protected:

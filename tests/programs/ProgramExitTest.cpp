@@ -9,7 +9,6 @@
 //   emulated motion card stands in for the machine's).
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "platform/Profile.h"
+#include "tests/support/SpawnProgram.h"
 
 // Xlib last: its macros (Bool, None, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -35,8 +35,6 @@
 #include "tests/support/XWindowProperties.h"
 #undef Bool
 #undef Status
-
-extern char** environ;
 
 namespace {
 
@@ -267,24 +265,13 @@ protected:
         const std::string path = (std::filesystem::path(WKAV_BINARY_DIR) / "apps" / GetParam().file).string();
         std::vector<std::string> words = {path};
         words.insert(words.end(), options.begin(), options.end());
-        std::vector<std::string> settings;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0 || entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
-                continue;
-            settings.push_back(entry);
-        }
+        std::vector<std::string> settings = EnvironmentWithout({"HOME=", "XDG_", "QT_QPA_PLATFORM="});
         settings.push_back("HOME=" + (root_ / "home").string());
         settings.push_back("XDG_RUNTIME_DIR=" + (root_ / "run").string());
         settings.push_back("QT_QPA_PLATFORM=xcb");
         settings.push_back("WKAV_EMULATED_CARD=1");
-        std::vector<char*> argv, envp;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        for (std::string& s : settings) envp.push_back(s.data());
-        envp.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return 0;
+        const pid_t pid = SpawnProgram(words, settings);
+        if (pid == 0) return 0;
         started_.push_back(pid);
         return pid;
     }

@@ -28,6 +28,7 @@
 #include "shell/base/CommandIds.h"
 #include "shell/settings/CDlgRestore.h"
 #include "tests/programs/FirstStartFixture.h"
+#include "tests/programs/RestartRequests.h"
 
 namespace {
 
@@ -39,58 +40,6 @@ struct RestartCase {
     bool simulationAfter;
 };
 void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
-
-// The turret switched on in the lathe's Setup Tool Turret, whichever of the two dialogs the lathe shows.
-void SwitchTurret(CWKAV32App& app)
-{
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&watcher] {
-        QWidget* modal = QApplication::activeModalWidget();
-        TurretSetupDialogBase* dialog = qobject_cast<CDlgSetupTT2*>(modal);
-        if (!dialog) dialog = qobject_cast<CDlgSetupTT*>(modal);
-        if (!dialog) return;
-        watcher.stop();
-        QPointer<TurretSetupDialogBase> guard(dialog);
-        QMetaObject::invokeMethod(qApp, [guard] {
-            if (!guard) return;
-            guard->EnableBox()->click();
-            guard->accept();
-        }, Qt::QueuedConnection);
-    });
-    watcher.start(10);
-    app.MainFrame()->Commands().UpdateAll();
-    app.MainFrame()->Commands().Execute(cmd::SetupTurret);
-}
-
-void SwitchToolChanger(CWKAV32App& app)
-{
-    auto& showModal = SetupDialogShowModal();
-    const auto before = showModal;
-    showModal = [](QDialog& d) {
-        if (!qobject_cast<CDlgSetupATC*>(&d)) return int(QDialog::Rejected);
-        d.show();
-        d.findChild<QCheckBox*>()->click();
-        d.findChild<QPushButton*>("1")->click();
-        return d.result();
-    };
-    app.MainFrame()->Commands().UpdateAll();
-    app.MainFrame()->Commands().Execute(cmd::SetupAtc);
-    showModal = before;
-}
-
-void OpenWorkspace(CWKAV32App& app)
-{
-    const std::filesystem::path file = app.DataFolder() / "Lesson.wsp";
-    app.askWorkspace = [file](bool, std::string& path, std::string& description) {
-        path = file.string();
-        description = "Lesson";
-        return true;
-    };
-    app.MainFrame()->Commands().UpdateAll();
-    app.MainFrame()->Commands().Execute(cmd::SaveWorkspace);
-    app.MainFrame()->Commands().UpdateAll();
-    app.MainFrame()->Commands().Execute(cmd::OpenWorkspace);
-}
 
 void Mode(CWKAV32App& app, int command)
 {

@@ -8,7 +8,6 @@
 // stands in view; the position window shows every axis in every layout; a bar the user moved stays where he put it.
 // The same holds without a window manager, where a frame is the window itself. With WKAV_SCREENSHOTS naming a folder
 // the screen after the first start and after the fifth restart is drawn there.
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -23,6 +22,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,23 +45,13 @@
 #include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
 #include "tests/programs/FirstStartFixture.h"
+#include "tests/support/ScreenRects.h"
+#include "tests/programs/RestartRequests.h"
 #include "tests/support/TextFit.h"
 
 namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("windowrestart_tests"));
-
-std::string Text(const QRect& r)
-{
-    std::ostringstream out;
-    out << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
-    return out.str();
-}
-
-QRect GlobalRect(const QWidget* w)
-{
-    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-}
 
 const char* const kDockingNames[] = {"Position", "Jog", "Verify", "Panel", "Info"};
 
@@ -204,53 +194,6 @@ protected:
         frame_->Commands().UpdateAll();
         ASSERT_TRUE(frame_->Commands().Execute(command)) << command;
         Settle();
-    }
-
-    // The restarts a user asks for.
-    void SwitchChanger()
-    {
-        if (Lathe()) {
-            auto* watcher = new QTimer(frame_);
-            QObject::connect(watcher, &QTimer::timeout, [watcher] {
-                QWidget* modal = QApplication::activeModalWidget();
-                TurretSetupDialogBase* dialog = qobject_cast<CDlgSetupTT2*>(modal);
-                if (!dialog) dialog = qobject_cast<CDlgSetupTT*>(modal);
-                if (!dialog) return;
-                watcher->stop();
-                QPointer<TurretSetupDialogBase> guard(dialog);
-                QMetaObject::invokeMethod(qApp, [guard] {
-                    if (!guard) return;
-                    guard->EnableBox()->click();
-                    guard->accept();
-                }, Qt::QueuedConnection);
-            });
-            watcher->start(10);
-            frame_->Commands().UpdateAll();
-            frame_->Commands().Execute(cmd::SetupTurret);
-            return;
-        }
-        SetupDialogShowModal() = [](QDialog& d) {
-            if (!qobject_cast<CDlgSetupATC*>(&d)) return int(QDialog::Rejected);
-            d.show();
-            d.findChild<QCheckBox*>()->click();
-            d.findChild<QPushButton*>("1")->click();
-            return d.result();
-        };
-        frame_->Commands().UpdateAll();
-        frame_->Commands().Execute(cmd::SetupAtc);
-    }
-    void OpenWorkspace()
-    {
-        const std::filesystem::path file = app_->DataFolder() / "Lesson.wsp";
-        app_->askWorkspace = [file](bool, std::string& path, std::string& description) {
-            path = file.string();
-            description = "Lesson";
-            return true;
-        };
-        frame_->Commands().UpdateAll();
-        frame_->Commands().Execute(cmd::SaveWorkspace);
-        frame_->Commands().UpdateAll();
-        frame_->Commands().Execute(cmd::OpenWorkspace);
     }
 
     // Under a screen layout of the Window menu: each floating bar's frame is the layout's rectangle, its face
@@ -452,7 +395,7 @@ TEST_P(WindowRestart, EveryWindowComesBackWhereItWasOverFiveRestarts)
     // none, is switched to Simulation.
     saved = PlacesOf(*frame_);
     if (HasToolChanger()) {
-        ASSERT_NO_FATAL_FAILURE(Restart([this] { SwitchChanger(); }));
+        ASSERT_NO_FATAL_FAILURE(Restart([this] { Lathe() ? SwitchTurret(*app_) : SwitchToolChanger(*app_); }));
         changerOn_ = true;
     } else {
         ASSERT_NO_FATAL_FAILURE(Restart([this] {
@@ -470,7 +413,7 @@ TEST_P(WindowRestart, EveryWindowComesBackWhereItWasOverFiveRestarts)
 
     // 3. Open Workspace.
     saved = PlacesOf(*frame_);
-    ASSERT_NO_FATAL_FAILURE(Restart([this] { OpenWorkspace(); }));
+    ASSERT_NO_FATAL_FAILURE(Restart([this] { OpenWorkspace(*app_); }));
     EXPECT_EQ(Differences(saved, PlacesOf(*frame_)), "") << "after Open Workspace";
     ExpectSound("restart 3");
 

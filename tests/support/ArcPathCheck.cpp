@@ -18,18 +18,6 @@ namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-// The plane's first, second and third axis in the points' order.
-struct PlaneAxes {
-  int first, second, third;
-};
-PlaneAxes AxesOf(int plane) {
-  switch (plane) {
-    case 1: return {2, 0, 1};
-    case 2: return {1, 2, 0};
-    default: return {0, 1, 2};
-  }
-}
-
 // The stream's plane codes name the same planes; their axis bits, lowest axis first.
 unsigned PlaneBits(int plane) { return plane == 1 ? 0x5u : plane == 2 ? 0x6u : 0x3u; }
 
@@ -420,6 +408,14 @@ bool ReadMillRecording(const std::string& file, const Point& start, std::vector<
 bool ReadLatheRecording(const std::string& file, const Point& start, std::vector<PathPoint>& path,
                         std::string& error) {
   return ReadRecording(file, start, true, path, error);
+}
+
+PlaneAxes AxesOf(int plane) {
+  switch (plane) {
+    case 1: return {2, 0, 1};
+    case 2: return {1, 2, 0};
+    default: return {0, 1, 2};
+  }
 }
 
 double SweepOf(const ArcLine& arc) {

@@ -42,6 +42,12 @@ struct ArcLine {
   bool radiusFree = false;  // under cutter compensation: any circle about the centre, one radius throughout
 };
 
+// The plane's first, second and third axis in the points' order (G17, G18, G19).
+struct PlaneAxes {
+  int first, second, third;
+};
+PlaneAxes AxesOf(int plane);
+
 // The sweep of an arc from its points: a full turn when start and end meet in the plane.
 double SweepOf(const ArcLine& arc);
 

@@ -43,12 +43,6 @@ struct MachineTolerance : ::testing::Test {
     double before = 0;
 };
 
-// The plane's first, second and third axis (G17, G18, G19).
-struct Axes {
-    int first, second, third;
-};
-Axes AxesOf(int plane) { return plane == 1 ? Axes{2, 0, 1} : plane == 2 ? Axes{1, 2, 0} : Axes{0, 1, 2}; }
-
 struct Generated {
     std::string name;
     ArcLine line;
@@ -98,7 +92,7 @@ std::vector<PathPoint> Cut(const Generated& g)
 Generated Make(const std::string& name, int plane, bool clockwise, double radius, double startDegrees,
                double sweepDegrees, double travel, double resolution = -1, Point centre = {0.3, -0.7, 0.2})
 {
-    const Axes a = AxesOf(plane);
+    const arc_path::PlaneAxes a = arc_path::AxesOf(plane);
     Generated g;
     g.name = name;
     g.resolution = resolution;

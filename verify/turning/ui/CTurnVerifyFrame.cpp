@@ -27,8 +27,8 @@ CTurnVerifyFrame* g_turnFrame = nullptr;
 void KeepClearOfBars(CTurnVerifyFrame& frame) {
   QMainWindow* main = frame.MainFrame();
   if (frame.IsDocked() || !main || !main->centralWidget()) return;
-  // The lathe's main window keeps it where it keeps it after a layout: a place of its own, or the column under the
-  // jog bar.
+  // The lathe's main window keeps it where it keeps it after a layout: the user's place, or its own beside the
+  // program windows.
   if (auto* shellFrame = qobject_cast<CMainFrame*>(main)) {
     shellFrame->KeepLatheVerifyClear();
     return;
