@@ -113,6 +113,11 @@ std::optional<QRect> CMainFrame::FloatingOuter(Docking which) const
     return frame->OuterRect();
 }
 
+namespace {
+constexpr int kReadableWidth = 360;   // a program window's lines and its title stay readable
+constexpr int kReadableHeight = 160;  // and a few of its lines above a bar that takes its lower part
+}  // namespace
+
 QRect CMainFrame::LatheVerifyPlace() const
 {
     const CDockFloat* verify = DockingBar(Docking::Verify);
@@ -120,29 +125,28 @@ QRect CMainFrame::LatheVerifyPlace() const
     const auto position = FloatingOuter(Docking::Position);
     const auto panel = FloatingOuter(Docking::Panel);
     if (!position || !panel || panel->top() <= position->top()) return {};
-    // A column at the right of the program windows' room, beside the position window's column and above the bottom
-    // row, as wide as the verification window is of its own: the program windows make room for it.
     const CFloatFrame* floating = verify->FloatingFrame();
     const QMargins frame = floating ? floating->FrameMargins() : CFloatFrame::ExpectedFrame(this);
-    const QSize own = verify->Child()->sizeHint().expandedTo(floating ? floating->NeededSize() : QSize());
+    const QSize least =
+        (floating ? floating->NeededSize() : verify->Child()->minimumSizeHint()).grownBy(frame);
+    const int top = position->top(), height = panel->top() - position->top();
+    // Beside a 3D window (Run And Edit), the lower half of the program windows' room, under the program window, as
+    // the mills' layouts put their verification window under the program: nothing then stands over the program or
+    // the 3D view. The room must take the bar at its least and leave the program window a few lines.
+    if (const QMdiSubWindow* cell = GraphicFrame();
+        cell && cell->isVisible() && !cell->isMaximized() && !cell->isMinimized()) {
+        const QRect at(client_->viewport()->mapToGlobal(cell->geometry().topLeft()), cell->size());
+        const int left = at.right() + 1, upper = height / 2;
+        if (at.bottom() >= top && at.top() < top + upper && position->left() - left >= least.width() &&
+            height - upper >= least.height() && upper >= kReadableHeight)
+            return QRect(left, top + upper, position->left() - left, height - upper);
+    }
+    // Otherwise a column at the right of the program windows' room, beside the position window's column and above the
+    // bottom row, as wide as the verification window is of its own: the program windows make room for it.
+    const QSize own = verify->Child()->sizeHint().expandedTo(least.shrunkBy(frame));
     const int width = own.width() + frame.left() + frame.right();
-    const QRect column(position->left() - width, position->top(), width, panel->top() - position->top());
-    // Beside a 3D window that leaves the program windows' room at least as wide as the bar (Run And Edit), the bar
-    // takes the lower half of that room instead, under the program window, as the mills' layouts put their
-    // verification window under the program: nothing then stands over the program or the 3D view.
-    const QMdiSubWindow* cell = GraphicFrame();
-    if (!cell || !cell->isVisible() || cell->isMaximized() || cell->isMinimized()) return column;
-    const QRect at(client_->viewport()->mapToGlobal(cell->geometry().topLeft()), cell->size());
-    const int left = at.right() + 1;
-    if (position->left() - left < width || at.bottom() < column.top() || at.top() > column.center().y()) return column;
-    const int upper = column.height() / 2;
-    return QRect(left, column.top() + upper, position->left() - left, column.height() - upper);
+    return QRect(position->left() - width, top, width, height);
 }
-
-namespace {
-constexpr int kReadableWidth = 360;   // a program window's lines and its title stay readable
-constexpr int kReadableHeight = 160;  // and a few of its lines above a bar that takes its lower part
-}  // namespace
 
 void CMainFrame::KeepProgramWindowsBeside(const QRect& bar)
 {
@@ -150,24 +154,26 @@ void CMainFrame::KeepProgramWindowsBeside(const QRect& bar)
     // one, the Graphic screen's 3D window, stays as it is).
     QWidget* viewport = client_->viewport();
     const QRect place(viewport->mapFromGlobal(bar.topLeft()), bar.size());
+    const QRect strip = GraphicBarStrip();
     for (QMdiSubWindow* window : client_->subWindowList()) {
         if (!window->isVisible() || window->isMaximized() || window->isMinimized()) continue;
         const QRect at = window->geometry();
         if (!at.intersects(place)) continue;
-        // A bar as wide as the window takes its lower part: the window ends above it, keeping a few lines.
-        if (window != GraphicFrame() && place.left() <= at.left() && place.right() >= at.right()) {
+        // A bar as wide as the window, below enough of it, takes its lower part: the window ends above it, keeping a
+        // few lines.
+        if (window != GraphicFrame() && place.left() <= at.left() && place.right() >= at.right() &&
+            place.top() >= kReadableHeight) {
             const int bottom = place.top() - 1;
-            window->setGeometry(QRect(QPoint(at.left(), std::max(0, std::min(at.top(), bottom + 1 - kReadableHeight))),
-                                      QPoint(at.right(), bottom)));
+            window->setGeometry(
+                QRect(QPoint(at.left(), std::min(at.top(), bottom + 1 - kReadableHeight)), QPoint(at.right(), bottom)));
             continue;
         }
-        if (at.left() >= place.left()) continue;
-        // A window that would be left too narrow to read moves to the left instead, keeping a readable width.
+        // Otherwise the window ends left of the bar; one that would be left too narrow to read moves to the left,
+        // keeping a readable width.
         const int readable = std::min(at.width(), std::max(kReadableWidth, window->minimumSizeHint().width()));
         const int left = std::max(0, std::min(at.left(), place.left() - readable));
         QRect next(QPoint(left, at.top()), QPoint(place.left() - 1, at.bottom()));
         // Moved over the 3D window, it keeps off that window's tool bar, as a program window placed there does.
-        const QRect strip = GraphicBarStrip();
         if (window != GraphicFrame() && !strip.isNull() && next.intersects(strip) && next.bottom() > strip.bottom())
             next.setTop(strip.bottom() + 1);
         window->setGeometry(next);
