@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kRows = 6;
 constexpr std::uint8_t kSpans[kRows] = {1, 1, 1, 1, 1, 3};
-constexpr double kInfoMinPoints = 8.0;
+constexpr double kInfoMinPoints = 7.0;
 constexpr double kInfoMaxPoints = 14.0;
 // The widest text each cell may have to hold.
 const char* const kWidestValues[8] = {"20", "8.8888", "*RAPID*", "88888.8", "*888", "Work", "888888", "888888"};

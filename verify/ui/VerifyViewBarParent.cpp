@@ -31,8 +31,8 @@ bool VerifyViewBarParent::CreateWithButtons(const std::vector<int>& ids, const s
   LoadButtons(actions);
   ButtonBar()->setIconSize(QSize(iconSize, iconSize));
   // The screen layouts give the window the operator panel's column (about 200 pixels) or a bottom row of 142
-  // pixels on a 1024 x 768 screen: asking for more would push it over the docked position window or the status
-  // bar. Buttons that do not fit go behind the bar's extension arrow.
+  // pixels on a 1024 x 768 screen, a window manager's title bar included: asking for more would push it over the
+  // docked position window or the status bar. Buttons that do not fit go behind the bar's extension arrow.
   setMinimumSize(kMinimumWidth, BarHeight() + kMinimumViewHeight);
   return true;
 }

@@ -19,7 +19,7 @@ class VerifyViewBarParent : public CWndBtnBarChild {
   QSize sizeHint() const override;
   // The smallest the window goes: the screen layouts' right-hand column, and their bottom row below the bar.
   static constexpr int kMinimumWidth = 180;
-  static constexpr int kMinimumViewHeight = 100;
+  static constexpr int kMinimumViewHeight = 90;
 
  protected:
   VerifyViewBarParent(VerifyEnvironment environment, CommandTable& commands, QWidget* parent);
