@@ -5,13 +5,13 @@
 #include <new>
 
 #include "core/base/GeomLib.h"
+#include "verify/ArcSweep.h"
 
 namespace {
 
 constexpr double kArcStep = 0.0174532925199433;  // one degree
 // Up to this many pixel steps a way is cut step by step; a longer one by the bands its outline's edges sweep.
 constexpr long kStepsCutSingly = 4;
-constexpr double kTwoPi = 6.283185307179586;
 
 CTurnSolidPlayer::SetupSheet& Sheet() {
   static CTurnSolidPlayer::SetupSheet sheet;
@@ -570,18 +570,9 @@ int CTurnSolidPlayer::LineTo(WorldPoint target, bool chord) {
 std::vector<WorldPoint> TurnArcPoints(WorldPoint start, const double centre[2], WorldPoint end,
                                       bool counterclockwise) {
   const WorldPoint c{start.x + centre[0], start.y + centre[1]};
-  double a = std::atan2(-centre[1], -centre[0]);
-  double b = std::atan2(end.y - c.y, end.x - c.x);
-  if (a < 0) a += kTwoPi;
-  if (b < 0) b += kTwoPi;
-  double s = b - a;
-  if (std::fabs(s) <= GetTolerance()) {
-    s = counterclockwise ? kTwoPi : -kTwoPi;
-  } else if (!counterclockwise) {
-    s = b > a ? kTwoPi - s : -s;
-  } else if (b < a) {
-    s += kTwoPi;
-  }
+  const double from[2] = {start.x, start.y}, round[2] = {c.x, c.y}, to[2] = {end.x, end.y};
+  const double sweep = ArcSweep(from, round, to, counterclockwise);
+  const double s = counterclockwise ? sweep : -sweep;
   const double step = counterclockwise ? kArcStep : -kArcStep;
   const long k = static_cast<long>(std::ceil(std::fabs(s / step)));
   const double cs = std::cos(step), sn = std::sin(step);

@@ -6,6 +6,7 @@
 #include "core/base/BlockPool.h"
 #include "core/base/CommandBlock.h"
 #include "core/base/GeomLib.h"
+#include "tests/support/ProgramTolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,6 @@
 #include <vector>
 
 namespace {
-
-// The process's tolerance as the control programs set it, for one test.
-struct ProgramTolerance {
-    ProgramTolerance() { SetTolerance(kDefaultTolerance); }
-    ~ProgramTolerance() { SetTolerance(kInitialTolerance); }
-};
 
 struct Move {
     std::vector<double> start;  // X Y Z as programmed

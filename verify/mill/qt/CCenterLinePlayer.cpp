@@ -6,19 +6,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "verify/ArcSweep.h"
 #include "verify/mill/qt/CenterLinePicture.h"
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kChordAngle = 10 * std::numbers::pi / 180;
 
 double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
-
-double IntoTurn(double angle) {
-  angle = std::fmod(angle, kTwoPi);
-  return angle < 0 ? angle + kTwoPi : angle;
-}
 
 int ToPixel(double v) {
   if (!std::isfinite(v)) return 0;
@@ -188,18 +183,8 @@ int CCenterLinePlayer::Arc(const double end[3], const double offset[3], int, int
   double centre[3] = {tool_[0], tool_[1], tool_[2]};
   centre[a] += offset[a];
   centre[b] += offset[b];
-  const double start = IntoTurn(std::atan2(-offset[b], -offset[a]));
-  const double stop = IntoTurn(std::atan2(end[b] - centre[b], end[a] - centre[a]));
-  double sweep;
-  if (std::fabs(stop - start) <= GetTolerance()) {
-    sweep = kTwoPi;
-  } else if (direction == 1) {
-    sweep = stop - start;
-    if (sweep < 0) sweep += kTwoPi;
-  } else {
-    sweep = start - stop;
-    if (sweep < 0) sweep += kTwoPi;
-  }
+  const double from[2] = {tool_[a], tool_[b]}, round[2] = {centre[a], centre[b]}, to[2] = {end[a], end[b]};
+  const double sweep = ArcSweep(from, round, to, direction == 1);
   const double step = direction == 1 ? kChordAngle : -kChordAngle;
   // A sweep of a whole number of chords stays that number despite rounding.
   const int n = static_cast<int>(std::ceil(sweep / kChordAngle - 1e-9));

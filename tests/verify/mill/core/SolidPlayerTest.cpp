@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ProgramTolerance.h"
 #include "verify/mill/CSolidPlayer.h"
 #include "verify/mill/CVerifyWindow.h"
 #include "verify/mill/SolidEngine.h"
@@ -178,7 +179,12 @@ TEST_F(SolidPlayerTest, ArcLinesAndHowTheyAreSplit) {
       // A full circle in ZX from the bottom: cut at both crossings.
       {"full circle ZX", {0, 3, -1}, {0, 3, -1}, {0, 0, 1}, 1, 1,
        {"7183 0 3 0 -1 3 0", "7183 0 3 0 1 3 0", "7183 0 3 0 0 3 -1"}},
+      // A thousandth of an inch of a circle of radius 20 (arc-fitted programs hold such arcs): its directions lie
+      // closer than the tolerance, its ends do not; one line, no circle.
+      {"a hair of a large ZX circle", {20, 0, 0}, {20 * std::cos(5e-5), 0, 20 * std::sin(5e-5)}, {-20, 0, 0}, 1, 0,
+       {"7182 0 0 0 20 0 0.001"}},
   };
+  const ProgramTolerance tolerance;
   for (const Case& c : cases) {
     CSolidPlayer player(folder);
     ASSERT_EQ(ResetPlayer(player), 1);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "PlayerFixtures.h"
+#include "tests/support/ProgramTolerance.h"
 
 namespace {
 
@@ -167,6 +168,22 @@ TEST(VerifyCenterLine, ArcsAreDrawnAsChordsOfAtMostTenDegrees) {
       EXPECT_NEAR(std::hypot(l.to.x() - centre.x(), l.to.y() - centre.y()), 10.0, 1.5) << c.what;
     EXPECT_EQ(chords.back().to, rp.player.WindowPosition(end)) << c.what;
     EXPECT_EQ(chords.front().from, rp.player.WindowPosition(start)) << c.what;
+  }
+}
+
+TEST(VerifyCenterLine, AHairOfALargeCircleIsOneChord) {
+  // A thousandth of an inch of a circle of radius 20: its directions lie closer than the tolerance, its ends do
+  // not. One chord its own way; the other way round it is the rest of the circle.
+  const ProgramTolerance tolerance;
+  for (const auto& [direction, chords] : {std::pair{1, 1u}, std::pair{0, 36u}}) {
+    RecordedPlayer rp(TopView());
+    rp.Reset();
+    const double start[3] = {20, 0, 0}, offset[3] = {-20, 0, 0};
+    const double end[3] = {20 * std::cos(5e-5), 20 * std::sin(5e-5), 0};
+    rp.player.SetPosition(start, 7);
+    rp.lines.clear();
+    ASSERT_EQ(rp.player.Arc(end, offset, 3, 0, direction), 1);
+    EXPECT_EQ(rp.FeedLines().size(), chords) << direction;
   }
 }
 

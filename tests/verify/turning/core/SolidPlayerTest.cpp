@@ -11,6 +11,7 @@
 #include "TurnTestSupport.h"
 #include "platform/Profile.h"
 #include "core/testing/RecordingOperator.h"
+#include "tests/support/ProgramTolerance.h"
 #include "verify/turning/CTurnSolidPlayer.h"
 
 namespace {
@@ -148,6 +149,13 @@ TEST_F(SolidPlayer, ArcsAreDrawnInOneDegreeChords) {
   // Half a degree is one line, without a chord.
   const double half = 0.5 * M_PI / 180;
   EXPECT_EQ(TurnArcPoints({1, 0}, centre, {std::cos(half), std::sin(half)}, true).size(), 1u);
+  // A thousandth of an inch of a circle of radius 20: its directions lie closer than the tolerance, its ends do
+  // not. One line its own way; the other way round it is the rest of the circle.
+  const ProgramTolerance tolerance;
+  const double large[2] = {-20, 0};
+  const WorldPoint hair{20 * std::cos(5e-5), 20 * std::sin(5e-5)};
+  EXPECT_EQ(TurnArcPoints({20, 0}, large, hair, true).size(), 1u);
+  EXPECT_EQ(TurnArcPoints({20, 0}, large, hair, false).size(), 360u);
   // A quarter turn clockwise from 90 to 0 degrees passes 45 degrees on the circle.
   const double down[2] = {0, -1};
   const std::vector<WorldPoint> quarter = TurnArcPoints({0, 1}, down, {1, 0}, false);
