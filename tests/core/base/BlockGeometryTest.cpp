@@ -1,5 +1,6 @@
 #include "core/base/BlockPool.h"
 #include "core/base/GeomLib.h"
+#include "tests/support/ProgramTolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,9 @@ constexpr double kPi = std::numbers::pi;
 // Blocks are built with the start-up tolerance (0.0003, threshold 0.003) in force.
 class BlockGeometryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        FreeBlockPool();
-        savedTolerance = GetTolerance();
-        savedNearZero = GetNearZero();
-        SetTolerance(kDefaultTolerance);
-        SetToleranceFactor(10);
-    }
-    void TearDown() override
-    {
-        FreeBlockPool();
-        SetTolerance(savedTolerance);
-        SetToleranceFactor(savedNearZero / savedTolerance);
-    }
-    double savedTolerance = 0, savedNearZero = 0;
+    void SetUp() override { FreeBlockPool(); }
+    void TearDown() override { FreeBlockPool(); }
+    const ProgramTolerance tolerance;
 };
 
 AxisVector Target(double x, double y, double z = 0, unsigned mask = 0x7, int kind = CoordAbsolute)

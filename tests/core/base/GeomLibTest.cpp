@@ -1,4 +1,5 @@
 #include "core/base/GeomLib.h"
+#include "tests/support/ProgramTolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,7 @@ namespace {
 // Runs with the start-up settings (tolerance 0.0003, threshold 0.003) and puts the previous ones back.
 class GeomLibTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        savedTolerance = GetTolerance();
-        savedNearZero = GetNearZero();
-        SetTolerance(kDefaultTolerance);
-        SetToleranceFactor(10);
-    }
-    void TearDown() override
-    {
-        SetTolerance(savedTolerance);
-        SetToleranceFactor(savedNearZero / savedTolerance);
-    }
-    double savedTolerance = 0, savedNearZero = 0;
+    const ProgramTolerance tolerance;
 };
 
 TEST(GeomLibStartUp, ToleranceBeforeStartUpAndItsClamp)

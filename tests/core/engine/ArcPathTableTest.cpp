@@ -8,6 +8,7 @@
 #include "core/engine/ArcExpansion.h"
 
 #include "tests/support/ArcPathCheck.h"
+#include "tests/support/ProgramTolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +30,7 @@ constexpr double kMinDist = 0.0001;
 
 // The machine's tolerance and near-zero threshold, as a program's start-up sets them.
 struct MachineTolerance : ::testing::Test {
-    void SetUp() override
-    {
-        before = GetTolerance();
-        SetTolerance(kDefaultTolerance);
-        SetToleranceFactor(10);
-    }
-    void TearDown() override
-    {
-        SetTolerance(before);
-        SetToleranceFactor(kInitialNearZero / kInitialTolerance);
-    }
-    double before = 0;
+    const ProgramTolerance tolerance;
 };
 
 struct Generated {

@@ -14,6 +14,7 @@
 #include "core/engine/ExecutorServices.h"
 #include "core/language/InterpreterState.h"
 #include "core/language/ParseState.h"
+#include "tests/support/ProgramTolerance.h"
 
 namespace {
 
@@ -557,8 +558,7 @@ TEST(BlockExecutorRoutines, ArcCentreFromRadius)
 // A small arc keeps its centre off the chord, a large half circle whose R is a little short is no error.
 TEST(BlockExecutorRoutines, ArcCentreFromRadiusComparesLengths)
 {
-  const double before = GetTolerance();
-  SetTolerance(kDefaultTolerance);
+  const ProgramTolerance tolerance;
   struct Case {
     double r, endA, endB;
     int result;
@@ -582,7 +582,6 @@ TEST(BlockExecutorRoutines, ArcCentreFromRadiusComparesLengths)
     EXPECT_NEAR(centre.values[0], c.endA / 2 - c.h * c.endB / length, 1e-9);
     EXPECT_NEAR(centre.values[1], c.endB / 2 + c.h * c.endA / length, 1e-9);
   }
-  SetTolerance(before);
 }
 
 }  // namespace
