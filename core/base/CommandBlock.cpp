@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace {
 
@@ -88,16 +87,7 @@ double ArcLength(const ArcData& arc, int kind)
     Vec2 c = ArcCentre(arc, a, b);
     Vec2 s{arc.start[a] - c.x, arc.start[b] - c.y};
     Vec2 e{arc.target.values[a] - c.x, arc.target.values[b] - c.y};
-    double radius = Vec2Length(&s);
-    double sweep;
-    if (Vec2Distance(&s, &e) <= GetTolerance()) {
-        sweep = (2 * std::numbers::pi);  // start and end coincide: a full circle either way
-    } else {
-        double ccw = std::atan2(s.x * e.y - s.y * e.x, s.x * e.x + s.y * e.y);
-        if (ccw < 0) ccw += (2 * std::numbers::pi);
-        sweep = (kind == BlockArcCw && ccw > 0) ? (2 * std::numbers::pi) - ccw : ccw;
-    }
-    return std::fabs(radius * sweep);
+    return std::fabs(Vec2Length(&s) * ArcSweep(&s, &e, kind != BlockArcCw));
 }
 
 }  // namespace

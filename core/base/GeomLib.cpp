@@ -83,6 +83,15 @@ double Vec2CosBetween(const Vec2* a, const Vec2* b)
 
 double Vec2AngleBetween(const Vec2* a, const Vec2* b) { return VectorAngle(Vec2SinBetween(a, b), Vec2CosBetween(a, b)); }
 
+double ArcSweep(const Vec2* start, const Vec2* end, bool counterclockwise)
+{
+    constexpr double kTurn = 2 * std::numbers::pi;
+    if (Vec2Distance(start, end) <= GetTolerance()) return kTurn;
+    double ccw = std::atan2(start->x * end->y - start->y * end->x, start->x * end->x + start->y * end->y);
+    if (ccw < 0) ccw += kTurn;
+    return !counterclockwise && ccw > 0 ? kTurn - ccw : ccw;
+}
+
 double PointLineParameter(const Vec2* a, const Vec2* b, const Vec2* p, Vec2* out)
 {
     Vec2 ab{b->x - a->x, b->y - a->y};

@@ -17,10 +17,11 @@ struct Mat34 {
 };
 
 // Before start-up: tolerance 0.000001, threshold 0.00001. Start-up sets the "Tolerance" setting
-// (clamped to ClampTolerance) and then the factor 10.
+// (clamped to ClampTolerance) and then the factor kNearZeroFactor.
 constexpr double kInitialTolerance = 0.000001;
 constexpr double kInitialNearZero = 0.00001;
 constexpr double kDefaultTolerance = 0.0003;
+constexpr double kNearZeroFactor = 10;
 constexpr double kMinTolerance = 0.000001;
 constexpr double kMaxTolerance = 0.005;
 
@@ -48,6 +49,10 @@ int Vec2Normalize(const Vec2* a, Vec2* out);      // 0 (out untouched) when |x| 
 double Vec2SinBetween(const Vec2* a, const Vec2* b);
 double Vec2CosBetween(const Vec2* a, const Vec2* b);
 double Vec2AngleBetween(const Vec2* a, const Vec2* b);   // counter-clockwise from a to b, 0 .. 2 pi
+// The angle an arc turns through, the way it runs, from its start to its end (both taken from its centre), 0 .. 2 pi:
+// a whole turn when the two ends meet within the tolerance, otherwise the true directions' angle, not snapped to the
+// axes (two directions a hair apart are a short arc on a large circle, never a circle).
+double ArcSweep(const Vec2* start, const Vec2* end, bool counterclockwise);
 // The parameter t of the foot of p on the line a -> b; *out (when given) = a + t (b - a). Lines of zero
 // length give t = 0 and the foot a.
 double PointLineParameter(const Vec2* a, const Vec2* b, const Vec2* p, Vec2* out);

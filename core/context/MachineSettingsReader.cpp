@@ -3,10 +3,6 @@
 #include "core/base/GeomLib.h"
 #include "core/context/MachineContext.h"
 
-namespace {
-constexpr double kNearZeroFactor = 10;
-}  // namespace
-
 int ReadSettingInt(MachineContext* context, const char* section, const char* key, int fallback) {
     return context->settings ? context->settings->GetInt(section, key, fallback) : fallback;
 }

@@ -7,21 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QPointer>
-#include <QPushButton>
-#include <QTimer>
 
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "cellview/setup/CDlgSetupATC.h"
-#include "cellview/setup/StockSetupDialogs.h"
 #include "core/context/MachineContext.h"
-#include "dialogs/setup/CDlgSetupTT.h"
-#include "dialogs/setup/CDlgSetupTT2.h"
 #include "platform/Profile.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/ShellOperator.h"

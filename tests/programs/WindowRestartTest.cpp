@@ -12,12 +12,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -31,10 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "cellview/setup/CDlgSetupATC.h"
 #include "cellview/setup/StockSetupDialogs.h"
-#include "dialogs/setup/CDlgSetupTT.h"
-#include "dialogs/setup/CDlgSetupTT2.h"
 #include "shell/app/CDlgLogo.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/ShellOperator.h"
@@ -45,8 +39,8 @@
 #include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
 #include "tests/programs/FirstStartFixture.h"
-#include "tests/support/ScreenRects.h"
 #include "tests/programs/RestartRequests.h"
+#include "tests/support/ScreenRects.h"
 #include "tests/support/TextFit.h"
 
 namespace {

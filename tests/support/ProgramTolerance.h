@@ -10,7 +10,7 @@ public:
     ProgramTolerance() : tolerance_(GetTolerance()), nearZero_(GetNearZero())
     {
         SetTolerance(kDefaultTolerance);
-        SetToleranceFactor(10);
+        SetToleranceFactor(kNearZeroFactor);
     }
     ~ProgramTolerance()
     {

@@ -7,7 +7,6 @@
 #include <numbers>
 
 #include "core/base/GeomLib.h"
-#include "verify/ArcSweep.h"
 #include "verify/mill/CVerifyWindow.h"
 #include "verify/mill/GeneralNumber.h"
 #include "verify/mill/SolidEngine.h"
@@ -155,8 +154,8 @@ int CSolidPlayer::Arc(const double end[3], const double offset[3], int, int plan
   double o[3] = {0, 0, 0};
   o[a] = offset[a], o[2] = offset[2];
   const double startAngle = WithinTurn(std::atan2(-o[2], -o[a]));
-  const double start[2] = {from[a], from[2]}, round[2] = {from[a] + o[a], from[2] + o[2]}, stop[2] = {end[a], end[2]};
-  double sweep = ArcSweep(start, round, stop, ccw);
+  const Vec2 out{-o[a], -o[2]}, in{end[a] - (from[a] + o[a]), end[2] - (from[2] + o[2])};
+  double sweep = ArcSweep(&out, &in, ccw);
   double angle = startAngle;
   for (;;) {
     const double centre[3] = {from[0] + o[0], from[1] + o[1], from[2] + o[2]};

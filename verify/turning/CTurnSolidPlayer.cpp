@@ -5,7 +5,6 @@
 #include <new>
 
 #include "core/base/GeomLib.h"
-#include "verify/ArcSweep.h"
 
 namespace {
 
@@ -570,8 +569,8 @@ int CTurnSolidPlayer::LineTo(WorldPoint target, bool chord) {
 std::vector<WorldPoint> TurnArcPoints(WorldPoint start, const double centre[2], WorldPoint end,
                                       bool counterclockwise) {
   const WorldPoint c{start.x + centre[0], start.y + centre[1]};
-  const double from[2] = {start.x, start.y}, round[2] = {c.x, c.y}, to[2] = {end.x, end.y};
-  const double sweep = ArcSweep(from, round, to, counterclockwise);
+  const Vec2 out{-centre[0], -centre[1]}, in{end.x - c.x, end.y - c.y};
+  const double sweep = ArcSweep(&out, &in, counterclockwise);
   const double s = counterclockwise ? sweep : -sweep;
   const double step = counterclockwise ? kArcStep : -kArcStep;
   const long k = static_cast<long>(std::ceil(std::fabs(s / step)));

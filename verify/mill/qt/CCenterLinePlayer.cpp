@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "verify/ArcSweep.h"
+#include "core/base/GeomLib.h"
 #include "verify/mill/qt/CenterLinePicture.h"
 
 namespace {
@@ -183,8 +183,8 @@ int CCenterLinePlayer::Arc(const double end[3], const double offset[3], int, int
   double centre[3] = {tool_[0], tool_[1], tool_[2]};
   centre[a] += offset[a];
   centre[b] += offset[b];
-  const double from[2] = {tool_[a], tool_[b]}, round[2] = {centre[a], centre[b]}, to[2] = {end[a], end[b]};
-  const double sweep = ArcSweep(from, round, to, direction == 1);
+  const Vec2 out{-offset[a], -offset[b]}, in{end[a] - centre[a], end[b] - centre[b]};
+  const double sweep = ArcSweep(&out, &in, direction == 1);
   const double step = direction == 1 ? kChordAngle : -kChordAngle;
   // A sweep of a whole number of chords stays that number despite rounding.
   const int n = static_cast<int>(std::ceil(sweep / kChordAngle - 1e-9));
