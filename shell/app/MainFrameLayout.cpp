@@ -229,8 +229,10 @@ void CMainFrame::SettleFloatingBars(int triesLeft)
     }
     bool waiting = firstFrame_.isValid();
     for (CDockFloat* bar : docking_) {
-        const CFloatFrame* floating = bar ? bar->FloatingFrame() : nullptr;
-        if (floating && floating->isVisible() && (!floating->Framed() || floating->PlacementPending())) waiting = true;
+        CFloatFrame* floating = bar ? bar->FloatingFrame() : nullptr;
+        if (!floating || !floating->isVisible()) continue;
+        if (floating->Framed() && floating->PlacementPending()) floating->Settle();
+        if (!floating->Framed() || floating->PlacementPending()) waiting = true;
     }
     // Without a window manager nothing is ever framed: the windows stand as they are.
     if (waiting && triesLeft > 0 && WindowManagerRuns()) {

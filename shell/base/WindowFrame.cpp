@@ -3,6 +3,9 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #ifdef WKAV_HAVE_XKB
@@ -22,9 +25,10 @@ Display* XDisplayOfWindows()
     return x11 ? x11->display() : nullptr;
 }
 
-// A window's property of `items` 32-bit items of the given type; empty when the window has none such (a name no
-// client ever made an atom of is on no window).
-std::vector<long> Property32(Display* display, Window window, const char* name, Atom type, long items)
+// A window's property of `items` 32-bit items of the given type (with upTo, of at most that many); empty when the
+// window has none such (a name no client ever made an atom of is on no window).
+std::vector<long> Property32(Display* display, Window window, const char* name, Atom type, long items,
+                             bool upTo = false)
 {
     std::vector<long> values;
     const Atom property = XInternAtom(display, name, True);
@@ -35,7 +39,7 @@ std::vector<long> Property32(Display* display, Window window, const char* name, 
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display, window, property, 0, items, False, type, &actual, &format, &count, &after,
                            &data) == Success &&
-        actual == type && format == 32 && count == static_cast<unsigned long>(items)) {
+        actual == type && format == 32 && (upTo || count == static_cast<unsigned long>(items))) {
         const long* v = reinterpret_cast<const long*>(data);
         values.assign(v, v + count);
     }
@@ -77,6 +81,41 @@ QMargins WindowFrameMargins(const QWidget& window)
     }
 #endif
     return QtFrameMargins(window);
+}
+
+QMargins AskWindowFrame(QWidget& window, int waitMs)
+{
+#ifdef WKAV_HAVE_XKB
+    Display* display = XDisplayOfWindows();
+    if (!display || !WindowManagerRuns()) return {};
+    const Window root = DefaultRootWindow(display);
+    const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", True);
+    if (request == None) return {};
+    // Only a window manager that says it answers is asked (the list of what it supports is short).
+    const std::vector<long> supported = Property32(display, root, "_NET_SUPPORTED", XA_ATOM, 1024, true);
+    if (std::find(supported.begin(), supported.end(), static_cast<long>(request)) == supported.end()) return {};
+    const Window id = static_cast<Window>(window.winId());
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = request;
+    event.xclient.format = 32;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+    // The answer is the property on the window; it is read, not waited for as an event (the events are Qt's).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    do {
+        const std::vector<long> v = Property32(display, id, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+        if (!v.empty())
+            return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                            static_cast<int>(v[3]));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < deadline);
+#else
+    (void)window;
+    (void)waitMs;
+#endif
+    return {};
 }
 
 QRect WindowInsideRect(const QWidget& window)

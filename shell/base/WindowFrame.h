@@ -16,6 +16,10 @@ bool WindowManagerRuns();
 // The frame round a top-level window as it shows now: none while it is hidden, before the window manager has framed
 // it, or without a window manager.
 QMargins WindowFrameMargins(const QWidget& window);
+// The frame the window manager says it will draw round a top-level window that is not shown yet: asked of it
+// ("_NET_REQUEST_FRAME_EXTENTS") and awaited at most waitMs. None without a window manager, or from one that does not
+// answer such a question. The window is made (not shown) to be asked about.
+QMargins AskWindowFrame(QWidget& window, int waitMs = 250);
 // The window's own rectangle on the screen, as the window system has it now (Qt's idea of it goes stale too).
 QRect WindowInsideRect(const QWidget& window);
 // The window's rectangle with its frame, as it shows now.

@@ -18,8 +18,10 @@
 namespace {
 
 std::atomic<int> g_overlap{20};
-// The frame a window manager last drew round a floating frame (user-interface thread only).
+// The frame a window manager last drew round a floating frame, and whether it was asked what it draws (once a run;
+// user-interface thread only).
 QMargins g_knownFrame;
+bool g_frameAsked = false;
 
 }  // namespace
 
@@ -51,6 +53,12 @@ CFloatFrame::CFloatFrame(CDockFloat* bar, QWidget* child, bool resizable, QWidge
     else
         layout->addWidget(child);
     child->show();
+    // The frame a window manager draws round a floating frame, learned before the first one shows: the main window's,
+    // whose bottom border is thicker, is no measure of it.
+    if (!g_frameAsked) {
+        g_frameAsked = true;
+        if (g_knownFrame.isNull()) g_knownFrame = AskWindowFrame(*this);
+    }
 }
 
 QWidget* CFloatFrame::TakeChild()
@@ -63,25 +71,40 @@ QWidget* CFloatFrame::TakeChild()
 
 void CFloatFrame::SetFrameRect(const QRect& rect)
 {
-    outer_ = rect;
+    Place(rect, QSize());
+}
+
+void CFloatFrame::SetFrameAround(const QPoint& topLeft, const QSize& inside)
+{
+    Place(QRect(topLeft, inside.grownBy(FrameMargins())), inside);
+}
+
+void CFloatFrame::Place(const QRect& outer, const QSize& around)
+{
+    outer_ = outer;
+    around_ = around;
     pending_ = true;
     tries_ = 0;
     Apply();
 }
 
-void CFloatFrame::SetFrameAround(const QPoint& topLeft, const QSize& inside)
-{
-    SetFrameRect(QRect(topLeft, inside.grownBy(FrameMargins())));
-}
-
 void CFloatFrame::Apply()
 {
     const QMargins margins = FrameMargins();
+    const bool drawn = Framed();
+    // Placed around a room: the frame is that room with the frame as it is known now.
+    if (around_.isValid()) outer_.setSize(around_.grownBy(margins));
     // Never smaller than what the child needs (a picture face whose keys stand at fixed places): where a window
     // manager's title bar is taller than the faces were drawn for, the frame grows rather than cut the face.
     const QSize needed = NeededSize();
     const QSize inside = outer_.size().shrunkBy(margins).expandedTo(needed).expandedTo(QSize(1, 1));
-    outer_.setSize(inside.grownBy(margins));
+    // The rectangle kept (and written for the next start) takes the growth only by the frame the window manager
+    // drew: by a frame expected before it did, its error would stay in the rectangle, and the frame would grow by it
+    // at every start.
+    if (drawn) {
+        outer_.setSize(inside.grownBy(margins));
+        around_ = QSize();
+    }
     if (resizable_) {
         setMinimumSize(needed);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -120,8 +143,8 @@ void CFloatFrame::Follow()
 
 QMargins CFloatFrame::FrameMargins() const
 {
-    // Its own frame once the window manager has framed it (and as it was while it is hidden); before that the one it
-    // drew round another floating frame, or round the main window, stands in for it.
+    // Its own frame once the window manager has framed it (and as it was while it is hidden); before that the one
+    // expected of a floating frame stands in for it.
     if (Framed()) {
         const QMargins own = WindowFrameMargins(*this);
         margins_ = own;
