@@ -176,9 +176,14 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
         CheckDockState(cleaned, kDockPrefix);
         LoadDockState(cleaned);
     }
-    // A one-shot request to show the tool-changer bar at this start.
+    // A one-shot request to show the tool-changer bar at this start (the changer was just switched on). The screen
+    // is laid out again beside it (KeepScreenBesideBar); a screen of the user's own, made without the bar, would leave
+    // the floating windows over it: the Preparation screen takes its place.
     if (profile.GetProfileInt("Settings", "ShowATC", 0) != 0) {
         profile.WriteProfileInt("Settings", "ShowATC", 0);
+        const int last = profile.GetProfileInt("Settings", "LastScreenPos", kCustomScreen);
+        if (atcBar_ && (last < kPreparationScreen || last > kRunScreen))
+            profile.WriteProfileInt("Settings", "LastScreenPos", kPreparationScreen);
         if (atcBar_) atcBar_->show();
     }
     repaint();
