@@ -8,16 +8,11 @@
 // - Setup > On-Line > Yes ends the process and the restart helper brings the program back on-line (the
 //   emulated motion card stands in for the machine's).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -26,7 +21,7 @@
 #include <vector>
 
 #include "platform/Profile.h"
-#include "tests/support/SpawnProgram.h"
+#include "tests/support/ProgramProcesses.h"
 
 // Xlib last: its macros (Bool, None, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -198,98 +193,19 @@ struct ProgramWindows {
 
 class ProgramExit : public ::testing::TestWithParam<Program> {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The program the restart helper starts again is no child of this test: it is handed to it when its
-        // parent goes, so that it can be waited for like the others.
-        prctl(PR_SET_CHILD_SUBREAPER, 1);
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(screen_.Open()) << "no X display: this test drives the programs on one (run it under xvfb-run)";
         char pattern[] = "/tmp/programexit-XXXXXX";
-        root_ = mkdtemp(pattern);
-        std::filesystem::create_directories(root_ / "home");
-        std::filesystem::create_directories(root_ / "run");
-        std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        user_.emplace(pattern);
     }
-
-    void TearDown() override
-    {
-        for (pid_t pid : started_)
-            if (!ended_.count(pid)) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        // A program the restart helper started is this test's child too (it is handed over when the helper
-        // ends) even when the test stopped before it found it: left running, it would outlive the X server.
-        // The helper may start it while this runs: the children are looked for again until there are none.
-        for (auto deadline = SteadyClock::now() + 10s; SteadyClock::now() < deadline;) {
-            const std::vector<pid_t> children = Children();
-            for (pid_t pid : children) kill(pid, SIGKILL);
-            while (waitpid(-1, nullptr, WNOHANG) > 0) {
-            }
-            if (children.empty()) break;
-            std::this_thread::sleep_for(50ms);
-        }
-        std::error_code error;
-        std::filesystem::remove_all(root_, error);
-    }
-
-    // The processes whose parent this test is.
-    static std::vector<pid_t> Children()
-    {
-        std::vector<pid_t> children;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-            std::ifstream file(entry.path() / "stat");
-            std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            // "pid (name) state ppid ...": the name may hold spaces, so the fields are read after its ')'.
-            const std::size_t close = stat.rfind(')');
-            if (close == std::string::npos) continue;
-            std::istringstream fields(stat.substr(close + 1));
-            std::string state;
-            long parent = 0;
-            if (fields >> state >> parent && parent == getpid() && state != "Z")
-                children.push_back(static_cast<pid_t>(std::stol(name)));
-        }
-        return children;
-    }
+    void TearDown() override { user_.reset(); }
 
     // Starts the program as a user of this home folder does.
-    pid_t Start(const std::vector<std::string>& options)
-    {
-        const std::string path = (std::filesystem::path(WKAV_BINARY_DIR) / "apps" / GetParam().file).string();
-        std::vector<std::string> words = {path};
-        words.insert(words.end(), options.begin(), options.end());
-        std::vector<std::string> settings = EnvironmentWithout({"HOME=", "XDG_", "QT_QPA_PLATFORM="});
-        settings.push_back("HOME=" + (root_ / "home").string());
-        settings.push_back("XDG_RUNTIME_DIR=" + (root_ / "run").string());
-        settings.push_back("QT_QPA_PLATFORM=xcb");
-        settings.push_back("WKAV_EMULATED_CARD=1");
-        const pid_t pid = SpawnProgram(words, settings);
-        if (pid == 0) return 0;
-        started_.push_back(pid);
-        return pid;
-    }
-
+    pid_t Start(const std::vector<std::string>& options) { return user_->Start(GetParam().file, options); }
     // The exit status once the process ended within the limit.
-    std::optional<int> WaitEnd(pid_t pid, std::chrono::milliseconds limit)
-    {
-        const auto deadline = SteadyClock::now() + limit;
-        do {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                ended_.insert(pid);
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(50ms);
-        } while (SteadyClock::now() < deadline);
-        return std::nullopt;
-    }
+    static std::optional<int> WaitEnd(pid_t pid, std::chrono::milliseconds limit) { return WaitProcessEnd(pid, limit); }
 
     bool IsBar(const TopWindow& w) const
     {
@@ -369,14 +285,7 @@ protected:
         screen_.Click(menu->x + 40, menu->y + menu->height - 12);
     }
 
-    std::filesystem::path DataFolder() const
-    {
-        const std::filesystem::path korvanta = root_ / "home" / ".local" / "share" / "Korvanta";
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(korvanta, error))
-            if (entry.is_directory()) return entry.path();
-        return {};
-    }
+    std::filesystem::path DataFolder() const { return user_->DataFolder(); }
 
     // The message bar's strip, where the program says in which mode it runs.
     std::vector<unsigned long> ModeStrip(const TopWindow& main) const
@@ -385,9 +294,7 @@ protected:
     }
 
     Screen screen_;
-    std::filesystem::path root_;
-    std::vector<pid_t> started_;
-    std::set<pid_t> ended_;
+    std::optional<ProgramUser> user_;
 };
 
 TEST_P(ProgramExit, ExitCloseSecondStartAndOnLineRestart)
@@ -470,30 +377,9 @@ TEST_P(ProgramExit, ExitCloseSecondStartAndOnLineRestart)
     EXPECT_EQ(*switched, 0);
     EXPECT_EQ(plat::Profile(programIni).GetString("Settings", "DefaultMachine"), "1");
     // The restarted program: another process of the same program, showing that it runs on-line.
-    std::optional<ProgramWindows> restarted;
-    pid_t online = 0;
-    for (auto deadline = SteadyClock::now() + 60s; !online && SteadyClock::now() < deadline;
-         std::this_thread::sleep_for(500ms)) {
-        pid_t child = 0;
-        while ((child = waitpid(-1, nullptr, WNOHANG)) > 0) ended_.insert(child);  // the helper's own steps
-        const std::string exe = (std::filesystem::path(WKAV_BINARY_DIR) / "apps" / GetParam().file).string();
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-            std::error_code error;
-            const pid_t pid = static_cast<pid_t>(std::stol(name));
-            if (pid == simulated || ended_.count(pid)) continue;
-            if (std::filesystem::read_symlink(entry.path() / "exe", error).string() != exe) continue;
-            // Only a program of this test's home folder counts.
-            std::ifstream environment(entry.path() / "environ");
-            std::string text((std::istreambuf_iterator<char>(environment)), std::istreambuf_iterator<char>());
-            if (text.find("HOME=" + (root_ / "home").string() + '\0') == std::string::npos) continue;
-            online = pid;
-        }
-    }
+    const pid_t online = user_->FindStartedAgain(GetParam().file, 60s);
     ASSERT_NE(online, 0) << "the restart helper started no program";
-    started_.push_back(online);
-    restarted = WaitForMainWindow(online);
+    const std::optional<ProgramWindows> restarted = WaitForMainWindow(online);
     ASSERT_TRUE(restarted) << "the restarted program shows no main window";
     EXPECT_NE(ModeStrip(restarted->main), simulationStrip) << "the message bar still says Simulation Mode";
     for (const std::string& dialog : restarted->startDialogs)

@@ -1,13 +1,11 @@
-// Every window of a control program where the last run left it: the program starts from a first start under a
-// window manager (a virtual X server of its own with openbox, so the windows get frames and title bars) and is
-// restarted five times as a user restarts it: File > Exit and a new start, the tool changer or turret switched on,
-// Open Workspace, and a start after a change of the screen layout. After each start every window (the main window,
-// the docking bars, the floating windows, the tool bars, the program and 3D windows, the logo) has the frame and
-// the inside it had when the program closed; under a screen layout of the Window menu each floating window's frame,
-// title bar included, is the rectangle the layout gives it and holds its face; the tool changer's or turret's bar
-// stands in view; the position window shows every axis in every layout; a bar the user moved stays where he put it.
-// The same holds without a window manager, where a frame is the window itself. With WKAV_SCREENSHOTS naming a folder
-// the screen after the first start and after the fifth restart is drawn there.
+// Every screen layout of the Window menu as a user meets it from a first start under a window manager (a virtual X
+// server of its own with openbox, so the windows get frames and title bars), or without one where a frame is the window
+// itself: each floating window's frame, title bar included, is the rectangle the layout gives it, holds its face whole
+// and stands over no other; the position window shows every axis in every layout; a bar the user moved (the lathes'
+// verification bar, which their layouts do not place, after it was shown clear of the other windows; the mills'
+// Machine Info) stays where he put it, and the lathes' verification bar comes back there when shown again. Restarts
+// are the real program's (WindowRestartTest). With WKAV_SCREENSHOTS naming a folder the screen of each state is drawn
+// there.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -28,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "cellview/setup/StockSetupDialogs.h"
 #include "shell/app/CDlgLogo.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/ShellOperator.h"
@@ -39,13 +36,12 @@
 #include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
 #include "tests/programs/FirstStartFixture.h"
-#include "tests/programs/RestartRequests.h"
 #include "tests/support/ScreenRects.h"
 #include "tests/support/TextFit.h"
 
 namespace {
 
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("windowrestart_tests"));
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("windowlayout_tests"));
 
 const char* const kDockingNames[] = {"Position", "Jog", "Verify", "Panel", "Info"};
 
@@ -88,53 +84,21 @@ Places PlacesOf(CMainFrame& frame)
     return places;
 }
 
-// The differences between two sets of places, one line each.
-std::string Differences(const Places& expected, const Places& now)
-{
-    std::ostringstream out;
-    for (const auto& [name, place] : expected) {
-        const auto it = now.find(name);
-        if (it == now.end())
-            out << "\n  " << name << ": " << place << " -> gone";
-        else if (it->second != place)
-            out << "\n  " << name << ": " << place << " -> " << it->second;
-    }
-    for (const auto& [name, place] : now)
-        if (!expected.count(name)) out << "\n  " << name << ": new, " << place;
-    return out.str();
-}
-
-struct RestartWay {
-    const char* name;
-};
-
-class WindowRestart : public FirstStartFixture<::testing::TestWithParam<ProgramId>> {
+class WindowLayout : public FirstStartFixture<::testing::TestWithParam<ProgramId>> {
 protected:
-    WindowRestart() : FirstStartFixture("windowrestart") {}
+    WindowLayout() : FirstStartFixture("windowlayout") {}
     void SetUp() override
     {
         FirstStartFixture::SetUp();
-        if (HasFatalFailure()) return;
-        showModal_ = SetupDialogShowModal();
         fillScreen_ = false;
-    }
-    void TearDown() override
-    {
-        SetupDialogShowModal() = showModal_;
-        FirstStartFixture::TearDown();
     }
 
     bool Lathe() const { return ProgramBuildOf(GetParam()).lathe; }
-    // The Kavmill switches its tool changer on from the Setup menu, the lathes their turret; the Zormill and the
-    // router have no such switch.
-    bool HasToolChanger() const { return GetParam() == ProgramId::Kavmill || Lathe(); }
     std::string Name() const { return ProgramNameOf(GetParam()); }
 
     void Start()
     {
-        ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam(), [this] {
-            app_->startProcess = [this](const CWKAV32App::RestartCommand&) { return ++restarts_, true; };
-        }));
+        ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam()));
         frame_ = app_->MainFrame();
         SetOperator(app_->Operator());
         app_->Operator()->SetMessageBoxAnswerer([](const MessageBoxRequest& box) {
@@ -164,24 +128,6 @@ protected:
                 WindowFrameMargins(*w).isNull())
                 return false;
         return true;
-    }
-    // The program closes as the user closes it (its window state is written then), or closes itself for a restart
-    // it was asked for, and starts again.
-    void Restart(const std::function<void()>& ask = {})
-    {
-        const int before = restarts_;
-        if (ask) {
-            ask();
-        } else {
-            QMetaObject::invokeMethod(frame_, [this] { frame_->Commands().Execute(cmd::AppExit); }, Qt::QueuedConnection);
-        }
-        ASSERT_TRUE(RunUntilProgramCloses()) << "the program closes";
-        EndProgram();
-        frame_ = nullptr;
-        if (ask) {
-            EXPECT_EQ(restarts_, before + 1) << "the program restarted itself";
-        }
-        ASSERT_NO_FATAL_FAILURE(Start());
     }
     void Run(int command)
     {
@@ -221,29 +167,6 @@ protected:
             for (const auto& [other, otherRect] : seen)
                 EXPECT_FALSE(WindowFrameRect(*floating).intersects(otherRect)) << "over the " << other;
             seen.emplace_back(name, WindowFrameRect(*floating));
-        }
-    }
-    // The tool changer's or turret's bar, when the machine has it on: shown, on the screen, no window over a button.
-    void ExpectChangerBarInView()
-    {
-        QToolBar* bar = frame_->AtcBar();
-        ASSERT_NE(bar, nullptr);
-        EXPECT_TRUE(bar->isVisible()) << "the tool changer's bar shows";
-        if (!bar->isVisible()) return;
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        EXPECT_GE(bar->width(), 28) << "a bar, not a strip at the edge";
-        for (QAction* action : bar->actions()) {
-            QWidget* button = bar->widgetForAction(action);
-            if (action->isSeparator() || !button || !button->isVisible()) continue;
-            const QRect r = GlobalRect(button);
-            EXPECT_TRUE(screen.contains(r)) << action->text().toStdString() << " at " << Text(r) << " off the screen";
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w == frame_ || !w->isVisible() || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)
-                    continue;
-                EXPECT_FALSE(WindowFrameRect(*w).intersects(r))
-                    << w->windowTitle().toStdString() << " at " << Text(WindowFrameRect(*w)) << " over "
-                    << action->text().toStdString() << " at " << Text(r);
-            }
         }
     }
     // The position window shows every axis: each row's readout whole inside the window, and the window inside its
@@ -350,7 +273,6 @@ protected:
         SCOPED_TRACE(state);
         ExpectLayoutHolds();
         ExpectReadouts(state);
-        if (changerOn_) ExpectChangerBarInView();
     }
     void Shoot(const std::string& state)
     {
@@ -358,61 +280,35 @@ protected:
         if (!folder) return;
         QDir().mkpath(folder);
         QCoreApplication::processEvents();
+        const QSize screen = QGuiApplication::primaryScreen()->size();
         QGuiApplication::primaryScreen()->grabWindow(0).save(
-            QString("%1/windows-%2-%3.png").arg(folder, QString::fromStdString(Name()), QString::fromStdString(state)));
+            QString("%1/layout-%2-%3x%4%5-%6.png")
+                .arg(folder, QString::fromStdString(Name()))
+                .arg(screen.width())
+                .arg(screen.height())
+                .arg(WindowManagerRuns() ? "" : "-nowm", QString::fromStdString(state).replace(' ', '-')));
     }
 
     CMainFrame* frame_ = nullptr;
-    int restarts_ = 0;
-    bool changerOn_ = false;
-    std::function<int(QDialog&)> showModal_;
 };
 
-TEST_P(WindowRestart, EveryWindowComesBackWhereItWasOverFiveRestarts)
+TEST_P(WindowLayout, EveryLayoutHoldsAndABarTheUserMovedStaysWhereHePutIt)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
     Shoot("first-start");
     ExpectSound("first start");
-    // A program window open over the restarts (the programs open at exit open again).
+    // A program window open beside the 3D window.
     const std::filesystem::path program = app_->DocumentsFolder() / "part.nc";
     std::ofstream(program) << "(part)\nG0 X0 Y0\nM30\n";
     ASSERT_NE(frame_->OpenDocumentFile(program), nullptr);
     Settle();
-    Places saved = PlacesOf(*frame_);
-
-    // 1. File > Exit and a new start.
-    ASSERT_NO_FATAL_FAILURE(Restart());
-    EXPECT_EQ(Differences(saved, PlacesOf(*frame_)), "") << "after File > Exit and a start";
-    ExpectSound("restart 1");
-
-    // 2. The tool changer (the lathes' turret) switched on, which restarts the program; the Zormill, which has
-    // none, is switched to Simulation.
-    saved = PlacesOf(*frame_);
-    if (HasToolChanger()) {
-        ASSERT_NO_FATAL_FAILURE(Restart([this] { Lathe() ? SwitchTurret(*app_) : SwitchToolChanger(*app_); }));
-        changerOn_ = true;
-    } else {
-        ASSERT_NO_FATAL_FAILURE(Restart([this] {
-            frame_->Commands().UpdateAll();
-            frame_->Commands().Execute(cmd::Simulation);
-        }));
-        EXPECT_EQ(Differences(saved, PlacesOf(*frame_)), "") << "after the restart in Simulation";
-    }
-    ExpectSound("restart 2");
 
     // A bar moved by the user: on the lathes the verification bar, which their layouts do not place, shown from the
     // View menu where it stands clear of the other windows and then dragged to the left; on the mills Machine
     // Info, dragged up a little (the screen is the user's own then).
     const QRect usersPlace = MoveABar();
 
-    // 3. Open Workspace.
-    saved = PlacesOf(*frame_);
-    ASSERT_NO_FATAL_FAILURE(Restart([this] { OpenWorkspace(*app_); }));
-    EXPECT_EQ(Differences(saved, PlacesOf(*frame_)), "") << "after Open Workspace";
-    ExpectSound("restart 3");
-
-    // 4. Every layout of the Window menu, the position window showing every axis in each; the program left in the
-    // last one (the lathes in the Graphic screen, the mills in the Run screen).
+    // Every layout of the Window menu, the position window showing every axis in each.
     const std::vector<std::pair<int, const char*>> layouts =
         Lathe() ? std::vector<std::pair<int, const char*>>{{cmd::RunScreen, "run"},
                                                            {cmd::RunEditScreen, "run and edit"},
@@ -425,33 +321,16 @@ TEST_P(WindowRestart, EveryWindowComesBackWhereItWasOverFiveRestarts)
     for (const auto& [command, name] : layouts) {
         ASSERT_NO_FATAL_FAILURE(Run(command));
         ExpectSound(name);
+        Shoot(name);
     }
     // The lathes' verification bar, which each layout hid, shows again where the user put it.
     if (Lathe()) {
         ASSERT_NO_FATAL_FAILURE(Run(cmd::ViewVerify));
         EXPECT_EQ(Text(VerifyFrame()), Text(usersPlace)) << "the verification bar where the user put it";
     }
-    saved = PlacesOf(*frame_);
-    // The mills' Run screen shows the 3D window where the program window stood (the Preparation screen's place of
-    // it), over its tool bar: opened again at the start, the program window keeps off that tool bar.
-    if (!Lathe() && frame_->DocumentFrames().front()->geometry().intersects(frame_->GraphicBarStrip()))
-        saved.erase("window part.nc");
-    ASSERT_NO_FATAL_FAILURE(Restart());
-    Places now = PlacesOf(*frame_);
-    if (!saved.count("window part.nc")) now.erase("window part.nc");
-    EXPECT_EQ(Differences(saved, now), "") << "after a start in the last layout";
-    ExpectSound("restart 4");
-
-    // 5. Back to the Preparation screen, and a start.
-    ASSERT_NO_FATAL_FAILURE(Run(cmd::PreparationScreen));
-    saved = PlacesOf(*frame_);
-    ASSERT_NO_FATAL_FAILURE(Restart());
-    EXPECT_EQ(Differences(saved, PlacesOf(*frame_)), "") << "after the fifth restart";
-    ExpectSound("restart 5");
-    Shoot("fifth-restart");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryProgram, WindowRestart,
+INSTANTIATE_TEST_SUITE_P(EveryProgram, WindowLayout,
                          ::testing::Values(ProgramId::Zormill, ProgramId::Kavmill, ProgramId::Pelrouter,
                                            ProgramId::Zorlathe, ProgramId::Kavlathe),
                          [](const auto& info) { return std::string(ProgramNameOf(info.param)); });

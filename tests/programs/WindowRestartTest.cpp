@@ -1,0 +1,495 @@
+// Every window of a control program where the first start put it, over five real restarts: the built program is
+// started from a first start (a home folder of its own, nothing written by hand) and started again as a new process
+// each time, the user's way: File > Exit and a new start; Machine Info hidden and shown (the screen is the user's own
+// then) and the tool changer (the Kavmill) or the turret (the lathes) switched on, or Simulation chosen (the Zormill
+// and the router), after which the restart helper starts it; File > Exit and a start; the Run screen, and a workspace
+// saved and opened; the Preparation screen, File > Exit and a start. The test is another client of the X server (a
+// window manager's or a pager's view): it reads every top-level window of the program, its rectangle and the frame
+// the window manager drew round it, and presses the user's keys.
+//
+// After every start each window's frame is the one the first start gave it, or the Preparation screen's rectangle
+// worked out from the first start's room: once the tool changer or turret is on, its bar at the right edge takes its
+// width from that room and the screen is laid out beside it (the bar's place is read from the window state the
+// program writes at each exit, and no window may stand over it). The Run screen comes back as it was left. No two
+// floating windows overlap. With WKAV_SCREENSHOTS naming a folder the screen after the first start and after the fifth
+// restart is drawn there.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Profile.h"
+#include "shell/state/DockState.h"
+#include "shell/state/LatheScreenLayout.h"
+#include "shell/state/ScreenLayout.h"
+#include "tests/support/ProgramProcesses.h"
+
+// Xlib last: its macros (Bool, None, Status) would break the headers above.
+#include "tests/support/XTopWindows.h"
+#undef Bool
+#undef Status
+#undef None
+
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+// How a program's tool changer (or turret) is switched on, if it has one.
+enum class Changer { None, Atc, Turret };
+
+struct Program {
+    const char* file;        // the program file in the build tree's apps folder
+    const char* programIni;  // in the data folder
+    bool lathe;
+    Changer changer;
+};
+void PrintTo(const Program& p, std::ostream* os) { *os << p.file; }
+
+// The floating windows by their titles, as the layouts know them.
+const char* const kPanel = "Operator Panel";
+const char* const kJog = "Jog Control";
+const char* const kInfo = "Machine Info";
+const char* const kPosition = "Position";
+const char* const kVerify = "Verify";
+const char* const kMain = "main window";
+
+bool IsBarTitle(const std::string& title)
+{
+    for (const char* bar : {kPanel, kJog, kInfo, kPosition, kVerify})
+        if (title == bar) return true;
+    return false;
+}
+
+ScreenRect FromLayout(const LayoutRect& r)
+{
+    return {r.x, r.y, r.width, r.height};
+}
+
+// Every window's place: its frame (title bar included) and the frame's borders, by title ("main window" for the main
+// window, whose title may carry the program's state).
+struct Place {
+    ScreenRect frame;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    std::string Text() const
+    {
+        std::ostringstream out;
+        out << ::Text(frame) << " borders " << left << "," << right << "," << top << "," << bottom;
+        return out.str();
+    }
+    bool operator==(const Place&) const = default;
+};
+using Places = std::map<std::string, Place>;
+
+std::string Differences(const Places& expected, const Places& now)
+{
+    std::ostringstream out;
+    for (const auto& [name, place] : expected) {
+        const auto it = now.find(name);
+        if (it == now.end())
+            out << "\n  " << name << ": " << place.Text() << " -> gone";
+        else if (it->second.Text() != place.Text())
+            out << "\n  " << name << ": " << place.Text() << " -> " << it->second.Text();
+    }
+    for (const auto& [name, place] : now)
+        if (!expected.count(name)) out << "\n  " << name << ": new, " << place.Text();
+    return out.str();
+}
+
+// The tool changer's or turret's bar as the program wrote it at exit: shown, docked at the right edge, its rectangle
+// in the main window.
+struct ChangerBar {
+    bool found = false, visible = false, atRight = false;
+    ScreenRect rect;  // in the main window's own rectangle
+};
+
+class WindowRestart : public ::testing::TestWithParam<Program> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x_.Open()) << "no X display: this test drives the programs on one (tests/support/own-display.sh)";
+        char pattern[] = "/tmp/windowrestart-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        user_.emplace(pattern);
+    }
+    void TearDown() override { user_.reset(); }
+
+    std::string File() const { return GetParam().file; }
+    bool Lathe() const { return GetParam().lathe; }
+    std::filesystem::path ProgramIni() const { return user_->DataFolder() / GetParam().programIni; }
+
+    // The program's shown windows now.
+    std::vector<TopWindow> Windows() const
+    {
+        std::vector<TopWindow> windows;
+        for (const TopWindow& w : x_.Windows(pid_))
+            if (!w.splash) windows.push_back(w);
+        return windows;
+    }
+    // The main window stands for no other and is large (the first start's notice may stand for none either).
+    static bool IsMain(const TopWindow& w) { return !w.transient && w.inside.width >= 600 && w.inside.height >= 400; }
+    std::optional<TopWindow> Main() const
+    {
+        for (const TopWindow& w : Windows())
+            if (IsMain(w)) return w;
+        return std::nullopt;
+    }
+    // A window of the program titled so (not the main window), or one that is neither the main window nor a bar.
+    std::optional<TopWindow> Dialog(const std::string& title = {}) const
+    {
+        for (const TopWindow& w : Windows())
+            if (!IsMain(w) && (title.empty() ? !IsBarTitle(w.title) : w.title == title)) return w;
+        return std::nullopt;
+    }
+    // The windows shown now, and a box shown since (none of the bars).
+    std::set<unsigned long> Shown() const
+    {
+        std::set<unsigned long> ids;
+        for (const TopWindow& w : Windows()) ids.insert(w.id);
+        return ids;
+    }
+    std::optional<TopWindow> NewBox(const std::set<unsigned long>& before) const
+    {
+        for (const TopWindow& w : Windows())
+            if (!before.count(w.id) && !IsMain(w) && !IsBarTitle(w.title)) return w;
+        return std::nullopt;
+    }
+    Places PlacesNow() const
+    {
+        Places places;
+        for (const TopWindow& w : Windows())
+            places[IsMain(w) ? kMain : w.title] = {w.Frame(), w.left, w.right, w.top, w.bottom};
+        return places;
+    }
+
+    // Starts the program as the user does, or takes the one the restart helper started, and waits until its start is
+    // over: the boxes of the start (the first start's notice, the tip of the day) closed as a user closes them, the
+    // main window shown, every window framed by the window manager and nothing moving for a while.
+    void Start()
+    {
+        pid_ = user_->Start(File(), {"-MT"});
+        ASSERT_GT(pid_, 0) << "the program did not start";
+        ASSERT_NO_FATAL_FAILURE(WaitForStart());
+    }
+    void TakeRestarted()
+    {
+        const std::optional<int> ended = WaitProcessEnd(pid_, 30s);
+        ASSERT_TRUE(ended) << "the program did not end for its restart";
+        EXPECT_EQ(*ended, 0);
+        pid_ = user_->FindStartedAgain(File(), 60s);
+        ASSERT_GT(pid_, 0) << "the restart helper started no program";
+        ASSERT_NO_FATAL_FAILURE(WaitForStart());
+    }
+    void WaitForStart()
+    {
+        Places last;
+        int calm = 0;
+        for (auto deadline = SteadyClock::now() + 120s; SteadyClock::now() < deadline;) {
+            std::this_thread::sleep_for(250ms);
+            bool waiting = false;
+            for (const TopWindow& w : x_.Windows(pid_)) {
+                if (w.splash) {
+                    waiting = true;
+                } else if (!IsMain(w) && !IsBarTitle(w.title)) {
+                    x_.Close(w.id);
+                    waiting = true;
+                } else if (x_.Managed() && !w.framed) {
+                    waiting = true;
+                }
+            }
+            const Places now = PlacesNow();
+            waiting = waiting || !now.count(kMain);
+            calm = !waiting && now == last ? calm + 1 : 0;
+            last = now;
+            if (calm >= 6) return;
+        }
+        FAIL() << "the start did not settle; windows: " << Differences({}, PlacesNow());
+    }
+    // A command of the main window's menus by its keys (a letter that names more than one item of a menu only selects
+    // the first: Return then chooses it), until what it brings came.
+    void Command(std::initializer_list<const char*> keys, const std::function<bool()>& came)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const std::optional<TopWindow> main = Main();
+            ASSERT_TRUE(main) << "no main window";
+            x_.Keys(main->id, keys);
+            const auto deadline = SteadyClock::now() + 20s;
+            while (SteadyClock::now() < deadline && !came()) std::this_thread::sleep_for(100ms);
+            if (came()) return;
+            // A menu left open by a key the busy program took late goes first.
+            Shoot("unanswered-keys-" + std::to_string(attempt));
+            x_.Keys(main->id, {"Escape", "Escape"});
+        }
+        FAIL() << "the command's keys had no effect";
+    }
+    bool Ended() const { return kill(pid_, 0) != 0 || ZombieOrGone(); }
+    bool ZombieOrGone() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        return close == std::string::npos || text.substr(close + 2, 1) == "Z";
+    }
+    // The question the program asked since `before` answered Yes.
+    void AnswerYes(const std::set<unsigned long>& before)
+    {
+        std::optional<TopWindow> question;
+        for (auto deadline = SteadyClock::now() + 20s; !question && SteadyClock::now() < deadline;
+             std::this_thread::sleep_for(100ms))
+            question = NewBox(before);
+        ASSERT_TRUE(question) << "no question came";
+        x_.Keys(question->id, {"y"});
+    }
+    // File > Exit: the process ends.
+    void Exit()
+    {
+        ASSERT_NO_FATAL_FAILURE(Command({"alt+f", "x"}, [this] { return Ended(); }));
+        const std::optional<int> status = WaitProcessEnd(pid_, 30s);
+        ASSERT_TRUE(status) << "File > Exit left the process running";
+        EXPECT_EQ(*status, 0);
+    }
+    // The screen layout of the Window menu ("p" Preparation, "r" Run), and the windows settled in it.
+    void ChooseScreen(const char* key)
+    {
+        const Places before = PlacesNow();
+        ASSERT_NO_FATAL_FAILURE(Command({"alt+w", key}, [this, before] { return PlacesNow() != before; }));
+        ASSERT_NO_FATAL_FAILURE(WaitForStart());
+    }
+    // The tool changer or turret switched on from its set-up dialog (or Simulation chosen where there is none): the
+    // program asks, ends and is started again by the restart helper.
+    void SwitchChanger()
+    {
+        std::set<unsigned long> before = Shown();
+        switch (GetParam().changer) {
+        case Changer::Turret: {
+            ASSERT_NO_FATAL_FAILURE(
+                Command({"alt+s", "e", "Return"}, [this] { return Dialog("Setup Tool Turret").has_value(); }));
+            before = Shown();
+            x_.Keys(Dialog("Setup Tool Turret")->id, {"alt+t", "Return"});
+            break;
+        }
+        case Changer::Atc:
+            ASSERT_NO_FATAL_FAILURE(
+                Command({"alt+t", "e"}, [this] { return Dialog("Setup Tool Holder & ATC").has_value(); }));
+            before = Shown();
+            x_.Keys(Dialog("Setup Tool Holder & ATC")->id, {"alt+a", "Return"});
+            break;
+        case Changer::None:
+            ASSERT_NO_FATAL_FAILURE(Command({"alt+s", "m"}, [this, before] { return NewBox(before).has_value(); }));
+            break;
+        }
+        ASSERT_NO_FATAL_FAILURE(AnswerYes(before));
+        ASSERT_NO_FATAL_FAILURE(TakeRestarted());
+    }
+    // File > Save Current Workspace As... "Lesson", then File > Open Workspace... of it and Yes: the program restarts.
+    void SaveAndOpenWorkspace()
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            Command({"alt+f", "v", "Return"}, [this] { return Dialog("Save Workspace As").has_value(); }));
+        x_.Keys(Dialog("Save Workspace As")->id, {});
+        x_.Type("Lesson");
+        x_.Keys(Dialog("Save Workspace As")->id, {"Return"});
+        std::filesystem::path saved;
+        for (auto deadline = SteadyClock::now() + 20s; saved.empty() && SteadyClock::now() < deadline;
+             std::this_thread::sleep_for(100ms)) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(user_->DataFolder(), error))
+                if (entry.path().stem() == "Lesson" && !Dialog("Save Workspace As")) saved = entry.path();
+        }
+        ASSERT_FALSE(saved.empty()) << "no workspace was saved";
+        ASSERT_NO_FATAL_FAILURE(Command({"alt+f", "w"}, [this] { return Dialog("Load Workspace").has_value(); }));
+        const std::set<unsigned long> before = Shown();
+        x_.Keys(Dialog("Load Workspace")->id, {});
+        x_.Type(saved.filename().string());
+        x_.Keys(Dialog("Load Workspace")->id, {"Return"});
+        ASSERT_NO_FATAL_FAILURE(AnswerYes(before));
+        ASSERT_NO_FATAL_FAILURE(TakeRestarted());
+    }
+
+    // The bar as the program wrote it with its window state.
+    ChangerBar ReadChangerBar() const
+    {
+        ChangerBar bar;
+        const DockState state = ReadDockState(plat::Profile(ProgramIni()), "TBMain");
+        const int id = Lathe() ? 59406 : 59405;
+        if (const ControlBarState* saved = state.Bar(id)) {
+            bar.found = true;
+            bar.visible = saved->visible;
+            bar.rect = {saved->x, saved->y, saved->width, saved->height};
+        }
+        if (const DockBarState* right = state.DockBar(kDockBarRight))
+            for (std::uint32_t entry : right->entries)
+                bar.atRight = bar.atRight || entry == static_cast<std::uint32_t>(id);
+        return bar;
+    }
+    // The bar shown at the right edge of the main window, and no window of the program over it.
+    void ExpectChangerBarClear(const Places& places, const ChangerBar& bar, const std::string& state) const
+    {
+        SCOPED_TRACE(state);
+        ASSERT_TRUE(bar.found && bar.visible && bar.atRight) << "the tool changer's bar shows at the right edge";
+        const Place& main = places.at(kMain);
+        const ScreenRect inside{main.frame.x + main.left, main.frame.y + main.top,
+                                main.frame.width - main.left - main.right, main.frame.height - main.top - main.bottom};
+        const ScreenRect onScreen{inside.x + bar.rect.x, inside.y + bar.rect.y, bar.rect.width, bar.rect.height};
+        EXPECT_EQ(onScreen.Right(), inside.Right()) << "the bar at " << Text(onScreen) << " ends at the right edge";
+        EXPECT_GE(bar.rect.width, 24) << "a bar, not a strip";
+        for (const auto& [name, place] : places) {
+            if (name == kMain) continue;
+            EXPECT_FALSE(place.frame.Intersects(onScreen))
+                << name << " at " << place.Text() << " over the bar at " << Text(onScreen);
+        }
+    }
+    // No floating window over another, each on the screen.
+    void ExpectApart(const Places& places, const std::string& state) const
+    {
+        SCOPED_TRACE(state);
+        const ScreenRect screen = x_.Screen();
+        for (auto a = places.begin(); a != places.end(); ++a) {
+            if (a->first == kMain) continue;
+            EXPECT_TRUE(screen.Contains(a->second.frame))
+                << a->first << " at " << a->second.Text() << " off the screen";
+            for (auto b = std::next(a); b != places.end(); ++b) {
+                if (b->first == kMain) continue;
+                EXPECT_FALSE(a->second.frame.Intersects(b->second.frame))
+                    << a->first << " at " << a->second.Text() << " over " << b->first << " at " << b->second.Text();
+            }
+        }
+    }
+
+    // The Preparation screen worked out from the first start's room, less the width a bar at the right edge takes:
+    // the first start's places with the floating windows where the layout then puts them.
+    Places PreparationScreen(const Places& first, int barWidth) const
+    {
+        Places places = first;
+        const LayoutRect client = FirstClient(first);
+        LayoutRect room = client;
+        room.width -= barWidth;
+        const ScreenRect screen = x_.Screen();
+        const int screenClass = GetScreenClass(screen.width, screen.height);
+        std::vector<std::pair<const char*, PlacedWindow>> placed;
+        if (Lathe()) {
+            const Place& position = first.at(kPosition);
+            LatheLayoutInput in;
+            in.client = room;
+            in.position = {0, 0, position.frame.width, position.frame.height};
+            in.jogHeight = first.at(kJog).frame.height;
+            in.screenClass = screenClass;
+            const LatheScreenLayout out = ComputeLatheScreenLayout(kPreparationScreen, in);
+            placed = {{kPosition, out.position}, {kJog, out.jog}, {kPanel, out.panel}, {kInfo, out.info}};
+        } else {
+            ScreenLayoutInput in;
+            in.client = room;
+            in.screenClass = screenClass;
+            const ScreenLayout out = ComputeScreenLayout(kPreparationScreen, in);
+            placed = {{kPanel, out.panel}, {kJog, out.jog}, {kInfo, out.info}, {kVerify, out.verify}};
+        }
+        for (const auto& [name, window] : placed)
+            if (window.placed && places.count(name)) places[name].frame = FromLayout(window.rect);
+        return places;
+    }
+    // The client area the first start laid its windows out in: from the top right corner of the right-hand column
+    // (the operator panel; the lathes' position window) to the bottom left corner of the bottom row (Machine Info;
+    // the lathes' operator panel).
+    LayoutRect FirstClient(const Places& first) const
+    {
+        const ScreenRect topRight = first.at(Lathe() ? kPosition : kPanel).frame;
+        const ScreenRect bottomLeft = first.at(Lathe() ? kPanel : kInfo).frame;
+        return {bottomLeft.x, topRight.y, topRight.Right() - bottomLeft.x, bottomLeft.Bottom() - topRight.y};
+    }
+
+    void Shoot(const std::string& state) const
+    {
+        const char* folder = std::getenv("WKAV_SCREENSHOTS");
+        if (!folder) return;
+        std::filesystem::create_directories(folder);
+        const ScreenRect screen = x_.Screen();
+        const std::string name = "restart-" + File() + "-" + std::to_string(screen.width) + "x" +
+                                 std::to_string(screen.height) + (x_.Managed() ? "" : "-nowm") + "-" + state + ".png";
+        EXPECT_TRUE(x_.SavePicture(std::filesystem::path(folder) / name));
+    }
+
+    XTopWindows x_;
+    std::optional<ProgramUser> user_;
+    pid_t pid_ = 0;
+};
+
+TEST_P(WindowRestart, EveryWindowsFrameOverFiveRealRestartsIsTheFirstStarts)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const Places first = PlacesNow();
+    Shoot("first-start");
+    for (const char* bar : {kPanel, kJog, kInfo}) ASSERT_TRUE(first.count(bar)) << bar << " floats at the first start";
+    // The first start is the Preparation screen of its room; that room, less the bar's, is the reference later on.
+    ASSERT_EQ(Differences(PreparationScreen(first, 0), first), "") << "the first start's Preparation screen";
+    ExpectApart(first, "first start");
+
+    // 1. File > Exit and a start.
+    ASSERT_NO_FATAL_FAILURE(Exit());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(Differences(first, PlacesNow()), "") << "after File > Exit and a start";
+
+    // 2. Machine Info hidden and shown again from the View menu (the screen is the user's own then, the windows where
+    // they were), and the tool changer or turret switched on (Simulation chosen on the Zormill and the router).
+    for (int twice = 0; twice < 2; ++twice) {
+        const Places before = PlacesNow();
+        ASSERT_NO_FATAL_FAILURE(Command({"alt+v", "n"}, [this, before] { return PlacesNow() != before; }));
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitForStart());
+    EXPECT_EQ(Differences(first, PlacesNow()), "") << "Machine Info hidden and shown again";
+    ASSERT_NO_FATAL_FAILURE(SwitchChanger());
+    const Places switched = PlacesNow();
+
+    // 3. File > Exit and a start. The exit writes where the bar stood since the switch.
+    ASSERT_NO_FATAL_FAILURE(Exit());
+    int barWidth = 0;
+    if (GetParam().changer != Changer::None) {
+        const ChangerBar bar = ReadChangerBar();
+        ExpectChangerBarClear(switched, bar, "after the switch");
+        barWidth = bar.rect.width;
+    }
+    const Places expected = PreparationScreen(first, barWidth);
+    EXPECT_EQ(Differences(expected, switched), "") << "after the restart that switched the tool changer on";
+    ExpectApart(switched, "after the switch");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(Differences(expected, PlacesNow()), "") << "after File > Exit and a start with the tool changer";
+
+    // 4. The Run screen, a workspace saved (with the window state) and opened: the program comes back as it was.
+    ASSERT_NO_FATAL_FAILURE(ChooseScreen("r"));
+    const Places run = PlacesNow();
+    ExpectApart(run, "the Run screen");
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpenWorkspace());
+    if (GetParam().changer != Changer::None) ExpectChangerBarClear(run, ReadChangerBar(), "the Run screen");
+    EXPECT_EQ(Differences(run, PlacesNow()), "") << "after Open Workspace in the Run screen";
+
+    // 5. The Preparation screen again, File > Exit and a start.
+    ASSERT_NO_FATAL_FAILURE(ChooseScreen("p"));
+    EXPECT_EQ(Differences(expected, PlacesNow()), "") << "the Preparation screen chosen again";
+    ASSERT_NO_FATAL_FAILURE(Exit());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const Places last = PlacesNow();
+    EXPECT_EQ(Differences(expected, last), "") << "after the fifth restart";
+    Shoot("fifth-restart");
+    ASSERT_NO_FATAL_FAILURE(Exit());
+    if (GetParam().changer != Changer::None) ExpectChangerBarClear(last, ReadChangerBar(), "after the fifth restart");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, WindowRestart,
+                         ::testing::Values(Program{"zormill", "ZORMILL.INI", false, Changer::None},
+                                           Program{"kavmill", "KAVMILL.INI", false, Changer::Atc},
+                                           Program{"pelrouter", "TVR.INI", false, Changer::None},
+                                           Program{"zorlathe", "ZORLATHE.INI", true, Changer::Turret},
+                                           Program{"kavlathe", "KAVLATHE.INI", true, Changer::Turret}),
+                         [](const auto& info) { return std::string(info.param.file); });
+
+}  // namespace
