@@ -317,6 +317,26 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TakeRestarted());
     }
 
+    // A bar dragged by its title bar as a user drags it: the lathes' verification bar (shown from the View menu) to the
+    // left, the mills' Machine Info up.
+    void DragABar()
+    {
+        const char* name = Lathe() ? kVerify : kInfo;
+        if (Lathe()) {
+            ASSERT_NO_FATAL_FAILURE(Command({"alt+v", "v"}, [this] { return PlacesNow().count(kVerify) > 0; }));
+            ASSERT_NO_FATAL_FAILURE(WaitForStart());
+        }
+        const Place before = PlacesNow().at(name);
+        const int dx = Lathe() ? -240 : 0, dy = Lathe() ? 0 : -60;
+        const int x = before.frame.x + before.frame.width / 2, y = before.frame.y + before.top / 2;
+        x_.Drag(x, y, x + dx, y + dy);
+        ASSERT_NO_FATAL_FAILURE(WaitForStart());
+        ScreenRect moved = before.frame;
+        moved.x += dx;
+        moved.y += dy;
+        EXPECT_EQ(Text(PlacesNow().at(name).frame), Text(moved)) << name << " where the user dragged it";
+    }
+
     // The bar as the program wrote it with its window state.
     ChangerBar ReadChangerBar() const
     {
@@ -450,7 +470,15 @@ TEST_P(WindowRestart, EveryWindowsFrameOverFiveRealRestartsIsTheFirstStarts)
     ASSERT_NO_FATAL_FAILURE(SwitchChanger());
     const Places switched = PlacesNow();
 
-    // 3. File > Exit and a start. The exit writes where the bar stood since the switch.
+    // 3. A bar dragged by its title bar to a place of the user's own (the lathes' verification bar, which their
+    // layouts do not place, shown from the View menu first; the mills' Machine Info), File > Exit and a start: it
+    // stands where he put it. The exit writes where the tool changer's bar stood since the switch. (Without a window
+    // manager there is no title bar to drag.)
+    Places left = switched;
+    if (x_.Managed()) {
+        ASSERT_NO_FATAL_FAILURE(DragABar());
+        left = PlacesNow();
+    }
     ASSERT_NO_FATAL_FAILURE(Exit());
     int barWidth = 0;
     if (GetParam().changer != Changer::None) {
@@ -462,7 +490,7 @@ TEST_P(WindowRestart, EveryWindowsFrameOverFiveRealRestartsIsTheFirstStarts)
     EXPECT_EQ(Differences(expected, switched), "") << "after the restart that switched the tool changer on";
     ExpectApart(switched, "after the switch");
     ASSERT_NO_FATAL_FAILURE(Start());
-    EXPECT_EQ(Differences(expected, PlacesNow()), "") << "after File > Exit and a start with the tool changer";
+    EXPECT_EQ(Differences(left, PlacesNow()), "") << "after File > Exit and a start with the tool changer";
 
     // 4. The Run screen, a workspace saved (with the window state) and opened: the program comes back as it was.
     ASSERT_NO_FATAL_FAILURE(ChooseScreen("r"));
