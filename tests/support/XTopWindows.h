@@ -136,10 +136,11 @@ public:
     }
 
     // The window takes the keyboard (activated by the window manager, or given the focus without one), and the keys
-    // are pressed one after the other as a user presses them.
+    // are pressed one after the other as a user presses them. (A window that does not take it in a few seconds is
+    // given up on: what the keys should have brought then tells.)
     void Keys(unsigned long window, std::initializer_list<const char*> keys) const
     {
-        Run(std::string("xdotool ") + (Managed() ? "windowactivate" : "windowfocus") + " --sync " +
+        Run(std::string("timeout 5 xdotool ") + (Managed() ? "windowactivate" : "windowfocus") + " --sync " +
             std::to_string(window));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         for (const char* key : keys) {
