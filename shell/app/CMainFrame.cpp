@@ -725,9 +725,10 @@ void CMainFrame::AddDockingWindow(Docking which, CDockFloat* bar)
     CDockFloat*& slot = docking_[static_cast<std::size_t>(which)];
     if (slot == bar) return;
     slot = bar;
-    // Shown, hidden or moved by the user (not by a layout): the layout is the user's own.
+    // Shown, hidden or moved by the user (not by a layout, nor by the window manager framing the start's windows): the
+    // layout is the user's own.
     connect(bar, &CDockFloat::layoutChanged, this, [this] {
-        if (!placing_) screenType_ = kCustomScreen;
+        if (!PlacingLayout()) screenType_ = kCustomScreen;
     });
     connect(bar, &QObject::destroyed, this, [this, which] { docking_[static_cast<std::size_t>(which)] = nullptr; });
 }

@@ -97,8 +97,9 @@ public:
     QRect GraphicBarStrip() const;
     // A run starts: a pick the 3D window still waits for (a send of the tool) is given up.
     void CancelPending3DClicks() override;
-    // A layout is being applied: the windows it moves do not make the screen the user's own.
-    bool PlacingLayout() const { return placing_; }
+    // A layout is being applied, or the windows of the start are settling under the window manager: the windows moved
+    // meanwhile do not make the screen the user's own.
+    bool PlacingLayout() const { return placing_ || settling_; }
     CDlgLogo* LogoWindow() const { return logo_; }
 
     // Screen layouts: the first step of each (the bars floated and hidden, but floating ones the layout places next;
@@ -178,8 +179,9 @@ public:
     // Shows the frame after start (always on top as the command line asked).
     void ShowAfterStart();
     // Once the window manager has framed the windows (asked again every 100 ms while tries are left): a first
-    // start's main window frame takes the work area, and a layout worked out before for another client area or
-    // another frame round the floating bars is applied again.
+    // start's main window frame takes the work area, a floating frame the window manager framed unseen is placed again
+    // with its frame, and a layout worked out before for another client area or another frame round the floating bars
+    // is applied again.
     void SettleFloatingBars(int triesLeft);
     int ScreenType() const { return screenType_; }
     void SetScreenType(int type) { screenType_ = type; }
@@ -281,6 +283,7 @@ private:
     bool firstRestore_ = true;
     bool pollGivenUp_ = false;
     bool placing_ = false;  // a layout is being applied
+    bool settling_ = false; // the start's windows are settling (SettleFloatingBars)
     QRect firstFrame_;      // a first start's frame of the main window, until the window manager has framed it
     LayoutRect laidClient_;  // the client area and the floating frames' frame the last layout was worked out for
     QMargins laidFrame_;

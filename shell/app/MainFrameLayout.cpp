@@ -210,7 +210,7 @@ void CMainFrame::ShowAfterStart()
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != app_.CommandLine().alwaysOnTop)
         setWindowFlag(Qt::WindowStaysOnTopHint, app_.CommandLine().alwaysOnTop);
     show();
-    SettleFloatingBars(50);
+    SettleFloatingBars(100);
     // A verification bar kept from the last run: the user's place stays, the program's own follows the bars.
     NoteLatheVerifyOwner();
     KeepLatheVerifyClear();
@@ -221,6 +221,7 @@ void CMainFrame::ShowAfterStart()
 
 void CMainFrame::SettleFloatingBars(int triesLeft)
 {
+    settling_ = true;
     // A first start's main window: its frame takes the work area once the window manager has drawn it.
     const QMargins mainFrame = WindowFrameMargins(*this);
     if (firstFrame_.isValid() && !mainFrame.isNull()) {
@@ -234,13 +235,19 @@ void CMainFrame::SettleFloatingBars(int triesLeft)
         if (floating->Framed() && floating->PlacementPending()) floating->Settle();
         if (!floating->Framed() || floating->PlacementPending()) waiting = true;
     }
+    // Only a layout worked out in this run is worked out again (a restored one stands as it was kept): for the client
+    // area and the floating frames' frame as the window manager leaves them (a first start's main window is framed
+    // after its layout was worked out), and the windows are watched on.
+    if (screenType_ >= kPreparationScreen && screenType_ <= kRunScreen && laidClient_.width > 0 &&
+        (LayoutInput().client != laidClient_ || CFloatFrame::ExpectedFrame(this) != laidFrame_)) {
+        SetScreen(screenType_);
+        waiting = true;
+    }
     // Without a window manager nothing is ever framed: the windows stand as they are.
     if (waiting && triesLeft > 0 && WindowManagerRuns()) {
         QTimer::singleShot(100, this, [this, triesLeft] { SettleFloatingBars(triesLeft - 1); });
         return;
     }
     firstFrame_ = QRect();
-    // Only a layout worked out in this run is worked out again (a restored one stands as it was kept).
-    if (screenType_ < kPreparationScreen || screenType_ > kRunScreen || laidClient_.width <= 0) return;
-    if (LayoutInput().client != laidClient_ || CFloatFrame::ExpectedFrame(this) != laidFrame_) SetScreen(screenType_);
+    settling_ = false;
 }

@@ -3,9 +3,6 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #ifdef WKAV_HAVE_XKB
@@ -25,10 +22,9 @@ Display* XDisplayOfWindows()
     return x11 ? x11->display() : nullptr;
 }
 
-// A window's property of `items` 32-bit items of the given type (with upTo, of at most that many); empty when the
-// window has none such (a name no client ever made an atom of is on no window).
-std::vector<long> Property32(Display* display, Window window, const char* name, Atom type, long items,
-                             bool upTo = false)
+// A window's property of `items` 32-bit items of the given type; empty when the window has none such (a name no
+// client ever made an atom of is on no window).
+std::vector<long> Property32(Display* display, Window window, const char* name, Atom type, long items)
 {
     std::vector<long> values;
     const Atom property = XInternAtom(display, name, True);
@@ -39,7 +35,7 @@ std::vector<long> Property32(Display* display, Window window, const char* name, 
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display, window, property, 0, items, False, type, &actual, &format, &count, &after,
                            &data) == Success &&
-        actual == type && format == 32 && (upTo || count == static_cast<unsigned long>(items))) {
+        actual == type && format == 32 && count == static_cast<unsigned long>(items)) {
         const long* v = reinterpret_cast<const long*>(data);
         values.assign(v, v + count);
     }
@@ -83,41 +79,6 @@ QMargins WindowFrameMargins(const QWidget& window)
     return QtFrameMargins(window);
 }
 
-QMargins AskWindowFrame(QWidget& window, int waitMs)
-{
-#ifdef WKAV_HAVE_XKB
-    Display* display = XDisplayOfWindows();
-    if (!display || !WindowManagerRuns()) return {};
-    const Window root = DefaultRootWindow(display);
-    const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", True);
-    if (request == None) return {};
-    // Only a window manager that says it answers is asked (the list of what it supports is short).
-    const std::vector<long> supported = Property32(display, root, "_NET_SUPPORTED", XA_ATOM, 1024, true);
-    if (std::find(supported.begin(), supported.end(), static_cast<long>(request)) == supported.end()) return {};
-    const Window id = static_cast<Window>(window.winId());
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = id;
-    event.xclient.message_type = request;
-    event.xclient.format = 32;
-    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(display);
-    // The answer is the property on the window; it is read, not waited for as an event (the events are Qt's).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    do {
-        const std::vector<long> v = Property32(display, id, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
-        if (!v.empty())
-            return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
-                            static_cast<int>(v[3]));
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    } while (std::chrono::steady_clock::now() < deadline);
-#else
-    (void)window;
-    (void)waitMs;
-#endif
-    return {};
-}
-
 QRect WindowInsideRect(const QWidget& window)
 {
     if (!window.isVisible() || !window.testAttribute(Qt::WA_WState_Created)) return window.geometry();
@@ -141,10 +102,19 @@ QRect WindowFrameRect(const QWidget& window)
 void MoveWindowFrame(QWidget* window, const QPoint& topLeft, const QMargins& margins)
 {
     // Qt frames a window it has not made yet where it is put; one it has made it places by its inside.
-    if (!window->testAttribute(Qt::WA_WState_Created))
+    if (!window->testAttribute(Qt::WA_WState_Created)) {
         window->move(topLeft);
-    else
-        window->setGeometry(QRect(topLeft + QPoint(margins.left(), margins.top()), window->size()));
+        return;
+    }
+    const QRect inside(topLeft + QPoint(margins.left(), margins.top()), window->size());
+    // Qt drops a move to where it believes the window is already. Its belief goes stale when the window manager puts
+    // a window it frames elsewhere than asked (a place given before the window was made, read by another gravity):
+    // Qt is told where the window system has the window first, so that the move is made.
+    if (window->geometry() == inside) {
+        const QRect now = WindowInsideRect(*window);
+        if (now.topLeft() != inside.topLeft()) window->setGeometry(now);
+    }
+    window->setGeometry(inside);
 }
 
 void PlaceWindowFrame(QWidget* window, const QRect& rect, const QMargins& margins)

@@ -16,16 +16,13 @@ bool WindowManagerRuns();
 // The frame round a top-level window as it shows now: none while it is hidden, before the window manager has framed
 // it, or without a window manager.
 QMargins WindowFrameMargins(const QWidget& window);
-// The frame the window manager says it will draw round a top-level window that is not shown yet: asked of it
-// ("_NET_REQUEST_FRAME_EXTENTS") and awaited at most waitMs. None without a window manager, or from one that does not
-// answer such a question. The window is made (not shown) to be asked about.
-QMargins AskWindowFrame(QWidget& window, int waitMs = 250);
 // The window's own rectangle on the screen, as the window system has it now (Qt's idea of it goes stale too).
 QRect WindowInsideRect(const QWidget& window);
 // The window's rectangle with its frame, as it shows now.
 QRect WindowFrameRect(const QWidget& window);
 // A top-level window moved so that its frame's outer corner is at topLeft: a window not made yet is framed where it is
-// put; one made has its inside put at topLeft plus the frame expected round it (margins).
+// put; one made has its inside put at topLeft plus the frame expected round it (margins), also where Qt's idea of its
+// place is stale.
 void MoveWindowFrame(QWidget* window, const QPoint& topLeft, const QMargins& margins);
 // A top-level window's frame put at rect: the inside takes the rectangle less the frame expected round it.
 void PlaceWindowFrame(QWidget* window, const QRect& rect, const QMargins& margins);

@@ -18,10 +18,8 @@
 namespace {
 
 std::atomic<int> g_overlap{20};
-// The frame a window manager last drew round a floating frame, and whether it was asked what it draws (once a run;
-// user-interface thread only).
+// The frame a window manager last drew round a floating frame (user-interface thread only).
 QMargins g_knownFrame;
-bool g_frameAsked = false;
 
 }  // namespace
 
@@ -53,12 +51,6 @@ CFloatFrame::CFloatFrame(CDockFloat* bar, QWidget* child, bool resizable, QWidge
     else
         layout->addWidget(child);
     child->show();
-    // The frame a window manager draws round a floating frame, learned before the first one shows: the main window's,
-    // whose bottom border is thicker, is no measure of it.
-    if (!g_frameAsked) {
-        g_frameAsked = true;
-        if (g_knownFrame.isNull()) g_knownFrame = AskWindowFrame(*this);
-    }
 }
 
 QWidget* CFloatFrame::TakeChild()

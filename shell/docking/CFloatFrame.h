@@ -4,9 +4,9 @@
 // the room inside (never less than the child needs): a rectangle given before the window manager framed it is taken
 // again once the frame is known, so the frame neither grows by a title bar nor wanders by one from run to run, and
 // only a frame the window manager drew changes the rectangle kept. The frame is the one the window manager says it
-// draws (WindowFrame.h), asked of it before the first floating frame of a run shows. Closing it only hides it;
-// resizing it resizes the child; moving it keeps at least "Settings"/"FloatbarOverlap" pixels (default 20, at least 5)
-// of it on the screen, and a move by the user makes the main frame's layout a custom one.
+// draws (WindowFrame.h). Closing it only hides it; resizing it resizes the child; moving it keeps at least
+// "Settings"/"FloatbarOverlap" pixels (default 20, at least 5) of it on the screen, and a move by the user makes the
+// main frame's layout a custom one.
 
 #include <QMargins>
 #include <QWidget>
@@ -35,9 +35,8 @@ public:
     QMargins FrameMargins() const;
     // The frame's rectangle, title bar included: as the screen shows it, or while hidden as it was placed last.
     QRect OuterRect() const;
-    // The frame a floating frame not framed yet is expected to get: the one last drawn round another, or the one the
-    // window manager said it would draw before the first showed; else the one round the main window (none before
-    // either was framed).
+    // The frame a floating frame not framed yet is expected to get: the one last drawn round another, else the one
+    // round the main window (none before either was framed).
     static QMargins ExpectedFrame(const QWidget* mainWindow);
     // The window manager has framed it as it shows now.
     bool Framed() const;
