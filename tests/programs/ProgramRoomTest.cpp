@@ -195,6 +195,18 @@ protected:
             }
     }
 
+    // The lathes' layouts hide the Verify bar; View > Verify Window shows it in its room, and the program windows make
+    // room for it.
+    void ShowVerifyAgain(const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        const CDockFloat* verify = frame_->DockingBar(CMainFrame::Docking::Verify);
+        ASSERT_TRUE(verify && !verify->IsBarVisible()) << "Run And Edit hides the Verify bar";
+        ASSERT_NO_FATAL_FAILURE(Run(cmd::ViewVerify));
+        ExpectVerifyInRoom();
+        ExpectAllInRoom(what);
+    }
+
     void Shoot(const std::string& state) const
     {
         const char* folder = std::getenv("WKAV_SCREENSHOTS");
@@ -272,24 +284,18 @@ protected:
 TEST_P(ProgramRoom, ProgramWindowsLandInTheirRoomAndComeBackThereInANewProcess)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Run(cmd::RunEditScreen));
+    ExpectInRoom(NewWithTheMenu(), "File > New in Run And Edit");
     if (Lathe()) {
-        // The turret switched on: the program restarts with its bar at the right edge.
+        ASSERT_NO_FATAL_FAILURE(ShowVerifyAgain("the Verify bar shown"));
+        // The turret switched on: the program restarts with its bar at the right edge, the window's room narrower.
         SwitchTurret(*app_);
         ASSERT_TRUE(RunUntilProgramCloses());
         EndProgram();
         ASSERT_NO_FATAL_FAILURE(Start());
         ASSERT_TRUE(frame_->AtcBar() && frame_->AtcBar()->isVisible()) << "the turret bar";
-    }
-
-    ASSERT_NO_FATAL_FAILURE(Run(cmd::RunEditScreen));
-    ExpectInRoom(NewWithTheMenu(), "File > New in Run And Edit");
-    if (Lathe()) {
-        // The lathes' layouts hide the Verify bar; shown again it takes its room and the program window makes room.
-        const CDockFloat* verify = frame_->DockingBar(CMainFrame::Docking::Verify);
-        ASSERT_TRUE(verify && !verify->IsBarVisible()) << "Run And Edit hides the Verify bar";
-        ASSERT_NO_FATAL_FAILURE(Run(cmd::ViewVerify));
-        ExpectVerifyInRoom();
-        ExpectAllInRoom("the Verify bar shown");
+        ASSERT_NO_FATAL_FAILURE(Run(cmd::RunEditScreen));
+        ASSERT_NO_FATAL_FAILURE(ShowVerifyAgain("the Verify bar shown with the turret on"));
         Shoot("verify-shown");
     }
     ExpectInRoom(OpenWithTheMenu("opened.nc"), "File > Open in Run And Edit");
