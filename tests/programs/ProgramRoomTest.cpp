@@ -1,11 +1,12 @@
 // Program windows in their room, as a user meets them from a first start under a window manager (openbox), on a mill
-// and on both lathes (with the turret on, whose bar takes the right edge of the window): in the Run And Edit screen
-// a program window opened with File > New or File > Open lands in the room beside the 3D window, clear of the 3D
-// window and of every floating bar, and large enough to work in; so does one opened after Window > Program Screen >
-// Cascade or Tile. On the lathes, whose layouts hide the Verify bar, View > Verify Window shows it in the program
-// windows' room, and the program windows make room for it. After Cascade, Run And Edit and File > Exit, the program
-// started again as a new process puts every program window back in the room, none over the 3D window and none at the
-// cascade's small size. With WKAV_SCREENSHOTS naming a folder the screens are written there.
+// and on both lathes (with the turret on, whose bar takes the right edge of the window): a program window opened with
+// File > New or File > Open lands in the room beside the 3D window (in the Preparation screen, where the 3D window
+// fills it, the screen becomes Run And Edit), clear of the 3D window and of every floating bar, and large enough to
+// work in; one opened after Window > Program Screen > Cascade or Tile is large enough to work in too. On the lathes,
+// whose layouts hide the Verify bar, View > Verify Window shows it in the program windows' room, and the program
+// windows make room for it. After Cascade, Run And Edit and File > Exit, the program started again as a new process
+// puts every program window back in the room, none over the 3D window and none at the cascade's small size. With
+// WKAV_SCREENSHOTS naming a folder the screens are written there.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -284,8 +285,10 @@ protected:
 TEST_P(ProgramRoom, ProgramWindowsLandInTheirRoomAndComeBackThereInANewProcess)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_NO_FATAL_FAILURE(Run(cmd::RunEditScreen));
-    ExpectInRoom(NewWithTheMenu(), "File > New in Run And Edit");
+    // The first start's Preparation screen gives the 3D window the whole room: a new program lays out Run And Edit.
+    ASSERT_EQ(frame_->ScreenType(), int(kPreparationScreen));
+    ExpectInRoom(NewWithTheMenu(), "File > New in the Preparation screen");
+    EXPECT_EQ(frame_->ScreenType(), int(kRunAndEditScreen));
     if (Lathe()) {
         ASSERT_NO_FATAL_FAILURE(ShowVerifyAgain("the Verify bar shown"));
         // The turret switched on: the program restarts with its bar at the right edge, the window's room narrower.
