@@ -187,18 +187,24 @@ void CMainFrame::KeepDocumentsInRoom()
         const bool wasPlacing = placing_;
         placing_ = true;
         const QRect cell = graphicFrame_->geometry();
-        int moved = 0;
+        const auto stays = [&](const QRect& at) {
+            return !at.intersects(cell) && at.width() >= std::min(kWorkableWidth, room.width()) &&
+                   at.height() >= std::min(kLeastHeight, room.height());
+        };
+        QList<CMDIOwnerDrawChildWnd*> moving;
+        int inRoom = 0;
         for (CMDIOwnerDrawChildWnd* document : DocumentFrames()) {
             if (!document->isVisible() || document->isMaximized() || document->isMinimized()) continue;
-            const QRect at = document->geometry();
-            const bool workable = at.width() >= std::min(kWorkableWidth, room.width()) &&
-                                  at.height() >= std::min(kLeastHeight, room.height());
-            if (workable && !at.intersects(cell)) continue;
-            // One title below the one moved before it, as long as a few lines stay in view.
-            QRect place = room.adjusted(0, moved * TitleStep(document), 0, 0);
+            if (!stays(document->geometry()))
+                moving.append(document);
+            else if (room.contains(document->geometry()))
+                ++inRoom;
+        }
+        // Each one title below the one before it (those in the room first), as long as a few lines stay in view.
+        for (CMDIOwnerDrawChildWnd* document : moving) {
+            QRect place = room.adjusted(0, inRoom++ * TitleStep(document), 0, 0);
             if (place.height() < kLeastHeight) place = room;
             document->setGeometry(place);
-            ++moved;
         }
         placing_ = wasPlacing;
     }
