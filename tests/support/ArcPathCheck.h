@@ -51,6 +51,12 @@ PlaneAxes AxesOf(int plane);
 // The sweep of an arc from its points: a full turn when start and end meet in the plane.
 double SweepOf(const ArcLine& arc);
 
+// The centre an R word gives an arc from start to end, worked out exactly: on the chord's perpendicular through its
+// middle, at the distance that makes the radius |r|, right of the chord for a clockwise arc with r positive (the
+// short way round), left of it for r negative (the long way); counter-clockwise the other way. A radius short of
+// half the chord (a rounded R word) gives the chord's middle. The third axis is 0.
+Point CentreOfRadius(int plane, bool clockwise, const Point& start, const Point& end, double r);
+
 // How the machine cuts arcs, which sets how far its path may stray from the programmed one.
 struct CutSettings {
   double resolution = -1;    // the arc resolution in force: degrees a segment, or (negative) minus the degrees a
