@@ -86,9 +86,10 @@ double PathLength(const Point& start, const std::vector<PathPoint>& path);
 
 // The arcs of a plain mill program, read on their own from its text (the engine is not asked): motion G0 to G3,
 // planes G17 to G19, G20/G21, G90/G91, G90.1/G91.1 (absolute or incremental centres), G40 to G42 (arcs under
-// compensation are radiusFree), X Y Z, I J K, R, F, comments. Lines it cannot follow (sub-programs, cycles,
-// offsets, transforms) leave the position unknown; an arc from an unknown position is an error. start is where
-// the program starts. False with the reason when the program has an arc it cannot work out.
+// compensation are radiusFree), X Y Z, I J K, R (about the centre CentreOfRadius gives; not under compensation),
+// F, comments. Lines it cannot follow (sub-programs, cycles, offsets, transforms) leave the position unknown; an
+// arc from an unknown position is an error. start is where the program starts. False with the reason when the
+// program has an arc it cannot work out.
 bool ArcLinesOfProgram(const std::string& text, const Point& start, std::vector<ArcLine>& arcs, std::string& error);
 
 }  // namespace arc_path
