@@ -392,6 +392,8 @@ int TestOutputBit(MachineContext* context, int output);
 int TestInputBit(MachineContext* context, int input);
 int BeginJogSession(MachineContext* context);
 int EndJogSession(MachineContext* context);
+// Makes the values the program position of the axes where the machine stands (Set Position): the change goes into
+// the G92 offset. An axis given back as it reads keeps its offset; the others' offsets are kept to a trillionth.
 int SetAxisPositions(MachineContext* context, const double* values);
 void PublishOffsets(MachineContext* context, const double* offsets);
 void ApplyActiveOffsets(MachineContext* context);
