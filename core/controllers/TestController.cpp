@@ -162,7 +162,8 @@ void CheckSimLimits(MachineContext* context)
     bool positive = false, negative = false;
     {
         std::lock_guard<std::mutex> guard(sim.lock);
-        const int count = (context->flags.load() & kFlagSoftLimits) ? std::min<int>(context->axisCount, sim.axisCount) : 0;
+        const bool enabled = context->flags.load() & kFlagSoftLimits;
+        const int count = enabled ? std::min<int>(context->axisCount, sim.axisCount) : 0;
         for (int i = 0; i < sim.axisCount; ++i) {
             SimAxisMotion& axis = sim.axes[static_cast<size_t>(i)];
             axis.limitState = 0;

@@ -36,9 +36,9 @@ int AxisOf(int id, bool& positive)
 }
 
 // The travel of an axis (machine coordinates): Stroke long from its reference point, where homing finds the
-// switch and sets the axis, away from the end it homes at. A machine whose reference point is 0 (every mill)
-// travels 0 .. Stroke or -Stroke .. 0; the lathes, which home at Z 1 and X 3, travel -7 .. 1 on Z and -1 .. 3
-// on X, so that their own limits (-6 .. 1 and -0.5 .. 3) can be typed back.
+// switch and sets the axis, away from the end it homes at. A machine whose reference point is 0 (the mills and
+// the router as they come) travels 0 .. Stroke or -Stroke .. 0; a new lathe, which homes at Z 1 and X 3, travels
+// -7 .. 1 on Z and -1 .. 3 on X, around its own limits (-6 .. 1 and -0.5 .. 3).
 void AxisTravel(const MachineContext& context, int axis, double& low, double& high)
 {
     const AxisRecord& record = context.axes[static_cast<std::size_t>(axis)];
