@@ -26,7 +26,8 @@ foreach(title ${titles})
   endif()
   # The samples of the program's kind: a lathe turns the lathe-* programs; a mill gets the mill programs that
   # run on a new machine as it is (the stock they are written for is a new machine's), not the ones that need
-  # settings of their own (sub-programs, the tool changer) nor the settings files of the command-line tools.
+  # settings of their own (sub-programs) nor the settings files of the command-line tools. The Kavmill, whose
+  # tool changer the user switches on, also gets the tool-change sample its guide page follows.
   if(EXISTS ${SOURCE}/resources/samples)
     if(title MATCHES "lathe$")
       file(GLOB samples ${SOURCE}/resources/samples/*)
@@ -34,6 +35,9 @@ foreach(title ${titles})
     else()
       set(samples ${SOURCE}/resources/samples/pocket.nc ${SOURCE}/resources/samples/drill.nc
                   ${SOURCE}/resources/samples/island.nc)
+      if(title MATCHES "Kavmill$")
+        list(APPEND samples ${SOURCE}/resources/samples/toolchange.nc)
+      endif()
     endif()
     if(samples)
       file(COPY ${samples} DESTINATION "${base}/Documents/Samples")

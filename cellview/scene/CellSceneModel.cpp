@@ -47,10 +47,13 @@ bool CellSceneModel::OnUi(const std::function<void()>& work) { return ui_.Run(wo
 
 gfx::Clump* CellSceneModel::CuttingPart(gfx::Clump* part)
 {
-    if (!part || HasFaces(*part)) return part;
+    if (!part) return nullptr;
     for (int i = 0; i < part->childCount(); ++i)
         if (HasFaces(*part->child(i))) return part->child(i);
-    return nullptr;
+    // A station's tool mount cuts only with the tool hung from it: the faces of its own (the Kavmill's yellow
+    // anchor) only mark its place.
+    const bool mount = part->tag() >= celltag::kFirstMount && part->tag() < celltag::kFirstMount + kAtcStations;
+    return !mount && HasFaces(*part) ? part : nullptr;
 }
 
 bool CellSceneModel::HasChildPart(int tag)

@@ -37,7 +37,8 @@ public:
     void SetRendering(bool on) override;
     void Render() override;
 
-    // The part that cuts for a tag: the tagged part, or for one without faces the first child with faces.
+    // The part that cuts for a tag: its first child with faces; without one, the part itself when it has faces,
+    // except a station's tool mount (its faces only mark its place: an empty mount cuts nothing).
     static gfx::Clump* CuttingPart(gfx::Clump* part);
 
 private:

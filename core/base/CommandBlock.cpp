@@ -87,7 +87,10 @@ double ArcLength(const ArcData& arc, int kind)
     Vec2 c = ArcCentre(arc, a, b);
     Vec2 s{arc.start[a] - c.x, arc.start[b] - c.y};
     Vec2 e{arc.target.values[a] - c.x, arc.target.values[b] - c.y};
-    return std::fabs(Vec2Length(&s) * ArcSweep(&s, &e, kind != BlockArcCw));
+    // A prepared arc is as long as the sweep the engine gave it, a whole circle where its ends meet by the machine's
+    // "MinDist"; one not prepared yet is a whole circle only when its ends are one point.
+    const double sweep = arc.sweep > 0 ? arc.sweep : ArcSweep(&s, &e, kind != BlockArcCw, 0.0);
+    return std::fabs(Vec2Length(&s) * sweep);
 }
 
 }  // namespace

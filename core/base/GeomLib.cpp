@@ -83,10 +83,12 @@ double Vec2CosBetween(const Vec2* a, const Vec2* b)
 
 double Vec2AngleBetween(const Vec2* a, const Vec2* b) { return VectorAngle(Vec2SinBetween(a, b), Vec2CosBetween(a, b)); }
 
-double ArcSweep(const Vec2* start, const Vec2* end, bool counterclockwise)
+bool ArcEndsMeet(const Vec2* start, const Vec2* end, double minDist) { return Vec2Distance(start, end) <= minDist; }
+
+double ArcSweep(const Vec2* start, const Vec2* end, bool counterclockwise, double minDist)
 {
     constexpr double kTurn = 2 * std::numbers::pi;
-    if (Vec2Distance(start, end) <= GetTolerance()) return kTurn;
+    if (ArcEndsMeet(start, end, minDist)) return kTurn;
     double ccw = std::atan2(start->x * end->y - start->y * end->x, start->x * end->x + start->y * end->y);
     if (ccw < 0) ccw += kTurn;
     return !counterclockwise && ccw > 0 ? kTurn - ccw : ccw;

@@ -49,10 +49,14 @@ int Vec2Normalize(const Vec2* a, Vec2* out);      // 0 (out untouched) when |x| 
 double Vec2SinBetween(const Vec2* a, const Vec2* b);
 double Vec2CosBetween(const Vec2* a, const Vec2* b);
 double Vec2AngleBetween(const Vec2* a, const Vec2* b);   // counter-clockwise from a to b, 0 .. 2 pi
+// Whether an arc's two ends (taken from its centre) meet, which makes it a whole circle: they lie no farther apart
+// than minDist, the machine's "MinDist", the shortest move it makes. The engine that cuts an arc and the
+// verification pictures that draw it ask here, with the same machine setting.
+bool ArcEndsMeet(const Vec2* start, const Vec2* end, double minDist);
 // The angle an arc turns through, the way it runs, from its start to its end (both taken from its centre), 0 .. 2 pi:
-// a whole turn when the two ends meet within the tolerance, otherwise the true directions' angle, not snapped to the
-// axes (two directions a hair apart are a short arc on a large circle, never a circle).
-double ArcSweep(const Vec2* start, const Vec2* end, bool counterclockwise);
+// a whole turn when the two ends meet (ArcEndsMeet), otherwise the true directions' angle, not snapped to the axes
+// (two directions a hair apart are a short arc on a large circle, never a circle).
+double ArcSweep(const Vec2* start, const Vec2* end, bool counterclockwise, double minDist);
 // The parameter t of the foot of p on the line a -> b; *out (when given) = a + t (b - a). Lines of zero
 // length give t = 0 and the foot a.
 double PointLineParameter(const Vec2* a, const Vec2* b, const Vec2* p, Vec2* out);

@@ -9,6 +9,7 @@ enum StopCode : uint8_t {
     kStopNone = 0,
     kStopNormal = 1,             // "Normal Program Stop"
     kStopOperator = 2,           // "Operator Requested Stop"
+    kStopSoftwareLimit = 4,      // "Software Limit hit"
     kStopUnknown = 10,           // "Unknown Error!"
     kStopControllerText = 11,    // the controller's own text
     kStopBlockError = 28,        // the failing block's own message

@@ -486,14 +486,21 @@ int EndJogSession(MachineContext* context) {
 }
 
 int SetAxisPositions(MachineContext* context, const double* values) {
+    constexpr double kOffsetGrid = 1e12;  // offsets per unit: kept to a trillionth of an inch (or of a degree)
     if (!UpdateMachinePosition(context)) return 0;
     Vector4 active = context->activeOffset;
     for (int i = 0; i < context->axisCount && i < 4; ++i) {
         const double p = context->axes[i].position.load();
-        // The machine's place and the typed value are decimals that doubles hold only nearly: their difference
-        // is kept to a billionth of the unit, so that a zero set where the machine stands at the typed value is
-        // exactly 0 (a round-off of 1e-16 put the top of the travel, Z 0, beyond its soft limit).
-        const double offset = std::round((p - values[i]) * 1e9) / 1e9;
+        // A value given back as it was read (an axis the operator left alone in Set Position) keeps its offset to
+        // the last bit.
+        if (values[i] == p - active[i]) continue;
+        // The machine's place and the typed value are decimals that doubles hold only nearly: their difference is
+        // kept as the decimal it stands for, to a trillionth of the unit. That is far finer than a step or a digit
+        // the dialogs show (a typed 10 mm reads back 10 at 8 decimals; a billionth of an inch would show
+        // 9.99999999), and far coarser than the round-off of doubles over a machine's travel, so that a zero set
+        // where the machine stands at the typed value is exactly 0 (a round-off of 1e-16 would put the top of the
+        // travel, Z 0, beyond its soft limit).
+        const double offset = std::round((p - values[i]) * kOffsetGrid) / kOffsetGrid;
         const double rest = active[i] - context->g92Offset[i];  // the coordinate system's row and the tool's
         context->g92Offset[i] = offset - rest;
         active[i] = offset;

@@ -113,8 +113,9 @@ struct AxisRecord {
     std::atomic<double> position{0.0};     // machine position ("Pos")
     std::atomic<uint8_t> changed{0};       // cleared when set
     double stroke = 6.0;                   // "Stroke"
-    double softLimitNeg = -6.0;            // "SoftLimNeg"
-    double softLimitPos = 0.0;             // "SoftLimPos"
+    // The soft limits are set from the dialog while the poll thread tests the simulated switches against them.
+    std::atomic<double> softLimitNeg{-6.0};  // "SoftLimNeg"
+    std::atomic<double> softLimitPos{0.0};   // "SoftLimPos"
     std::atomic<int32_t> positionChanged{0};  // 1 = to be published
     std::atomic<int32_t> homeSwitchActive{0};
     int32_t homeNegDir = 0;                // "HomeNegDir"
@@ -392,6 +393,8 @@ int TestOutputBit(MachineContext* context, int output);
 int TestInputBit(MachineContext* context, int input);
 int BeginJogSession(MachineContext* context);
 int EndJogSession(MachineContext* context);
+// Makes the values the program position of the axes where the machine stands (Set Position): the change goes into
+// the G92 offset. An axis given back as it reads keeps its offset; the others' offsets are kept to a trillionth.
 int SetAxisPositions(MachineContext* context, const double* values);
 void PublishOffsets(MachineContext* context, const double* offsets);
 void ApplyActiveOffsets(MachineContext* context);

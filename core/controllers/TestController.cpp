@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base/BlockPool.h"
+#include "core/base/StopCodes.h"
 #include "core/context/MachineContext.h"
 #include "core/context/MachineContextSetup.h"
 #include "core/controllers/SimClock.h"
@@ -153,13 +154,16 @@ int SetSimOutput(MachineContext* context, int output, int on)
     return 1;
 }
 
+// The soft limits are the simulated machine's limit switches, homed or not, while they are enabled: unticking
+// "Enable Soft Limits" frees a machine that stands beyond one (nothing else would let it run again).
 void CheckSimLimits(MachineContext* context)
 {
     SimMachine& sim = Sim();
     bool positive = false, negative = false;
     {
         std::lock_guard<std::mutex> guard(sim.lock);
-        const int count = std::min<int>(context->axisCount, sim.axisCount);
+        const bool enabled = context->flags.load() & kFlagSoftLimits;
+        const int count = enabled ? std::min<int>(context->axisCount, sim.axisCount) : 0;
         for (int i = 0; i < sim.axisCount; ++i) {
             SimAxisMotion& axis = sim.axes[static_cast<size_t>(i)];
             axis.limitState = 0;
@@ -630,7 +634,8 @@ int SimMoveHandler(void* context, BlockLink* item, int phase)
     MachineContext* c = AsContext(context);
     QueueNode* node = NodeOf(item);
     if ((c->flags.load() & kFlagRunning) && c->limitAxes.load() != 0 && phase != 8 && phase != 3) {
-        c->stopCode.store(2);
+        // An axis passed a soft limit: the run ends saying so (the operator asked for no stop).
+        c->stopCode.store(kStopSoftwareLimit);
         HaltMachine(c);
         return 0;
     }

@@ -2,8 +2,9 @@
 // TestController: the simulated controller ("Simulation Mode"). It fills the context's hook table with
 // functions that move the axes on a simulated clock instead of a motion card: every feed or rapid move gets
 // a duration per axis, the axis positions advance with the clock whenever they are read (slot 1, which the
-// machine poll runs every 100 ms), soft limits act as limit switches (inputs 2 and 3), and inputs and outputs
-// exist only in the context's sets. Feed override sets the speed of the clock; a feedhold stops it.
+// machine poll runs every 100 ms), soft limits act as limit switches (inputs 2 and 3) while they are enabled,
+// homed or not, and inputs and outputs exist only in the context's sets. Feed override sets the speed of the
+// clock; a feedhold stops it.
 //
 //   RegisterTestController();                // the driver of controller type 0
 //   InitMachineContext(&context, kControllerTest);
@@ -51,7 +52,7 @@ void RegisterTestController();
 const ControllerHooks& TestControllerHooks();
 
 // The block handler of kinds 3 and 4: prepares (4), starts (1) and polls (2) the simulated move; phase 6 goes
-// to the default handler; a program that passed a soft limit ends with stop code 2.
+// to the default handler; a program that passed a soft limit ends with stop code 4 ("Software Limit hit").
 int SimMoveHandler(void* context, BlockLink* item, int phase);
 // Phase 4's arithmetic: the block's moving axes (its end-point mask is cut to them), their speeds, times and
 // targets. Public so that its numbers can be checked directly.

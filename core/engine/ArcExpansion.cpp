@@ -58,16 +58,14 @@ bool Angles(CommandBlock* arc, const ArcGeometry& g, const ArcSettings& s)
     a.stepAngle = stepDegrees * std::numbers::pi / 180.0;
 
     const bool clockwise = arc->kind == BlockArcCw;
-    double sweep = Sweep(VectorAngle(g.start[1] - g.centre[1], g.start[0] - g.centre[0]),
-                         VectorAngle(g.end[1] - g.centre[1], g.end[0] - g.centre[0]), clockwise);
-    if (sweep * g.r1 < s.minDist) {
-        // Both ends may lie so close to one axis direction that the directions snap together: only an arc whose
-        // ends meet is a full circle; a short arc keeps the sweep its true directions give.
-        if (std::hypot(g.end[0] - g.start[0], g.end[1] - g.start[1]) > s.minDist)
-            sweep = Sweep(std::atan2(g.start[1] - g.centre[1], g.start[0] - g.centre[0]),
-                          std::atan2(g.end[1] - g.centre[1], g.end[0] - g.centre[0]), clockwise);
-        else
-            sweep = kFullTurn;
+    const Vec2 from{g.start[0] - g.centre[0], g.start[1] - g.centre[1]};
+    const Vec2 to{g.end[0] - g.centre[0], g.end[1] - g.centre[1]};
+    double sweep = kFullTurn;
+    if (!ArcEndsMeet(&from, &to, s.minDist)) {
+        sweep = Sweep(VectorAngle(from.y, from.x), VectorAngle(to.y, to.x), clockwise);
+        // Both ends may lie so close to one axis direction that the directions snap together: a short arc keeps
+        // the sweep its true directions give.
+        if (sweep * g.r1 < s.minDist) sweep = ArcSweep(&from, &to, !clockwise, s.minDist);
     }
     const bool full = std::fabs(sweep - kFullTurn) <= GetTolerance();
     a.sweep = full ? kFullTurn : sweep;

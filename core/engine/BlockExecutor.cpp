@@ -800,16 +800,18 @@ int ArcCentreFromRadius(double r, const double start[kMaxAxes], const double end
   double values[kMaxAxes] = {};
   values[a] = (start[a] + end[a]) / 2;
   values[b] = (start[b] + end[b]) / 2;
-  // A radius within the tolerance of half the chord is a half circle (a rounded R word): the radius and the chord
-  // are compared as lengths, so that the test means the same on a circle of a few thousandths as on one of tens of
-  // inches (h squared against the tolerance would put the centre of any small arc on its chord).
+  // The centre lies h from the chord's middle. It goes to the middle itself only where that moves it by no more than
+  // the tolerance: h within the tolerance, or an R word rounded a little short of half the chord (the half circle it
+  // means). A radius a little over half the chord puts the centre sqrt(2 R excess) off the chord, 0.08 at R 10 for
+  // an excess of 0.0003: that is where R puts it, and where it is cut.
+  const double tolerance = GetTolerance();
   const double excess = std::fabs(r) - half;
-  if (std::fabs(excess) > GetTolerance()) {
-    if (excess < 0) return ErrRadiusTooSmall;
-    double h = std::sqrt(excess * (std::fabs(r) + half)) * (direction == BlockArcCw ? -1.0 : 1.0);
-    if (r < 0) h = -h;
-    values[a] += h * -cb / length;
-    values[b] += h * ca / length;
+  if (excess < -tolerance) return ErrRadiusTooSmall;
+  const double h = excess > 0 ? std::sqrt(excess * (std::fabs(r) + half)) : 0.0;
+  if (h > tolerance) {
+    const double side = (direction == BlockArcCw ? -h : h) * (r < 0 ? -1.0 : 1.0);
+    values[a] += side * -cb / length;
+    values[b] += side * ca / length;
   }
   SetAxisVector(&centre, values, static_cast<unsigned>(PlaneAxisMask(plane)), CoordMachine);
   return 0;

@@ -34,7 +34,9 @@ int ExecuteBlock(InterpreterState& state, BlockList* output);
 
 // The centre of an arc of radius r (negative: the far side) from start to end
 // in a plane; direction 5 clockwise, 6 counter-clockwise. 0, 1045 for equal end
-// points, 1044 for a radius too small. The centre holds the plane axes only.
+// points, 1044 for a radius short of half the chord by more than the tolerance.
+// The centre is on the chord's middle only where that is within the tolerance of
+// where r puts it. The centre holds the plane axes only.
 int ArcCentreFromRadius(double r, const double start[kMaxAxes], const double end[kMaxAxes], int plane,
                         int direction, AxisVector& centre);
 

@@ -151,9 +151,15 @@ int MoveHandler(void* engineArg, BlockLink* item, int phase)
         // A rotary move alone keeps its programmed feed: dividing by a zero linear distance gives no feed at all.
     }
     if (SoftLimitsTested(engine) && CheckBlockLimits(engine, block)) {
+        // The error stands on the line of the move it refuses: the run stops there, and the editor and Machine
+        // Info mark that line. (It may take the refused block's place in the pool, which no later stamping of
+        // what this block made can tell apart from the block itself.)
+        const int32_t line = block->sourceLine;
         RemoveAndFree(engine, block);
-        if (CommandBlock* error = NewErrorBlock(nullptr, 25, InterpErrorText(25).c_str()))
+        if (CommandBlock* error = NewErrorBlock(nullptr, 25, InterpErrorText(25).c_str())) {
+            error->sourceLine = line;
             InsertBlockFirst(engine, error, 1);
+        }
     }
     return 1;
 }

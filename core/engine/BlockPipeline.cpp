@@ -250,6 +250,9 @@ int EngineStep(EngineRecord* engine)
     QueueBlock(engine, lineBlock);
     if ((engine->flags & kEngineBeforeStartLine) && line == context->startLine && !engine->startLineSetUp) {
         StartAtLine(engine);
+        // What the start makes (the wrong-position message, the moves there) runs on the start line: the
+        // editor and Machine Info mark it while the operator is asked.
+        StampMadeBlocks(&engine->filtered, lineBlock, nullptr, line + 1);
         SetNextLine(engine, line);
         return 0;
     }
@@ -276,6 +279,7 @@ int EngineStep(EngineRecord* engine)
         engine->flags |= kEngineTextFinished;
         CommandBlock* error = ErrorBlock(code);
         if (!error) return ErrOutOfMemory;
+        error->sourceLine = line + 1;
         BlockListAppend(&engine->input, error);
     }
     return 0;
@@ -376,7 +380,9 @@ int StartNextBlock(MachineContext* context)
         auto record = std::make_unique<RunErrorRecord>();
         record->code = block->kind == BlockError ? block->error.code : block->errorRecord.code;
         record->text = block->kind == BlockError ? block->error.text : block->errorRecord.text;
-        record->line = engine->flow->currentLine;  // the line being read when the error came
+        // The line of the block that failed where it is known (a refused move), else the line being read when
+        // the error came, which the interpreter reading ahead may already have left.
+        record->line = block->sourceLine > 0 ? block->sourceLine - 1 : engine->flow->currentLine;
         record->column = context->errorColumn > 0 ? context->errorColumn : 1;
         engine->lastError = std::move(record);
         context->errorRecord = engine->lastError.get();
@@ -384,6 +390,8 @@ int StartNextBlock(MachineContext* context)
     } else {
         SetStopIfNone(context, static_cast<uint8_t>(node->stopCode));
     }
+    // The listeners hear of the block the run fails at, so that the editor marks its line with the error shown.
+    if (block && (block->kind == BlockError || block->kind == BlockErrorRecord)) engine->blockStarted = true;
     return 0;
 }
 

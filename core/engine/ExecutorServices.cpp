@@ -5,9 +5,9 @@
 #include "core/base/BlockPool.h"
 #include "core/base/CommandBlock.h"
 #include "core/base/EngineErrors.h"
-#include "core/context/MachineContext.h"
 #include "core/engine/ArcExpansion.h"
 #include "core/engine/CoordinateTransforms.h"
+#include "core/engine/MachineArcSettings.h"
 #include "core/language/InterpreterState.h"
 #include "core/language/ParseState.h"
 
@@ -74,13 +74,7 @@ int SetToolLength(InterpreterState& s, int mode, double value, int axis)
 
 int PrepareArc(InterpreterState&, CommandBlock* arc, BlockList* output, int compActive)
 {
-    ArcSettings settings;
-    if (const MachineContext* c = GetMachineContext()) {
-        settings.minDist = c->minDist;
-        settings.maxRadiiDif = c->maxArcRadiiDif;
-        settings.warningsAreErrors = (c->flags.load() & kFlagWarningsAreErrors) != 0;
-    }
-    return PrepareArcBlock(output, arc, compActive, settings);
+    return PrepareArcBlock(output, arc, compActive, MachineArcSettings());
 }
 
 double LengthUnit(const InterpreterState& s) { return s.units == 1 ? kInchPerMm : 1.0; }

@@ -6,6 +6,7 @@
 #include "platform/ParallelPort.h"
 #include "platform/Trace.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -219,6 +220,9 @@ void LptClose(int index)
         return;
     p->handle.close();
     p->open = false;
+    // The last port closed: the next one opened is simulated or a device as the controller is then.
+    if (std::none_of(g_ports.begin(), g_ports.end(), [](const LptPort& q) { return q.open; }))
+        g_simulation = false;
 }
 
 void LptWriteData(int index, std::uint8_t byte, int sensor)

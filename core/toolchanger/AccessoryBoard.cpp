@@ -187,6 +187,12 @@ int AccOpen(int port)
 
 void AccRelease()
 {
+    // A simulated board has no lock to close: its port is let go at once, so that a machine set up next in the same
+    // process opens its own board.
+    if (Simulated()) {
+        LptClose(g_board.port.load());
+        return;
+    }
     AccClockReset();
     if (AccHardwareLocked())
         LptClose(g_board.port.load());

@@ -35,6 +35,18 @@ int AxisOf(int id, bool& positive)
     return -1;
 }
 
+// The travel of an axis (machine coordinates): Stroke long from its reference point, where homing finds the
+// switch and sets the axis, away from the end it homes at. A machine whose reference point is 0 (the mills and
+// the router as they come) travels 0 .. Stroke or -Stroke .. 0; a new lathe, which homes at Z 1 and X 3, travels
+// -7 .. 1 on Z and -1 .. 3 on X, around its own limits (-6 .. 1 and -0.5 .. 3).
+void AxisTravel(const MachineContext& context, int axis, double& low, double& high)
+{
+    const AxisRecord& record = context.axes[static_cast<std::size_t>(axis)];
+    const double home = context.refPointPos[static_cast<std::size_t>(axis)];
+    low = record.homeNegDir ? home : home - record.stroke;
+    high = record.homeNegDir ? home + record.stroke : home;
+}
+
 }  // namespace
 
 CDlgSoftLimits::CDlgSoftLimits(MachineContext* context, QWidget* parent)
@@ -88,10 +100,11 @@ double CDlgSoftLimits::GetMaxValue(int id) const
     bool positive = false;
     const int axis = AxisOf(id, positive);
     if (axis < 0 || !context_) return CDlgBase::GetMaxValue(id);
-    // The negative limit up to the positive one; the positive one up to the end its axis homes away from.
+    // The negative limit up to the positive one; the positive one up to the end of the axis's travel.
     if (!positive) return Value(kPositive[static_cast<std::size_t>(axis)]);
-    const AxisRecord& record = context_->axes[static_cast<std::size_t>(axis)];
-    return record.homeNegDir ? record.stroke : 0.0;
+    double low = 0, high = 0;
+    AxisTravel(*context_, axis, low, high);
+    return high;
 }
 
 double CDlgSoftLimits::GetMinValue(int id) const
@@ -100,8 +113,9 @@ double CDlgSoftLimits::GetMinValue(int id) const
     const int axis = AxisOf(id, positive);
     if (axis < 0 || !context_) return CDlgBase::GetMinValue(id);
     if (positive) return Value(kNegative[static_cast<std::size_t>(axis)]);
-    const AxisRecord& record = context_->axes[static_cast<std::size_t>(axis)];
-    return record.homeNegDir ? 0.0 : -record.stroke;
+    double low = 0, high = 0;
+    AxisTravel(*context_, axis, low, high);
+    return low;
 }
 
 void CDlgSoftLimits::OnInitDialog()
@@ -133,7 +147,9 @@ bool CDlgSoftLimits::DoDataExchange(bool save)
 void CDlgSoftLimits::accept()
 {
     if (!UpdateData(true)) return;
-    if (enabled && context_ && (context_->flags.load() & kFlagHomed)) {
+    // Limits that are in force where the machine stands: on a homed machine, and always on the simulated one,
+    // whose soft limits are its limit switches (a limit it stood beyond would refuse every run).
+    if (enabled && context_ && ((context_->flags.load() & kFlagHomed) || context_->controllerType == 3)) {
         double position[4] = {};
         GetMachinePosition(context_, position);
         for (int axis = 0; axis < Axes(); ++axis) {

@@ -1,10 +1,12 @@
 #pragma once
 // CDlgSoftLimits: "Setup Soft Limits", the negative and positive soft limit of the first three axes and the
-// switch that makes the limits active. A machine that homes at the negative end of an axis keeps that axis's
-// limits within 0 .. Stroke, one that homes at the positive end within -Stroke .. 0, and the negative limit
-// never lies above the positive one: a value beyond its field's limits is refused with the range message.
-// Limits cannot be enabled while the homed machine stands outside them (message 2144). OK writes the limits
-// and the switch into the machine (the settings writer keeps them in the program INI); Cancel changes nothing.
+// switch that makes the limits active. Each axis keeps its limits within its travel, which runs Stroke long
+// from its reference point ("Homing"/"RefPtPos") away from the end it homes at (0 .. Stroke or -Stroke .. 0
+// where the reference point is 0), and the negative limit never lies above the positive one: a value beyond
+// its field's limits is refused with the range message. Limits cannot be enabled while the machine stands
+// outside them where they act (message 2144): on a homed machine, and always in simulation, where the soft
+// limits are the limit switches. OK writes the limits and the switch into the machine (the settings writer
+// keeps them in the program INI); Cancel changes nothing.
 //
 //   CDlgSoftLimits::RunDialog(context, frame);
 

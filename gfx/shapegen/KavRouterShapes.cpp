@@ -167,18 +167,23 @@ ClumpPtr kavmillTable()
 
 // The carousel standing on the table: stations 301 to 304 (the holders sit at (x_k, 0.1085, -0.0605) of their
 // station) and the sensor points 311 to 314, which the spindle's marker meets when a holder is in the spindle.
+// Everything stands 0.0224 towards +z of the carousel's place, so that at the Y offset 0 the holders' seats lie at
+// Y -0.5 inch of the machine: the saddle's travel (Y -6 to 0) reaches them at every Y offset the set-up allows
+// (-0.5 to 0.5 inch), and the base stays on the table. The black rail stands behind the stations: under a seat
+// there is room for the tool that hangs from its holder down to the base, 0.0885 below the seat.
 ClumpPtr atcCarousel()
 {
+    constexpr Real f = 0.0224f;
     ShapeWriter s;
-    s.colour(kGreen).box({-0.08f, 0, -0.1f}, {0.08f, 0.02f, -0.02f});
-    s.box({-0.02f, 0.02f, -0.1f}, {0.02f, 0.095f, -0.07f});
-    s.colour(kBlack).box({-0.08f, 0.095f, -0.085f}, {0.08f, 0.1f, -0.04f});
+    s.colour(kGreen).box({-0.08f, 0, -0.1f + f}, {0.08f, 0.02f, -0.02f + f});
+    s.box({-0.02f, 0.02f, -0.1f + f}, {0.02f, 0.095f, -0.07f + f});
+    s.colour(kBlack).box({-0.08f, 0.095f, -0.085f + f}, {0.08f, 0.1f, -0.068f + f});
     constexpr Real x[4] = {-0.0555f, -0.0185f, 0.0185f, 0.0555f};
     for (int k = 1; k <= 4; ++k) {
-        s.part(300 + k, {0, 0, 0}, [&](ShapeWriter& st) {
+        s.part(300 + k, {0, 0, f}, [&](ShapeWriter& st) {
             st.colour(kBright).box({x[k - 1] - 0.012f, 0.1f, -0.075f}, {x[k - 1] + 0.012f, 0.104f, -0.046f});
         });
-        s.part(310 + k, {x[k - 1] + 0.0405f, 0.16805f, -0.0535f}, [](ShapeWriter&) {});  // its vertex 1 is its origin
+        s.part(310 + k, {x[k - 1] + 0.0405f, 0.16805f, -0.0535f + f}, [](ShapeWriter&) {});  // its vertex 1 is its origin
     }
     return s.done();
 }

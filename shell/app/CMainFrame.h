@@ -123,6 +123,7 @@ public:
     PlacedWindow LatheDocumentPlace(int type) const;
     std::vector<std::pair<Docking, QRect>> PlannedLatheBars(int type) const;
     LatheScreenLayout LatheLayout(int type) const;
+    LatheScreenLayout LatheLayout(int type, const ScreenLayoutInput& input) const;
     // The lathes' verification bar, which their layouts do not place: a place the user moved it to stays (while it is
     // in the window); otherwise it stands under the program window beside the 3D window, or where the room is too
     // narrow for that in a column at its right (LatheVerifyPlace), and the program and 3D windows there make room for
@@ -136,6 +137,21 @@ public:
     // The program windows opened again at a start keep off the 3D window's tool bar: one over it moves down to
     // just below it.
     void KeepDocumentsOffCellToolBar();
+    // The program windows' room beside the 3D window (client-area coordinates): the Run And Edit screen's place of the
+    // program window, or where the user moved the 3D window the largest part of the program windows' area beside it,
+    // less what a floating bar shown there takes. Empty while the 3D window is hidden, maximised or minimised, or
+    // leaves no room a program window can be worked in.
+    QRect ProgramRoom() const;
+    // The 3D window shows beside the program windows (neither hidden, maximised nor minimised).
+    bool CellBesidePrograms() const;
+    // The Run And Edit screen's places of the program window and the 3D window (client-area coordinates).
+    std::pair<QRect, QRect> RunAndEditPlaces() const;
+    // A program window opens while the 3D window takes the program windows' room: the 3D window makes room (the
+    // Preparation and Run screens become the Run And Edit screen).
+    void MakeRoomForPrograms();
+    // At a start: a program window put back over the 3D window, or too small to work in (a cascade's), moves into the
+    // program windows' room; then none stays over the 3D window's tool bar.
+    void KeepDocumentsInRoom();
 
     // The window state kept between runs in the program INI: saved at exit, restored at start (the
     // default layout on a first start).

@@ -1,9 +1,12 @@
-// Where a new program window opens: in front of the other windows of the client area, where it can be seen. Under
-// one of the Window menu's screens it takes the program windows' place in that screen; otherwise it goes one title
-// below the program window that was active (the program screen's place when there was none). Then it is kept inside
-// the client area and clear of the 3D window's title and tool bar, and moved the least it takes to bring its title
-// out from under what stands over the client area (the floating windows: verification window, panel, jog bar; the
-// logo). A program window reopened at a start keeps its place, but not over the 3D window's tool bar.
+// Where a new program window opens: in front of the other windows of the client area, where it can be seen. Beside
+// the 3D window it takes the program windows' room (ProgramRoom: the Run And Edit screen's place of the program
+// window, less a floating bar shown there), one title below the program window opened before it there; where the 3D
+// window takes that room (the Preparation and Run screens), the 3D window makes room first. Without the 3D window in
+// view it takes the program windows' place in the screen in force, or goes one title below the program window that
+// was active, at a size that can be worked in; it is kept inside the client area and clear of the 3D window's title
+// and tool bar. Then it is moved the least it takes to bring its title out from under what stands over the client
+// area (the floating windows: verification window, panel, jog bar; the logo). A program window reopened at a start
+// keeps its place, unless that place is over the 3D window or too small to work in: then it moves into the room.
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -12,22 +15,53 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
 #include "shell/base/WindowFrame.h"
+#include "shell/docking/CDockFloat.h"
+#include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
 
 namespace {
 
 // A program window no lower than this: its title, a few lines of the program and its scroll bar.
 constexpr int kLeastHeight = 160;
+// A program window this wide shows a program's lines; a room narrower than the least width is none.
+constexpr int kWorkableWidth = 360;
+constexpr int kLeastWidth = 240;
 // The steps a title is moved across by, looking for a place where it can be seen.
 constexpr int kAcrossStep = 40;
 
 int TitleStep(const QWidget* frame)
 {
     return std::max(18, frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame) + 4);
+}
+
+QRect PlaceRect(const LayoutRect& r)
+{
+    return QRect(r.x, r.y, r.width, r.height);
+}
+
+std::int64_t AreaOf(const QRect& r)
+{
+    return r.isValid() ? std::int64_t(r.width()) * r.height() : 0;
+}
+
+bool RoomEnough(const QRect& r)
+{
+    return r.isValid() && r.width() >= kLeastWidth && r.height() >= kLeastHeight;
+}
+
+// The largest of the rectangles a program window can be worked in; empty when there is none.
+QRect LargestRoom(std::initializer_list<QRect> candidates)
+{
+    QRect best;
+    for (const QRect& r : candidates)
+        if (RoomEnough(r) && AreaOf(r) > AreaOf(best)) best = r;
+    return best;
 }
 
 }  // namespace
@@ -69,6 +103,114 @@ bool CMainFrame::TitleCovered(const QRect& place, int title, const QList<QRect>&
     return std::any_of(over.begin(), over.end(), [&strip](const QRect& r) { return r.intersects(strip); });
 }
 
+bool CMainFrame::CellBesidePrograms() const
+{
+    return graphicFrame_ && graphicFrame_->isVisible() && !graphicFrame_->isMaximized() && !graphicFrame_->isMinimized();
+}
+
+std::pair<QRect, QRect> CMainFrame::RunAndEditPlaces() const
+{
+    ScreenLayoutInput in = LayoutInput();
+    in.documentFrame = in.graphicFrame = true;
+    PlacedWindow program, cell;
+    if (app_.Build().lathe) {
+        const LatheScreenLayout placed = LatheLayout(kRunAndEditScreen, in);
+        program = placed.documentFrame;
+        cell = placed.graphicFrame;
+    } else {
+        const ScreenLayout placed = ComputeScreenLayout(kRunAndEditScreen, in);
+        program = placed.documentFrame;
+        cell = placed.graphicFrame;
+    }
+    if (!program.placed || !cell.placed) return {};
+    return {PlaceRect(program.rect), PlaceRect(cell.rect)};
+}
+
+QRect CMainFrame::ProgramRoom() const
+{
+    if (!CellBesidePrograms()) return {};
+    const auto [program, cellPlace] = RunAndEditPlaces();
+    const QRect client = client_->viewport()->rect();
+    QRect room = program.intersected(client);
+    const QRect cell = graphicFrame_->geometry();
+    if (room.isEmpty()) return {};
+    if (room.intersects(cell)) {
+        // The 3D window stands elsewhere than the layout put it: the largest part of the program windows' area (the
+        // 3D window's and the program window's places together) beside it.
+        const QRect area = program.united(cellPlace).intersected(client);
+        room = LargestRoom({QRect(QPoint(cell.right() + 1, area.top()), area.bottomRight()),
+                            QRect(area.topLeft(), QPoint(cell.left() - 1, area.bottom())),
+                            QRect(QPoint(area.left(), cell.bottom() + 1), area.bottomRight()),
+                            QRect(area.topLeft(), QPoint(area.right(), cell.top() - 1))});
+        if (room.isNull()) return {};
+    }
+    // A floating bar shown in the room (the lathes' Verify bar under the program window) keeps its part: the room is
+    // the largest part beside it.
+    const QWidget* viewport = client_->viewport();
+    for (const CDockFloat* bar : docking_) {
+        const CFloatFrame* floating = bar ? bar->FloatingFrame() : nullptr;
+        if (!floating || bar->IsDocked() || !floating->isVisible()) continue;
+        const QRect outer = floating->OuterRect();
+        const QRect over(viewport->mapFromGlobal(outer.topLeft()), outer.size());
+        if (!over.intersects(room)) continue;
+        room = LargestRoom({QRect(room.topLeft(), QPoint(room.right(), over.top() - 1)),
+                            QRect(room.topLeft(), QPoint(over.left() - 1, room.bottom())),
+                            QRect(QPoint(room.left(), over.bottom() + 1), room.bottomRight()),
+                            QRect(QPoint(over.right() + 1, room.top()), room.bottomRight())});
+        if (room.isNull()) return {};
+    }
+    return RoomEnough(room) ? room : QRect();
+}
+
+void CMainFrame::MakeRoomForPrograms()
+{
+    if (!CellBesidePrograms() || !ProgramRoom().isNull() || (app_.AppFlags() & kAppStarting)) return;
+    // The Preparation and Run screens give the 3D window the program windows' room too: the screen is laid out for
+    // running and editing, as a program window's activation does. On a screen of the user's own the 3D window alone
+    // takes its place of that screen, beside the program.
+    if (screenType_ == kPreparationScreen || screenType_ == kRunScreen) {
+        SetScreen(kRunAndEditScreen);
+        return;
+    }
+    const QRect cellPlace = RunAndEditPlaces().second;
+    if (cellPlace.isEmpty() || !graphicFrame_->geometry().intersects(RunAndEditPlaces().first)) return;
+    const bool wasPlacing = placing_;
+    placing_ = true;
+    graphicFrame_->setGeometry(cellPlace);
+    KeepLatheVerifyClear();
+    placing_ = wasPlacing;
+}
+
+void CMainFrame::KeepDocumentsInRoom()
+{
+    if (const QRect room = ProgramRoom(); !room.isNull()) {
+        const bool wasPlacing = placing_;
+        placing_ = true;
+        const QRect cell = graphicFrame_->geometry();
+        const auto stays = [&](const QRect& at) {
+            return !at.intersects(cell) && at.width() >= std::min(kWorkableWidth, room.width()) &&
+                   at.height() >= std::min(kLeastHeight, room.height());
+        };
+        QList<CMDIOwnerDrawChildWnd*> moving;
+        int inRoom = 0;
+        for (CMDIOwnerDrawChildWnd* document : DocumentFrames()) {
+            if (!document->isVisible() || document->isMaximized() || document->isMinimized()) continue;
+            if (!stays(document->geometry()))
+                moving.append(document);
+            else if (room.contains(document->geometry()))
+                ++inRoom;
+        }
+        // Each one title below the one before it (those in the room first), as long as a few lines stay in view.
+        for (CMDIOwnerDrawChildWnd* document : moving) {
+            QRect place = room.adjusted(0, inRoom++ * TitleStep(document), 0, 0);
+            if (place.height() < kLeastHeight) place = room;
+            document->setGeometry(place);
+        }
+        placing_ = wasPlacing;
+    }
+    KeepDocumentsOffCellToolBar();
+}
+
 void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDrawChildWnd* previous)
 {
     const bool wasPlacing = placing_;
@@ -79,17 +221,33 @@ void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDr
             app_.Build().lathe ? LatheDocumentPlace(type) : ComputeScreenLayout(type, LayoutInput()).documentFrame;
         return place.placed ? QRect(place.rect.x, place.rect.y, place.rect.width, place.rect.height) : QRect();
     };
+    const bool shownBefore =
+        previous && previous->isVisible() && !previous->isMinimized() && !previous->isMaximized();
+    MakeRoomForPrograms();
+    const QRect room = ProgramRoom();
     QRect place;
-    if (screenType_ >= kPreparationScreen && screenType_ <= kRunScreen) place = layoutPlace(screenType_);
-    if (place.isNull() && previous && previous->isVisible() && !previous->isMinimized() && !previous->isMaximized())
-        place = previous->geometry().adjusted(0, step, 0, 0);
-    if (place.isNull()) place = layoutPlace(kRunAndEditScreen);
+    if (!room.isNull()) {
+        place = room;
+        if (shownBefore && room.contains(previous->geometry())) {
+            const QRect below = previous->geometry().adjusted(0, step, 0, 0);
+            if (below.height() >= kLeastHeight) place = below;
+        }
+    } else {
+        if (screenType_ >= kPreparationScreen && screenType_ <= kRunScreen) place = layoutPlace(screenType_);
+        if (place.isNull() && shownBefore) place = previous->geometry().adjusted(0, step, 0, 0);
+        const QRect usual = layoutPlace(kRunAndEditScreen);
+        if (place.isNull()) place = usual;
+        // Below a small one (a cascade's), at the size of the usual place: large enough to work in.
+        if (!place.isNull() && !usual.isNull() && (place.width() < kWorkableWidth || place.height() < kLeastHeight))
+            place.setSize(place.size().expandedTo(usual.size()));
+    }
     if (place.isNull() || frame->isMaximized()) {
         placing_ = wasPlacing;
         return;
     }
-    const QRect client = client_->viewport()->rect();
-    const QRect bar = GraphicBarStrip();
+    // The room, or without the 3D window beside the programs the client area.
+    const QRect client = room.isNull() ? client_->viewport()->rect() : room;
+    const QRect bar = room.isNull() ? GraphicBarStrip() : QRect();
     const int top = bar.isNull() ? client.top() : std::max(client.top(), bar.bottom() + 1);
     // Inside the client area, as high as there is room for, below the 3D window's tool bar where it stands over it.
     place.setWidth(std::min(place.width(), client.width()));

@@ -55,8 +55,13 @@ LatheLayoutInput LatheInput(const ScreenLayoutInput& shared, const CDockFloat* p
 
 LatheScreenLayout CMainFrame::LatheLayout(int type) const
 {
+    return LatheLayout(type, LayoutInput());
+}
+
+LatheScreenLayout CMainFrame::LatheLayout(int type, const ScreenLayoutInput& input) const
+{
     const Docking under = type == kRunScreen ? Docking::Info : Docking::Jog;
-    return ComputeLatheScreenLayout(type, LatheInput(LayoutInput(), DockingBar(Docking::Position), DockingBar(under)));
+    return ComputeLatheScreenLayout(type, LatheInput(input, DockingBar(Docking::Position), DockingBar(under)));
 }
 
 PlacedWindow CMainFrame::LatheDocumentPlace(int type) const

@@ -214,9 +214,9 @@ void CMainFrame::ShowAfterStart()
     // A verification bar kept from the last run: the user's place stays, the program's own follows the bars.
     NoteLatheVerifyOwner();
     KeepLatheVerifyClear();
-    // The 3D window takes its place once the main window is up; the program windows opened again then keep off
-    // its tool bar.
-    QTimer::singleShot(0, this, [this] { KeepDocumentsOffCellToolBar(); });
+    // The 3D window takes its place once the main window is up; the program windows opened again then keep to
+    // their room beside it and off its tool bar.
+    QTimer::singleShot(0, this, [this] { KeepDocumentsInRoom(); });
 }
 
 void CMainFrame::SettleFloatingBars(int triesLeft)

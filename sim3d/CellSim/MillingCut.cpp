@@ -151,7 +151,11 @@ int ProbeToolCollision(SimContext& ctx, gfx::Vec3 camera, gfx::Vec3 reference, b
         touched = true;
         return stockCounts ? 1 : 0;
     }
-    return tag >= 301 && tag <= 304 ? 0 : 1;
+    // The tool changer's stations are never an obstacle, nor what they carry: the spindle seats itself in a
+    // station's holder to put a tool back or take one, and the holder (with its tool) hangs under the station.
+    for (const gfx::Clump* part = hit.clump; part; part = part->parent())
+        if (part->tag() >= 301 && part->tag() <= 304) return 0;
+    return 1;
 }
 
 int MillCutStage(SimContext& ctx, RobotTaskEntry& entry, CncModel model, int set, const AxisValues& values,

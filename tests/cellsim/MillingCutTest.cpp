@@ -325,6 +325,40 @@ TEST_F(Milling, AStoppedToolDrivenIntoTheStockCollidesUntilItOnlyRises)
     EXPECT_NEAR(stock->worldBounds().max.y - stock->worldBounds().min.y, 0.03f - 0.0001f, 1e-6);
 }
 
+// The tool changer's station is no obstacle, nor the holder it carries: the spindle seats itself in a station's
+// holder to take a tool or put one back. The same block anywhere else is one.
+TEST_F(Milling, AHolderInAStationIsNoObstacleAndTheSameBlockElsewhereIs)
+{
+    for (const bool inStation : {true, false}) {
+        SCOPED_TRACE(inStation ? "a holder in station 1" : "the block alone");
+        prepare();
+        rememberStock();
+        // A holder 10 mm high standing on the stock's top at its middle, on the vise as the stock is.
+        const std::optional<gfx::Matrix> toVise = vise->localToWorld().inverse();
+        ASSERT_TRUE(toVise);
+        gfx::Modeller m;
+        m.beginClump();
+        m.setClumpTag(inStation ? 301 : 0);
+        gfx::ClumpPtr station = m.endClump();
+        m.beginClump();
+        m.setClumpTag(inStation ? 101 : 0);
+        m.block({0.02f, 0.01f, 0.02f});
+        gfx::ClumpPtr holder = m.endClump();
+        ASSERT_TRUE(station && holder);
+        gfx::Clump* placed = vise->addChild(std::move(station));
+        placed->setJoint(gfx::Matrix::translation(toVise->transformPoint(onStock(0, 0))));
+        placed->addChild(std::move(holder))->setJoint(gfx::Matrix::translation({0, 0.005f, 0}));
+        command("INIT 1 2");
+        host.clear();
+        moveTo(axesOver(onStock(0, 0), 0.02f));
+        moveTo(axesOver(onStock(0, 0), 0.004f));  // the tool's tip inside the holder, above the stock
+        if (inStation)
+            EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
+        else
+            EXPECT_EQ(replies().size(), 1u);
+    }
+}
+
 TEST_F(Milling, ARapidIntoAClampAnswersImpactSetJoint)
 {
     prepare();

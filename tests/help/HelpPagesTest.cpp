@@ -1,7 +1,7 @@
 // The user's guide as a newcomer reads it: the pages on jogging, tool heights, the work zero, the stock, the 3D
-// cell and the verification are in the contents and the index; every link of every page leads to a page and an
-// anchor that exist; the programs' help folder holds the same pages; and the jogging page tells the keys as the
-// jog pad takes them.
+// cell, the verification and the tool changer are in the contents and the index; every link of every page leads
+// to a page and an anchor that exist; the programs' help folder holds the same pages; and the jogging page tells
+// the keys as the jog pad takes them.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -32,8 +32,8 @@ namespace fs = std::filesystem;
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("help_tests"));
 
-const std::vector<std::string> kNewcomersPages = {"jogging.html", "toolheights.html", "workzero.html",
-                                                  "stock.html",   "cell3d.html",      "verification.html"};
+const std::vector<std::string> kNewcomersPages = {"jogging.html", "toolheights.html", "workzero.html",    "stock.html",
+                                                  "cell3d.html",  "verification.html", "toolchanger.html"};
 
 const fs::path kSource = fs::path(WKAV_SOURCE_DIR) / "resources/help";
 const fs::path kInstalled = fs::path(WKAV_BINARY_DIR) / "apps/help";

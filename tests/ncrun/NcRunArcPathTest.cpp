@@ -144,6 +144,60 @@ Row GeneratedRow(bool mm)
     return row;
 }
 
+// Arcs by R words near half circles: R from a hair short of half the chord to the tolerance (0.0003) over it, the
+// chord across any direction of the plane, in the three planes, both ways round, R positive (the short way) and
+// negative (the long way), radii from 0.25 to 40; first the issue's two arcs. Each arc lies about the centre R
+// gives, worked out exactly from the program's own numbers (ArcLinesOfProgram), whose distance from the chord's
+// middle is sqrt(2 R excess): 0.08 at R 10 for 0.0003. Only where that is within the tolerance may the machine
+// take the middle itself.
+Row RadiusRow()
+{
+    Row row{"R words near half circles",
+            "G20 G90 F10\nG17 G0 X0 Y0 Z0\nG2 X20 Y0 R10.00029\nG0 X0 Y0\nG3 X2 Y0 R1.0001\n", {}};
+    const double radii[] = {0.25, 1, 3.5, 10, 40};
+    const double overHalf[] = {-0.0002, -0.000001, 0, 0.000001, 0.00001, 0.00005, 0.0001, 0.0002, 0.0003};
+    int n = 0;
+    for (const double radius : radii) {
+        for (const double excess : overHalf) {
+            const int plane = n % 3;
+            const bool clockwise = (n / 3) % 2 == 1, longWay = (n / 6) % 2 == 1;
+            const arc_path::PlaneAxes axes = arc_path::AxesOf(plane);
+            const double direction = 0.37 + 0.61 * n;  // of the chord, radians
+            Point from{}, to{};
+            for (Point* p : {&from, &to}) (*p)[static_cast<size_t>(axes.third)] = 0.1 * (n % 5) - 0.2;
+            const double middle[2] = {0.3 * std::cos(1.3 * n), 0.3 * std::sin(1.7 * n)};
+            std::string line = "G0";
+            for (int axis = 0; axis < 3; ++axis) {
+                const size_t k = static_cast<size_t>(axis);
+                const int along = axis == axes.first ? 0 : axis == axes.second ? 1 : 2;
+                if (along < 2) {
+                    const double reach = radius * (along == 0 ? std::cos(direction) : std::sin(direction));
+                    from[k] = middle[along] - reach;
+                    to[k] = middle[along] + reach;
+                }
+                line += std::string(" ") + "XYZ"[axis];
+                from[k] = Rounded(from[k], 6, line);
+            }
+            line += std::string("\nG") + std::to_string(17 + plane) + (clockwise ? " G2" : " G3");
+            for (int axis = 0; axis < 3; ++axis) {
+                line += std::string(" ") + "XYZ"[axis];
+                to[static_cast<size_t>(axis)] = Rounded(to[static_cast<size_t>(axis)], 6, line);
+            }
+            const double half = std::hypot(to[static_cast<size_t>(axes.first)] - from[static_cast<size_t>(axes.first)],
+                                            to[static_cast<size_t>(axes.second)] - from[static_cast<size_t>(axes.second)]) /
+                                 2;
+            line += " R";
+            Rounded((longWay ? -1 : 1) * (half + excess), 7, line);
+            row.program += line + "\n";
+            ++n;
+        }
+    }
+    row.program += "M2\n";
+    std::string error;
+    EXPECT_TRUE(arc_path::ArcLinesOfProgram(row.program, {0, 0, 0}, row.arcs, error)) << error;
+    return row;
+}
+
 // The table. Mill points are X, Y, Z; the lathe's Z, X. Centres are absolute, sweeps in degrees.
 std::vector<Row> Rows()
 {
@@ -400,6 +454,24 @@ TEST(NcRunArcPath, HelixPastTheZSoftLimitStopsWhereItCrosses)
     }
     fs::remove(program);
     fs::remove(machine);
+}
+
+// Every point cut along an R arc near a half circle lies within 0.0005 of the arc R gives, in the verification and
+// on both controllers.
+TEST(NcRunArcPath, RArcsNearHalfCirclesLieAboutTheCentreRGives)
+{
+    const Row row = RadiusRow();
+    ASSERT_EQ(row.arcs.size(), 47u);
+    // The issue's two: 0.0762 below the chord and 0.0141 above it.
+    EXPECT_NEAR(row.arcs[0].centre[1], -0.0762, 0.0001);
+    EXPECT_NEAR(row.arcs[1].centre[1], 0.0141, 0.0001);
+    for (const char* mode : {"verify", "simulated", "stepper"}) {
+        SCOPED_TRACE(mode);
+        const std::vector<std::string> arguments =
+            std::string(mode) == "verify" ? std::vector<std::string>{"--verify"}
+                                          : std::vector<std::string>{"--controller", mode};
+        ExpectOnTheArcs(Record(row, arguments, std::string("arc-radius-") + mode, {0, 0, 0}), row);
+    }
 }
 
 // The installed samples and the 100,000-line benchmark program: every arc line, read from the program on its own,

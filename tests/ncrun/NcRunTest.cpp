@@ -123,6 +123,22 @@ TEST(NcRun, UnknownCodeStopsWithTheBlocksErrorLineAndColumn)
     fs::remove(program);
 }
 
+// A Zormill at the top of its travel takes tool 2, 0.25 longer than the reference tool: the change lifts Z past the
+// soft limit at the top (the queue lets a tool change's moves through), and the simulated machine's limit switch
+// stops the run saying what it hit.
+TEST(NcRun, AToolChangeThatLiftsZPastTheTopStopsAtTheSoftLimitSayingSo)
+{
+    const std::string ini = ScratchFile("long-tool.ini", "[Tools]\nToolCount=21\n[Tool02]\nType=4\nDesc=1/8 Drill\n"
+                                                         "Diam=0.125\nHeight=0.25\n");
+    const std::string program = ScratchFile("long-tool.nc", "G20 G90\nG0 Z0\nM6 T2\nG0 X1\nM30\n");
+    const Result r = RunTool({"--config", "zormill", "--ini", ini, program});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.out, "stop:"), (std::vector<std::string>{"stop: 4 Software Limit hit"})) << r.out;
+    EXPECT_EQ(Lines(r.out, "box:"), (std::vector<std::string>{"box: Software Limit hit"}));
+    fs::remove(ini);
+    fs::remove(program);
+}
+
 TEST(NcRun, BothMachinesFollowArcsWhateverTheSettingsClaim)
 {
     // Settings that say the controller takes arcs whole: the machines still get them as segments.

@@ -430,6 +430,21 @@ double SweepOf(const ArcLine& arc) {
   return sweep;
 }
 
+Point CentreOfRadius(int plane, bool clockwise, const Point& start, const Point& end, double r) {
+  const PlaneAxes a = AxesOf(plane);
+  const double ca = Along(end, a, 0) - Along(start, a, 0), cb = Along(end, a, 1) - Along(start, a, 1);
+  const double length = std::hypot(ca, cb), half = length / 2;
+  // (R - half)(R + half) keeps its digits where R is a hair over half the chord.
+  const double excess = std::fabs(r) - half;
+  const double h = excess > 0 ? std::sqrt(excess * (std::fabs(r) + half)) : 0.0;
+  // Left of the chord (its direction turned counter-clockwise) for a counter-clockwise arc the short way round.
+  const double side = (clockwise ? -h : h) * (r < 0 ? -1.0 : 1.0);
+  Point centre{};
+  centre[static_cast<std::size_t>(a.first)] = (Along(start, a, 0) + Along(end, a, 0)) / 2 - side * cb / length;
+  centre[static_cast<std::size_t>(a.second)] = (Along(start, a, 1) + Along(end, a, 1)) / 2 + side * ca / length;
+  return centre;
+}
+
 double StepAngle(double radius, const CutSettings& cut) {
   const double degrees = cut.resolution > 0 ? cut.resolution : -cut.resolution / std::max(radius, 1e-9);
   return degrees * std::numbers::pi / 180;
@@ -604,8 +619,15 @@ bool ArcLinesOfProgram(const std::string& text, const Point& start, std::vector<
         arc.end = end;
         arc.radiusFree = compensated;
         if (w.given['R' - 'A']) {
-          error = "line " + std::to_string(number) + ": arcs by radius are not worked out here";
-          return false;
+          if (compensated) {
+            error = "line " + std::to_string(number) + ": arcs by radius under compensation are not worked out here";
+            return false;
+          }
+          arc.centre = CentreOfRadius(plane, arc.clockwise, at, end, w.value['R' - 'A'] * unit);
+          arc.sweep = SweepOf(arc);
+          arcs.push_back(arc);
+          at = end;
+          continue;
         }
         // I, J, K name the centre along X, Y, Z.
         Point centre = at;

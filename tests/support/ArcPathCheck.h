@@ -51,6 +51,12 @@ PlaneAxes AxesOf(int plane);
 // The sweep of an arc from its points: a full turn when start and end meet in the plane.
 double SweepOf(const ArcLine& arc);
 
+// The centre an R word gives an arc from start to end, worked out exactly: on the chord's perpendicular through its
+// middle, at the distance that makes the radius |r|, right of the chord for a clockwise arc with r positive (the
+// short way round), left of it for r negative (the long way); counter-clockwise the other way. A radius short of
+// half the chord (a rounded R word) gives the chord's middle. The third axis is 0.
+Point CentreOfRadius(int plane, bool clockwise, const Point& start, const Point& end, double r);
+
 // How the machine cuts arcs, which sets how far its path may stray from the programmed one.
 struct CutSettings {
   double resolution = -1;    // the arc resolution in force: degrees a segment, or (negative) minus the degrees a
@@ -80,9 +86,10 @@ double PathLength(const Point& start, const std::vector<PathPoint>& path);
 
 // The arcs of a plain mill program, read on their own from its text (the engine is not asked): motion G0 to G3,
 // planes G17 to G19, G20/G21, G90/G91, G90.1/G91.1 (absolute or incremental centres), G40 to G42 (arcs under
-// compensation are radiusFree), X Y Z, I J K, R, F, comments. Lines it cannot follow (sub-programs, cycles,
-// offsets, transforms) leave the position unknown; an arc from an unknown position is an error. start is where
-// the program starts. False with the reason when the program has an arc it cannot work out.
+// compensation are radiusFree), X Y Z, I J K, R (about the centre CentreOfRadius gives; not under compensation),
+// F, comments. Lines it cannot follow (sub-programs, cycles, offsets, transforms) leave the position unknown; an
+// arc from an unknown position is an error. start is where the program starts. False with the reason when the
+// program has an arc it cannot work out.
 bool ArcLinesOfProgram(const std::string& text, const Point& start, std::vector<ArcLine>& arcs, std::string& error);
 
 }  // namespace arc_path

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "core/base/GeomLib.h"
+#include "core/engine/MachineArcSettings.h"
 #include "verify/mill/CVerifyWindow.h"
 #include "verify/mill/GeneralNumber.h"
 #include "verify/mill/SolidEngine.h"
@@ -133,11 +134,14 @@ int CSolidPlayer::SendArc(int plane, int direction, const double centre[3], cons
 
 int CSolidPlayer::Arc(const double end[3], const double offset[3], int, int plane, int direction) {
   const double tolerance = GetTolerance();
+  // A whole circle where the engine cut one: the ends meet by the machine's "MinDist".
+  const double minDist = MachineArcSettings().minDist;
   const auto last = SolidEngine::LastPosition();
   if (plane != 1 && plane != 2) {
     // XY: a full circle goes as two halves through the point opposite the start.
     const double centre[3] = {last[0] + offset[0], last[1] + offset[1], last[2] + offset[2]};
-    if (std::fabs(end[0] - last[0]) <= tolerance && std::fabs(end[1] - last[1]) <= tolerance) {
+    const Vec2 out{-offset[0], -offset[1]}, in{end[0] - centre[0], end[1] - centre[1]};
+    if (ArcEndsMeet(&out, &in, minDist)) {
       const double opposite[3] = {last[0] + 2 * offset[0], last[1] + 2 * offset[1], last[2]};
       if (!SendArc(0, direction, centre, opposite)) return 0;
       const double back[3] = {opposite[0] - offset[0], opposite[1] - offset[1], opposite[2]};
@@ -155,7 +159,7 @@ int CSolidPlayer::Arc(const double end[3], const double offset[3], int, int plan
   o[a] = offset[a], o[2] = offset[2];
   const double startAngle = WithinTurn(std::atan2(-o[2], -o[a]));
   const Vec2 out{-o[a], -o[2]}, in{end[a] - (from[a] + o[a]), end[2] - (from[2] + o[2])};
-  double sweep = ArcSweep(&out, &in, ccw);
+  double sweep = ArcSweep(&out, &in, ccw, minDist);
   double angle = startAngle;
   for (;;) {
     const double centre[3] = {from[0] + o[0], from[1] + o[1], from[2] + o[2]};

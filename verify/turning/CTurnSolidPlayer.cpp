@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/base/GeomLib.h"
+#include "core/engine/MachineArcSettings.h"
 
 namespace {
 
@@ -570,7 +571,8 @@ std::vector<WorldPoint> TurnArcPoints(WorldPoint start, const double centre[2], 
                                       bool counterclockwise) {
   const WorldPoint c{start.x + centre[0], start.y + centre[1]};
   const Vec2 out{-centre[0], -centre[1]}, in{end.x - c.x, end.y - c.y};
-  const double sweep = ArcSweep(&out, &in, counterclockwise);
+  // A whole circle where the engine cut one: the ends meet by the machine's "MinDist".
+  const double sweep = ArcSweep(&out, &in, counterclockwise, MachineArcSettings().minDist);
   const double s = counterclockwise ? sweep : -sweep;
   const double step = counterclockwise ? kArcStep : -kArcStep;
   const long k = static_cast<long>(std::ceil(std::fabs(s / step)));

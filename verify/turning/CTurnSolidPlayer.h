@@ -46,8 +46,8 @@ struct ToolOutline {
 };
 
 // The points an arc is drawn through: from start about start + centre to end, one degree apart (the last chord
-// shorter), ending with end. An end within the geometry tolerance of the start's angle makes a full circle:
-// 359 chord ends and the end.
+// shorter), ending with end. Ends that meet by the machine's "MinDist", as the engine takes them, make a full
+// circle: 359 chord ends and the end.
 std::vector<WorldPoint> TurnArcPoints(WorldPoint start, const double centre[2], WorldPoint end,
                                       bool counterclockwise);
 

@@ -8,6 +8,7 @@
 
 #include "core/base/ICellModel.h"
 #include "core/machine/HardwareIO.h"
+#include "gfx/Modeller.h"
 
 #include <atomic>
 #include <thread>
@@ -80,6 +81,27 @@ TEST_F(SceneModel, TheCuttingPartOfAMountIsItsToolModel)
     EXPECT_EQ(record().uniformScale, 0);
     model.SetJointTranslation(301, {0, 0.053, 0});
     EXPECT_FLOAT_EQ(part(301)->joint().origin().y, 0.053f);
+}
+
+// A station's mount cuts with the tool hung from it, even where the mount has faces of its own (the Kavmill's
+// anchor marks its place with a small cylinder); an empty mount cuts nothing; any other part cuts with itself.
+TEST(CuttingPart, AMountCutsOnlyWithItsTool)
+{
+    const auto solid = [](int tag) {
+        gfx::Modeller m;
+        m.beginClump();
+        m.setClumpTag(tag);
+        m.block({0.001f, 0.001f, 0.001f});
+        return m.endClump();
+    };
+    gfx::ClumpPtr mount = solid(celltag::kFirstMount + 1);
+    ASSERT_TRUE(mount);
+    EXPECT_EQ(CellSceneModel::CuttingPart(mount.get()), nullptr) << "an empty holder in the spindle";
+    gfx::Clump* tool = mount->addChild(solid(0));
+    EXPECT_EQ(CellSceneModel::CuttingPart(mount.get()), tool);
+    gfx::ClumpPtr other = solid(0);
+    EXPECT_EQ(CellSceneModel::CuttingPart(other.get()), other.get());
+    EXPECT_EQ(CellSceneModel::CuttingPart(nullptr), nullptr);
 }
 
 struct SceneModelThreads : SceneModel {};

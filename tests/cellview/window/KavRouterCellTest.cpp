@@ -22,6 +22,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <mutex>
 #include <sstream>
 
@@ -234,8 +237,9 @@ namespace {
 using KavmillChanger = CellWindowFixture;
 
 // The Kavmill started with its tool changer switched on (as its set-up dialog leaves it): the carousel stands on the
-// table with a holder in each station; a change carries the station's holder with its tool into the spindle, and
-// with the spindle seated at the station its sensor marker meets that station's sensor point.
+// table with a holder in each station, every station within the new machine's travel at the place the guide gives;
+// a change carries the station's holder with its tool into the spindle, and with the spindle seated at the station
+// its sensor marker meets that station's sensor point.
 TEST_F(KavmillChanger, TheStationsHolderIsCarriedToTheSpindleAndTheMarkerMeetsItsSensor)
 {
     Install(ProgramId::Kavmill);
@@ -255,7 +259,32 @@ TEST_F(KavmillChanger, TheStationsHolderIsCarriedToTheSpindleAndTheMarkerMeetsIt
     ASSERT_TRUE(tool);
     EXPECT_EQ(sim3d::recordOf(MachineModelClump())->reserved[0], std::int32_t(tool->handle()));
 
-    // The head over station 2: the spindle's seat brought onto the station's seat (X and Y move the table, Z the head).
+    // Every station's seat, the spindle's seat brought onto it (X and Y move the table, Z the head), lies within the
+    // travel a new Kavmill has, where the guide's table of station locations says.
+    std::ifstream in(std::filesystem::path(WKAV_SOURCE_DIR) / "resources/help/toolchanger.html");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string guide = text.str();
+    double home[4] = {};
+    GetMachinePosition(context, home);
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE("station " + std::to_string(k));
+        const gfx::Vec3 s = Part(320 + k)->worldOrigin() - Part(121)->worldOrigin();
+        const double seat[3] = {home[0] + s.x / 0.0254, home[1] - s.z / 0.0254, home[2] + s.y / 0.0254};
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_GE(seat[a], context->axes[a].softLimitNeg) << "axis " << a;
+            EXPECT_LE(seat[a], context->axes[a].softLimitPos) << "axis " << a;
+        }
+        std::smatch row;
+        const std::regex pattern("<tr><td>" + std::to_string(k) +
+                                 "</td><td>([0-9.]+)</td><td>&minus;([0-9.]+)</td><td>&minus;([0-9.]+)</td></tr>");
+        ASSERT_TRUE(std::regex_search(guide, row, pattern));
+        EXPECT_NEAR(std::stod(row[1]), seat[0], 0.001);
+        EXPECT_NEAR(-std::stod(row[2]), seat[1], 0.001);
+        EXPECT_NEAR(-std::stod(row[3]), seat[2], 0.001);
+    }
+
+    // The head over station 2: the spindle's seat brought onto the station's seat.
     const gfx::Vec3 d = Part(322)->worldOrigin() - Part(121)->worldOrigin();
     double at[4] = {d.x / 0.0254, -d.z / 0.0254, d.y / 0.0254, 0};
     Send3DCommand("CNCSETPOS", at);

@@ -59,8 +59,25 @@ TEST_F(BlockGeometryTest, LengthAndMinutes)
         {"counter-clockwise full circle of radius 1", [] { return Arc(BlockArcCcw, 1, 0, 1, 0, 0, 0); }, 2 * kPi,
          2 * kPi / 10},
         {"clockwise full circle of radius 1", [] { return Arc(BlockArcCw, 1, 0, 1, 0, 0, 0); }, 2 * kPi, 2 * kPi / 10},
-        {"full circle when the end is within the tolerance",
-         [] { return Arc(BlockArcCcw, 1, 0, 1, 0.0002, 0, 0); }, 2 * kPi, 2 * kPi / 10},
+        // Prepared, the arc is as long as the sweep the engine gave it: a whole circle where its ends meet by the
+        // machine's "MinDist", a short arc where they lie farther apart, also within the tolerance (its length
+        // within the tolerance too: no time).
+        {"prepared: ends 0.00005 apart make a full circle",
+         [] {
+             CommandBlock* b = Arc(BlockArcCcw, 1, 0, 1, 0.00005, 0, 0);
+             b->arc.sweep = 2 * kPi;
+             return b;
+         },
+         2 * kPi, 2 * kPi / 10},
+        {"prepared: ends 0.0002 apart make a short arc",
+         [] {
+             CommandBlock* b = Arc(BlockArcCcw, 1, 0, 1, 0.0002, 0, 0);
+             b->arc.sweep = 0.0002;
+             return b;
+         },
+         0.0002, 0},
+        {"not prepared: ends 0.0002 apart are no circle",
+         [] { return Arc(BlockArcCcw, 1, 0, 1, 0.0002, 0, 0); }, 0.0002, 0},
         {"counter-clockwise quarter", [] { return Arc(BlockArcCcw, 1, 0, 0, 1, 0, 0); }, kPi / 2, kPi / 20},
         {"clockwise three quarters between the same points", [] { return Arc(BlockArcCw, 1, 0, 0, 1, 0, 0); },
          3 * kPi / 2, 3 * kPi / 20},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/base/EngineErrors.h"
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/MotionNodePool.h"
+#include "core/engine/RunListeners.h"
 #include "core/language/InterpreterState.h"
 
 namespace {
@@ -97,6 +99,62 @@ TEST(EngineRun, NulInsideALineIsRefused)
     EXPECT_EQ(record->column, 6);
     EXPECT_EQ(rig.Started("rapid"), (std::vector<std::string>{"rapid X1"}));
     EXPECT_TRUE(rig.Started("feed").empty());
+}
+
+// The line each block the run listeners hear of is carried out on, as "<kind> <line>" (the editor marks it and
+// Machine Info shows it while a program runs).
+std::vector<std::string> g_linesTold;
+
+void RecordRunningLine(MachineContext* context, int event, const std::string*)
+{
+    const QueueNode* node = context->currentNode;
+    if (event == kRunNewBlock && node && node->block)
+        g_linesTold.push_back(std::to_string(node->block->kind) + " " + std::to_string(context->runningLine.load()));
+}
+
+// A move the soft limits refuse (X 0 .. 6, Y and Z -6 .. 0) stops the run on its own line: the error record
+// and the line the machine is shown on name it, not the line before, whose block ran last. A run started at a
+// line asks its wrong-position question on that line.
+TEST(EngineRun, AStopAtASoftLimitAndTheStartLinesQuestionStandOnTheirOwnLine)
+{
+    const std::string question = std::to_string(BlockMessage) + " ";
+    const std::string error = std::to_string(BlockError) + " ";
+    struct Case {
+        const char* name;
+        const char* program;
+        int startLine;
+        std::string told;  // the block and its line
+        int stop;
+    };
+    const Case cases[] = {
+        {"beyond a positive limit after M5", "G20 G90\nG0 X1 Y-1\nM5\nG0 Y1\nM30\n", 0, error + "3", 28},
+        {"below a negative limit after M3", "G20 G90\nG0 Z-1\nM3 S1000\nG1 Z-7 F5\nM30\n", 0, error + "3", 28},
+        {"an arc over a limit", "G20 G90 G17\nG0 X1 Y-0.5\nM5\nG2 X3 Y-0.5 I1 J0 F10\nM30\n", 0, error + "3", 28},
+        {"started at line 5, after an arc", "G20 G90 G17\nG0 X1 Y-1\nG0 Z-1\nG3 X2 Y-2 I1 J0 F10\nG1 X3\nM30\n", 4,
+         question + "4", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRunRig rig;
+        ASSERT_TRUE(rig.ready);
+        for (int axis = 0; axis < 3; ++axis) {
+            rig.context.axes[static_cast<size_t>(axis)].softLimitNeg = axis == 0 ? 0 : -6;
+            rig.context.axes[static_cast<size_t>(axis)].softLimitPos = axis == 0 ? 6 : 0;
+        }
+        ResetRunListeners();
+        AddRunListener(RecordRunningLine);
+        g_linesTold.clear();
+        rig.context.startLine = c.startLine;
+        EXPECT_EQ(rig.Run(c.program), c.stop);
+        ResetRunListeners();
+        EXPECT_NE(std::find(g_linesTold.begin(), g_linesTold.end(), c.told), g_linesTold.end()) << c.told;
+        if (c.stop != 28) continue;
+        EXPECT_EQ(g_linesTold.back(), c.told);
+        auto* record = static_cast<RunErrorRecord*>(rig.context.errorRecord);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->code, ErrSoftLimits);
+        EXPECT_EQ(record->line, 3);
+    }
 }
 
 // The executor's services at work: the transforms take lengths once in inches, polar angles stay degrees, and

@@ -7,7 +7,8 @@
 //
 // Program lines of the producer (machine coordinates, one command a line):
 //   rapid X Y Z | feed X Y Z F | msg TEXT | keep TEXT (a message that stays) | stop (M0) | G28 | G27
-//   tool N | speed S | g92 X Y Z | cs N | out N | log (M22 text)
+//   tool N | speed S | g92 X Y Z | cs N | out N | log (M22 text) | change (a tool change begins: the soft limits
+//   are not tested at queue time until the run ends)
 // Anything else makes no block; "bad" fails the line with NC error 1027 at column 3.
 
 #include "PacedClock.h"
@@ -19,6 +20,7 @@
 #include "core/engine/BlockPipeline.h"
 #include "core/engine/EngineRecord.h"
 #include "core/engine/EngineRun.h"
+#include "core/engine/ManualToolChange.h"
 #include "core/engine/RunListeners.h"
 #include "core/language/ProgramText.h"
 #include "core/run/CRunThread.h"
@@ -154,6 +156,8 @@ struct SimRunRig {
             std::string rest;
             std::getline(in >> std::ws, rest);
             block = NewRunLogBlock(rest.c_str(), 0);
+        } else if (word == "change") {
+            block = NewCallbackBlock(ToolChangeMarkCallback, nullptr);
         } else if (word == "bad") {
             rig->context.errorColumn = 3;
             return ErrUnknownCode;

@@ -1,6 +1,7 @@
 #include "core/controllers/TestController.h"
 
 #include "core/base/BlockPool.h"
+#include "core/base/StopCodes.h"
 #include "core/context/MachineContext.h"
 #include "core/context/MachineContextSetup.h"
 #include "core/controllers/SimClock.h"
@@ -211,6 +212,8 @@ TEST_F(SimulatedMachine, HaltStopsWhereTheAxesAreAndKeepsOutputsOneAndTwo)
 
 TEST_F(SimulatedMachine, SoftLimitsActAsLimitSwitches)
 {
+    SetMachineFlags(&context, kFlagSoftLimits, 1);   // enabled, the machine not homed
+    SetMachineFlags(&context, kFlagHomed, 0);
     context.axes[1].softLimitPos = 1.0;
     context.axes[2].softLimitNeg = -2.0;
     auto input = [&](int n) {
@@ -235,6 +238,12 @@ TEST_F(SimulatedMachine, SoftLimitsActAsLimitSwitches)
         EXPECT_EQ(context.limitAxes.load(), c.axes) << c.y << " " << c.z;
         EXPECT_EQ(context.limitDirections.load(), c.directions) << c.y << " " << c.z;
     }
+    // Unticking "Enable Soft Limits" takes the switches away: a machine beyond a limit may run again.
+    SetMachineFlags(&context, kFlagSoftLimits, 0);
+    context.axes[1].position.store(1.5);
+    ResetLimitState(&context);
+    EXPECT_FALSE(input(2));
+    EXPECT_EQ(context.limitAxes.load(), 0);
 }
 
 TEST_F(SimulatedMachine, PassingASoftLimitDuringARunStopsAtTheNextHandlerCall)
@@ -248,7 +257,7 @@ TEST_F(SimulatedMachine, PassingASoftLimitDuringARunStopsAtTheNextHandlerCall)
     ResetLimitState(&context);
     EXPECT_EQ(context.limitAxes.load(), 0x7);
     EXPECT_EQ(SimMoveHandler(&context, &move.node, 2), 0);
-    EXPECT_EQ(context.stopCode.load(), 2);
+    EXPECT_EQ(StopReasonText(context.stopCode.load()), "Software Limit hit");
     EXPECT_FALSE(GetSimAxisMotion(0).moving);
     SetMachineFlags(&context, kFlagRunning, 0);
 }

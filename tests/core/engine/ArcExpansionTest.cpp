@@ -2,6 +2,7 @@
 
 #include "core/base/BlockPool.h"
 #include "core/base/EngineErrors.h"
+#include "tests/support/ProgramTolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,35 @@ TEST_F(ArcPrep, FullCircleSplitsInTwoOnlyUnderCompensation)
             EXPECT_NEAR(b.target.values[2], 1, 1e-12);
         }
         for (CommandBlock* b : got) FreeBlock(b);
+    }
+}
+
+// An arc is a whole circle where its ends meet by "MinDist" (0.0001), the rule the verification pictures draw by,
+// whatever their directions snap to (within 0.003 of an axis under the default tolerance); ends farther apart, even
+// within the tolerance, span the short arc between them. Counter-clockwise on the unit circle from just above +X.
+TEST_F(ArcPrep, AWholeCircleIsWhereTheEndsMeetByMinDist)
+{
+    const ProgramTolerance tolerance;
+    struct Case {
+        const char* what;
+        double startY, endY;
+        bool whole;
+    } cases[] = {
+        {"ends that are one point", 0.001, 0.001, true},
+        {"ends 0.00005 apart, both directions snapped onto the axis", 0.001, 0.00105, true},
+        {"ends 0.00005 apart, the start's direction snapped, the end's not", 0.00298, 0.00303, true},
+        {"ends 0.0002 apart, both snapped", 0.001, 0.0012, false},
+        {"ends 0.0002 apart, neither snapped", 0.01, 0.0102, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandBlock* arc = Arc(BlockArcCcw, std::sqrt(1 - c.startY * c.startY), c.startY,
+                                std::sqrt(1 - c.endY * c.endY), c.endY, 0, 0, 5);
+        ASSERT_EQ(PrepareArcBlock(&list, arc, 0, ArcSettings{}), 0);
+        const std::vector<CommandBlock*> got = Drain(&list);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_NEAR(got[0]->arc.sweep, c.whole ? 2 * std::numbers::pi : std::asin(c.endY) - std::asin(c.startY), 1e-9);
+        FreeBlock(got[0]);
     }
 }
 

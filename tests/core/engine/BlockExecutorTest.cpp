@@ -554,26 +554,35 @@ TEST(BlockExecutorRoutines, ArcCentreFromRadius)
   }
 }
 
-// The half circle a rounded R word means is told by lengths: a radius within the tolerance of half the chord.
-// A small arc keeps its centre off the chord, a large half circle whose R is a little short is no error.
-TEST(BlockExecutorRoutines, ArcCentreFromRadiusComparesLengths)
+// The centre goes where R puts it: onto the chord's middle only where that moves it by no more than the tolerance
+// (0.0003), that is when it lies that close to the chord, or when R falls short of half the chord by no more (a
+// rounded R word meaning a half circle). A radius a hair over half the chord puts the centre well off the chord on a
+// large circle, and a small arc keeps its centre off the chord too.
+TEST(BlockExecutorRoutines, ArcCentreFromRadiusGoesOntoTheChordOnlyWithinTheTolerance)
 {
   const ProgramTolerance tolerance;
   struct Case {
+    const char* what;
     double r, endA, endB;
     int result;
     double h;  // the centre's distance from the chord's middle, left of the chord (counter-clockwise arcs)
   };
   const Case cases[] = {
-      {0.024006, 0.04219, -0.009107, 0, std::sqrt(0.024006 * 0.024006 - 0.25 * (0.04219 * 0.04219 + 0.009107 * 0.009107))},
-      {0.0105, 0.02, 0, 0, std::sqrt(0.0105 * 0.0105 - 0.0001)},
-      {1, 2.0002, 0, 0, 0},
-      {10, 20.0004, 0, 0, 0},
-      {1, 2.002, 0, ErrRadiusTooSmall, 0},
+      {"R10.00029 over a chord of 20: 0.0762 off the chord", 10.00029, 20, 0, 0, std::sqrt(0.00029 * 20.00029)},
+      {"R1.0001 over a chord of 2: 0.0141 off", 1.0001, 2, 0, 0, std::sqrt(0.0001 * 2.0001)},
+      {"R40 a ten-thousandth over: 0.0894 off", 40.0001, 80, 0, 0, std::sqrt(0.0001 * 80.0001)},
+      {"a small arc off its chord", 0.024006, 0.04219, -0.009107, 0,
+       std::sqrt(0.024006 * 0.024006 - 0.25 * (0.04219 * 0.04219 + 0.009107 * 0.009107))},
+      {"a small arc of R 0.0105 over a chord of 0.02", 0.0105, 0.02, 0, 0, std::sqrt(0.0105 * 0.0105 - 0.0001)},
+      {"exactly half the chord", 10, 20, 0, 0, 0},
+      {"a centre 0.00028 off the chord goes onto it", 10 + 0.00028 * 0.00028 / 40, 20, 0, 0, 0},
+      {"R short of half the chord by 0.0001", 1, 2.0002, 0, 0, 0},
+      {"R short of half the chord by 0.0002", 10, 20.0004, 0, 0, 0},
+      {"R short by 0.001: too small", 1, 2.002, 0, ErrRadiusTooSmall, 0},
   };
   const double start[4] = {0, 0, 0, 0};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.r);
+    SCOPED_TRACE(c.what);
     const double end[4] = {c.endA, c.endB, 0, 0};
     AxisVector centre{};
     ASSERT_EQ(ArcCentreFromRadius(c.r, start, end, 0, BlockArcCcw, centre), c.result);
@@ -582,6 +591,12 @@ TEST(BlockExecutorRoutines, ArcCentreFromRadiusComparesLengths)
     EXPECT_NEAR(centre.values[0], c.endA / 2 - c.h * c.endB / length, 1e-9);
     EXPECT_NEAR(centre.values[1], c.endB / 2 + c.h * c.endA / length, 1e-9);
   }
+  // The G2 X20 Y0 R10.00029 from the origin: clockwise, the centre below the chord.
+  const double end[4] = {20, 0, 0, 0};
+  AxisVector centre{};
+  ASSERT_EQ(ArcCentreFromRadius(10.00029, start, end, 0, BlockArcCw, centre), 0);
+  EXPECT_NEAR(centre.values[0], 10, 1e-9);
+  EXPECT_NEAR(centre.values[1], -0.0762, 0.0001);
 }
 
 }  // namespace

@@ -123,6 +123,14 @@ TEST(AccessoryBoard, OpenRefusesBadPortsAndTouchesNoDeviceInSimulation)
     EXPECT_EQ(AccOpen(1), 1) << "port 1 has no device at all";
     EXPECT_EQ(rig.Seconds(), start) << "no delay runs in simulation";
     EXPECT_TRUE(rig.board.Log().empty());
+
+    // Released, the simulated board lets its port go: a real controller set up next opens the board itself.
+    AccRelease();
+    rig.port.FailOpen(false);
+    rig.context.controllerType = 1;
+    EXPECT_EQ(AccOpen(0), 1);
+    EXPECT_FALSE(rig.board.Locked());
+    EXPECT_EQ(rig.port.OpenCount(), 1);
 }
 
 TEST(AccessoryBoard, ActuatorsReportASensorThatDoesNotFollow)

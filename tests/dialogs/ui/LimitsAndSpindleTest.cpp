@@ -45,6 +45,9 @@ TEST_F(SoftLimitsDialog, EachFieldKeepsToTheEndItsAxisHomesAwayFromAndBelowItsPa
     context->axes[0].softLimitPos = 5;
     context->axes[1].softLimitNeg = -5;
     context->axes[1].softLimitPos = -0.5;
+    // The machine stands within every limit the test leaves (the simulated one stands on its limit switches).
+    context->axes[0].position = 2;
+    context->axes[1].position = -2;
     const double sx = context->axes[0].stroke, sy = context->axes[1].stroke;
     OnDialog<CDlgSoftLimits>([](CDlgSoftLimits& d) {
         EXPECT_EQ(Ctl<QLabel>(d, 1025)->text(), "&X:");
@@ -70,16 +73,18 @@ TEST_F(SoftLimitsDialog, EachFieldKeepsToTheEndItsAxisHomesAwayFromAndBelowItsPa
     EXPECT_DOUBLE_EQ(context->axes[1].softLimitNeg, -5);
 }
 
-TEST_F(SoftLimitsDialog, EnablingIsRefusedOnlyWhileTheHomedMachineStandsOutside)
+// Enabling limits the machine stands outside is refused where they act: on a homed machine, and in simulation
+// whether homed or not (its soft limits are its limit switches, and a limit it stood beyond would refuse every
+// run). On the real machine before homing they do not act yet. Unticking Enable is always taken.
+TEST_F(SoftLimitsDialog, EnablingIsRefusedWhereTheLimitsActAndTheMachineStandsOutside)
 {
     Start();
-    SetMachineFlags(context, kFlagSoftLimits, 0);
     context->axes[0].position = 3;
-    const auto limitX = [](const char* positive) {
-        return [positive](CDlgSoftLimits& d) {
+    const auto limitX = [](const char* positive, bool enable) {
+        return [positive, enable](CDlgSoftLimits& d) {
             Type(d, 1024, "0");
             Type(d, 1021, positive);
-            if (!Ctl<QCheckBox>(d, CDlgSoftLimits::kEnable)->isChecked()) Click(d, CDlgSoftLimits::kEnable);
+            if (Ctl<QCheckBox>(d, CDlgSoftLimits::kEnable)->isChecked() != enable) Click(d, CDlgSoftLimits::kEnable);
             Click(d, 1);
             if (d.isVisible() && d.findChild<QLineEdit*>("1021")->text() != "2") {
                 ADD_FAILURE() << "OK left the dialog open";
@@ -87,31 +92,51 @@ TEST_F(SoftLimitsDialog, EnablingIsRefusedOnlyWhileTheHomedMachineStandsOutside)
             }
         };
     };
-    // Not homed: accepted wherever the machine is.
+    const std::string outside = "The machine position currently exceeds one or more Soft Limits.\nSoft Limits cannot "
+                                "be enabled until you are within the Soft Limits.";
+
+    // The real machine, not homed: accepted wherever it stands. (Only the controller's kind decides here.)
+    SetMachineFlags(context, kFlagSoftLimits, 0);
     SetHomed(context, 0);
-    OnDialog<CDlgSoftLimits>(limitX("2"));
+    context->controllerType = 1;
+    OnDialog<CDlgSoftLimits>(limitX("2", true));
     ASSERT_TRUE(Run(cmd::SoftLimits));
+    context->controllerType = 3;
     EXPECT_TRUE(context->flags.load() & kFlagSoftLimits);
     EXPECT_TRUE(boxes.empty());
 
-    // Homed at X 3: a positive limit of 2 is refused (the dialog stays until cancelled), 3 itself is accepted.
-    SetMachineFlags(context, kFlagSoftLimits, 0);
-    SetHomed(context, 1);
-    OnDialog<CDlgSoftLimits>([limitX](CDlgSoftLimits& d) {
-        limitX("2")(d);
-        EXPECT_TRUE(d.isVisible());
-        EXPECT_TRUE(Ctl<QCheckBox>(d, CDlgSoftLimits::kEnable)->hasFocus());
-        Click(d, 2);
-    });
+    // Simulated, homed or not, at X 3: a positive limit of 2 is refused (the dialog stays until cancelled), 3
+    // itself is accepted.
+    for (const bool homed : {true, false}) {
+        SCOPED_TRACE(homed ? "homed" : "not homed");
+        boxes.clear();
+        SetMachineFlags(context, kFlagSoftLimits, 0);
+        SetHomed(context, homed ? 1 : 0);
+        OnDialog<CDlgSoftLimits>([limitX](CDlgSoftLimits& d) {
+            limitX("2", true)(d);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_TRUE(Ctl<QCheckBox>(d, CDlgSoftLimits::kEnable)->hasFocus());
+            Click(d, 2);
+        });
+        ASSERT_TRUE(Run(cmd::SoftLimits));
+        EXPECT_EQ(TextsOf(boxes), std::vector<std::string>{outside});
+        EXPECT_FALSE(context->flags.load() & kFlagSoftLimits) << "Cancel changes nothing";
+        OnDialog<CDlgSoftLimits>(limitX("3", true));
+        ASSERT_TRUE(Run(cmd::SoftLimits));
+        EXPECT_TRUE(context->flags.load() & kFlagSoftLimits);
+        EXPECT_DOUBLE_EQ(context->axes[0].softLimitPos, 3);
+    }
+
+    // Unticked, the limit the machine stands beyond is taken, and the machine still runs.
+    boxes.clear();
+    OnDialog<CDlgSoftLimits>(limitX("2", false));
     ASSERT_TRUE(Run(cmd::SoftLimits));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "The machine position currently exceeds one or more Soft Limits.\nSoft Limits cannot be "
-                             "enabled until you are within the Soft Limits.");
-    EXPECT_FALSE(context->flags.load() & kFlagSoftLimits) << "Cancel changes nothing";
-    OnDialog<CDlgSoftLimits>(limitX("3"));
-    ASSERT_TRUE(Run(cmd::SoftLimits));
-    EXPECT_TRUE(context->flags.load() & kFlagSoftLimits);
-    EXPECT_DOUBLE_EQ(context->axes[0].softLimitPos, 3);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(context->flags.load() & kFlagSoftLimits);
+    EXPECT_DOUBLE_EQ(context->axes[0].softLimitPos, 2);
+    ASSERT_TRUE(RunProgram("G90 G1 X2.5 F60\nM30\n"));
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(TextsOf(boxes), std::vector<std::string>{"Normal Program Stop"});
 }
 
 TEST_F(SoftLimitsDialog, LimitsAreKeptAndStopTheNextRun)

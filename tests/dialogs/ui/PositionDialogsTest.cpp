@@ -1,8 +1,12 @@
 // Home, positions and backlash: the Setup menu's dialogs on the simulated mill.
 #include "DialogRig.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <array>
+#include <cstdlib>
+#include <string>
 
 #include "core/base/GeomLib.h"
 #include "core/language/ProgramText.h"
@@ -168,6 +172,73 @@ TEST_F(PositionDialogs, SetPositionMakesTheTypedValuesTheProgramPosition)
     EXPECT_EQ(Ctl<QLabel>(four, 1028)->text(), "&A:");
     EXPECT_GT(four.height(), threeRows);
     context->axisCount = 3;
+}
+
+// Set Position as the operator checks it: values typed in millimetres or in inches read back as typed when the
+// dialog opens again, at its decimals (8 in millimetres, 9 in inches), and an axis left alone keeps what it read.
+// Then a zero put at the top of Z's travel by typing the machine's own Z there: a run to Z 0 stays inside the soft
+// limit, and the next run starts. The machine's Z comes there as the sum of a Go To and the offset of the zero
+// before, 4.19 + (0 - 8.29), one round-off (9e-16) above -4.1.
+TEST_F(PositionDialogs, SetPositionReadsBackAsTypedAndAZeroAtTheTopOfZStaysInside)
+{
+    Start();
+    using Texts = std::array<std::string, 3>;
+    // The fields as the dialog opens with them (with WKAV_SCREENSHOTS naming a folder, the dialog is drawn there).
+    const auto fields = [this](const char* shot = nullptr) {
+        Texts texts;
+        OnDialog<CDlgSetPosition>([&texts, shot](CDlgSetPosition& d) {
+            for (int axis = 0; axis < 3; ++axis) texts[axis] = Ctl<QLineEdit>(d, 1021 + axis)->text().toStdString();
+            if (const char* folder = std::getenv("WKAV_SCREENSHOTS"); folder && shot) {
+                QDir().mkpath(folder);
+                d.grab().save(QString::fromLocal8Bit(folder) + "/" + shot + ".png");
+            }
+            Click(d, 2);
+        });
+        EXPECT_TRUE(Run(cmd::SetPosition));
+        return texts;
+    };
+    const auto set = [this](const std::array<const char*, 3>& typed) {
+        OnDialog<CDlgSetPosition>([typed](CDlgSetPosition& d) {
+            for (int axis = 0; axis < 3; ++axis)
+                if (typed[axis]) Type(d, 1021 + axis, typed[axis]);
+            Click(d, 1);
+        });
+        return Run(cmd::SetPosition);
+    };
+    ASSERT_EQ(Machine(2), 0.0) << "a new machine stands at the top of its Z travel";
+    ASSERT_EQ(context->axes[2].softLimitPos, 0.0);
+
+    ASSERT_TRUE(Run(cmd::Metric));
+    const Texts metric = fields();
+    ASSERT_TRUE(set({"10", "25.4", nullptr}));
+    EXPECT_EQ(fields(), (Texts{"10", "25.4", metric[2]}));
+    ASSERT_TRUE(Run(cmd::Inch));
+    ASSERT_TRUE(set({nullptr, "0.1", "-4.1"}));
+    EXPECT_EQ(fields("set-position-inch"), (Texts{"0.393700787", "0.1", "-4.1"}));
+    ASSERT_TRUE(Run(cmd::Metric));
+    EXPECT_EQ(fields("set-position-mm"), (Texts{"10", "2.54", "-104.14"})) << "X, left alone in inches, is still 10 mm";
+    ASSERT_TRUE(Run(cmd::Inch));
+
+    // The zero of an earlier job, 8.29 below the top; the machine sent to machine Z -4.1 and Z -4.1 typed there.
+    ASSERT_TRUE(set({nullptr, nullptr, "8.29"}));
+    OnDialog<CDlgGoto>([](CDlgGoto& d) {
+        Type(d, 1023, "4.19");
+        Click(d, CDlgGoto::kRapidButton);
+    });
+    ASSERT_TRUE(Run(cmd::GoToPosition));
+    ASSERT_TRUE(WaitForRunEnd());
+    ASSERT_NEAR(Machine(2), -4.1, 1e-12) << ::testing::PrintToString(TextsOf(boxes));
+    ASSERT_TRUE(set({nullptr, nullptr, "-4.1"}));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const std::size_t before = boxes.size();
+        ASSERT_TRUE(RunProgram("G20 G90 G0 Z0\nM2\n"));
+        ASSERT_TRUE(WaitForRunEnd());
+        EXPECT_EQ(TextsOf({boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end()}),
+                  std::vector<std::string>{"Normal Program Stop"});
+        EXPECT_LE(Machine(2), context->axes[2].softLimitPos) << "inside the soft limit";
+    }
+    EXPECT_EQ(fields()[2], "0");
 }
 
 TEST_F(PositionDialogs, BacklashUnhomesOnlyWhenADistanceChanges)

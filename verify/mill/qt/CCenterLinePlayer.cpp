@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "core/base/GeomLib.h"
+#include "core/engine/MachineArcSettings.h"
 #include "verify/mill/qt/CenterLinePicture.h"
 
 namespace {
@@ -184,7 +185,8 @@ int CCenterLinePlayer::Arc(const double end[3], const double offset[3], int, int
   centre[a] += offset[a];
   centre[b] += offset[b];
   const Vec2 out{-offset[a], -offset[b]}, in{end[a] - centre[a], end[b] - centre[b]};
-  const double sweep = ArcSweep(&out, &in, direction == 1);
+  // A whole circle where the engine cut one: the ends meet by the machine's "MinDist".
+  const double sweep = ArcSweep(&out, &in, direction == 1, MachineArcSettings().minDist);
   const double step = direction == 1 ? kChordAngle : -kChordAngle;
   // A sweep of a whole number of chords stays that number despite rounding.
   const int n = static_cast<int>(std::ceil(sweep / kChordAngle - 1e-9));

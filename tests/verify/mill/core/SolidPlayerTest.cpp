@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/ProgramTolerance.h"
+#include "tests/verify/mill/RecordedArc.h"
 #include "verify/mill/CSolidPlayer.h"
 #include "verify/mill/CVerifyWindow.h"
 #include "verify/mill/SolidEngine.h"
@@ -195,6 +198,36 @@ TEST_F(SolidPlayerTest, ArcLinesAndHowTheyAreSplit) {
     for (std::size_t k = from; k < FakeEngine::lines.size(); ++k)
       got.push_back(FakeEngine::lines[k].substr(FakeEngine::lines[k].find(' ') + 1));
     EXPECT_EQ(got, c.lines) << c.name;
+  }
+}
+
+// The engine cuts an arc whose ends lie farther apart than the machine's "MinDist" (0.0001) as the short arc it is,
+// also within the geometry tolerance (0.0003); recorded and replayed, it reaches the solid engine as one arc line
+// to its end, in each plane. Ends closer than "MinDist" meet: a whole circle (two halves in XY, cut at the centre's
+// height in ZX and YZ).
+TEST_F(SolidPlayerTest, ARecordedArcIsAWholeCircleOnlyWhereTheEngineCutOne) {
+  const ProgramTolerance tolerance;
+  const double centre[3] = {0.25, -0.5, 0.125};
+  for (const int plane : {0, 1, 2}) {
+    for (const double apart : {0.0002, 0.00005}) {
+      SCOPED_TRACE("plane " + std::to_string(plane) + ", ends " + std::to_string(apart) + " apart");
+      const TestArc arc = ArcAbout(plane, centre, 0.5, 30, apart / 0.5);
+      CSolidPlayer player(folder);
+      ASSERT_EQ(ResetPlayer(player), 1);
+      const std::size_t from = FakeEngine::lines.size() + 1;  // after the move to the start
+      ASSERT_TRUE(PlayRecordedArc(player, (folder / "VERIFY.NCP").string(), arc));
+      const std::vector<std::string> lines = Sent(from);
+      if (apart > 0.0001) {
+        EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        if (lines.empty()) continue;
+        char end[64];
+        std::snprintf(end, sizeof end, " %g %g %g", std::trunc(arc.end[0] * 1e6) / 1e6,
+                      std::trunc(arc.end[1] * 1e6) / 1e6, std::trunc(arc.end[2] * 1e6) / 1e6);
+        EXPECT_EQ(lines.back().substr(lines.back().size() - std::strlen(end)), end);
+      } else {
+        EXPECT_EQ(lines.size(), plane == 0 ? 2u : 3u) << ::testing::PrintToString(lines);
+      }
+    }
   }
 }
 

@@ -7,8 +7,13 @@
 #include <set>
 #include <utility>
 
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
 #include "PlayerFixtures.h"
 #include "tests/support/ProgramTolerance.h"
+#include "tests/verify/mill/RecordedArc.h"
 
 namespace {
 
@@ -184,6 +189,25 @@ TEST(VerifyCenterLine, AHairOfALargeCircleIsOneChord) {
     rp.lines.clear();
     ASSERT_EQ(rp.player.Arc(end, offset, 3, 0, direction), 1);
     EXPECT_EQ(rp.FeedLines().size(), chords) << direction;
+  }
+}
+
+TEST(VerifyCenterLine, ARecordedArcIsAWholeCircleOnlyWhereTheEngineCutOne) {
+  // Ends 0.0002 apart, beyond the machine's "MinDist" (0.0001) though within the geometry tolerance (0.0003): the
+  // engine cuts the short arc, and the replayed recording draws one chord of it in each plane. Ends closer than
+  // "MinDist" meet: the whole circle's 36 chords.
+  const ProgramTolerance tolerance;
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("centre-line-arc-" + std::to_string(::getpid()) + ".ncp")).string();
+  const double centre[3] = {0.25, -0.5, 0.125};
+  for (const int plane : {0, 1, 2}) {
+    for (const auto& [apart, chords] : {std::pair{0.0002, 1u}, std::pair{0.00005, 36u}}) {
+      SCOPED_TRACE("plane " + std::to_string(plane) + ", ends " + std::to_string(apart) + " apart");
+      RecordedPlayer rp(TopView());
+      rp.Reset();
+      ASSERT_TRUE(PlayRecordedArc(rp.player, file, ArcAbout(plane, centre, 0.5, 30, apart / 0.5)));
+      EXPECT_EQ(rp.FeedLines().size(), chords);
+    }
   }
 }
 

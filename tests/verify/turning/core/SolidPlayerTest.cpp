@@ -177,6 +177,31 @@ TEST_F(SolidPlayer, ArcsAreDrawnInOneDegreeChords) {
   }
 }
 
+// A recorded arc beside the stock's end, about Z 2.45 on the axis with radius 0.5, from its top: with its ends
+// 0.0002 apart (beyond the machine's "MinDist" of 0.0001, within the geometry tolerance of 0.0003) the engine cuts
+// a short arc there and the replay draws it so, leaving the stock's end whole; ends 0.00005 apart meet, and the
+// whole circle's near side cuts into the stock's end on both sides of the axis.
+TEST_F(SolidPlayer, ARecordedArcIsAWholeCircleOnlyWhereTheEngineCutOne) {
+  const ProgramTolerance tolerance;
+  for (const double apart : {0.0002, 0.00005}) {
+    SCOPED_TRACE(apart);
+    ASSERT_EQ(player.Init(&window), 1);
+    player.SetTool(1, 4, kBlock, 0);
+    MemoryTurnRecorder recorder;
+    const double start[4] = {2.45, 0.5, 0, 0};
+    const double end[4] = {2.45 - 0.5 * std::sin(apart / 0.5), 0.5 * std::cos(apart / 0.5), 0, 0};
+    const double offset[2] = {0, -0.5};
+    ASSERT_EQ(recorder.RecordFeedMove(start, 3), 1);
+    ASSERT_EQ(recorder.RecordArc(end, offset, 3, 1, 1), 1);
+    long position = 0;
+    double running[4] = {2.1, 0.6, 0, 0};
+    for (int records = 0; records < 2; ++records) ASSERT_EQ(recorder.PlayRecord(position, running, &player), 1);
+    const bool circle = apart < 0.0001;
+    for (const double side : {-1.0, 1.0})
+      EXPECT_EQ(At(1.99, side * 0.03) == TurnColours::kStock, !circle) << side;
+  }
+}
+
 TEST_F(SolidPlayer, ZoomStopsAtAWindowAThousandthWide) {
   ASSERT_EQ(player.Init(&window), 1);
   // A window 0.00105 wide (and as high as the client's shape makes it).

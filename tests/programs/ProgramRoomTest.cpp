@@ -1,0 +1,355 @@
+// Program windows in their room, as a user meets them from a first start under a window manager (openbox), on a mill
+// and on both lathes (with the turret on, whose bar takes the right edge of the window): a program window opened with
+// File > New or File > Open lands in the room beside the 3D window (in the Preparation screen, where the 3D window
+// fills it, the screen becomes Run And Edit), clear of the 3D window and of every floating bar, and large enough to
+// work in; one opened after Window > Program Screen > Cascade or Tile is large enough to work in too. On the lathes,
+// whose layouts hide the Verify bar, View > Verify Window shows it in the program windows' room, and the program
+// windows make room for it. After Cascade, Run And Edit and File > Exit, the program started again as a new process
+// puts every program window back in the room, none over the 3D window and none at the cascade's small size. With
+// WKAV_SCREENSHOTS naming a folder the screens are written there.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/ProfileRoutines.h"
+#include "platform/Profile.h"
+#include "shell/app/CMainFrame.h"
+#include "shell/app/ShellOperator.h"
+#include "shell/base/CommandIds.h"
+#include "shell/base/WindowFrame.h"
+#include "shell/docking/CDockFloat.h"
+#include "shell/docking/CFloatFrame.h"
+#include "shell/documents/NCDocFrame.h"
+#include "shell/documents/NCDocument.h"
+#include "tests/programs/FirstStartFixture.h"
+#include "tests/programs/RestartRequests.h"
+#include "tests/support/ScreenRects.h"
+#include "tests/support/SpawnProgram.h"
+#include "tests/support/XDisplayApp.h"
+
+// Xlib last: its macros (Bool, None, Status) would break the headers above.
+#include <X11/Xlib.h>
+
+#include "tests/support/XWindowProperties.h"
+#undef Bool
+#undef Status
+#undef None
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("programroom_tests"));
+
+// A program window a teacher can work in: a readable line width and a few lines.
+constexpr int kUsableWidth = 280;
+constexpr int kUsableHeight = 150;
+
+class ProgramRoom : public FirstStartFixture<::testing::TestWithParam<ProgramId>> {
+protected:
+    ProgramRoom() : FirstStartFixture("programroom") { fillScreen_ = false; }
+
+    void TearDown() override
+    {
+        if (spawned_ > 0) {
+            kill(spawned_, SIGKILL);
+            waitpid(spawned_, nullptr, 0);
+        }
+        FirstStartFixture::TearDown();
+    }
+
+    bool Lathe() const { return ProgramBuildOf(GetParam()).lathe; }
+    std::string Name() const { return ProgramNameOf(GetParam()); }
+
+    void Start()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam(), [this] {
+            app_->startProcess = [](const CWKAV32App::RestartCommand&) { return true; };
+        }));
+        frame_ = app_->MainFrame();
+        frame_->show();
+        SetOperator(app_->Operator());
+        app_->Operator()->SetMessageBoxAnswerer([](const MessageBoxRequest& box) {
+            return box.buttons == MsgButtons::YesNo ? AnswerYes : DefaultAnswer(box);
+        });
+        Settle();
+    }
+    // The window manager frames what shows, and the program's timers place what they place.
+    static void Settle() { PumpUntil([] { return false; }, 800); }
+    void Run(int command)
+    {
+        frame_->Commands().UpdateAll();
+        ASSERT_TRUE(frame_->Commands().Execute(command)) << command;
+        Settle();
+    }
+    // File > Open, the file chosen in its dialog as the user chooses it.
+    CMDIOwnerDrawChildWnd* OpenWithTheMenu(const std::string& name)
+    {
+        const std::filesystem::path path = app_->DocumentsFolder() / name;
+        std::ofstream(path) << "(" << name << ")\nG0 X0 Z0\nM30\n";
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, [&chooser, path] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            chooser.stop();
+            QPointer<QFileDialog> guard(dialog);
+            QMetaObject::invokeMethod(qApp, [guard, path] {
+                if (!guard) return;
+                // Typed into the file name field, and Open.
+                if (auto* name = guard->findChild<QLineEdit*>("fileNameEdit"))
+                    name->setText(QString::fromStdString(path.string()));
+                static_cast<QDialog*>(guard.data())->accept();
+            }, Qt::QueuedConnection);
+        });
+        chooser.start(20);
+        frame_->Commands().UpdateAll();
+        EXPECT_TRUE(frame_->Commands().Execute(cmd::FileOpen));
+        Settle();
+        for (CMDIOwnerDrawChildWnd* window : frame_->DocumentFrames())
+            if (window->Document()->Path().filename() == name) return window;
+        ADD_FAILURE() << name << " did not open";
+        return nullptr;
+    }
+    CMDIOwnerDrawChildWnd* NewWithTheMenu()
+    {
+        const auto before = frame_->DocumentFrames();
+        Run(cmd::FileNew);
+        for (CMDIOwnerDrawChildWnd* window : frame_->DocumentFrames())
+            if (!before.contains(window)) return window;
+        ADD_FAILURE() << "File > New opened no window";
+        return nullptr;
+    }
+
+    // The 3D window's rectangle in the client area while it shows beside the program windows (not maximised).
+    std::optional<QRect> CellBeside() const
+    {
+        const QMdiSubWindow* cell = frame_->GraphicFrame();
+        if (!cell || !cell->isVisible() || cell->isMaximized() || cell->isMinimized()) return std::nullopt;
+        return cell->geometry();
+    }
+    // The frames of the program's other windows that show (floating bars, the Verify bar).
+    std::vector<std::pair<std::string, QRect>> FloatingWindows() const
+    {
+        std::vector<std::pair<std::string, QRect>> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != frame_ && w->isVisible() && !w->isMinimized() && w->windowType() != Qt::ToolTip &&
+                w->windowType() != Qt::Popup)
+                found.emplace_back(w->windowTitle().toStdString(), WindowFrameRect(*w));
+        return found;
+    }
+    // A program window in the program windows' room: inside the client area, over no part of the 3D window, under no
+    // floating window, and large enough to work in.
+    void ExpectInRoom(const QMdiSubWindow* window, const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMaximized() || window->isMinimized());
+        const QRect at = window->geometry();
+        const std::string name = window->windowTitle().toStdString() + " at " + Text(at);
+        EXPECT_TRUE(frame_->Client()->viewport()->rect().contains(at)) << name << " leaves the client area";
+        if (const auto cell = CellBeside()) {
+            EXPECT_FALSE(at.intersects(*cell)) << name << " over the 3D window at " << Text(*cell);
+        }
+        for (const auto& [title, outer] : FloatingWindows())
+            EXPECT_FALSE(GlobalRect(window).intersects(outer)) << name << " under " << title << " at " << Text(outer);
+        EXPECT_GE(at.width(), kUsableWidth) << name << " too narrow to work in";
+        EXPECT_GE(at.height(), kUsableHeight) << name << " too low to work in";
+    }
+    void ExpectAllInRoom(const std::string& what)
+    {
+        for (CMDIOwnerDrawChildWnd* window : frame_->DocumentFrames()) ExpectInRoom(window, what);
+    }
+    // The Verify bar shown: its frame inside the client area, clear of the 3D window, with no other window over it.
+    void ExpectVerifyInRoom()
+    {
+        const CDockFloat* verify = frame_->DockingBar(CMainFrame::Docking::Verify);
+        ASSERT_NE(verify, nullptr);
+        const CFloatFrame* floating = verify->FloatingFrame();
+        ASSERT_TRUE(verify->IsBarVisible() && floating && floating->isVisible()) << "the Verify bar shows";
+        const QRect outer = WindowFrameRect(*floating);
+        const LayoutRect c = frame_->LayoutInput().client;
+        EXPECT_TRUE(QRect(c.x, c.y, c.width, c.height).contains(outer)) << Text(outer) << " inside the client area";
+        if (const auto cell = CellBeside()) {
+            const QRect global(frame_->Client()->viewport()->mapToGlobal(cell->topLeft()), cell->size());
+            EXPECT_FALSE(outer.intersects(global)) << "the Verify bar at " << Text(outer) << " over the 3D window";
+        }
+        for (const auto& [title, other] : FloatingWindows())
+            if (other != outer) {
+                EXPECT_FALSE(other.intersects(outer)) << title << " at " << Text(other) << " over the Verify bar";
+            }
+    }
+
+    // The lathes' layouts hide the Verify bar; View > Verify Window shows it in its room, and the program windows make
+    // room for it.
+    void ShowVerifyAgain(const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        const CDockFloat* verify = frame_->DockingBar(CMainFrame::Docking::Verify);
+        ASSERT_TRUE(verify && !verify->IsBarVisible()) << "Run And Edit hides the Verify bar";
+        ASSERT_NO_FATAL_FAILURE(Run(cmd::ViewVerify));
+        ExpectVerifyInRoom();
+        ExpectAllInRoom(what);
+    }
+
+    void Shoot(const std::string& state) const
+    {
+        const char* folder = std::getenv("WKAV_SCREENSHOTS");
+        if (!folder) return;
+        QDir().mkpath(folder);
+        QCoreApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QString("%1/program-room-%2-%3.png").arg(folder, QString::fromStdString(Name()), QString::fromStdString(state)));
+    }
+
+    // The program started again as a user starts it: a new process on the same user's folders, on this display.
+    void StartAgainAsANewProcess()
+    {
+        const std::string path = (std::filesystem::path(WKAV_BINARY_DIR) / "apps" / Name()).string();
+        std::vector<std::string> settings = EnvironmentWithout({"HOME=", "XDG_", "QT_QPA_PLATFORM="});
+        settings.push_back("HOME=" + (root_ / "home").string());
+        settings.push_back("XDG_DATA_HOME=" + env_.roots.userData.string());
+        settings.push_back("XDG_DOCUMENTS_DIR=" + env_.roots.userDocuments.string());
+        settings.push_back("XDG_RUNTIME_DIR=" + env_.runtimeFolder.string());
+        settings.push_back("QT_QPA_PLATFORM=xcb");
+        spawned_ = SpawnProgram({path, "-MT"}, settings);
+        ASSERT_GT(spawned_, 0);
+    }
+    // Waits for the new process's main window, closes the tip of the day its start shows as a user does, lets its
+    // windows settle, draws the screen and closes the main window with the manager's close button; true when the
+    // process then ended by itself.
+    bool LookAtTheNewProcessAndClose()
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) return false;
+        const auto windows = [&] {
+            std::vector<std::pair<Window, std::string>> found;
+            for (long id : WindowProperty32(display, DefaultRootWindow(display), "_NET_CLIENT_LIST")) {
+                const std::vector<long> pid = WindowProperty32(display, Window(id), "_NET_WM_PID");
+                char* name = nullptr;
+                if (pid.size() != 1 || pid[0] != spawned_ || !XFetchName(display, Window(id), &name) || !name) continue;
+                found.emplace_back(Window(id), name);
+                XFree(name);
+            }
+            return found;
+        };
+        const std::string title = ProgramBuildOf(GetParam()).Title(1);
+        Window main = 0;
+        bool tip = false;
+        PumpUntil([&] {
+            for (const auto& [id, name] : windows()) {
+                if (name == title) main = id;
+                if (name == "Tip of the Day") {
+                    SendCloseRequest(display, id);
+                    tip = true;
+                }
+            }
+            return main != 0 && tip;
+        }, 60000);
+        bool ended = false;
+        if (main) {
+            PumpUntil([] { return false; }, 1500);  // its windows take their places
+            Shoot("restarted-process");
+            SendCloseRequest(display, main);
+            ended = PumpUntil([this] {
+                int status = 0;
+                if (waitpid(spawned_, &status, WNOHANG) != spawned_) return false;
+                spawned_ = 0;
+                return true;
+            }, 30000);
+        }
+        XCloseDisplay(display);
+        return ended;
+    }
+
+    CMainFrame* frame_ = nullptr;
+    pid_t spawned_ = 0;
+};
+
+TEST_P(ProgramRoom, ProgramWindowsLandInTheirRoomAndComeBackThereInANewProcess)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // The first start's Preparation screen gives the 3D window the whole room: a new program lays out Run And Edit.
+    ASSERT_EQ(frame_->ScreenType(), int(kPreparationScreen));
+    ExpectInRoom(NewWithTheMenu(), "File > New in the Preparation screen");
+    EXPECT_EQ(frame_->ScreenType(), int(kRunAndEditScreen));
+    if (Lathe()) {
+        ASSERT_NO_FATAL_FAILURE(ShowVerifyAgain("the Verify bar shown"));
+        // The turret switched on: the program restarts with its bar at the right edge, the window's room narrower.
+        SwitchTurret(*app_);
+        ASSERT_TRUE(RunUntilProgramCloses());
+        EndProgram();
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_TRUE(frame_->AtcBar() && frame_->AtcBar()->isVisible()) << "the turret bar";
+        ASSERT_NO_FATAL_FAILURE(Run(cmd::RunEditScreen));
+        ASSERT_NO_FATAL_FAILURE(ShowVerifyAgain("the Verify bar shown with the turret on"));
+        Shoot("verify-shown");
+    }
+    ExpectInRoom(OpenWithTheMenu("opened.nc"), "File > Open in Run And Edit");
+    Shoot("opened");
+
+    // The program screens: the 3D window goes, program windows opened then stand in the client area.
+    ASSERT_NO_FATAL_FAILURE(Run(cmd::TileVertically));
+    ExpectInRoom(OpenWithTheMenu("after-tile.nc"), "File > Open after Tile Vertically");
+    ASSERT_NO_FATAL_FAILURE(Run(cmd::Cascade));
+    ExpectInRoom(NewWithTheMenu(), "File > New after Cascade");
+    Shoot("cascade");
+
+    // Cascade, Run And Edit, and File > Exit with every program window where the cascade left it but the active one.
+    ASSERT_NO_FATAL_FAILURE(Run(cmd::Cascade));
+    ASSERT_NO_FATAL_FAILURE(Run(cmd::RunEditScreen));
+    ExpectInRoom(frame_->ActiveDocumentFrame(), "the active program window in Run And Edit");
+    Shoot("cascade-run-and-edit");
+    const std::filesystem::path ini = app_->ProgramIniPath();
+    // The unsaved new programs are left unsaved.
+    app_->Operator()->SetMessageBoxAnswerer([](const MessageBoxRequest& box) {
+        return box.buttons == MsgButtons::YesNoCancel ? AnswerNo : DefaultAnswer(box);
+    });
+    QMetaObject::invokeMethod(frame_, [this] { frame_->Commands().Execute(cmd::AppExit); }, Qt::QueuedConnection);
+    ASSERT_TRUE(RunUntilProgramCloses());
+    EndProgram();
+
+    // Started again as a new process and closed: the places it kept are where it put the windows back.
+    ASSERT_NO_FATAL_FAILURE(StartAgainAsANewProcess());
+    ASSERT_TRUE(LookAtTheNewProcessAndClose()) << "the program started again did not show and close";
+    plat::Profile::Forget(ini);
+    const plat::Profile kept(ini);
+    EXPECT_EQ(kept.GetInt("Settings", "LastScreenPos", -2), int(kRunAndEditScreen));
+    WindowPlacement cellPlace;
+    ASSERT_TRUE(GetProfilePlacement(kept, cellPlace, "WindowSettings", "GraphicWindowPos"));
+    const QRect cell(QPoint(cellPlace.left, cellPlace.top), QPoint(cellPlace.right - 1, cellPlace.bottom - 1));
+    int programs = 0;
+    for (int n = 0;; ++n) {
+        WindowPlacement place;
+        if (!GetProfilePlacement(kept, place, NumberedName("NCDOC%d", n), "WindowPos")) break;
+        ++programs;
+        const QRect at(QPoint(place.left, place.top), QPoint(place.right - 1, place.bottom - 1));
+        const std::string name = kept.GetString(NumberedName("NCDOC%d", n), "FilePath", "") + " at " + Text(at);
+        EXPECT_FALSE(at.intersects(cell)) << name << " over the 3D window at " << Text(cell);
+        EXPECT_GE(at.width(), kUsableWidth) << name;
+        EXPECT_GE(at.height(), kUsableHeight) << name;
+    }
+    EXPECT_EQ(programs, 2) << "the two programs with a file open again";
+}
+
+INSTANTIATE_TEST_SUITE_P(AMillAndBothLathes, ProgramRoom,
+                         ::testing::Values(ProgramId::Zormill, ProgramId::Zorlathe, ProgramId::Kavlathe),
+                         [](const auto& info) { return std::string(ProgramNameOf(info.param)); });
+
+}  // namespace

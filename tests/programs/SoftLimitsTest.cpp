@@ -1,0 +1,399 @@
+// Soft limits as a new user meets them, from a first start on the build tree's installation, in simulation:
+// on both lathes Setup > Soft Limits takes the lathe's own limits back and every value within each axis's travel,
+// refuses values beyond it and a limit the slide stands beyond, and lathe-turn.nc runs after every OK; on the mills
+// a run stopped by a soft limit marks the line of the refused move in the editor and Machine Info, and a run
+// started at a line asks its wrong-position question on that line.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apps/ControlProgramMain.h"
+#include "core/context/MachineContext.h"
+#include "core/controllers/SimClock.h"
+#include "core/controllers/TestController.h"
+#include "core/machine/CControl.h"
+#include "core/run/RunControl.h"
+#include "core/testing/RecordingOperator.h"
+#include "dialogs/setup/CDlgSetupCS.h"
+#include "dialogs/setup/CDlgSoftLimits.h"
+#include "dialogs/setup/CListCS.h"
+#include "shell/app/CDlgMsg.h"
+#include "shell/app/CMainFrame.h"
+#include "shell/app/CWKAV32App.h"
+#include "shell/app/ShellOperator.h"
+#include "shell/base/CommandIds.h"
+#include "shell/displays/CMachineInfoView.h"
+#include "shell/documents/CDlgRunStart.h"
+#include "shell/documents/NCDocFrame.h"
+#include "shell/documents/NCDocument.h"
+#include "shell/editor/EditorControl.h"
+#include "tests/programs/FastClock.h"
+#include "tests/programs/FirstStartFixture.h"
+#include "tests/support/XDisplayApp.h"
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("softlimits_tests"));
+
+const char* const kOutside = "The machine position currently exceeds one or more Soft Limits.\nSoft Limits cannot be "
+                             "enabled until you are within the Soft Limits.";
+const char* const kRefusedMove = "Motion Exceeds Soft Limits!\nCorrect program, or change or disable Soft Limits.";
+
+// The edits of a row of Setup Soft Limits (axis 0 is Z and axis 1 is X on a lathe).
+int NegativeField(int axis) { return CDlgSoftLimits::kNegative[static_cast<size_t>(axis)]; }
+int PositiveField(int axis) { return CDlgSoftLimits::kPositive[static_cast<size_t>(axis)]; }
+
+// Typed as the operator types into a field and leaves it.
+void Type(QWidget& dialog, int id, const QString& text)
+{
+    auto* edit = dialog.findChild<QLineEdit*>(QString::number(id));
+    ASSERT_NE(edit, nullptr) << "field " << id;
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(text);
+    edit->clearFocus();
+    QCoreApplication::processEvents();
+}
+
+void Click(QWidget& dialog, int id)
+{
+    auto* button = dialog.findChild<QAbstractButton*>(QString::number(id));
+    ASSERT_NE(button, nullptr) << "button " << id;
+    button->click();
+}
+
+std::string Range(double low, double high, const char* field)
+{
+    return QString("Please enter a number between %1 and %2.\n\nField: %3").arg(low).arg(high).arg(field).toStdString();
+}
+
+class SoftLimits : public FirstStartFixture<::testing::TestWithParam<ProgramId>> {
+protected:
+    SoftLimits() : FirstStartFixture("softlimits") {}
+    void SetUp() override
+    {
+        FirstStartFixture::SetUp();
+        if (HasFatalFailure()) return;
+        // The modal dialogs the test meets, in order, each by its class once it is the active modal window.
+        QObject::connect(&watcher_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || handlers_.empty()) return;
+            if (handlers_.front()(modal)) handlers_.pop_front();
+        });
+        watcher_.start(10);
+    }
+    void TearDown() override
+    {
+        watcher_.stop();
+        EndProgram();
+        GetSimClock().Reset(nullptr);
+        FirstStartFixture::TearDown();
+        EXPECT_TRUE(handlers_.empty()) << "a dialog the test waited for never showed";
+    }
+
+    void Start(ProgramId program)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartProgram(program));
+        frame_ = app_->MainFrame();
+        context_ = app_->Control()->Context();
+        SetOperator(app_->Operator());
+        app_->Operator()->SetMessageBoxAnswerer([this](const MessageBoxRequest& box) {
+            boxes_.push_back(box.text);
+            if (onBox_) onBox_();
+            return DefaultAnswer(box);
+        });
+        frame_->runStartAnswer = [this](RunStartChoice& choice) {
+            choice.startLine = startLine_;
+            return true;
+        };
+        // The samples turn and cut for minutes: here they go by forty times as fast.
+        GetSimClock().Reset(&fast_);
+    }
+    template <class T>
+    void OnDialog(std::function<void(T&)> act)
+    {
+        handlers_.push_back([act](QWidget* w) {
+            T* dialog = qobject_cast<T*>(w);
+            if (!dialog) return false;
+            QPointer<T> guard(dialog);
+            QMetaObject::invokeMethod(qApp, [act, guard] { if (guard) act(*guard); }, Qt::QueuedConnection);
+            return true;
+        });
+    }
+    bool Run(int command)
+    {
+        frame_->Commands().UpdateAll();
+        return frame_->Commands().Execute(command);
+    }
+    // Setup > Soft Limits met by `act`; true once the dialog has come and gone.
+    bool SetUpSoftLimits(std::function<void(CDlgSoftLimits&)> act)
+    {
+        OnDialog<CDlgSoftLimits>(std::move(act));
+        return Run(cmd::SoftLimits) && handlers_.empty();
+    }
+    CNCDoc* Open(const std::string& sample)
+    {
+        CMDIOwnerDrawChildWnd* window = frame_->OpenDocumentFile(app_->DocumentsFolder() / "Samples" / sample);
+        if (!window) return nullptr;
+        frame_->Client()->setActiveSubWindow(window);
+        QCoreApplication::processEvents();
+        return window->Document();
+    }
+    // The active program run from the Program menu to its end: the texts of its message boxes.
+    std::vector<std::string> RunToTheEnd()
+    {
+        boxes_.clear();
+        if (!Run(cmd::RunContinue)) return {"the run command was not there"};
+        if (!PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 120000)) return {"the run did not end"};
+        return boxes_;
+    }
+    double Machine(int axis)
+    {
+        double position[kMaxAxes] = {};
+        GetMachinePosition(context_, position);
+        return position[axis];
+    }
+    // The line the editor marks and Machine Info's block and middle program line (both 1-based), once Machine
+    // Info (which the machine poll brings up to date) shows the line the editor marks.
+    struct ShownLine {
+        int editor = -1;
+        QString block, programLine;
+    };
+    ShownLine LineShown(CNCDoc* doc)
+    {
+        ShownLine shown;
+        PumpUntil([&] {
+            shown.editor = doc->View()->RunningLine() + 1;
+            shown.block = frame_->MachineInfo()->CellValue(6).trimmed();
+            return shown.block == QString::number(shown.editor);
+        }, 3000);
+        shown.programLine = frame_->MachineInfo()->ProgramLines()[1].trimmed();
+        return shown;
+    }
+    // The whole screen as the user sees it, when WKAV_SCREENSHOTS names a folder (scripts/screenshots.sh).
+    static void Shoot(const QString& name)
+    {
+        const char* folder = std::getenv("WKAV_SCREENSHOTS");
+        if (!folder) return;
+        QDir().mkpath(folder);
+        QCoreApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString("%1/%2.png").arg(folder, name));
+    }
+
+    FastClock fast_{40};
+    CMainFrame* frame_ = nullptr;
+    MachineContext* context_ = nullptr;
+    std::vector<std::string> boxes_;
+    std::function<void()> onBox_;
+    std::deque<std::function<bool(QWidget*)>> handlers_;
+    QTimer watcher_;
+    int startLine_ = 1;
+};
+
+using LatheSoftLimits = SoftLimits;
+
+// The lathes home at the positive end of each axis (Z 1, X 3) and travel their Stroke from there: Z -7 .. 1 and
+// X -1 .. 3, within which their own limits (Z -6 .. 1, X -0.5 .. 3) lie.
+TEST_P(LatheSoftLimits, TheLathesOwnLimitsAreTakenBackAndNoOkLocksTheMachine)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    const QString program = ProgramNameOf(GetParam());
+    const AxisRecord& z = context_->axes[0];
+    const AxisRecord& x = context_->axes[1];
+    ASSERT_EQ(z.letter, 'Z');
+    ASSERT_EQ(x.letter, 'X');
+    EXPECT_EQ(z.softLimitNeg, -6);
+    EXPECT_EQ(z.softLimitPos, 1);
+    EXPECT_EQ(x.softLimitNeg, -0.5);
+    EXPECT_EQ(x.softLimitPos, 3);
+    ASSERT_TRUE(context_->flags.load() & kFlagSoftLimits) << "a new machine has its soft limits enabled";
+    ASSERT_NE(Open("lathe-turn.nc"), nullptr);
+
+    // Each end of the travel is taken, a value beyond it refused with the field's range; then the lathe's own
+    // limits are typed back.
+    struct Case {
+        int field;
+        const char* beyond;
+        const char* end;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {NegativeField(0), "-7.5", "-7", Range(-7, 1, "Z")},
+        {PositiveField(0), "1.5", "1", Range(-7, 1, "Z")},
+        {NegativeField(1), "-1.5", "-1", Range(-1, 3, "X")},
+        {PositiveField(1), "3.5", "3", Range(-1, 3, "X")},
+    };
+    ASSERT_TRUE(SetUpSoftLimits([&](CDlgSoftLimits& d) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.beyond);
+            boxes_.clear();
+            Type(d, c.field, c.beyond);
+            EXPECT_EQ(boxes_, std::vector<std::string>{c.refusal});
+            boxes_.clear();
+            Type(d, c.field, c.end);
+            EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+        }
+        for (const auto& [field, value] : {std::pair{NegativeField(0), "-6"}, std::pair{PositiveField(0), "1"},
+                                           std::pair{NegativeField(1), "-0.5"}, std::pair{PositiveField(1), "3"}})
+            Type(d, field, value);
+        Shoot(program + "-soft-limits");
+        boxes_.clear();
+        Click(d, 1);
+        EXPECT_FALSE(d.isVisible()) << "OK left the dialog open";
+        if (d.isVisible()) d.reject();
+    }));
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(z.softLimitNeg, -6);
+    EXPECT_EQ(z.softLimitPos, 1);
+    EXPECT_EQ(x.softLimitNeg, -0.5);
+    EXPECT_EQ(x.softLimitPos, 3);
+    EXPECT_EQ(RunToTheEnd(), std::vector<std::string>{"Normal Program Stop"});
+
+    // X Positive to 2.5 and back to 3: the sample runs to its end after each.
+    for (const char* positive : {"2.5", "3"}) {
+        SCOPED_TRACE(positive);
+        ASSERT_TRUE(SetUpSoftLimits([positive](CDlgSoftLimits& d) {
+            Type(d, PositiveField(1), positive);
+            Click(d, 1);
+        }));
+        EXPECT_EQ(x.softLimitPos, std::stod(positive));
+        EXPECT_EQ(RunToTheEnd(), std::vector<std::string>{"Normal Program Stop"});
+    }
+
+    // X Positive 0 with the slide beyond it: refused while the limits are enabled (the dialog stays; Cancel).
+    ASSERT_GT(Machine(1), 1.0) << "the sample leaves the slide out at X 1.5";
+    boxes_.clear();
+    ASSERT_TRUE(SetUpSoftLimits([](CDlgSoftLimits& d) {
+        Type(d, PositiveField(1), "0");
+        Click(d, 1);
+        EXPECT_TRUE(d.isVisible());
+        Click(d, 2);
+    }));
+    EXPECT_EQ(boxes_, std::vector<std::string>{kOutside});
+    EXPECT_EQ(x.softLimitPos, 3);
+    EXPECT_TRUE(context_->flags.load() & kFlagSoftLimits);
+
+    // Started again, the program INI the lathe wrote reads as it was left, and its limits are taken back again.
+    EndProgram();
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    const AxisRecord& again = context_->axes[1];
+    EXPECT_EQ(context_->axes[0].softLimitNeg, -6);
+    EXPECT_EQ(context_->axes[0].softLimitPos, 1);
+    EXPECT_EQ(again.softLimitNeg, -0.5);
+    EXPECT_EQ(again.softLimitPos, 3);
+    boxes_.clear();
+    ASSERT_TRUE(SetUpSoftLimits([](CDlgSoftLimits& d) {
+        Type(d, PositiveField(1), "2.5");
+        Type(d, PositiveField(1), "3");
+        Click(d, 1);
+    }));
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(again.softLimitPos, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLathes, LatheSoftLimits, ::testing::Values(ProgramId::Zorlathe, ProgramId::Kavlathe),
+                         [](const auto& info) { return std::string(ProgramNameOf(info.param)); });
+
+using MillSoftLimits = SoftLimits;
+
+// pocket.nc on the Zormill: a soft Z limit above its first cut stops it at the cut (line 9), not at M3 (line 8);
+// with G54 at X 0.5 Y 0.5 its last move (line 30) is refused, not M5 (line 29). The editor and Machine Info show the
+// refused line while the stop text is on the screen, and the editor stays there.
+TEST_P(MillSoftLimits, AStopAtASoftLimitMarksTheRefusedLine)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    CNCDoc* doc = Open("pocket.nc");
+    ASSERT_NE(doc, nullptr);
+    ShownLine atTheBox;
+    int stops = 0;
+    onBox_ = [&] {
+        atTheBox = LineShown(doc);
+        Shoot(QString("zormill-soft-limit-stop-%1").arg(++stops));
+    };
+    const auto stopsAt = [&](int line, const char* text) {
+        const std::vector<std::string> boxes = RunToTheEnd();
+        EXPECT_EQ(boxes, std::vector<std::string>{kRefusedMove});
+        EXPECT_EQ(atTheBox.editor, line);
+        EXPECT_EQ(atTheBox.block, QString::number(line));
+        EXPECT_EQ(atTheBox.programLine, QString("%1 %2").arg(line).arg(text));
+        int caret = -1, column = -1;
+        doc->View()->getCursorPosition(&caret, &column);
+        EXPECT_EQ(caret + 1, line);
+        EXPECT_EQ(frame_->MachineInfo()->CellValue(6).trimmed(), QString::number(line));
+    };
+
+    ASSERT_TRUE(SetUpSoftLimits([](CDlgSoftLimits& d) {
+        Type(d, NegativeField(2), "-4.2");
+        Shoot("zormill-soft-limits");
+        Click(d, 1);
+    }));
+    {
+        SCOPED_TRACE("Z limit");
+        stopsAt(9, "G1 Z-4.225 F5");
+    }
+
+    ASSERT_TRUE(SetUpSoftLimits([](CDlgSoftLimits& d) {
+        Type(d, NegativeField(2), "-6");
+        Click(d, 1);
+    }));
+    OnDialog<CDlgSetupCS>([](CDlgSetupCS& d) {
+        d.List()->setCurrentRow(0);
+        Type(d, CDlgSetupCS::kFieldX, "0.5");
+        Type(d, CDlgSetupCS::kFieldY, "0.5");
+        Click(d, CDlgSetupCS::kMakeActive);
+        Shoot("zormill-g54");
+        Click(d, 1);
+    });
+    ASSERT_TRUE(Run(cmd::CoordSetup));
+    ASSERT_TRUE(PumpUntil([this] { return handlers_.empty() && !QApplication::activeModalWidget(); }));
+    ASSERT_EQ(context_->currentCoordSystem.load(), 1);
+    {
+        SCOPED_TRACE("G54");
+        stopsAt(30, "G0 X0 Y0");
+    }
+    onBox_ = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Zormill, MillSoftLimits, ::testing::Values(ProgramId::Zormill),
+                         [](const auto& info) { return std::string(ProgramNameOf(info.param)); });
+
+using MillStartLine = SoftLimits;
+
+// pocket.nc started at line 19 on the Kavmill, with the machine where a first start leaves it: the wrong-position
+// question is asked with line 19 marked in the editor and shown in Machine Info.
+TEST_P(MillStartLine, TheWrongPositionQuestionStandsOnTheStartLine)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    startLine_ = 19;
+    CNCDoc* doc = Open("pocket.nc");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(Run(cmd::RunContinue));
+    ASSERT_TRUE(PumpUntil([this] { return frame_->MessageBar()->PauseShown(); }, 60000));
+    EXPECT_TRUE(frame_->MessageBar()->MessageButton()->Shown().startsWith("The machine is in wrong position"))
+        << frame_->MessageBar()->MessageButton()->Shown().toStdString();
+    const ShownLine shown = LineShown(doc);
+    Shoot("kavmill-start-line-question");
+    EXPECT_EQ(shown.editor, 19);
+    EXPECT_EQ(shown.block, "19");
+    EXPECT_EQ(shown.programLine, "19 G1 X3.375");
+    ASSERT_TRUE(Run(cmd::Stop));
+    ASSERT_TRUE(PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 60000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kavmill, MillStartLine, ::testing::Values(ProgramId::Kavmill),
+                         [](const auto& info) { return std::string(ProgramNameOf(info.param)); });
+
+}  // namespace
