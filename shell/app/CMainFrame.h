@@ -107,7 +107,9 @@ public:
     void ClearScreen(int type, const std::vector<Docking>& placedNext = {});
     void SetScreen(int type);
     // The tool changer's or turret's bar takes its room from the client area: while a screen of the Window menu is in
-    // force it is laid out again whenever the bar shows or hides (at the start, the screen the program left with).
+    // force it is laid out again whenever the bar shows or hides (at the start, the screen the program left with, when
+    // the bar shows for the first time since the changer was switched on; a bar the window state brings back stood in
+    // that screen already).
     void KeepScreenBesideBar(QToolBar* bar);
     // The class of the screen the frame is on (1 for 640 x 480 ... 7 for 1280 x 1024, 0 another).
     int GetScreenClass() const;
@@ -199,6 +201,10 @@ public:
     // with its frame, and a layout worked out before for another client area or another frame round the floating bars
     // is applied again.
     void SettleFloatingBars(int triesLeft);
+    // The active program window at a layout's place. A layout the program applies again by itself at a start finds the
+    // program windows put back where they were: those in the active one's column follow it into the room, and the
+    // active one goes a title below one whose title it would cover.
+    void PlaceActiveDocument(CMDIOwnerDrawChildWnd* document, QRect place);
     int ScreenType() const { return screenType_; }
     void SetScreenType(int type) { screenType_ = type; }
 
@@ -300,6 +306,8 @@ private:
     bool pollGivenUp_ = false;
     bool placing_ = false;  // a layout is being applied
     bool settling_ = false; // the start's windows are settling (SettleFloatingBars)
+    bool ownLayout_ = false;  // a layout is applied again by the program itself at a start
+    bool barSwitchedOn_ = false;  // the changer's bar shows at this start on the one-shot request (just switched on)
     QRect firstFrame_;      // a first start's frame of the main window, until the window manager has framed it
     LayoutRect laidClient_;  // the client area and the floating frames' frame the last layout was worked out for
     QMargins laidFrame_;

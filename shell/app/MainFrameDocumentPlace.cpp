@@ -296,3 +296,28 @@ void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDr
     frame->setGeometry(best);
     placing_ = wasPlacing;
 }
+
+void CMainFrame::PlaceActiveDocument(CMDIOwnerDrawChildWnd* document, QRect place)
+{
+    // Chosen by the user, a layout puts the active program window at its place, over what stands there.
+    if (ownLayout_) {
+        // Put back at the start, the other program windows stand where the user left them. Those in the active one's
+        // column follow it across into the room laid out now (narrower beside a tool changer's bar just switched on);
+        // the active one goes below a title it would cover at its place (as a program window opened after another
+        // does), as long as a few of its lines show.
+        const int step = TitleStep(document);
+        const QRect before = document->geometry();
+        QList<QRect> titles;
+        for (CMDIOwnerDrawChildWnd* other : DocumentFrames()) {
+            if (other == document || !other->isVisible() || other->isMaximized() || other->isMinimized()) continue;
+            if (other->x() == before.x() && other->width() == before.width())
+                other->setGeometry(place.left(), other->y(), place.width(), other->height());
+            titles.append(QRect(other->geometry().topLeft(), QSize(other->width(), step)));
+        }
+        std::sort(titles.begin(), titles.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+        for (const QRect& title : titles)
+            if (title.top() >= place.top() && title.intersects(place) && title.bottom() + kLeastHeight <= place.bottom())
+                place.setTop(title.bottom() + 1);
+    }
+    document->setGeometry(place);
+}

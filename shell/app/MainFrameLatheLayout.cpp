@@ -96,7 +96,7 @@ void CMainFrame::PlaceLatheScreen(int type)
         graphicFrame_->show();
     }
     if (CMDIOwnerDrawChildWnd* document = ActiveDocumentFrame(); placed.documentFrame.placed && document) {
-        document->setGeometry(LatheRect(placed.documentFrame.rect));
+        PlaceActiveDocument(document, LatheRect(placed.documentFrame.rect));
         document->show();
     }
     KeepLatheVerifyClear();

@@ -114,7 +114,7 @@ void CMainFrame::SetScreen(int type)
         graphicFrame_->show();
     }
     if (CMDIOwnerDrawChildWnd* document = ActiveDocumentFrame(); placed.documentFrame.placed && document) {
-        document->setGeometry(ToQRect(placed.documentFrame.rect));
+        PlaceActiveDocument(document, ToQRect(placed.documentFrame.rect));
         document->show();
     }
     if (placed.logo.placed) {
@@ -145,12 +145,20 @@ void CMainFrame::KeepScreenBesideBar(QToolBar* bar)
     if (!bar) return;
     connect(bar, &QToolBar::visibilityChanged, this, [this] {
         // At the start the saved windows take their places first; the screen in force is the one the program left with.
+        // A bar the window state brought back stood in that screen when it was kept (laid out again, it would move the
+        // program windows put back): only a bar shown for the first time since the changer was switched on takes its
+        // room from that screen.
         const bool starting = app_.AppFlags() & kAppStarting;
+        if (starting && !barSwitchedOn_) return;
         const int last = app_.Profile() ? app_.Profile()->GetProfileInt("Settings", "LastScreenPos", kCustomScreen)
                                         : kCustomScreen;
         QTimer::singleShot(0, this, [this, starting, last] {
             const int type = starting ? last : screenType_;
-            if (!placing_ && type >= kPreparationScreen && type <= kRunScreen) SetScreen(type);
+            if (placing_ || type < kPreparationScreen || type > kRunScreen) return;
+            const bool wasOwn = ownLayout_;
+            ownLayout_ = starting;
+            SetScreen(type);
+            ownLayout_ = wasOwn;
         });
     });
 }
@@ -240,7 +248,10 @@ void CMainFrame::SettleFloatingBars(int triesLeft)
     // after its layout was worked out), and the windows are watched on.
     if (screenType_ >= kPreparationScreen && screenType_ <= kRunScreen && laidClient_.width > 0 &&
         (LayoutInput().client != laidClient_ || CFloatFrame::ExpectedFrame(this) != laidFrame_)) {
+        const bool wasOwn = ownLayout_;
+        ownLayout_ = true;
         SetScreen(screenType_);
+        ownLayout_ = wasOwn;
         waiting = true;
     }
     // Without a window manager nothing is ever framed: the windows stand as they are.

@@ -181,6 +181,7 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
     // the floating windows over it: the Preparation screen takes its place.
     if (profile.GetProfileInt("Settings", "ShowATC", 0) != 0) {
         profile.WriteProfileInt("Settings", "ShowATC", 0);
+        barSwitchedOn_ = atcBar_ != nullptr;
         const int last = profile.GetProfileInt("Settings", "LastScreenPos", kCustomScreen);
         if (atcBar_ && (last < kPreparationScreen || last > kRunScreen))
             profile.WriteProfileInt("Settings", "LastScreenPos", kPreparationScreen);

@@ -176,6 +176,23 @@ protected:
     {
         for (CMDIOwnerDrawChildWnd* window : frame_->DocumentFrames()) ExpectInRoom(window, what);
     }
+    // Every program window's title in view: no program window in front of it stands over it.
+    void ExpectTitlesInView(const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        const QList<QMdiSubWindow*> stack = frame_->Client()->subWindowList(QMdiArea::StackingOrder);
+        for (qsizetype i = 0; i < stack.size(); ++i) {
+            if (!qobject_cast<CMDIOwnerDrawChildWnd*>(stack[i]) || !stack[i]->isVisible()) continue;
+            const QRect title(stack[i]->geometry().topLeft(), QSize(stack[i]->width(), 1));
+            for (qsizetype j = i + 1; j < stack.size(); ++j)
+                if (qobject_cast<CMDIOwnerDrawChildWnd*>(stack[j]) && stack[j]->isVisible()) {
+                    EXPECT_FALSE(stack[j]->geometry().intersects(title))
+                        << stack[j]->windowTitle().toStdString() << " at " << Text(stack[j]->geometry())
+                        << " over the title of " << stack[i]->windowTitle().toStdString() << " at "
+                        << Text(stack[i]->geometry());
+                }
+        }
+    }
     // The Verify bar shown: its frame inside the client area, clear of the 3D window, with no other window over it.
     void ExpectVerifyInRoom()
     {
@@ -335,6 +352,7 @@ TEST_P(ProgramRoom, ProgramWindowsLandInTheirRoomAndComeBackThereInANewProcess)
     ASSERT_TRUE(GetProfilePlacement(kept, cellPlace, "WindowSettings", "GraphicWindowPos"));
     const QRect cell(QPoint(cellPlace.left, cellPlace.top), QPoint(cellPlace.right - 1, cellPlace.bottom - 1));
     int programs = 0;
+    std::vector<std::pair<std::string, QRect>> before;
     for (int n = 0;; ++n) {
         WindowPlacement place;
         if (!GetProfilePlacement(kept, place, NumberedName("NCDOC%d", n), "WindowPos")) break;
@@ -344,9 +362,42 @@ TEST_P(ProgramRoom, ProgramWindowsLandInTheirRoomAndComeBackThereInANewProcess)
         EXPECT_FALSE(at.intersects(cell)) << name << " over the 3D window at " << Text(cell);
         EXPECT_GE(at.width(), kUsableWidth) << name;
         EXPECT_GE(at.height(), kUsableHeight) << name;
+        // They open again in the order they are kept, each in front of those before it: none over the title of one
+        // kept before it.
+        for (const auto& [earlier, where] : before)
+            EXPECT_FALSE(at.contains(QRect(where.topLeft(), QSize(where.width(), 1))))
+                << name << " over the title of " << earlier;
+        before.emplace_back(name, at);
     }
     EXPECT_EQ(programs, 2) << "the two programs with a file open again";
 }
+
+// Two programs open in Run And Edit, the second a title below the first, when the turret is switched on: the start
+// with its bar lays the screen out again in the narrower room, and both program windows stand in it, the active one
+// below the other's title.
+class TurretSwitchRoom : public ProgramRoom {};
+
+TEST_P(TurretSwitchRoom, ProgramWindowsKeepTheirTitlesInViewInTheNarrowerRoom)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Run(cmd::RunEditScreen));
+    OpenWithTheMenu("first.nc");
+    OpenWithTheMenu("second.nc");
+    ExpectAllInRoom("two programs open");
+    ExpectTitlesInView("two programs open");
+    SwitchTurret(*app_);
+    ASSERT_TRUE(RunUntilProgramCloses());
+    EndProgram();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(frame_->AtcBar() && frame_->AtcBar()->isVisible()) << "the turret bar";
+    ASSERT_EQ(frame_->DocumentFrames().size(), 2u) << "both programs open again";
+    Shoot("turret-switch");
+    ExpectAllInRoom("after the turret switch");
+    ExpectTitlesInView("after the turret switch");
+}
+
+INSTANTIATE_TEST_SUITE_P(ALathe, TurretSwitchRoom, ::testing::Values(ProgramId::Kavlathe),
+                         [](const auto& info) { return std::string(ProgramNameOf(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(AMillAndBothLathes, ProgramRoom,
                          ::testing::Values(ProgramId::Zormill, ProgramId::Zorlathe, ProgramId::Kavlathe),
