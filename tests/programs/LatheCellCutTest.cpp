@@ -42,7 +42,6 @@
 #include "gfx/Clump.h"
 #include "lathe/Turret.h"
 #include "lathe/TurretState.h"
-#include "platform/Clock.h"
 #include "shell/app/CDlgMsg.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/ShellOperator.h"
@@ -50,7 +49,9 @@
 #include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
 #include "sim3d/engine/WyObjectData.h"
+#include "tests/programs/FastClock.h"
 #include "tests/programs/FirstStartFixture.h"
+#include "tests/programs/ModalDialogQueue.h"
 #include "tests/support/TurnProfile.h"
 #include "tests/support/XDisplayApp.h"
 #include "verify/turning/ui/CDlgTurnVerSetup.h"
@@ -66,27 +67,6 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDispla
 constexpr double kInch = 0.0254;   // the cell's metres in an inch
 constexpr double kRadiusTolerance = 0.005;
 
-// Real time, running `factor` times as fast, for the simulated machine: the samples' minutes go by in a quarter of
-// the time while the machine poll still tells the cell about every tenth of a second of the machine's.
-class FastClock final : public plat::Clock {
-public:
-    explicit FastClock(int factor) : factor_(factor), start_(plat::SystemClock::instance().now()) {}
-    plat::TimePoint now() override { return start_ + (plat::SystemClock::instance().now() - start_) * factor_; }
-    void sleepUntil(plat::TimePoint t) override { plat::SystemClock::instance().sleepUntil(Real(t)); }
-    bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, plat::TimePoint deadline) override
-    {
-        return plat::SystemClock::instance().waitUntil(lock, cv, Real(deadline));
-    }
-
-private:
-    plat::TimePoint Real(plat::TimePoint t) const
-    {
-        return t == plat::TimePoint::max() ? t : start_ + (t - start_) / factor_;
-    }
-    int factor_;
-    plat::TimePoint start_;
-};
-
 // One ring of the cell's stock: where it lies along the spindle and its radius, in the cell's metres.
 struct Ring {
     double centre = 0, radius = 0;
@@ -99,21 +79,16 @@ protected:
     {
         FirstStartFixture::SetUp();
         if (HasFatalFailure()) return;
-        // The modal dialogs the test meets, in order, each by its class once it is the active modal window.
-        QObject::connect(&watcher_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || handlers_.empty()) return;
-            if (handlers_.front()(modal)) handlers_.pop_front();
-        });
-        watcher_.start(10);
+        // The modal dialogs the test meets, in order.
+        dialogs_.Start();
     }
     void TearDown() override
     {
-        watcher_.stop();
+        dialogs_.Stop();
         EndProgram();
         GetSimClock().Reset(nullptr);
         FirstStartFixture::TearDown();
-        EXPECT_TRUE(handlers_.empty()) << "a dialog the test waited for never showed";
+        EXPECT_TRUE(dialogs_.Empty()) << "a dialog the test waited for never showed";
     }
 
     void Start()
@@ -136,13 +111,7 @@ protected:
     template <class T>
     void OnDialog(std::function<void(T&)> act)
     {
-        handlers_.push_back([act](QWidget* w) {
-            T* dialog = qobject_cast<T*>(w);
-            if (!dialog) return false;
-            QPointer<T> guard(dialog);
-            QMetaObject::invokeMethod(qApp, [act, guard] { if (guard) act(*guard); }, Qt::QueuedConnection);
-            return true;
-        });
+        dialogs_.On<T>(std::move(act));
     }
     bool Run(int command)
     {
@@ -335,8 +304,7 @@ protected:
     CTurnVerifyView* view_ = nullptr;
     double face_ = 0;
     std::vector<std::string> boxes_;
-    std::deque<std::function<bool(QWidget*)>> handlers_;
-    QTimer watcher_;
+    ModalDialogQueue dialogs_;
 };
 
 TEST_P(LatheCellCut, WithTheToolPost)

@@ -65,6 +65,7 @@
 #include "shell/base/CommandIds.h"
 #include "shell/documents/NCDocFrame.h"
 #include "tests/programs/FirstStartFixture.h"
+#include "tests/programs/ModalDialogQueue.h"
 #include "verify/mill/SolidEngine.h"
 
 namespace {
@@ -77,20 +78,15 @@ protected:
         FirstStartFixture::SetUp();
         if (HasFatalFailure()) return;
         SolidEngine::SetLibraryPath((env_.programFolder / "libpreview.so").string());
-        // The modal dialogs the test meets, in order, each by its class once it is the active modal window.
-        QObject::connect(&watcher_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || handlers_.empty()) return;
-            if (handlers_.front()(modal)) handlers_.pop_front();
-        });
-        watcher_.start(10);
+        // The modal dialogs the test meets, in order.
+        dialogs_.Start();
     }
     void TearDown() override
     {
-        watcher_.stop();
+        dialogs_.Stop();
         Stop();
         FirstStartFixture::TearDown();
-        EXPECT_TRUE(handlers_.empty()) << "a dialog the test waited for never showed";
+        EXPECT_TRUE(dialogs_.Empty()) << "a dialog the test waited for never showed";
     }
 
     // The program started as the user starts it (in simulation unless the emulated card stands in for the machine).
@@ -129,13 +125,7 @@ protected:
     template <class T>
     void OnDialog(std::function<void(T&)> act)
     {
-        handlers_.push_back([act](QWidget* w) {
-            T* dialog = qobject_cast<T*>(w);
-            if (!dialog) return false;
-            QPointer<T> guard(dialog);
-            QMetaObject::invokeMethod(qApp, [act, guard] { if (guard) act(*guard); }, Qt::QueuedConnection);
-            return true;
-        });
+        dialogs_.On<T>(std::move(act));
     }
     bool Run(int command)
     {
@@ -184,8 +174,7 @@ protected:
     std::vector<std::string> boxes_;
     std::deque<int> answers_;
     std::vector<std::string> prompts_;
-    std::deque<std::function<bool(QWidget*)>> handlers_;
-    QTimer watcher_;
+    ModalDialogQueue dialogs_;
     int restarts_ = 0;
 };
 
@@ -274,7 +263,7 @@ TEST_P(LatheProgram, AG55ChangeSurvivesARestartAndMovesTheNextRun)
         d.accept();
     });
     ASSERT_TRUE(Run(cmd::CoordSetup));
-    ASSERT_TRUE(PumpUntil([this] { return handlers_.empty() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(PumpUntil([this] { return dialogs_.Empty() && !QApplication::activeModalWidget(); }));
     Restart();
     EXPECT_DOUBLE_EQ(context_->coordSystems[2][0], 0.25);
     EXPECT_DOUBLE_EQ(context_->coordSystems[2][1], -0.25);
@@ -323,7 +312,7 @@ TEST_P(LatheProgram, AStartWithTheTailstockInNeverMovesTheMachine)
         d.accept();
     });
     ASSERT_TRUE(Run(cmd::SetupTailstock));
-    ASSERT_TRUE(PumpUntil([this] { return handlers_.empty() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(PumpUntil([this] { return dialogs_.Empty() && !QApplication::activeModalWidget(); }));
     const std::filesystem::path ini = app_->ProgramIniPath();
     const double base = plat::Profile(ini).GetDouble("Graphic", "TailStockBase", 0);
     EXPECT_GT(base, 0);
@@ -376,7 +365,7 @@ TEST_P(ZorlatheProgram, AnImpactLeavesTheTurretHomed)
         d.accept();
     });
     ASSERT_TRUE(Run(cmd::SetupTailstock));
-    ASSERT_TRUE(PumpUntil([this] { return handlers_.empty() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(PumpUntil([this] { return dialogs_.Empty() && !QApplication::activeModalWidget(); }));
 
     boxes_.clear();
     ASSERT_TRUE(RunProgramText("crash.nc", "(Into the tailstock)\nG0 X1.2\nG0 Z1\nM6 T2\nM2\n"));
@@ -543,7 +532,7 @@ TEST_P(KavlatheOnLine, TheSpindlesHighRange)
         d.accept();
     });
     ASSERT_TRUE(Run(cmd::Spindle));
-    ASSERT_TRUE(PumpUntil([this] { return handlers_.empty() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(PumpUntil([this] { return dialogs_.Empty() && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(IsSpindleHighRange(context_), 1);
     EXPECT_EQ(card.PortB() & 0x10, 0x10) << "register 10's range bit";
     EXPECT_DOUBLE_EQ(context_->spindleSpeed, 1800);

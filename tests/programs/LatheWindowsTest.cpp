@@ -36,6 +36,7 @@
 #include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
 #include "tests/programs/FirstStartFixture.h"
+#include "tests/programs/ModalDialogQueue.h"
 #include "tests/support/ScreenRects.h"
 
 namespace {
@@ -49,16 +50,12 @@ protected:
     {
         FirstStartFixture::SetUp();
         if (HasFatalFailure()) return;
-        QObject::connect(&watcher_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || handlers_.empty()) return;
-            if (handlers_.front()(modal)) handlers_.pop_front();
-        });
-        watcher_.start(10);
+        // The modal dialogs the test meets, in order.
+        dialogs_.Start();
     }
     void TearDown() override
     {
-        watcher_.stop();
+        dialogs_.Stop();
         FirstStartFixture::TearDown();
     }
     void Start()
@@ -94,13 +91,7 @@ protected:
     template <class T>
     void OnDialog(std::function<void(T&)> act)
     {
-        handlers_.push_back([act](QWidget* w) {
-            T* dialog = qobject_cast<T*>(w);
-            if (!dialog) return false;
-            QPointer<T> guard(dialog);
-            QMetaObject::invokeMethod(qApp, [act, guard] { if (guard) act(*guard); }, Qt::QueuedConnection);
-            return true;
-        });
+        dialogs_.On<T>(std::move(act));
     }
     void Shoot(const std::string& state)
     {
@@ -203,8 +194,7 @@ protected:
     }
 
     CMainFrame* frame_ = nullptr;
-    std::deque<std::function<bool(QWidget*)>> handlers_;
-    QTimer watcher_;
+    ModalDialogQueue dialogs_;
 };
 
 TEST_P(LatheWindows, StayClearFromAFirstStartThroughTheTurretAndEveryLayout)

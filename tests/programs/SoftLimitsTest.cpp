@@ -42,6 +42,7 @@
 #include "shell/editor/EditorControl.h"
 #include "tests/programs/FastClock.h"
 #include "tests/programs/FirstStartFixture.h"
+#include "tests/programs/ModalDialogQueue.h"
 #include "tests/support/XDisplayApp.h"
 
 namespace {
@@ -87,21 +88,16 @@ protected:
     {
         FirstStartFixture::SetUp();
         if (HasFatalFailure()) return;
-        // The modal dialogs the test meets, in order, each by its class once it is the active modal window.
-        QObject::connect(&watcher_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || handlers_.empty()) return;
-            if (handlers_.front()(modal)) handlers_.pop_front();
-        });
-        watcher_.start(10);
+        // The modal dialogs the test meets, in order.
+        dialogs_.Start();
     }
     void TearDown() override
     {
-        watcher_.stop();
+        dialogs_.Stop();
         EndProgram();
         GetSimClock().Reset(nullptr);
         FirstStartFixture::TearDown();
-        EXPECT_TRUE(handlers_.empty()) << "a dialog the test waited for never showed";
+        EXPECT_TRUE(dialogs_.Empty()) << "a dialog the test waited for never showed";
     }
 
     void Start(ProgramId program)
@@ -125,13 +121,7 @@ protected:
     template <class T>
     void OnDialog(std::function<void(T&)> act)
     {
-        handlers_.push_back([act](QWidget* w) {
-            T* dialog = qobject_cast<T*>(w);
-            if (!dialog) return false;
-            QPointer<T> guard(dialog);
-            QMetaObject::invokeMethod(qApp, [act, guard] { if (guard) act(*guard); }, Qt::QueuedConnection);
-            return true;
-        });
+        dialogs_.On<T>(std::move(act));
     }
     bool Run(int command)
     {
@@ -142,7 +132,7 @@ protected:
     bool SetUpSoftLimits(std::function<void(CDlgSoftLimits&)> act)
     {
         OnDialog<CDlgSoftLimits>(std::move(act));
-        return Run(cmd::SoftLimits) && handlers_.empty();
+        return Run(cmd::SoftLimits) && dialogs_.Empty();
     }
     CNCDoc* Open(const std::string& sample)
     {
@@ -198,8 +188,7 @@ protected:
     MachineContext* context_ = nullptr;
     std::vector<std::string> boxes_;
     std::function<void()> onBox_;
-    std::deque<std::function<bool(QWidget*)>> handlers_;
-    QTimer watcher_;
+    ModalDialogQueue dialogs_;
     int startLine_ = 1;
 };
 
@@ -358,7 +347,7 @@ TEST_P(MillSoftLimits, AStopAtASoftLimitMarksTheRefusedLine)
         Click(d, 1);
     });
     ASSERT_TRUE(Run(cmd::CoordSetup));
-    ASSERT_TRUE(PumpUntil([this] { return handlers_.empty() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(PumpUntil([this] { return dialogs_.Empty() && !QApplication::activeModalWidget(); }));
     ASSERT_EQ(context_->currentCoordSystem.load(), 1);
     {
         SCOPED_TRACE("G54");
