@@ -3,10 +3,10 @@
 // draws one, takes the rectangle it is given (a layout's, or the one kept from the last run) and what it holds takes
 // the room inside (never less than the child needs): a rectangle given before the window manager framed it is taken
 // again once the frame is known, so the frame neither grows by a title bar nor wanders by one from run to run, and
-// only a frame the window manager drew changes the rectangle kept. The frame is the one the window manager says it
-// draws (WindowFrame.h). Closing it only hides it; resizing it resizes the child; moving it keeps at least
-// "Settings"/"FloatbarOverlap" pixels (default 20, at least 5) of it on the screen, and a move by the user makes the
-// main frame's layout a custom one.
+// only a frame the window manager drew changes the rectangle kept. The frame is the one the window manager drew round
+// it (WindowFrame.h), or before it did the one expected of a floating frame. Closing it only hides it; resizing it
+// resizes the child; moving it keeps at least "Settings"/"FloatbarOverlap" pixels (default 20, at least 5) of it on
+// the screen, and a move by the user makes the main frame's layout a custom one.
 
 #include <QMargins>
 #include <QWidget>
