@@ -1,6 +1,6 @@
 #pragma once
 // The modal dialogs a program test meets, met in order: each handler waits until a dialog of its class is the
-// active modal window, and acts on it from the dialog's own event loop.
+// active modal window and has the keyboard, and acts on it from the dialog's own event loop.
 //
 //   dialogs_.Start();                                            // in SetUp
 //   dialogs_.On<CDlgSoftLimits>([](CDlgSoftLimits& d) { ... });  // before the command that opens it
@@ -22,6 +22,17 @@ public:
         QObject::connect(&watcher_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || handlers_.empty()) return;
+            // The operator types into a dialog once it has the keyboard: a field left before its window is active
+            // never loses focus and is never checked. Under load the window system can take a while to activate
+            // it; a dialog that is still not active after a few seconds is answered all the same.
+            if (modal != waiting_) {
+                waiting_ = modal;
+                waitingTicks_ = 0;
+            }
+            if (!modal->isActiveWindow() && ++waitingTicks_ < kActivationTicks) {
+                if (waitingTicks_ % 50 == 1) modal->activateWindow();
+                return;
+            }
             if (handlers_.front()(modal)) handlers_.pop_front();
         });
     }
@@ -46,6 +57,9 @@ public:
     bool Empty() const { return handlers_.empty(); }
 
 private:
+    static constexpr int kActivationTicks = 500;  // of 10 ms
     std::deque<std::function<bool(QWidget*)>> handlers_;
+    QPointer<QWidget> waiting_;
+    int waitingTicks_ = 0;
     QTimer watcher_;
 };

@@ -57,11 +57,16 @@ const char* const kRefusedMove = "Motion Exceeds Soft Limits!\nCorrect program, 
 int NegativeField(int axis) { return CDlgSoftLimits::kNegative[static_cast<size_t>(axis)]; }
 int PositiveField(int axis) { return CDlgSoftLimits::kPositive[static_cast<size_t>(axis)]; }
 
-// Typed as the operator types into a field and leaves it.
+// Typed as the operator types into a field and leaves it: into the dialog with the keyboard (a field of a window
+// that is not active takes no focus, so leaving it would check nothing).
 void Type(QWidget& dialog, int id, const QString& text)
 {
     auto* edit = dialog.findChild<QLineEdit*>(QString::number(id));
     ASSERT_NE(edit, nullptr) << "field " << id;
+    if (!dialog.isActiveWindow()) {
+        dialog.activateWindow();
+        ASSERT_TRUE(PumpUntil([&dialog] { return dialog.isActiveWindow(); }, 10000)) << "the dialog never came active";
+    }
     edit->setFocus();
     edit->selectAll();
     edit->insert(text);
