@@ -116,6 +116,15 @@ protected:
         app_.reset();
     }
 
+    // A menu command picked as the user picks it, the menus brought up to date first: false where it is not there
+    // or is greyed.
+    bool RunCommand(int command)
+    {
+        CMainFrame* frame = app_->MainFrame();
+        frame->Commands().UpdateAll();
+        return frame->Commands().Execute(command);
+    }
+
     std::filesystem::path root_;
     ShellEnvironment env_;
     RecordingOperator op_;

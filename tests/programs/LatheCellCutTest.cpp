@@ -75,13 +75,6 @@ struct Ring {
 class LatheCellCut : public FirstStartFixture<::testing::TestWithParam<ProgramId>> {
 protected:
     LatheCellCut() : FirstStartFixture("lathecut") {}
-    void SetUp() override
-    {
-        FirstStartFixture::SetUp();
-        if (HasFatalFailure()) return;
-        // The modal dialogs the test meets, in order.
-        dialogs_.Start();
-    }
     void TearDown() override
     {
         dialogs_.Stop();
@@ -113,11 +106,6 @@ protected:
     {
         dialogs_.On<T>(std::move(act));
     }
-    bool Run(int command)
-    {
-        frame_->Commands().UpdateAll();
-        return frame_->Commands().Execute(command);
-    }
     // Setup Tool Turret: the turret switched on, the restart agreed to, the program started again.
     void SwitchTheTurretOn()
     {
@@ -131,7 +119,7 @@ protected:
                 d.EnableBox()->click();
                 d.accept();
             });
-        ASSERT_TRUE(Run(cmd::SetupTurret));
+        ASSERT_TRUE(RunCommand(cmd::SetupTurret));
         ASSERT_TRUE(RunUntilProgramCloses());
         EndProgram();
         ASSERT_NO_FATAL_FAILURE(Start());
@@ -162,10 +150,10 @@ protected:
             sheet.accept();
             return sheet.result();
         };
-        ASSERT_TRUE(Run(tcmd::Setup));
+        ASSERT_TRUE(RunCommand(tcmd::Setup));
         CDlgTurnVerSetup::ShowModal() = [](CDlgTurnVerSetup& sheet) { return sheet.exec(); };
-        ASSERT_TRUE(Run(tcmd::CenterStock));
-        for (int i = 0; i < 4; ++i) ASSERT_TRUE(Run(tcmd::ZoomIn));
+        ASSERT_TRUE(RunCommand(tcmd::CenterStock));
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(RunCommand(tcmd::ZoomIn));
         view_ = bar->View();
         ASSERT_NE(view_, nullptr);
         ASSERT_TRUE(Drawn());
@@ -200,7 +188,7 @@ protected:
     // A sample from the user's samples folder run on a fresh bar, its prompts answered with Cycle Start.
     void RunSample(const std::string& name)
     {
-        ASSERT_TRUE(Run(cmd::ResetPart));
+        ASSERT_TRUE(RunCommand(cmd::ResetPart));
         QCoreApplication::processEvents();
         const std::vector<Ring> fresh = Rings();
         ASSERT_GT(fresh.size(), 100u) << "the bar is the ring stock";
@@ -211,10 +199,10 @@ protected:
         ASSERT_NE(window, nullptr);
         frame_->Client()->setActiveSubWindow(window);
         boxes_.clear();
-        ASSERT_TRUE(Run(cmd::RunContinue));
+        ASSERT_TRUE(RunCommand(cmd::RunContinue));
         ASSERT_TRUE(PumpUntil(
             [this] {
-                if (frame_->MessageBar()->PauseShown()) Run(cmd::RunContinue);
+                if (frame_->MessageBar()->PauseShown()) RunCommand(cmd::RunContinue);
                 return !IsRunInProgress() && !DocumentInUse();
             },
             240000));

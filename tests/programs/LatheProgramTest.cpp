@@ -78,8 +78,6 @@ protected:
         FirstStartFixture::SetUp();
         if (HasFatalFailure()) return;
         SolidEngine::SetLibraryPath((env_.programFolder / "libpreview.so").string());
-        // The modal dialogs the test meets, in order.
-        dialogs_.Start();
     }
     void TearDown() override
     {
@@ -127,22 +125,17 @@ protected:
     {
         dialogs_.On<T>(std::move(act));
     }
-    bool Run(int command)
-    {
-        frame_->Commands().UpdateAll();
-        return frame_->Commands().Execute(command);
-    }
     // A program run from the Program menu to its end; the prompts of the message bar are answered with F5.
     bool RunProgramFile(const std::filesystem::path& path)
     {
         CMDIOwnerDrawChildWnd* window = frame_->OpenDocumentFile(path);
         if (!window) return false;
         frame_->Client()->setActiveSubWindow(window);
-        if (!Run(cmd::RunContinue)) return false;
+        if (!RunCommand(cmd::RunContinue)) return false;
         return PumpUntil([this] {
             if (frame_->MessageBar()->PauseShown()) {
                 prompts_.push_back(frame_->MessageBar()->MessageButton()->Shown().toStdString());
-                Run(cmd::RunContinue);
+                RunCommand(cmd::RunContinue);
             }
             return !IsRunInProgress() && !DocumentInUse();
         });
@@ -207,7 +200,7 @@ TEST_P(LatheProgram, TheTurretFromAFirstStart)
             d.EnableBox()->click();
             d.accept();
         });
-    ASSERT_TRUE(Run(cmd::SetupTurret));
+    ASSERT_TRUE(RunCommand(cmd::SetupTurret));
     // The program's message loop ends as the main window closes for the restart.
     EXPECT_TRUE(RunUntilProgramCloses());
     EXPECT_FALSE(frame_->isVisible()) << "the program closes to restart";
@@ -262,7 +255,7 @@ TEST_P(LatheProgram, AG55ChangeSurvivesARestartAndMovesTheNextRun)
         ASSERT_TRUE(d.SetField(CLatheDlgSetupCS::kFieldX, "-0.25"));
         d.accept();
     });
-    ASSERT_TRUE(Run(cmd::CoordSetup));
+    ASSERT_TRUE(RunCommand(cmd::CoordSetup));
     ASSERT_TRUE(PumpUntil([this] { return dialogs_.Empty() && !QApplication::activeModalWidget(); }));
     Restart();
     EXPECT_DOUBLE_EQ(context_->coordSystems[2][0], 0.25);
@@ -311,7 +304,7 @@ TEST_P(LatheProgram, AStartWithTheTailstockInNeverMovesTheMachine)
         d.findChild<QLineEdit*>(QString::number(CDlgSetupTailStock::kQuillEdit))->setText("2");
         d.accept();
     });
-    ASSERT_TRUE(Run(cmd::SetupTailstock));
+    ASSERT_TRUE(RunCommand(cmd::SetupTailstock));
     ASSERT_TRUE(PumpUntil([this] { return dialogs_.Empty() && !QApplication::activeModalWidget(); }));
     const std::filesystem::path ini = app_->ProgramIniPath();
     const double base = plat::Profile(ini).GetDouble("Graphic", "TailStockBase", 0);
@@ -352,7 +345,7 @@ TEST_P(ZorlatheProgram, AnImpactLeavesTheTurretHomed)
         d.EnableBox()->click();
         d.accept();
     });
-    ASSERT_TRUE(Run(cmd::SetupTurret));
+    ASSERT_TRUE(RunCommand(cmd::SetupTurret));
     EXPECT_TRUE(RunUntilProgramCloses());
     Stop();
     Start();
@@ -364,7 +357,7 @@ TEST_P(ZorlatheProgram, AnImpactLeavesTheTurretHomed)
         d.findChild<QLineEdit*>(QString::number(CDlgSetupTailStock::kBaseEdit))->setText("4");
         d.accept();
     });
-    ASSERT_TRUE(Run(cmd::SetupTailstock));
+    ASSERT_TRUE(RunCommand(cmd::SetupTailstock));
     ASSERT_TRUE(PumpUntil([this] { return dialogs_.Empty() && !QApplication::activeModalWidget(); }));
 
     boxes_.clear();
@@ -386,7 +379,7 @@ TEST_P(ZorlatheProgram, TheReferenceWizardKeepsThePoseAndSaysWhyAnAxisWaits)
 {
     Start();
     OnDialog<CDlgRefPt>([](CDlgRefPt& d) { d.findChild<QAbstractButton*>("1010")->click(); });
-    ASSERT_TRUE(Run(cmd::SetCheckHome));
+    ASSERT_TRUE(RunCommand(cmd::SetCheckHome));
     ASSERT_TRUE(PumpUntil([this] { return frame_->findChild<CWizardRefPt*>() != nullptr; }, 5000));
     auto* wizard = frame_->findChild<CWizardRefPt*>();
     CDlgJog* pad = JogPadOf(*app_);
@@ -474,7 +467,7 @@ TEST_P(KavlatheProgram, SetHomeMovesToTheReferencePointAndSaysSo)
     });
     watch.start(20);
     OnDialog<CDlgRefPt>([](CDlgRefPt& d) { d.findChild<QAbstractButton*>("1010")->click(); });
-    ASSERT_TRUE(Run(cmd::SetCheckHome));
+    ASSERT_TRUE(RunCommand(cmd::SetCheckHome));
     ASSERT_TRUE(PumpUntil([this] { return (context_->flags.load() & kFlagHomed) && !IsRunInProgress(); }, 90000));
     watch.stop();
     for (const char* message : {"Setting X-Axis Reference Position", "Setting Z-Axis Reference Position"})
@@ -531,7 +524,7 @@ TEST_P(KavlatheOnLine, TheSpindlesHighRange)
         d.findChild<QPushButton*>(QString::number(CDlgSpindle::kOff))->click();
         d.accept();
     });
-    ASSERT_TRUE(Run(cmd::Spindle));
+    ASSERT_TRUE(RunCommand(cmd::Spindle));
     ASSERT_TRUE(PumpUntil([this] { return dialogs_.Empty() && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(IsSpindleHighRange(context_), 1);
     EXPECT_EQ(card.PortB() & 0x10, 0x10) << "register 10's range bit";

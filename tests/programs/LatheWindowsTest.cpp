@@ -46,13 +46,6 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDispla
 class LatheWindows : public FirstStartFixture<::testing::TestWithParam<ProgramId>> {
 protected:
     LatheWindows() : FirstStartFixture("lathewindows") {}
-    void SetUp() override
-    {
-        FirstStartFixture::SetUp();
-        if (HasFatalFailure()) return;
-        // The modal dialogs the test meets, in order.
-        dialogs_.Start();
-    }
     void TearDown() override
     {
         dialogs_.Stop();

@@ -1,8 +1,8 @@
 #pragma once
 // The modal dialogs a program test meets, met in order: each handler waits until a dialog of its class is the
-// active modal window and has the keyboard, and acts on it from the dialog's own event loop.
+// active modal window and has the keyboard, and acts on it from the dialog's own event loop. The queue watches from
+// its making (a test fixture's member) until Stop().
 //
-//   dialogs_.Start();                                            // in SetUp
 //   dialogs_.On<CDlgSoftLimits>([](CDlgSoftLimits& d) { ... });  // before the command that opens it
 //   ASSERT_TRUE(PumpUntil([this] { return dialogs_.Empty(); }));
 
@@ -35,11 +35,11 @@ public:
             }
             if (handlers_.front()(modal)) handlers_.pop_front();
         });
+        watcher_.start(10);
     }
     ModalDialogQueue(const ModalDialogQueue&) = delete;
     ModalDialogQueue& operator=(const ModalDialogQueue&) = delete;
 
-    void Start() { watcher_.start(10); }
     void Stop() { watcher_.stop(); }
     // The next dialog met is a T, and act answers it.
     template <class T>

@@ -89,13 +89,6 @@ std::string Range(double low, double high, const char* field)
 class SoftLimits : public FirstStartFixture<::testing::TestWithParam<ProgramId>> {
 protected:
     SoftLimits() : FirstStartFixture("softlimits") {}
-    void SetUp() override
-    {
-        FirstStartFixture::SetUp();
-        if (HasFatalFailure()) return;
-        // The modal dialogs the test meets, in order.
-        dialogs_.Start();
-    }
     void TearDown() override
     {
         dialogs_.Stop();
@@ -128,16 +121,11 @@ protected:
     {
         dialogs_.On<T>(std::move(act));
     }
-    bool Run(int command)
-    {
-        frame_->Commands().UpdateAll();
-        return frame_->Commands().Execute(command);
-    }
     // Setup > Soft Limits met by `act`; true once the dialog has come and gone.
     bool SetUpSoftLimits(std::function<void(CDlgSoftLimits&)> act)
     {
         OnDialog<CDlgSoftLimits>(std::move(act));
-        return Run(cmd::SoftLimits) && dialogs_.Empty();
+        return RunCommand(cmd::SoftLimits) && dialogs_.Empty();
     }
     CNCDoc* Open(const std::string& sample)
     {
@@ -151,7 +139,7 @@ protected:
     std::vector<std::string> RunToTheEnd()
     {
         boxes_.clear();
-        if (!Run(cmd::RunContinue)) return {"the run command was not there"};
+        if (!RunCommand(cmd::RunContinue)) return {"the run command was not there"};
         if (!PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 120000)) return {"the run did not end"};
         return boxes_;
     }
@@ -351,7 +339,7 @@ TEST_P(MillSoftLimits, AStopAtASoftLimitMarksTheRefusedLine)
         Shoot("zormill-g54");
         Click(d, 1);
     });
-    ASSERT_TRUE(Run(cmd::CoordSetup));
+    ASSERT_TRUE(RunCommand(cmd::CoordSetup));
     ASSERT_TRUE(PumpUntil([this] { return dialogs_.Empty() && !QApplication::activeModalWidget(); }));
     ASSERT_EQ(context_->currentCoordSystem.load(), 1);
     {
@@ -374,7 +362,7 @@ TEST_P(MillStartLine, TheWrongPositionQuestionStandsOnTheStartLine)
     startLine_ = 19;
     CNCDoc* doc = Open("pocket.nc");
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(Run(cmd::RunContinue));
+    ASSERT_TRUE(RunCommand(cmd::RunContinue));
     ASSERT_TRUE(PumpUntil([this] { return frame_->MessageBar()->PauseShown(); }, 60000));
     EXPECT_TRUE(frame_->MessageBar()->MessageButton()->Shown().startsWith("The machine is in wrong position"))
         << frame_->MessageBar()->MessageButton()->Shown().toStdString();
@@ -383,7 +371,7 @@ TEST_P(MillStartLine, TheWrongPositionQuestionStandsOnTheStartLine)
     EXPECT_EQ(shown.editor, 19);
     EXPECT_EQ(shown.block, "19");
     EXPECT_EQ(shown.programLine, "19 G1 X3.375");
-    ASSERT_TRUE(Run(cmd::Stop));
+    ASSERT_TRUE(RunCommand(cmd::Stop));
     ASSERT_TRUE(PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 60000));
 }
 
