@@ -154,16 +154,16 @@ int SetSimOutput(MachineContext* context, int output, int on)
     return 1;
 }
 
-// The soft limits are the simulated machine's limit switches, homed or not, while they are enabled: unticking
-// "Enable Soft Limits" frees a machine that stands beyond one (nothing else would let it run again).
+// The soft limits are the simulated machine's limit switches, homed or not, whatever "Enable Soft Limits" says:
+// the simulated machine keeps its travel as a real one does (the tick only switches the check before a move). A
+// machine that stands beyond one is jogged back: the jog away from the switch is let through.
 void CheckSimLimits(MachineContext* context)
 {
     SimMachine& sim = Sim();
     bool positive = false, negative = false;
     {
         std::lock_guard<std::mutex> guard(sim.lock);
-        const bool enabled = context->flags.load() & kFlagSoftLimits;
-        const int count = enabled ? std::min<int>(context->axisCount, sim.axisCount) : 0;
+        const int count = std::min<int>(context->axisCount, sim.axisCount);
         for (int i = 0; i < sim.axisCount; ++i) {
             SimAxisMotion& axis = sim.axes[static_cast<size_t>(i)];
             axis.limitState = 0;

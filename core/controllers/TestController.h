@@ -2,8 +2,8 @@
 // TestController: the simulated controller ("Simulation Mode"). It fills the context's hook table with
 // functions that move the axes on a simulated clock instead of a motion card: every feed or rapid move gets
 // a duration per axis, the axis positions advance with the clock whenever they are read (slot 1, which the
-// machine poll runs every 100 ms), soft limits act as limit switches (inputs 2 and 3) while they are enabled,
-// homed or not, and inputs and outputs exist only in the context's sets. Feed override sets the speed of the
+// machine poll runs every 100 ms), soft limits act as limit switches (inputs 2 and 3), enabled or
+// not, homed or not, and inputs and outputs exist only in the context's sets. Feed override sets the speed of the
 // clock; a feedhold stops it.
 //
 //   RegisterTestController();                // the driver of controller type 0

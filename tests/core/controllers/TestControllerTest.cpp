@@ -238,12 +238,13 @@ TEST_F(SimulatedMachine, SoftLimitsActAsLimitSwitches)
         EXPECT_EQ(context.limitAxes.load(), c.axes) << c.y << " " << c.z;
         EXPECT_EQ(context.limitDirections.load(), c.directions) << c.y << " " << c.z;
     }
-    // Unticking "Enable Soft Limits" takes the switches away: a machine beyond a limit may run again.
+    // Unticking "Enable Soft Limits" leaves the switches where they are: the machine keeps its travel.
     SetMachineFlags(&context, kFlagSoftLimits, 0);
     context.axes[1].position.store(1.5);
+    context.axes[2].position.store(0.0);
     ResetLimitState(&context);
-    EXPECT_FALSE(input(2));
-    EXPECT_EQ(context.limitAxes.load(), 0);
+    EXPECT_TRUE(input(2));
+    EXPECT_EQ(context.limitAxes.load(), 0x7);
 }
 
 TEST_F(SimulatedMachine, PassingASoftLimitDuringARunStopsAtTheNextHandlerCall)
