@@ -63,6 +63,7 @@ void StartSimMoveLocked(SimMachine& sim, const CommandBlock* block, const SimMov
         axis.end = axis.start + data.duration[static_cast<size_t>(i)];
         axis.msPerUnit = data.msPerUnit[static_cast<size_t>(i)];
         axis.target = data.target[static_cast<size_t>(i)];
+        axis.drivenIntoEnd = data.drivenIntoEnd[static_cast<size_t>(i)];
         axis.moving = true;
     }
 }
@@ -156,7 +157,9 @@ int SetSimOutput(MachineContext* context, int output, int on)
 
 // The soft limits are the simulated machine's limit switches, homed or not, whatever "Enable Soft Limits" says:
 // the simulated machine keeps its travel as a real one does (the tick only switches the check before a move). A
-// machine that stands beyond one is jogged back: the jog away from the switch is let through.
+// machine that stands beyond one is jogged back: the jog away from the switch is let through. A move longer than
+// the Stroke is cut to it and may end exactly on the limit at the far end: the machine was still driven into
+// the end of its travel, so the switch there closes (a move that merely ends on a limit leaves it open).
 void CheckSimLimits(MachineContext* context)
 {
     SimMachine& sim = Sim();
@@ -170,8 +173,8 @@ void CheckSimLimits(MachineContext* context)
             if (i >= count) continue;
             const AxisRecord& record = context->axes[static_cast<size_t>(i)];
             const double p = record.position.load();
-            if (p > record.softLimitPos) axis.limitState = 1;
-            if (p < record.softLimitNeg) axis.limitState = -1;
+            if (p > record.softLimitPos || (axis.drivenIntoEnd > 0 && p >= record.softLimitPos)) axis.limitState = 1;
+            if (p < record.softLimitNeg || (axis.drivenIntoEnd < 0 && p <= record.softLimitNeg)) axis.limitState = -1;
             positive |= axis.limitState == 1;
             negative |= axis.limitState == -1;
         }
@@ -327,7 +330,14 @@ int MotorsOff(MachineContext* c) { return Abort(c); }
 int UnitsChanged(MachineContext*, int) { return 1; }
 int SetPosition(MachineContext* c, const double* values)
 {
-    for (int i = 0; i < Sim().axisCount; ++i) {
+    SimMachine& sim = Sim();
+    {
+        // A position set by hand (a reference point taken where the axis stands) is no move into an end: an axis
+        // standing on its limit then leaves the switch open, as after any move that ends there.
+        std::lock_guard<std::mutex> guard(sim.lock);
+        for (int i = 0; i < sim.axisCount; ++i) sim.axes[static_cast<size_t>(i)].drivenIntoEnd = 0;
+    }
+    for (int i = 0; i < sim.axisCount; ++i) {
         c->axes[static_cast<size_t>(i)].position.store(values[i]);
         MarkChanged(c, i);
     }
@@ -593,7 +603,12 @@ void PrepareSimMove(MachineContext* context, CommandBlock* block, SimMoveData* d
         double d = end->values[i] - start[i];
         if (!(std::fabs(d) >= context->minDist)) continue;  // below "MinDist" (or not a number): stays
         const double stroke = context->axes[static_cast<size_t>(i)].stroke;
-        if (std::fabs(d) > stroke) d = std::copysign(stroke, d);
+        if (std::fabs(d) > stroke) {
+            // Driven into the end only when the move asked for more by a distance the machine can move: a jog of
+            // exactly the Stroke may come out a rounding error longer.
+            if (std::fabs(d) - stroke >= context->minDist) data->drivenIntoEnd[static_cast<size_t>(i)] = d < 0 ? -1 : 1;
+            d = std::copysign(stroke, d);
+        }
         distance[i] = d;
         moving |= 1u << i;
     }

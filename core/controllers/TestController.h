@@ -2,9 +2,9 @@
 // TestController: the simulated controller ("Simulation Mode"). It fills the context's hook table with
 // functions that move the axes on a simulated clock instead of a motion card: every feed or rapid move gets
 // a duration per axis, the axis positions advance with the clock whenever they are read (slot 1, which the
-// machine poll runs every 100 ms), soft limits act as limit switches (inputs 2 and 3), enabled or
-// not, homed or not, and inputs and outputs exist only in the context's sets. Feed override sets the speed of the
-// clock; a feedhold stops it.
+// machine poll runs every 100 ms), soft limits act as limit switches (inputs 2 and 3) whether "Enable Soft
+// Limits" is ticked or not, homed or not, and inputs and outputs exist only in the context's sets. Feed override
+// sets the speed of the clock; a feedhold stops it.
 //
 //   RegisterTestController();                // the driver of controller type 0
 //   InitMachineContext(&context, kControllerTest);
@@ -34,6 +34,9 @@ struct SimAxisMotion {
     double target = 0;
     bool moving = false;
     int limitState = 0;      // +1 above SoftLimPos, -1 below SoftLimNeg, 0 between
+    // +1 or -1 when the axis's last move asked for more than its Stroke in that direction (it was cut to the
+    // Stroke): the axis was driven into the end of its travel, and a soft limit it stands on counts as passed.
+    int drivenIntoEnd = 0;
 };
 
 // The prepared motion of a move block, per simulated axis.
@@ -41,6 +44,7 @@ struct SimMoveData {
     std::array<double, 3> msPerUnit{};
     std::array<int64_t, 3> duration{};  // ms, at least 1 for an axis that moves
     std::array<double, 3> target{};
+    std::array<int, 3> drivenIntoEnd{};  // +1 or -1 for an axis whose distance was cut to its Stroke
 };
 
 // Fills the hook table of a context (type byte 3, "testctl.cod"; "Lathe.cod" in the lathe builds). Always 1.

@@ -1,10 +1,16 @@
 // ncrun on the sample programs, its report, its exit status and its options.
 #include "tests/ncrun/NcRunHarness.h"
 
+#include "core/machine/MachineConfig.h"
+#include "core/run/MachinePoll.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,20 +129,80 @@ TEST(NcRun, UnknownCodeStopsWithTheBlocksErrorLineAndColumn)
     fs::remove(program);
 }
 
-// A Zormill at the top of its travel takes tool 2, 0.25 longer than the reference tool: the change lifts Z past the
-// soft limit at the top (the queue lets a tool change's moves through), and the simulated machine's limit switch
-// stops the run saying what it hit.
-TEST(NcRun, AToolChangeThatLiftsZPastTheTopStopsAtTheSoftLimitSayingSo)
+// The simulated machine keeps its travel whatever "Enable Soft Limits" says: its soft limits are its limit switches,
+// and the tick ("Settings"/"Flags" bit 0x4, as the program INI keeps it) only switches the check of each move before
+// it is made. A rapid past each end of each axis, on every machine: from inside the travel, crossing the limit on
+// the way, and (on the mills, whose limits are the ends of their travel) from the far end, the move cut to the
+// axis's Stroke so that it ends exactly on the limit.
+// - Unticked, the move starts; the machine poll finds the axis at its switch and the run stops on the move's next
+//   poll with "Software Limit hit". "At the travel's end" is on the limit or past it by no more than the rapid
+//   covers in one poll (and the clock's jitter), never the distance programmed.
+// - Ticked, the move is refused before it starts, and the machine stays within its limits.
+// A Zormill at the top of its travel that takes tool 2, 0.25 longer than the reference tool, lifts Z past the top
+// either way (the check lets a tool change's moves through): the switch stops it there. A lathe's change by hand
+// lifts nothing; it moves to the line's end point once the tool is in, and past the end that move is as any other.
+TEST(NcRun, TheSimulatedMachineStopsAtTheEndsOfItsTravelWhetherOrNotItsSoftLimitsAreEnabled)
 {
-    const std::string ini = ScratchFile("long-tool.ini", "[Tools]\nToolCount=21\n[Tool02]\nType=4\nDesc=1/8 Drill\n"
-                                                         "Diam=0.125\nHeight=0.25\n");
-    const std::string program = ScratchFile("long-tool.nc", "G20 G90\nG0 Z0\nM6 T2\nG0 X1\nM30\n");
-    const Result r = RunTool({"--config", "zormill", "--ini", ini, program});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(Lines(r.out, "stop:"), (std::vector<std::string>{"stop: 4 Software Limit hit"})) << r.out;
-    EXPECT_EQ(Lines(r.out, "box:"), (std::vector<std::string>{"box: Software Limit hit"}));
-    fs::remove(ini);
-    fs::remove(program);
+    const double onePoll = MachineDefaults::kRapidFeed / 60 *
+                           std::chrono::duration<double>(MachinePoll::kPeriod + std::chrono::milliseconds(5)).count();
+    struct Case {
+        std::string program;
+        char axis;
+        double end;      // the soft limit, in machine coordinates
+        int direction;   // +1: the positive end
+        bool unchecked;  // moves the check before a move lets through
+    };
+    // Mills: X 0 .. 6, Y and Z -6 .. 0, the machine at X0 Y0 Z0 (which are also its program's coordinates).
+    const std::string middle = "G0 X3 Y-3 Z-3\n";
+    const std::vector<Case> mill = {
+        {"G0 X20\n", 'X', 6, 1, false},           {"G0 Y-20\n", 'Y', -6, -1, false},
+        {"G0 Z-20\n", 'Z', -6, -1, false},        {middle + "G0 X-20\n", 'X', 0, -1, false},
+        {middle + "G0 X20\n", 'X', 6, 1, false},  {middle + "G0 Y-20\n", 'Y', -6, -1, false},
+        {middle + "G0 Y20\n", 'Y', 0, 1, false},  {middle + "G0 Z-20\n", 'Z', -6, -1, false},
+        {middle + "G0 Z20\n", 'Z', 0, 1, false},  {"G0 Z0\nM6 T2\nG0 X1\n", 'Z', 0, 1, true},
+    };
+    // Lathes: Z -6 .. 1, X -0.5 .. 3, the machine at Z0 X0 (Z 0.76, X 0.032 in the program).
+    const std::vector<Case> lathe = {
+        {"G0 Z20\n", 'Z', 1, 1, false},  {"G0 Z-20\n", 'Z', -6, -1, false},     {"G0 X20\n", 'X', 3, 1, false},
+        {"G0 X-20\n", 'X', -0.5, -1, false}, {"M6 T2 X20\n", 'X', 3, 1, false},
+    };
+    const std::vector<std::pair<const char*, const std::vector<Case>*>> machines = {
+        {"zormill", &mill}, {"kavmill", &mill}, {"pelrouter", &mill}, {"zorlathe", &lathe}, {"kavlathe", &lathe},
+    };
+    const auto machineAt = [](const std::string& out, char axis) {
+        const std::vector<std::string> machine = Lines(out, "machine:");
+        if (machine.size() != 1) return std::nan("");
+        const size_t at = machine[0].find(std::string(" ") + axis);
+        return at == std::string::npos ? std::nan("") : std::stod(machine[0].substr(at + 2));
+    };
+    const std::string tools = "[Tools]\nToolCount=21\n[Tool02]\nType=4\nDesc=1/8 Drill\nDiam=0.125\nHeight=0.25\n";
+    for (const bool ticked : {false, true}) {
+        const std::string ini =
+            ScratchFile("soft-limits.ini", std::string("[Settings]\nFlags=") + (ticked ? "4" : "0") + "\n" + tools);
+        for (const auto& [config, cases] : machines)
+            for (const Case& c : *cases) {
+                std::string shown = c.program;
+                std::replace(shown.begin(), shown.end(), '\n', ' ');
+                SCOPED_TRACE(std::string(config) + (ticked ? " ticked: " : " unticked: ") + shown);
+                const std::string program = ScratchFile("past-the-end.nc", "G20 G90\n" + c.program + "M30\n");
+                const Result r = RunTool({"--config", config, "--ini", ini, program});
+                EXPECT_EQ(r.status, 1);
+                const double past = c.direction * (machineAt(r.out, c.axis) - c.end);
+                if (ticked && !c.unchecked) {
+                    const std::vector<std::string> stop = Lines(r.out, "stop:");
+                    ASSERT_EQ(stop.size(), 1u) << r.out;
+                    EXPECT_EQ(stop[0].rfind("stop: 28 Motion Exceeds Soft Limits!", 0), 0u) << r.out;
+                    EXPECT_LE(past, 0) << r.out;
+                } else {
+                    EXPECT_EQ(Lines(r.out, "stop:"), (std::vector<std::string>{"stop: 4 Software Limit hit"})) << r.out;
+                    EXPECT_EQ(Lines(r.out, "box:"), (std::vector<std::string>{"box: Software Limit hit"}));
+                    EXPECT_GE(past, 0) << r.out;
+                    EXPECT_LE(past, onePoll) << r.out;
+                }
+                fs::remove(program);
+            }
+        fs::remove(ini);
+    }
 }
 
 TEST(NcRun, BothMachinesFollowArcsWhateverTheSettingsClaim)

@@ -357,34 +357,38 @@ TEST(RunControlThreads, AVerificationGivesTheMachinePositionBack)
     EXPECT_NEAR(rig.Pos(2), -0.85, 1e-9);
 }
 
-// A move that passes a soft limit where the queue does not test it (a tool change's) is stopped by the simulated
-// machine's limit switch, saying so. The next run is refused while the machine stands beyond the limit; jogged
-// back inside (the jog away from the limit is let through, the one further on is not), it runs again.
+// The simulated machine's soft limits are its limit switches whether or not "Enable Soft Limits" is ticked. A move
+// that passes one is stopped by the switch, saying so: unticked, any move (the check before a move is off); ticked,
+// one the check lets through (a tool change's). The next run is refused while the machine stands beyond the limit;
+// jogged back inside (the jog away from the limit is let through, the one further on is not), it runs again.
 TEST(RunControlThreads, ASoftLimitStopSaysSoAndTheMachineRunsAgainOnceJoggedBack)
 {
-    SimRunRig rig("change\nfeed 0 0 1 10\n");
-    SetMachineFlags(&rig.context, kFlagSoftLimits, 1);
-    rig.context.axes[2].softLimitPos = 0;
-    ASSERT_EQ(StartDocumentRun(&rig.context, &rig.document), 1);
-    ASSERT_TRUE(rig.RunEnds());
-    EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"Software Limit hit"}));
-    EXPECT_GT(rig.Pos(2), 0.0);
-    EXPECT_LT(rig.Pos(2), 0.1);
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked ? "ticked" : "unticked");
+        SimRunRig rig(ticked ? "change\nfeed 0 0 1 10\n" : "feed 0 0 1 10\n");
+        SetMachineFlags(&rig.context, kFlagSoftLimits, ticked ? 1 : 0);
+        rig.context.axes[2].softLimitPos = 0;
+        ASSERT_EQ(StartDocumentRun(&rig.context, &rig.document), 1);
+        ASSERT_TRUE(rig.RunEnds());
+        EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{"Software Limit hit"}));
+        EXPECT_GT(rig.Pos(2), 0.0);
+        EXPECT_LT(rig.Pos(2), 0.1);
 
-    rig.Load("feed 0 0 -0.5 10\n");
-    EXPECT_EQ(StartDocumentRun(&rig.context, &rig.document), 0);
-    EXPECT_EQ(rig.BoxTexts().back(), "LIMIT HIT!  Move away before running.");
-    EXPECT_EQ(AllowedJogAxes(&rig.context, 0x4, 0), 0u);
-    ASSERT_EQ(AllowedJogAxes(&rig.context, 0x4, 0x4), 0x4u);
-    rig.context.jogMode = 1;
-    rig.context.jogStep = 0.1;
-    JogAxes(&rig.context, 0x4, 0x4);
-    ASSERT_TRUE(rig.AdvanceUntil([&] { return GetMovingAxes(&rig.context, 0x7) == 0 && rig.Pos(2) < 0; }));
-    rig.at[2] = rig.Pos(2);
-    ASSERT_EQ(StartDocumentRun(&rig.context, &rig.document), 1);
-    ASSERT_TRUE(rig.RunEnds());
-    EXPECT_EQ(rig.BoxTexts().back(), "Normal Program Stop");
-    EXPECT_EQ(rig.Pos(2), -0.5);
+        rig.Load("feed 0 0 -0.5 10\n");
+        EXPECT_EQ(StartDocumentRun(&rig.context, &rig.document), 0);
+        EXPECT_EQ(rig.BoxTexts().back(), "LIMIT HIT!  Move away before running.");
+        EXPECT_EQ(AllowedJogAxes(&rig.context, 0x4, 0), 0u);
+        ASSERT_EQ(AllowedJogAxes(&rig.context, 0x4, 0x4), 0x4u);
+        rig.context.jogMode = 1;
+        rig.context.jogStep = 0.1;
+        JogAxes(&rig.context, 0x4, 0x4);
+        ASSERT_TRUE(rig.AdvanceUntil([&] { return GetMovingAxes(&rig.context, 0x7) == 0 && rig.Pos(2) < 0; }));
+        rig.at[2] = rig.Pos(2);
+        ASSERT_EQ(StartDocumentRun(&rig.context, &rig.document), 1);
+        ASSERT_TRUE(rig.RunEnds());
+        EXPECT_EQ(rig.BoxTexts().back(), "Normal Program Stop");
+        EXPECT_EQ(rig.Pos(2), -0.5);
+    }
 }
 
 TEST(RunControlThreads, AnErrorStopShowsTheBlocksMessageAndPosition)

@@ -146,6 +146,39 @@ TEST_F(SimulatedMachine, MoveLongerThanTheStrokeIsCutToIt)
     EXPECT_EQ(Pos(0), -6.0);
 }
 
+// The switch at a limit closes once the axis is past it, and also when a move that asked for more than the Stroke
+// was cut to it and ended on the limit: the machine was driven into the end of its travel. A move that merely
+// ends on the limit, or asks for more by less than "MinDist" (a rounding error), leaves it open; so does the next
+// move away, and a position set where the axis stands.
+TEST_F(SimulatedMachine, AMoveCutToTheStrokeClosesTheSwitchAtTheEndItReaches)
+{
+    context.axes[0].stroke = 6;
+    context.axes[0].softLimitNeg = 0;
+    context.axes[0].softLimitPos = 6;
+    struct Step {
+        double to, at;
+        int axes, directions;
+    };
+    const Step steps[] = {
+        {6, 6, 0, 0},     {0, 0, 0, 0}, {10, 6, 0x7, 0}, {5.5, 5.5, 0, 0}, {-10, -0.5, 0x7, 0x7},
+        {0, 0, 0, 0},     {6.00005, 6, 0, 0},            {0, 0, 0, 0},     {10, 6, 0x7, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.to);
+        Move move;
+        Start(move, BlockRapidMove, {{0, step.to}});
+        EXPECT_TRUE(DoneAfter(move, 10s));
+        EXPECT_DOUBLE_EQ(Pos(0), step.at);
+        ResetLimitState(&context);
+        EXPECT_EQ(context.limitAxes.load(), step.axes);
+        EXPECT_EQ(context.limitDirections.load(), step.directions);
+    }
+    const double here[3] = {Pos(0), Pos(1), Pos(2)};
+    SetMachinePosition(&context, here);
+    ResetLimitState(&context);
+    EXPECT_EQ(context.limitAxes.load(), 0);
+}
+
 TEST_F(SimulatedMachine, FeedOverrideSetsTheSpeedOfTheClock)
 {
     SetFeedOverride(&context, 0.5);
@@ -263,28 +296,33 @@ TEST_F(SimulatedMachine, PassingASoftLimitDuringARunStopsAtTheNextHandlerCall)
     SetMachineFlags(&context, kFlagRunning, 0);
 }
 
-TEST_F(SimulatedMachine, ContinuousJogStopsAtTheSoftLimitOnlyWhenHomed)
+// A continuous jog is cut at the soft limit only where the check before a move is made: enabled and homed.
+// Otherwise it goes for the whole stroke, and the limit switch (the soft limit) is what stops it.
+TEST_F(SimulatedMachine, ContinuousJogIsCutAtTheSoftLimitOnlyWhenEnabledAndHomed)
 {
     context.jogMode = 0;
     context.linearFeed = 60;
     context.axes[0].stroke = 6;
     context.axes[0].softLimitNeg = 0;
     context.axes[0].softLimitPos = 4;
-    SetMachineFlags(&context, kFlagSoftLimits, 1);
-    SetMachineFlags(&context, kFlagHomed, 1);
-    JogAxes(&context, 0x1, 0);
-    EXPECT_EQ(GetSimAxisMotion(0).target, 4.0);
-    clock.advance(10s);
-    UpdateMachinePosition(&context);
-    EXPECT_EQ(Pos(0), 4.0);
-
-    SetMachineFlags(&context, kFlagHomed, 0);
-    JogAxes(&context, 0x1, 0x1);  // unhomed: the whole stroke, here in the negative direction
-    EXPECT_EQ(GetSimAxisMotion(0).target, -2.0);
-    clock.advance(10s);
-    UpdateMachinePosition(&context);
-    EXPECT_EQ(Pos(0), -2.0);
-    EXPECT_EQ(GetMovingAxes(&context, 0x7), 0);
+    struct Case {
+        bool enabled, homed;
+        uint32_t negative;
+        double target;
+    };
+    for (const Case& c : {Case{true, true, 0, 4}, Case{true, false, 0, 6}, Case{false, true, 0, 6},
+                          Case{false, false, 0x1, -6}}) {
+        SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << " homed " << c.homed);
+        context.axes[0].position.store(0);
+        SetMachineFlags(&context, kFlagSoftLimits, c.enabled ? 1 : 0);
+        SetMachineFlags(&context, kFlagHomed, c.homed ? 1 : 0);
+        JogAxes(&context, 0x1, c.negative);
+        EXPECT_EQ(GetSimAxisMotion(0).target, c.target);
+        clock.advance(10s);
+        UpdateMachinePosition(&context);
+        EXPECT_EQ(Pos(0), c.target);
+        EXPECT_EQ(GetMovingAxes(&context, 0x7), 0);
+    }
 }
 
 TEST_F(SimulatedMachine, StepJogAndDirectMovesUseTheirOwnNode)

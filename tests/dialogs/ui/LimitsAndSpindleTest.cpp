@@ -75,7 +75,8 @@ TEST_F(SoftLimitsDialog, EachFieldKeepsToTheEndItsAxisHomesAwayFromAndBelowItsPa
 
 // Enabling limits the machine stands outside is refused where they act: on a homed machine, and in simulation
 // whether homed or not (its soft limits are its limit switches, and a limit it stood beyond would refuse every
-// run). On the real machine before homing they do not act yet. Unticking Enable is always taken.
+// run). On the real machine before homing they do not act yet. Unticking Enable is always taken; it frees no machine
+// that stands beyond a limit.
 TEST_F(SoftLimitsDialog, EnablingIsRefusedWhereTheLimitsActAndTheMachineStandsOutside)
 {
     Start();
@@ -127,16 +128,28 @@ TEST_F(SoftLimitsDialog, EnablingIsRefusedWhereTheLimitsActAndTheMachineStandsOu
         EXPECT_DOUBLE_EQ(context->axes[0].softLimitPos, 3);
     }
 
-    // Unticked, the limit the machine stands beyond is taken, and the machine still runs.
+    // Unticked, the limit the machine stands beyond is taken. The simulated machine's soft limits stay its limit
+    // switches, ticked or not: standing beyond one, it refuses to run until it is jogged back inside (the jog away
+    // from the switch goes), and then it runs.
     boxes.clear();
     OnDialog<CDlgSoftLimits>(limitX("2", false));
     ASSERT_TRUE(Run(cmd::SoftLimits));
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(context->flags.load() & kFlagSoftLimits);
     EXPECT_DOUBLE_EQ(context->axes[0].softLimitPos, 2);
-    ASSERT_TRUE(RunProgram("G90 G1 X2.5 F60\nM30\n"));
+    ASSERT_TRUE(RunProgram("G90 G1 X1.5 F60\nM30\n"));
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(TextsOf(boxes), std::vector<std::string>{"LIMIT HIT!  Move away before running."});
+    context->jogMode = 1;
+    context->jogStep = 1.1;
+    context->linearFeed = 50;
+    ASSERT_EQ(JogAxes(context, 0x1, 0x1), 1);
+    ASSERT_TRUE(PumpUntil([this] { return GetMovingAxes(context, 0x7) == 0 && Machine(0) < 2; }));
+    boxes.clear();
+    ASSERT_TRUE(RunProgram("G90 G1 X1.5 F60\nM30\n"));
     ASSERT_TRUE(WaitForRunEnd());
     EXPECT_EQ(TextsOf(boxes), std::vector<std::string>{"Normal Program Stop"});
+    EXPECT_NEAR(Machine(0), 1.5, 1e-6);
 }
 
 TEST_F(SoftLimitsDialog, LimitsAreKeptAndStopTheNextRun)
