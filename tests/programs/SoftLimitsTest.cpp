@@ -2,7 +2,9 @@
 // on both lathes Setup > Soft Limits takes the lathe's own limits back and every value within each axis's travel,
 // refuses values beyond it and a limit the slide stands beyond, and lathe-turn.nc runs after every OK; on the mills
 // a run stopped by a soft limit marks the line of the refused move in the editor and Machine Info, and a run
-// started at a line asks its wrong-position question on that line.
+// started at a line asks its wrong-position question on that line. With Enable Soft Limits unticked the simulated
+// machine keeps its travel on the lathes and the Zormill alike: a run and a continuous jog stop at the end, the next
+// run waits until the machine is jogged back, and then it runs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,10 +14,12 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,8 +29,12 @@
 #include "core/controllers/SimClock.h"
 #include "core/controllers/TestController.h"
 #include "core/machine/CControl.h"
+#include "core/machine/MachineConfig.h"
+#include "core/run/MachinePoll.h"
 #include "core/run/RunControl.h"
 #include "core/testing/RecordingOperator.h"
+#include "dialogs/commands/OperatingCommands.h"
+#include "dialogs/operating/CDlgJog.h"
 #include "dialogs/setup/CDlgSetupCS.h"
 #include "dialogs/setup/CDlgSoftLimits.h"
 #include "dialogs/setup/CListCS.h"
@@ -40,6 +48,7 @@
 #include "shell/documents/NCDocFrame.h"
 #include "shell/documents/NCDocument.h"
 #include "shell/editor/EditorControl.h"
+#include "shell/widgets/CODCheckBox.h"
 #include "tests/programs/FastClock.h"
 #include "tests/programs/FirstStartFixture.h"
 #include "tests/programs/ModalDialogQueue.h"
@@ -127,9 +136,17 @@ protected:
         OnDialog<CDlgSoftLimits>(std::move(act));
         return RunCommand(cmd::SoftLimits) && dialogs_.Empty();
     }
-    CNCDoc* Open(const std::string& sample)
+    CNCDoc* Open(const std::string& sample) { return OpenFile(app_->DocumentsFolder() / "Samples" / sample); }
+    // A program of the user's own, written into the documents folder and opened.
+    CNCDoc* OpenText(const std::string& name, const std::string& text)
     {
-        CMDIOwnerDrawChildWnd* window = frame_->OpenDocumentFile(app_->DocumentsFolder() / "Samples" / sample);
+        const std::filesystem::path path = app_->DocumentsFolder() / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return OpenFile(path);
+    }
+    CNCDoc* OpenFile(const std::filesystem::path& path)
+    {
+        CMDIOwnerDrawChildWnd* window = frame_->OpenDocumentFile(path);
         if (!window) return nullptr;
         frame_->Client()->setActiveSubWindow(window);
         QCoreApplication::processEvents();
@@ -165,6 +182,111 @@ protected:
         }, 3000);
         shown.programLine = frame_->MachineInfo()->ProgramLines()[1].trimmed();
         return shown;
+    }
+    // Unticks Enable Soft Limits in Setup > Soft Limits.
+    bool Untick()
+    {
+        return SetUpSoftLimits([](CDlgSoftLimits& d) {
+            auto* enable = d.findChild<QCheckBox*>(QString::number(CDlgSoftLimits::kEnable));
+            ASSERT_NE(enable, nullptr);
+            if (enable->isChecked()) enable->click();
+            Click(d, 1);
+        });
+    }
+    // The pad's arrow that jogs the axis in the direction, pressed (true) or let go.
+    void Arrow(int axis, bool negative, bool press)
+    {
+        CDlgJog* pad = JogPadOf(*app_);
+        ASSERT_NE(pad, nullptr);
+        for (int id = 1070; id <= 1082; ++id) {
+            CODCheckBox* button = pad->Button(id);
+            std::uint32_t axes = 0, negatives = 0;
+            pad->CodeAxes(CDlgJog::CodeOfButton(id), axes, negatives);
+            if (!button || axes != (1u << axis) || (negatives != 0) != negative) continue;
+            if (press)
+                QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+            else
+                QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+            return;
+        }
+        FAIL() << "no arrow for axis " << axis;
+    }
+    void PadButton(int id)
+    {
+        CDlgJog* pad = JogPadOf(*app_);
+        ASSERT_NE(pad, nullptr);
+        QTest::mouseClick(pad->Button(id), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    bool Still()
+    {
+        return PumpUntil([this] { return GetMovingAxes(context_, 0x7) == 0; }, 30000);
+    }
+    // Steps of C back from the positive end, as many as it takes the switch there to open.
+    void StepBack(int axis)
+    {
+        ASSERT_NO_FATAL_FAILURE(PadButton(CDlgJog::kStepC));
+        for (int step = 0; step < 5 && context_->limitAxes.load() != 0; ++step) {
+            const double from = Machine(axis);
+            ASSERT_NO_FATAL_FAILURE(Arrow(axis, true, true));
+            ASSERT_NO_FATAL_FAILURE(Arrow(axis, true, false));
+            ASSERT_TRUE(PumpUntil(
+                [&] { return GetMovingAxes(context_, 0x7) == 0 && Machine(axis) < from - 0.05; }, 30000));
+            PumpUntil([this] { return context_->limitAxes.load() == 0; }, 300);
+        }
+        ASSERT_EQ(context_->limitAxes.load(), 0) << "the switch opened";
+    }
+    // With Enable Soft Limits unticked the machine keeps its travel: a run past the positive end of the axis (the
+    // program `past`) stops there saying so, the next run is refused until the machine is jogged back, a
+    // continuous jog towards the end stops at it by itself, and the program `inside` then runs. In real time from
+    // here: a poll of the machine covers what it covers on the user's screen, and the run or jog stops on the poll
+    // after the switch closes; "at the end" is on it or past it by no more than two polls' travel (a loaded
+    // screen may answer a poll late), never the stroke.
+    void KeepsItsTravelUnticked(int axis, double end, const std::string& past, const std::string& inside)
+    {
+        ASSERT_FALSE(context_->flags.load() & kFlagSoftLimits);
+        GetSimClock().Reset(nullptr);
+        GetSimClock().Start();
+        const auto twoPolls = [](double feed) {
+            return feed / 60 * 2 * std::chrono::duration<double>(MachinePoll::kPeriod).count();
+        };
+        ASSERT_NE(OpenText("past-the-end.nc", past), nullptr);
+        EXPECT_EQ(RunToTheEnd(), std::vector<std::string>{"Software Limit hit"});
+        EXPECT_GE(Machine(axis), end);
+        EXPECT_LE(Machine(axis), end + twoPolls(context_->rapidFeed));
+        Shoot(ProgramNameOf(GetParam()) + QString("-unticked-limit-hit"));
+        EXPECT_EQ(RunToTheEnd(), std::vector<std::string>{"LIMIT HIT!  Move away before running."});
+
+        // Further on is refused; back a step goes.
+        ASSERT_NO_FATAL_FAILURE(PadButton(CDlgJog::kContinuous));
+        ASSERT_NO_FATAL_FAILURE(PadButton(CDlgJog::kFast));
+        const double stopped = Machine(axis);
+        ASSERT_NO_FATAL_FAILURE(Arrow(axis, false, true));
+        PumpUntil([] { return false; }, 300);
+        ASSERT_NO_FATAL_FAILURE(Arrow(axis, false, false));
+        EXPECT_EQ(Machine(axis), stopped);
+        EXPECT_TRUE(JogPadOf(*app_)->LimitNotice().startsWith("Positive Limit Hit"))
+            << JogPadOf(*app_)->LimitNotice().toStdString();
+        ASSERT_NO_FATAL_FAILURE(StepBack(axis));
+
+        // A continuous jog held towards the end stops at the switch, not at the end of the stroke.
+        ASSERT_NO_FATAL_FAILURE(PadButton(CDlgJog::kContinuous));
+        ASSERT_NO_FATAL_FAILURE(PadButton(CDlgJog::kFast));
+        const double from = Machine(axis);
+        ASSERT_NO_FATAL_FAILURE(Arrow(axis, false, true));
+        ASSERT_TRUE(PumpUntil([&] { return Machine(axis) > from + 0.01; }, 30000));
+        EXPECT_TRUE(Still());
+        ASSERT_NO_FATAL_FAILURE(Arrow(axis, false, false));
+        EXPECT_GE(Machine(axis), end);
+        EXPECT_LE(Machine(axis), end + twoPolls(JogPadOf(*app_)->Values().speeds[2]));
+        EXPECT_NE(context_->limitAxes.load(), 0);
+        Shoot(ProgramNameOf(GetParam()) + QString("-unticked-jog-stop"));
+        ASSERT_NO_FATAL_FAILURE(StepBack(axis));
+
+        // KeyPad gives the keyboard back (a run waits for the keyboard jog to end), and the program runs.
+        ASSERT_NO_FATAL_FAILURE(PadButton(CDlgJog::kKeyPad));
+        ASSERT_TRUE(PumpUntil([this] { return !JogPadOf(*app_)->JogActive(); }, 3000));
+        ASSERT_NE(OpenText("inside.nc", inside), nullptr);
+        EXPECT_EQ(RunToTheEnd(), std::vector<std::string>{"Normal Program Stop"});
     }
     // The whole screen as the user sees it, when WKAV_SCREENSHOTS names a folder (scripts/screenshots.sh).
     static void Shoot(const QString& name)
@@ -284,6 +406,14 @@ TEST_P(LatheSoftLimits, TheLathesOwnLimitsAreTakenBackAndNoOkLocksTheMachine)
     }));
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(again.softLimitPos, 3);
+
+    // Unticked, the tick is read back so after a restart, and X still stops at its end.
+    ASSERT_TRUE(Untick());
+    EXPECT_FALSE(context_->flags.load() & kFlagSoftLimits);
+    EndProgram();
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    EXPECT_FALSE(context_->flags.load() & kFlagSoftLimits) << "unticked after a restart";
+    KeepsItsTravelUnticked(1, 3, "G0 X20\nM30\n", "G0 X1\nM30\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLathes, LatheSoftLimits, ::testing::Values(ProgramId::Zorlathe, ProgramId::Kavlathe),
@@ -347,6 +477,10 @@ TEST_P(MillSoftLimits, AStopAtASoftLimitMarksTheRefusedLine)
         stopsAt(30, "G0 X0 Y0");
     }
     onBox_ = nullptr;
+
+    // Unticked, the machine keeps its X travel of 6 inches: the moves a new user tried stop at its end.
+    ASSERT_TRUE(Untick());
+    KeepsItsTravelUnticked(0, 6, "G0 X5\nG0 X10\nG0 X15\nM30\n", "G0 X3\nM30\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Zormill, MillSoftLimits, ::testing::Values(ProgramId::Zormill),
