@@ -253,7 +253,7 @@ protected:
         EXPECT_EQ(RunToTheEnd(), std::vector<std::string>{"Software Limit hit"});
         EXPECT_GE(Machine(axis), end);
         EXPECT_LE(Machine(axis), end + twoPolls(context_->rapidFeed));
-        Shoot(ProgramNameOf(GetParam()) + QString("-unticked-limit-hit"));
+        Settled(ProgramNameOf(GetParam()) + QString("-unticked-limit-hit"));
         EXPECT_EQ(RunToTheEnd(), std::vector<std::string>{"LIMIT HIT!  Move away before running."});
 
         // Further on is refused; back a step goes.
@@ -279,7 +279,7 @@ protected:
         EXPECT_GE(Machine(axis), end);
         EXPECT_LE(Machine(axis), end + twoPolls(JogPadOf(*app_)->Values().speeds[2]));
         EXPECT_NE(context_->limitAxes.load(), 0);
-        Shoot(ProgramNameOf(GetParam()) + QString("-unticked-jog-stop"));
+        Settled(ProgramNameOf(GetParam()) + QString("-unticked-jog-stop"));
         ASSERT_NO_FATAL_FAILURE(StepBack(axis));
 
         // KeyPad gives the keyboard back (a run waits for the keyboard jog to end), and the program runs.
@@ -287,6 +287,13 @@ protected:
         ASSERT_TRUE(PumpUntil([this] { return !JogPadOf(*app_)->JogActive(); }, 3000));
         ASSERT_NE(OpenText("inside.nc", inside), nullptr);
         EXPECT_EQ(RunToTheEnd(), std::vector<std::string>{"Normal Program Stop"});
+    }
+    // The screen once the readouts have caught up with the machine's last poll.
+    static void Settled(const QString& name)
+    {
+        if (!std::getenv("WKAV_SCREENSHOTS")) return;
+        PumpUntil([] { return false; }, 500);
+        Shoot(name);
     }
     // The whole screen as the user sees it, when WKAV_SCREENSHOTS names a folder (scripts/screenshots.sh).
     static void Shoot(const QString& name)
