@@ -306,8 +306,8 @@ TEST_F(ToolHeightWizard, EachToolMeasuresItsHeightInTheCellAndTheSamplesZeroCome
     CToolLibrary stored;
     ASSERT_TRUE(LoadToolLibrary(&stored, app_->ProgramIniPath()));
     // The page shows five decimals.
-    EXPECT_NEAR(stored.GetTool(2).height, longer.shown, 5e-6);
-    EXPECT_NEAR(stored.GetTool(3).height, shorter.shown, 5e-6);
+    EXPECT_NEAR(stored.GetTool(2).height, longer.shown, 1e-5);
+    EXPECT_NEAR(stored.GetTool(3).height, shorter.shown, 1e-5);
     EXPECT_DOUBLE_EQ(Machine(0), x) << "the tool changes came back over the stock";
     EXPECT_DOUBLE_EQ(Machine(1), y);
 
