@@ -21,6 +21,8 @@ using namespace celltag;
 namespace {
 
 constexpr int kTaperTool = 5;
+// Inches: a tool whose height would leave it shorter than this below the holder is drawn this long.
+constexpr double kShortestTool = 0.1;
 constexpr int kBullNoseTool = 3;
 constexpr const char* kToolShapes[] = {"ENDMILL.RWX", "BALLMILL.RWX", "BULLMILL.RWX", "DRILLMILL.RWX"};
 
@@ -31,10 +33,10 @@ struct ToolFields {
 };
 
 // The taper tool, modelled: a flat tip, a cone up to the shank, the shank, hanging down from its origin.
-gfx::ClumpPtr ModelTaperTool(const CTool& tool, double shaft, ToolFields& fields)
+gfx::ClumpPtr ModelTaperTool(const CTool& tool, double inches, ToolFields& fields)
 {
     const double r0 = tool.diameter * 0.0254 / 2, r1 = tool.extra2 * 0.0254 / 2;
-    const double length = (tool.height + shaft) * 0.0254;
+    const double length = inches * 0.0254;
     const double t = (90 - tool.extra1) * 0.0174532;
     // A cone taller than the tool (or upside down) is held to the tool's length.
     const double cone = std::clamp((r1 - r0) / std::tan(t), 0.0, std::max(length, 0.0));
@@ -56,17 +58,21 @@ gfx::ClumpPtr ModelTaperTool(const CTool& tool, double shaft, ToolFields& fields
 }
 
 // The model of a tool under its mount (the old model goes first); its fields. Null for a tool without a model.
+// The tool reaches the shaft height and its own height below the mount: the reference tool (height 0) is as
+// long as the shaft whatever the other tools' heights, so its tip stands where a new machine's zero puts it, and
+// the verification, which hangs its tools from the same shaft, cuts where the cell does.
 gfx::Clump* HangTool(gfx::Clump& mount, const CTool& tool, double shaft, ToolFields& fields)
 {
     if (gfx::Clump* old = mount.firstChild()) gfx::Clump::destroy(old);
+    const double length = std::max(tool.height + shaft, kShortestTool);
     gfx::ClumpPtr model;
     if (tool.type == kTaperTool) {
-        model = ModelTaperTool(tool, shaft, fields);
+        model = ModelTaperTool(tool, length, fields);
     } else if (tool.type >= 1 && tool.type <= 4) {
         model = gfx::readShape(kToolShapes[tool.type - 1]);
         if (!model) return nullptr;
         const auto across = gfx::Real(4 * tool.diameter);
-        model->transformJoint(gfx::Matrix::scaling({across, gfx::Real(tool.height + shaft), across}), gfx::Combine::Postcat);
+        model->transformJoint(gfx::Matrix::scaling({across, gfx::Real(length), across}), gfx::Combine::Postcat);
         fields.scale = across;
         fields.radius = tool.type == kBullNoseTool ? float(tool.extra1 * 0.0254) : 0.0f;
         fields.taper = 0;
@@ -84,7 +90,7 @@ int CellScene::BuildToolModel()
     if (edition_ == 0 || !record) return 0;
     ToolFields spindle;
     const CToolLibrary* library = GetActiveToolLibrary();
-    const double shaft = library ? library->EffectiveShaftHeight() : 0;
+    const double shaft = library ? library->ShaftHeight() : 0;
     const int current = context_ ? context_->currentTool.load() : 0;
     auto toolOf = [library](int n) -> const CTool* {
         return library && n >= 0 && n < library->ToolCount() ? &library->GetTool(n) : nullptr;

@@ -362,7 +362,13 @@ int StartNextBlock(MachineContext* context)
     if (!node) return 1;
     ++engine->progress;
     context->currentNode = node;
-    if (node->block && node->block->sourceLine > 0) context->runningLine.store(node->block->sourceLine - 1);
+    if (node->block && node->block->sourceLine > 0) {
+        context->runningLine.store(node->block->sourceLine - 1);
+    } else if (node->block && node->block->kind == BlockEndOfText) {
+        // The text ran out without an end code: the run ends on the last line it went through (a comment, a blank
+        // line), the line Machine Info shows.
+        context->runningLine.store(context->currentLine.load());
+    }
     if (!node->stopCode) {
         int result = node->handler ? node->handler(context, node, 1) : 1;
         engine->blockStarted = true;
@@ -390,8 +396,9 @@ int StartNextBlock(MachineContext* context)
     } else {
         SetStopIfNone(context, static_cast<uint8_t>(node->stopCode));
     }
-    // The listeners hear of the block the run fails at, so that the editor marks its line with the error shown.
-    if (block && (block->kind == BlockError || block->kind == BlockErrorRecord)) engine->blockStarted = true;
+    // The listeners hear of the block the run ends at (the program's end code, the block that fails), so that the
+    // editor marks its line, the line Machine Info shows, with the stop text on the screen and after it.
+    if (block) engine->blockStarted = true;
     return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/base/IOperator.h"
 #include "core/context/MachineContext.h"
+#include "core/engine/MotionNodePool.h"
 
 namespace {
 
@@ -183,6 +184,9 @@ void MessageBarListener(MachineContext* context, int event, const std::string* t
     }
     case kRunNewBlock:
         if (!g_messageShown.load()) break;
+        // The block the run ends at (the program's end code, a block that fails) leaves the program's last message
+        // on show beside the stop text.
+        if (context && context->currentNode && context->currentNode->stopCode) break;
         if (!g_clearArmed.exchange(true)) break;
         if (context && (context->flags.load() & kFlagMessageShown)) break;  // the message is to stay
         PostStatusText(nullptr, 0);

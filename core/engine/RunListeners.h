@@ -8,7 +8,8 @@
 // (the user-interface thread for 0, 1 and 3, the run thread for 2 and 5).
 //
 // The message-bar listener turns each "~" of a message into a line break and each backslash-b into one beep, and
-// clears the message at the second new-block event after it, unless the message is to stay (flag 0x10000000).
+// clears the message at the second new-block event after it, unless the message is to stay (flag 0x10000000); the
+// block the run ends at (which the listeners hear of too, so that the program's view marks its line) clears none.
 // Every text goes to the operator as a copy of its own.
 
 #include <string>

@@ -118,10 +118,14 @@ int CToolLibrary::FixReferenceTool() {
     return 1;
 }
 
+double CToolLibrary::HeightInForce(int tool) const {
+    if (tool < 0 || tool >= ToolCount() || tool == MeasuredTool()) return 0;
+    return tools_[static_cast<std::size_t>(tool)]->height;
+}
+
 void CToolLibrary::ToolOffsetVector(int tool, double* out) const {
     for (int i = 0; i < 4; ++i) out[i] = 0;
-    if (tool < 0 || tool >= ToolCount()) return;
-    out[2] = tools_[static_cast<std::size_t>(tool)]->height;
+    out[2] = HeightInForce(tool);
 }
 
 double CToolLibrary::ToolDiameterOffset(int tool) const {
@@ -193,7 +197,7 @@ void SetActiveToolLibrary(CToolLibrary* library) {
     }
     ext.isToolDefined = [](int n) { const CTool* t = ActiveTool(n); return t && t->IsDefined() ? 1 : 0; };
     ext.toolStation = [](int n) { const CTool* t = ActiveTool(n); return t ? t->station : 0; };
-    ext.toolHeight = [](int n) { const CTool* t = ActiveTool(n); return t ? t->height : 0.0; };
+    ext.toolHeight = [](int n) { CToolLibrary* l = g_active.load(); return l ? l->HeightInForce(n) : 0.0; };
     ext.toolDiameter = [](int n) { const CTool* t = ActiveTool(n); return t ? t->diameter : 0.0; };
     ext.toolDiameterOffset = [](int n) { const CTool* t = ActiveTool(n); return t ? t->diameterOffset : 0.0; };
     ext.toolType = [](int n) { const CTool* t = ActiveTool(n); return t ? t->type : 0; };

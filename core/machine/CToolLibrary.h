@@ -2,6 +2,7 @@
 // against) and the tool materials, kept in the program INI beside the machine description.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -53,6 +54,15 @@ public:
     void SetShaftHeight(double h) { shaftHeight_ = h; }
     // 1 for a defined tool 1 <= i < count; the reference tool never changes.
     int SetToolHeight(int i, double height);
+    // The tool whose height the tool-height wizard has out of force while it measures the tool (0: none, since
+    // the reference tool's height is 0 anyway). The offsets and the interpreter read 0 for it, so that the Z
+    // reading at the reference height is the height; the library keeps the tool as it is, and so does the 3D
+    // cell, which draws the tool from it: the tool that touches is as long as before. It belongs to this
+    // library, not to its contents: an assignment keeps it, a copy starts without it.
+    void SetToolMeasured(int tool) { measured_.store(tool); }
+    int MeasuredTool() const { return measured_.load(); }
+    // The length offset a tool brings into force: its height, but 0 for the tool measured.
+    double HeightInForce(int tool) const;
     int SetToolCount(int n);
     int FixReferenceTool();
 
@@ -67,6 +77,8 @@ private:
     std::vector<std::unique_ptr<ToolMaterial>> materials_;
     double effectiveShaftHeight_ = 0;
     double shaftHeight_ = 0;
+    // Set on the user-interface thread, read by the run thread's interpreter.
+    std::atomic<int> measured_{0};
 };
 
 // Reads a newly made library from the file: 1, or 0 when it could not be built.

@@ -149,8 +149,8 @@ public:
         AddText("Use the Jog Panel to move the tip of the reference tool down onto the reference surface, in small "
                 "steps as it comes close. In the 3D cell a jog stops when the tool meets the surface, at most one "
                 "step above it; a smaller step comes closer.\n\nPress Next when it touches: the present position "
-                "becomes zero on every axis, X and Y as well as Z. Set the work zero of X and Y again afterwards "
-                "where you need it.",
+                "becomes zero on every axis, X and Y as well as Z. Afterwards set the work zero your programs "
+                "need; the guide's page Setting tool heights tells how to give the samples their zero back.",
                 column);
         SetTouchesTheWork(true);
         column->addStretch(1);
@@ -239,7 +239,7 @@ private:
     CListTools* list_;
 };
 
-// 268: the tool put in (its height cleared for measuring).
+// 268: the tool put in (its height out of force for measuring).
 class CWizTool7 final : public CWizToolChange {
 public:
     explicit CWizTool7(CWizardTool* sheet)
@@ -252,7 +252,7 @@ public:
     void OnSetActive() override
     {
         CWizToolChange::OnSetActive();
-        wizard_->SetToolHeight(wizard_->SelectedTool(), 0);
+        wizard_->MeasureTool(wizard_->SelectedTool());
     }
 
 protected:
@@ -335,7 +335,7 @@ public:
     }
     int OnWizardBack() override
     {
-        wizard_->SetToolHeight(wizard_->SelectedTool(), 0);
+        wizard_->MeasureTool(wizard_->SelectedTool());
         wizard_->SetFlags(CWizardTool::kHeightPending, true);
         return 0;
     }
@@ -399,7 +399,16 @@ void CWizardTool::SetFlags(int bits, bool on)
 
 void CWizardTool::SetToolHeight(int tool, double height)
 {
-    if (library_) library_->SetToolHeight(tool, height);
+    if (library_) {
+        library_->SetToolHeight(tool, height);
+        if (library_->MeasuredTool() == tool) library_->SetToolMeasured(0);
+    }
+    if (context_) ApplyActiveOffsets(context_);
+}
+
+void CWizardTool::MeasureTool(int tool)
+{
+    if (library_) library_->SetToolMeasured(tool);
     if (context_) ApplyActiveOffsets(context_);
 }
 
@@ -423,6 +432,7 @@ void CWizardTool::OnCancel()
         if (library_) library_->SetToolHeight(tool_, pending_);
         flags_ &= ~kHeightPending;
     }
+    if (library_) library_->SetToolMeasured(0);
     if ((flags_ & kHeightStored) && library_) {
         const bool keep = (flags_ & kFinished) || AskYesNo("Do you want to keep the tool library changes you made?") != AnswerNo;
         if (keep) {

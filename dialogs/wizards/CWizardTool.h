@@ -10,8 +10,11 @@
 // reference tool -> 265 jog to the reference height (zero) -> 271 remove the reference tool -> 266 set ->
 // 267 select a tool -> 268 insert it -> 269 jog it (height) -> 270 complete (more tools, or done).
 //
-// A tool's height is cleared while it is measured and put back unless a new one was stored; the library is
-// saved when the wizard closes (after a question on Cancel; No loads it again from its file).
+// A tool's height is out of force while it is measured (its offset is 0, so the Z reading is its height), and
+// its old height is put back unless a new one was stored; the library is saved when the wizard closes (after a
+// question on Cancel; No loads it again from its file). Only the offset is cleared, not the tool: the library
+// keeps the tool's height meanwhile, and the 3D cell, which draws the tool from the library, touches with the
+// tool as long as it is, so that in simulation a tool measures the height the library gives it.
 
 #include <QFont>
 #include <cstdint>
@@ -34,7 +37,7 @@ class CWizardTool final : public CWizardSheet {
 public:
     enum Flags {
         kDefineReference = 0x1,   // a reference height is defined in this run of the wizard
-        kHeightPending = 0x4,     // the selected tool's height was cleared for measuring
+        kHeightPending = 0x4,     // the selected tool's height is out of force for measuring
         kHeightStored = 0x8,      // at least one height was stored
         kFinished = 0x10,
         kReferenceInserted = 0x20,
@@ -54,8 +57,10 @@ public:
     MachineContext* Context() const { return context_; }
     CToolLibrary* Library() const { return library_; }
     CMainFrame* Frame() const { return frame_; }
-    // The tool's height in the library (0 while it is measured), the offsets re-applied.
+    // The tool's height in the library, in force again if it was measured; the offsets re-applied.
     void SetToolHeight(int tool, double height);
+    // The tool's height out of force while it is measured (its offset 0), the offsets re-applied.
+    void MeasureTool(int tool);
 
     // The result shown on the last page: "%.5lf" in inches, "%.4lf" in millimetres, trailing zeros and point
     // dropped.

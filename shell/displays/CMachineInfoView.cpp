@@ -18,6 +18,9 @@ constexpr int kRows = 6;
 constexpr std::uint8_t kSpans[kRows] = {1, 1, 1, 1, 1, 3};
 constexpr double kInfoMinPoints = 7.0;
 constexpr double kInfoMaxPoints = 14.0;
+// The least size an axis text too wide for its room is drawn at: a full row is at most a few percent wider than the
+// digits its room is sized for, a row of "#" a quarter wider.
+constexpr double kAxisLeastPoints = 5.0;
 // The widest text each cell may have to hold.
 const char* const kWidestValues[8] = {"20", "8.8888", "*RAPID*", "88888.8", "*888", "Work", "888888", "888888"};
 // Area tips: the cells, the timer row, the program lines, the axis texts, elsewhere.
@@ -107,6 +110,13 @@ std::vector<std::pair<QString, QRect>> CMachineInfoView::FitRooms(const Places& 
     return rooms;
 }
 
+QFont CMachineInfoView::AxisFont(const QString& text, const QRect& room) const
+{
+    if (QFontMetrics(font_).horizontalAdvance(text) <= room.width()) return font_;
+    const std::pair<QString, QRect> fit[] = {{text, room}};
+    return FitFont(font_, fit, kAxisLeastPoints, font_.pointSizeF());
+}
+
 void CMachineInfoView::FitTextFont()
 {
     const auto rooms = FitRooms(PlacesFor(size()));
@@ -156,8 +166,8 @@ std::vector<TextCell> CMachineInfoView::TextCells() const
         cells.push_back({p.name[c], names_[c], font_});
         cells.push_back({Inside(p.value[c]), values_[c], font_});
     }
-    for (int r = 0; r < AxisRows(); ++r)
-        cells.push_back({Inside(p.axis[static_cast<std::size_t>(r)]), axes_[static_cast<std::size_t>(r)], font_});
+    for (std::size_t r = 0; r < static_cast<std::size_t>(AxisRows()); ++r)
+        cells.push_back({Inside(p.axis[r]), axes_[r], AxisFont(axes_[r], Inside(p.axis[r]))});
     cells.push_back({p.timer, timer_, font_});
     for (std::size_t i = 0; i < 3; ++i) {
         const QRect room = Inside(p.line[i]);
@@ -359,8 +369,12 @@ void CMachineInfoView::DrawRow(QPainter& painter, const QRect& row, int index)
             painter.drawText(p.name[c], Qt::AlignLeft | Qt::AlignVCenter, names_[c]);
             framed(p.value[c], values_[c], nullptr);
         }
-        if (index < AxisRows() && p.axis[static_cast<std::size_t>(index)].width() > 0)
-            framed(p.axis[static_cast<std::size_t>(index)], axes_[static_cast<std::size_t>(index)], nullptr);
+        const std::size_t r = static_cast<std::size_t>(index);
+        if (index < AxisRows() && p.axis[r].width() > 0) {
+            painter.setFont(AxisFont(axes_[r], Inside(p.axis[r])));
+            framed(p.axis[r], axes_[r], nullptr);
+            painter.setFont(font_);
+        }
     } else if (index == 4) {
         painter.setPen(Qt::blue);
         painter.drawText(row, Qt::AlignCenter, timer_);

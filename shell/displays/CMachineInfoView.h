@@ -68,6 +68,9 @@ private:
     // The rooms of the texts that must fit, with the widest text each may hold.
     std::vector<std::pair<QString, QRect>> FitRooms(const Places& places) const;
     void FitTextFont();
+    // The font of an axis text: the window's, or a smaller one for a text wider than its room, whose room is sized for
+    // a row of digits (a position of all digits, "mm" after it, in a proportional font), so that it shows whole.
+    QFont AxisFont(const QString& text, const QRect& room) const;
     void SetCell(int cell, const QString& value);
     int AxisRows() const;
 

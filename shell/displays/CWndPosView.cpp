@@ -48,21 +48,35 @@ std::string FormatPositionRow(char letter, int slot, double value, int decimals,
     const char* unit = slot == 3 ? "deg" : inch ? "in" : "mm";
     const int unitLength = slot == 3 ? 3 : 2;
     row.replace(static_cast<size_t>(width - unitLength), static_cast<size_t>(unitLength), unit);
+    const int last = width - unitLength - 2;  // the last digit, in front of the blank before the unit
+    decimals = std::clamp(decimals, 0, 9);
     // The nudge keeps binary fractions such as 0.0006 from truncating a whole step short.
     const double scaled = std::pow(10.0, decimals + 1) * value * scale;
-    long long v = static_cast<long long>(scaled + (scaled < 0 ? -1e-7 : 1e-7));
-    const bool negative = v < -5;
-    if (negative) v = -v;
-    long long n = (v + 5) / 10;
-    int at = width - unitLength - 2;  // the last digit, in front of the blank before the unit
-    const int first = at - (slot == 3 ? width - 6 : width - 5) + 1;  // leftmost position digits may use
-    for (int d = 0; d < decimals; ++d, n /= 10) row[static_cast<size_t>(at--)] = static_cast<char>('0' + n % 10);
-    row[static_cast<size_t>(at--)] = '.';
-    do {
-        row[static_cast<size_t>(at--)] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0 && at >= first);
-    if (negative && at >= 1) row[static_cast<size_t>(at)] = '-';
+    if (std::isfinite(scaled) && std::fabs(scaled) < 9e18) {
+        const long long v = static_cast<long long>(scaled + (scaled < 0 ? -1e-7 : 1e-7));
+        // A value whose digits need more room than the row has between its letter and its unit is shown with fewer
+        // decimals, as a whole number at the least: dropping leading digits would show a smaller number, and one
+        // that reads as plausible (1000000 as 00.0000).
+        long long divisor = 10;
+        for (int shown = decimals; shown >= 0; --shown, divisor *= 10) {
+            const long long half = divisor / 2;
+            const bool negative = v < -half;  // rounds half up: -0.0005 shows 0.000 at three decimals
+            long long n = ((negative ? -v : v) + half) / divisor;
+            std::string digits;
+            for (int d = 0; d < shown; ++d, n /= 10) digits.insert(digits.begin(), static_cast<char>('0' + n % 10));
+            if (shown > 0) digits.insert(digits.begin(), '.');
+            do {
+                digits.insert(digits.begin(), static_cast<char>('0' + n % 10));
+                n /= 10;
+            } while (n != 0);
+            if (negative) digits.insert(digits.begin(), '-');
+            if (static_cast<int>(digits.size()) > last) continue;
+            row.replace(static_cast<size_t>(last + 1) - digits.size(), digits.size(), digits);
+            return row;
+        }
+    }
+    // Too large for the row even as a whole number: marks that nobody takes for a number.
+    row.replace(1, static_cast<size_t>(last), static_cast<size_t>(last), '#');
     return row;
 }
 

@@ -23,8 +23,9 @@ struct MachineContext;
 // The characters per row: "Settings"/"PosDispWidth", held to 10..15.
 int PositionDisplayWidth(int setting);
 // One row of `width` characters: letter, blanks, the value (work position in inches times scale) with
-// `decimals` fraction digits rounded half up, a blank and "in", "mm" or, for slot 3, "deg". Integer
-// digits that do not fit are dropped from the front.
+// `decimals` fraction digits rounded half up, a blank and "in", "mm" or, for slot 3, "deg". A value that
+// does not fit between the letter and the unit is shown with fewer decimals (a whole number at the least),
+// and one too large even then fills that room with "#": never a number other than the value.
 std::string FormatPositionRow(char letter, int slot, double value, int decimals, double scale, bool inch, int width);
 
 class CWndPosView final : public CWndListView {

@@ -1,6 +1,7 @@
 // The lathe programs as installed, started by a new user on the build tree's installation under a virtual X
 // server: their own samples, opened from the user's samples folder, run in simulation to "Normal Program Stop"
-// where they were programmed to end, with nobody answering anything but the run's own start and stop.
+// where they were programmed to end, with nobody answering anything but the run's own start and stop; the editor
+// and Machine Info then show the line the program ended on.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,7 +11,10 @@
 #include <QThread>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "apps/ControlProgramMain.h"
 #include "core/context/MachineContext.h"
@@ -26,7 +30,10 @@
 #include "shell/app/CWKAV32App.h"
 #include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIds.h"
+#include "shell/displays/CMachineInfoView.h"
 #include "shell/documents/NCDocFrame.h"
+#include "shell/documents/NCDocument.h"
+#include "shell/editor/EditorControl.h"
 #include "platform/Clock.h"
 #include "tests/programs/FastClock.h"
 #include "tests/programs/FirstStartFixture.h"
@@ -35,6 +42,20 @@
 namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("lathesamples_tests"));
+
+// The line a program ends on as the editor numbers it (from 1): its last line that is not blank, its end code.
+int EndLine(const std::filesystem::path& program, std::string& text)
+{
+    std::ifstream in(program);
+    int end = 0, number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        end = number;
+        text = line.substr(0, line.find_last_not_of(" \t\r") + 1);
+    }
+    return end;
+}
 
 class LatheSamples : public FirstStartFixture<::testing::TestWithParam<ProgramId>> {
 protected:
@@ -55,13 +76,28 @@ TEST_P(LatheSamples, RunToTheirEndFromAFirstStart)
     CMainFrame* frame = app_->MainFrame();
     frame->runStartAnswer = [](RunStartChoice&) { return true; };
     std::vector<std::string> boxes;
+    std::function<void()> onBox;
     SetOperator(app_->Operator());
-    app_->Operator()->SetMessageBoxAnswerer([&boxes](const MessageBoxRequest& box) {
+    app_->Operator()->SetMessageBoxAnswerer([&boxes, &onBox](const MessageBoxRequest& box) {
         boxes.push_back(box.text);
+        if (onBox) onBox();
         return DefaultAnswer(box);
     });
     MachineContext* context = app_->Control()->Context();
     GetSimClock().Reset(&fast_);
+    // The line the editor marks (the running line while the stop text is up, the caret after the run) and Machine
+    // Info's Block, once Machine Info (which the machine poll brings up to date) shows the editor's line.
+    const auto shown = [frame](CNCDoc* doc, bool running) {
+        std::pair<int, std::string> line;
+        PumpUntil([&] {
+            int caret = -1, column = -1;
+            doc->View()->getCursorPosition(&caret, &column);
+            line.first = (running ? doc->View()->RunningLine() : caret) + 1;
+            line.second = frame->MachineInfo()->CellValue(6).trimmed().toStdString();
+            return line.second == std::to_string(line.first);
+        }, 3000);
+        return line;
+    };
 
     const struct {
         const char* file;
@@ -76,6 +112,8 @@ TEST_P(LatheSamples, RunToTheirEndFromAFirstStart)
         ASSERT_NE(window, nullptr);
         frame->Client()->setActiveSubWindow(window);
         boxes.clear();
+        std::pair<int, std::string> atTheBox;
+        onBox = [&] { atTheBox = shown(window->Document(), true); };
         frame->Commands().UpdateAll();
         std::fprintf(stderr, "speed %d override %g\n", GetSimClock().Speed(), context->feedOverride.load());
         ASSERT_TRUE(frame->Commands().Execute(cmd::RunContinue));
@@ -88,6 +126,13 @@ TEST_P(LatheSamples, RunToTheirEndFromAFirstStart)
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.back(), "Normal Program Stop");
         EXPECT_EQ(boxes.size(), 1u) << "nothing else was asked";
+        onBox = nullptr;
+        // The editor and Machine Info show the program's end code, with the stop text and after it.
+        std::string endCode;
+        const int end = EndLine(path, endCode);
+        EXPECT_EQ(endCode, "M2");
+        EXPECT_EQ(atTheBox, std::make_pair(end, std::to_string(end)));
+        EXPECT_EQ(shown(window->Document(), false), std::make_pair(end, std::to_string(end)));
         // Where the program ends, in the program's coordinates (the work zero a first start sets).
         double position[kMaxAxes] = {};
         GetMachinePosition(context, position);

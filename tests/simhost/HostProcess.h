@@ -18,6 +18,8 @@ public:
     HostProcess& operator=(const HostProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    // Its process number (until it has been awaited), as the windows it shows carry it.
+    long pid() const { return pid_; }
     // The exit code once it has ended (within the seconds given), -1 when it did not end or was killed.
     int wait(int seconds);
     void signal(int number = SIGTERM);

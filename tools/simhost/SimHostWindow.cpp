@@ -97,6 +97,9 @@ SimHostWindow::SimHostWindow(HostOptions options, HostLog& log)
     PlaceControl();
     UpdateStatus();
     resize(1024, 768);
+    // The window is there to type lines into: the Command box has the keyboard from the start, so that a line typed
+    // as soon as the window comes up reaches the control (the first box in the tab order is the read-only reply box).
+    command_->setFocus();
 }
 
 SimHostWindow::~SimHostWindow()
@@ -181,6 +184,8 @@ bool SimHostWindow::OpenLayout(const std::string& path)
     if (made && options_.showJoints) control_->ShowRobotJoints(0, 1);
     FitControl();
     UpdateStatus();
+    // A new control replaced the stage that may have held the keyboard: typing goes on into the Command box.
+    command_->setFocus();
     return made;
 }
 

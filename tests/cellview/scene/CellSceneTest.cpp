@@ -180,6 +180,35 @@ TEST_F(CellScene, TheToolInTheSpindleTellsTheCutItsShape)
     }
 }
 
+// The tool in the spindle is as long as the library says: the shaft and its height, whether or not the
+// tool-height wizard has its offset out of force while measuring it, whatever the heights of the other tools (the
+// reference tool's tip stays where a new machine's zero puts it); a tool too short for the shaft keeps a stub.
+TEST_F(CellScene, AToolIsDrawnAsLongAsItsHeightInTheLibrary)
+{
+    OpenScene();
+    const auto drawn = [this](int tool) {
+        context.currentTool.store(tool);
+        EXPECT_EQ(scene->BuildToolModel(), 1);
+        gfx::Clump* model = part(kFirstMount)->firstChild();
+        const gfx::Box box = model ? model->worldBounds() : gfx::Box();
+        return model ? (box.max.y - box.min.y) / 0.0254f : 0.0f;
+    };
+    library.GetTool(0).Set(kToolEndMill, "HSS", "Reference", 0.125, 0, 0, 0, 2, 0, 0);
+    library.GetTool(4).Set(kToolEndMill, "HSS", "T4", 0.125, 0, -0.25, 4, 2, 0, 0);
+    library.UpdateShaftHeight();
+    library.SetToolMeasured(1);
+    struct Case {
+        int tool;
+        float inches;
+    } cases[] = {{0, 1.0f}, {1, 1.5f}, {4, 0.75f}, {3, 2.5f}};
+    for (const Case& c : cases) EXPECT_NEAR(drawn(c.tool), c.inches, 1e-3f) << "tool " << c.tool;
+    library.SetToolMeasured(0);
+    library.GetTool(4).height = -1.5;
+    library.UpdateShaftHeight();
+    EXPECT_NEAR(drawn(4), 0.1f, 1e-3f);
+    EXPECT_NEAR(drawn(0), 1.0f, 1e-3f);
+}
+
 TEST_F(CellScene, WithTheToolChangerEveryStationHasItsToolAndHoldersChangePlaces)
 {
     OpenScene();

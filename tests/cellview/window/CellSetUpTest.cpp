@@ -1,7 +1,8 @@
 // Zormill in simulation with its 3D cell, from a first start, set up as a new user sets it up: the tool-height
 // wizard's reference and tool touches on the stock stop the jog without an impact and come as close as the
-// smallest step, and what it stores is what the position window showed; the Manual vise chosen in the stock set-up takes its own defaults, and the cell is
-// never drawn with the vise in the table or the table away from where the machine stands.
+// smallest step, and what it stores is what the position window showed and the tool's height in the library;
+// the Manual vise chosen in the stock set-up takes its own defaults, and the cell is never drawn with the vise in
+// the table or the table away from where the machine stands.
 #include "tests/cellview/window/CellWindowRig.h"
 
 #include "cellview/scene/CellTags.h"
@@ -236,6 +237,9 @@ TEST_F(CellSetUp, TheToolWizardsTouchesRestOnTheStockAndItStoresTheZShown)
     const QString stored = wizard->Page(270)->findChild<QLineEdit*>("1272")->text();
     EXPECT_EQ(FormatPositionRow('Z', 2, stored.toDouble(), 4, 1.0, true, int(shown.size())), shown);
     EXPECT_NEAR(GetActiveToolLibrary()->GetTool(1).height, stored.toDouble(), 1e-5);
+    // The cell touched with the tool as long as its height in the library (0.5 longer than the reference tool):
+    // each touch ends within step A above the top.
+    EXPECT_NEAR(stored.toDouble(), 0.5, 0.001 + 1e-6);
     EXPECT_NE(Readout(2).find(" 0.0000 in"), std::string::npos) << Readout(2);
     bool explained = false;
     for (QLabel* label : wizard->Page(270)->findChildren<QLabel*>())

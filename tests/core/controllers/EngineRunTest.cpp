@@ -157,6 +157,50 @@ TEST(EngineRun, AStopAtASoftLimitAndTheStartLinesQuestionStandOnTheirOwnLine)
     }
 }
 
+// The run listeners hear of the block a run ends at, on the line it ends on: the end code's (M30, M2), the last line
+// of a text without one (a comment), the failing line's. That line is the one the machine was last shown on and
+// the one Machine Info shows after the run (the last line started, or the error's), so the editor and Machine Info
+// mark the same line at the end.
+TEST(EngineRun, TheListenersHearOfTheBlockTheRunEndsAtOnItsLine)
+{
+    const std::string end = std::to_string(BlockEndOfText) + " ";
+    struct Case {
+        const char* name;
+        const char* program;
+        std::string told;  // the last block told and its line
+        int stop;
+    };
+    const Case cases[] = {
+        {"M30", "G20 G90\nG0 X1\nM5\nM30\n", end + "3", 1},
+        {"M2 after a feed move", "G20 G90\nG1 X1 F10\nM2\n", end + "2", 1},
+        {"no end code, a comment last", "G20 G90\nG0 X1\n(done)", end + "2", 1},
+        {"a sub-program call without P", "G20 G90\nG0 X1\nM98\nG0 X2\nM30\n", std::to_string(BlockError) + " 2", 28},
+        {"a word the parser refuses", "G20 G90\nG0 X1\nG1 X2 G999 F5\nM30\n", std::to_string(BlockErrorRecord) + " 2",
+         28},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRunRig rig;
+        ASSERT_TRUE(rig.ready);
+        ResetRunListeners();
+        AddRunListener(RecordRunningLine);
+        g_linesTold.clear();
+        EXPECT_EQ(rig.Run(c.program), c.stop);
+        ResetRunListeners();
+        ASSERT_FALSE(g_linesTold.empty());
+        EXPECT_EQ(g_linesTold.back(), c.told);
+        const int line = std::stoi(c.told.substr(c.told.find(' ') + 1));
+        EXPECT_EQ(rig.context.runningLine.load(), line);
+        if (c.stop == 28) {
+            auto* record = static_cast<RunErrorRecord*>(rig.context.errorRecord);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->line, line);
+        } else {
+            EXPECT_EQ(rig.context.currentLine.load(), line);
+        }
+    }
+}
+
 // The executor's services at work: the transforms take lengths once in inches, polar angles stay degrees, and
 // scaling, rotation and the G92 shift act on the machine coordinates.
 TEST(EngineRun, TransformsThroughTheSetUpPath)

@@ -161,6 +161,50 @@ TEST(ToolLibrary, ShaftHeightAndToolHeights) {
     EXPECT_EQ(copy.EffectiveShaftHeight(), 1);
 }
 
+// While the tool-height wizard measures a tool, only the offset it brings into force is 0: the library, and the
+// tool the 3D cell draws from it, keep its height.
+TEST(ToolLibrary, AToolMeasuredHasOnlyItsOffsetOutOfForce) {
+    CToolLibrary library;
+    library.SetToolCount(21);
+    library.SetShaftHeight(1);
+    library.GetTool(2).Set(kToolEndMill, "", "", 0.25, 0, 0.25, 2, 1, 0, 0);
+    library.GetTool(3).Set(kToolEndMill, "", "", 0.25, 0, -0.25, 3, 1, 0, 0);
+    library.UpdateShaftHeight();
+    SetActiveToolLibrary(&library);
+    const auto inForce = [&library](int tool) {
+        double vector[4] = {9, 9, 9, 9};
+        library.ToolOffsetVector(tool, vector);
+        double context[4] = {9, 9, 9, 9};
+        GetToolOffsetVector(tool, context);
+        EXPECT_EQ(vector[2], context[2]) << tool;
+        EXPECT_EQ(GetToolLengthOffset(tool), vector[2]) << tool;
+        return vector[2];
+    };
+    for (int measured : {2, 3}) {
+        SCOPED_TRACE(measured);
+        library.SetToolMeasured(measured);
+        EXPECT_EQ(inForce(measured), 0);
+        EXPECT_EQ(inForce(5 - measured), library.GetTool(5 - measured).height) << "the other tool";
+        EXPECT_EQ(library.GetTool(2).height, 0.25);
+        EXPECT_EQ(library.GetTool(3).height, -0.25);
+        EXPECT_EQ(library.UpdateShaftHeight(), 1.25) << "the tools hang as before";
+    }
+
+    // An assignment (a dialog's working copy taken back, the file loaded again) keeps the measuring; a copy
+    // starts without it.
+    CToolLibrary copy = library;
+    EXPECT_EQ(copy.MeasuredTool(), 0);
+    EXPECT_EQ(copy.HeightInForce(3), -0.25);
+    copy.GetTool(3).height = -0.5;
+    library = copy;
+    EXPECT_EQ(library.MeasuredTool(), 3);
+    EXPECT_EQ(inForce(3), 0);
+    library.SetToolMeasured(0);
+    EXPECT_EQ(inForce(3), -0.5);
+    EXPECT_EQ(inForce(21), 0) << "beyond the library";
+    SetActiveToolLibrary(nullptr);
+}
+
 TEST(ToolLibrary, MaterialChecks) {
     CToolLibrary library;
     library.SetToolCount(21);

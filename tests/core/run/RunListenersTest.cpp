@@ -2,6 +2,7 @@
 
 #include "core/base/StopCodes.h"
 #include "core/context/MachineContext.h"
+#include "core/engine/MotionNodePool.h"
 #include "core/run/RuntimeEstimate.h"
 #include "core/testing/RecordingOperator.h"
 
@@ -66,6 +67,17 @@ TEST_F(RunListenersTest, AMessageIsClearedAtTheSecondNewBlockUnlessItStays)
     SetMachineFlags(&context, kFlagMessageShown, 0);
     NotifyRunListeners(&context, kRunNewBlock);
     EXPECT_EQ(Statuses().back(), "<clear>");
+
+    // The block the run ends at (a node that stops the run: the program's end, an error) clears nothing: a message
+    // given just before M30 stays with the stop text.
+    QueueNode end;
+    end.stopCode = 1;
+    SendRunMessage(&context, "remove the part");
+    NotifyRunListeners(&context, kRunNewBlock);
+    context.currentNode = &end;
+    NotifyRunListeners(&context, kRunNewBlock);
+    context.currentNode = nullptr;
+    EXPECT_EQ(Statuses().back(), "remove the part/0");
 }
 
 // A row of new blocks changes the message bar's state only at its first two (the test above); whoever starts

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <array>
 #include <cstdlib>
@@ -19,6 +20,9 @@
 #include "dialogs/setup/CDlgSetValue.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/base/CommandIds.h"
+#include "shell/displays/CMachineInfoView.h"
+#include "shell/displays/CWndPosView.h"
+#include "tests/support/EventPump.h"
 
 namespace {
 
@@ -239,6 +243,48 @@ TEST_F(PositionDialogs, SetPositionReadsBackAsTypedAndAZeroAtTheTopOfZStaysInsid
         EXPECT_LE(Machine(2), context->axes[2].softLimitPos) << "inside the soft limit";
     }
     EXPECT_EQ(fields()[2], "0");
+}
+
+// Set Position holds a value to 1000000 (99999999 typed becomes that); the position window and Machine Info then
+// show it whole, in inches and in millimetres, and one too long for the row as marks nobody reads as a number,
+// never as a smaller number (1000000 read "00.0000"). With WKAV_SCREENSHOTS naming a folder, the main window and
+// Machine Info are drawn there with each.
+TEST_F(PositionDialogs, SetPositionsLargestValuesReadWholeInThePositionWindowAndMachineInfo)
+{
+    Start();
+    OnDialog<CDlgSetPosition>([](CDlgSetPosition& d) {
+        Type(d, 1021, "99999999");
+        Type(d, 1022, "-99999999");
+        EXPECT_EQ(Ctl<QLineEdit>(d, 1021)->text(), "1000000");
+        EXPECT_EQ(Ctl<QLineEdit>(d, 1022)->text(), "-1000000");
+        Click(d, 1);
+    });
+    ASSERT_TRUE(Run(cmd::SetPosition));
+    CWndPosView* view = frame->PositionView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->Width(), 12) << "a first start's PosDispWidth";
+    const auto reads = [this, view](const std::string& shot, const std::array<std::string, 2>& rows) {
+        const bool shown = PumpEventsUntil([&] { return view->RowText(0) == rows[0] && view->RowText(1) == rows[1]; },
+                                           5000);
+        EXPECT_TRUE(shown) << view->RowText(0) << " / " << view->RowText(1);
+        for (int axis = 0; axis < 2; ++axis)
+            EXPECT_EQ(frame->MachineInfo()->AxisText(axis).toStdString(), rows[static_cast<std::size_t>(axis)]);
+        // Machine Info's proportional font: each row is drawn whole in its room.
+        for (const TextCell& cell : frame->MachineInfo()->TextCells()) {
+            if (cell.text != QString::fromStdString(rows[0]) && cell.text != QString::fromStdString(rows[1])) continue;
+            EXPECT_LE(QFontMetrics(cell.font).horizontalAdvance(cell.text), cell.room.width()) << cell.text.toStdString();
+        }
+        if (const char* folder = std::getenv("WKAV_SCREENSHOTS")) {
+            QDir().mkpath(folder);
+            const QString name = QString::fromLocal8Bit(folder) + "/" + QString::fromStdString(shot);
+            frame->window()->grab().save(name + ".png");
+            frame->MachineInfo()->grab().save(name + "-machine-info.png");
+        }
+    };
+    reads("position-large-inch", {"X 1000000 in", "Y-1000000 in"});
+    ASSERT_TRUE(Run(cmd::Metric));
+    reads("position-large-mm", {"X25400000 mm", "Y######## mm"});
+    ASSERT_TRUE(Run(cmd::Inch));
 }
 
 TEST_F(PositionDialogs, BacklashUnhomesOnlyWhenADistanceChanges)

@@ -367,6 +367,7 @@ TEST_F(WizardWalk, ToolWizardMeasuresAToolAgainstTheReferenceHeight)
     wizard->NextButton()->click();
     ASSERT_EQ(wizard->ActivePageId(), 268);
     EXPECT_EQ(GetToolLengthOffset(1), 0.0) << "cleared for measuring";
+    EXPECT_NEAR(library->GetTool(1).height, 0.5, 1e-9) << "only its offset: the tool itself is as long as before";
     wizard->Page(268)->findChild<QPushButton*>("1242")->click();
     EXPECT_EQ(frame->MessageBar()->MessageButton()->Shown(), "Inserting Tool 1...");
     ASSERT_TRUE(AnswerToolChange(frame, context));
@@ -557,12 +558,18 @@ TEST_F(WizardWalk, ToolWizardCancelPutsHeightsBackAndNoReloadsTheLibrary)
     ASSERT_EQ(wizard->ActivePageId(), 270);
     EXPECT_EQ(wizard->Page(270)->findChild<QLineEdit*>("1272")->text(), "1.25");
     EXPECT_NEAR(GetToolLengthOffset(1), 1.25, 1e-9);
+    // Back to measure it again: out of force once more; Cancel now would put the old height back.
+    wizard->BackButton()->click();
+    ASSERT_EQ(wizard->ActivePageId(), 269);
+    EXPECT_EQ(GetToolLengthOffset(1), 0.0);
+    EXPECT_NEAR(app->ToolLibrary()->GetTool(1).height, 1.25, 1e-9);
     // Cancel asks whether to keep the change; No loads the library from its file again.
     Answer(AnswerNo);
     wizard->CancelButton()->click();
     ASSERT_TRUE(Gone());
     EXPECT_EQ(boxes.back().text, "Do you want to keep the tool library changes you made?");
     EXPECT_NEAR(GetToolLengthOffset(1), 0.5, 1e-9);
+    EXPECT_EQ(app->ToolLibrary()->MeasuredTool(), 0) << "no tool is left out of force";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
+#include <cmath>
 #include <QTest>
 
 #include "core/base/AppProfile.h"
@@ -37,7 +38,6 @@ TEST(PositionRow, Formatting)
     } cases[] = {
         {'X', 0, 1.0, 4, 1.0, true, 12, "X  1.0000 in"},
         {'X', 0, 1.0, 3, 25.4, false, 12, "X  25.400 mm"},
-        {'X', 0, 123.4567, 4, 1.0, true, 12, "X 23.4567 in"},  // the leading digit does not fit
         {'Y', 1, -1.0, 4, 1.0, true, 12, "Y -1.0000 in"},
         {'Z', 2, -12.5, 4, 1.0, true, 12, "Z-12.5000 in"},
         {'X', 0, -0.0005, 3, 1.0, false, 12, "X   0.000 mm"},  // rounds half up, no "-0"
@@ -45,6 +45,26 @@ TEST(PositionRow, Formatting)
         {'X', 0, -0.0006, 3, 1.0, false, 12, "X  -0.001 mm"},
         {'A', 3, 90.0, 2, 1.0, true, 12, "A  90.00 deg"},
         {'X', 0, 0.0, 4, 1.0, true, 15, "X     0.0000 in"},
+        // At the edge of the room between the letter and the unit: the value takes all of it, then loses decimals
+        // (rounded), never its leading digits.
+        {'X', 0, 123.4567, 4, 1.0, true, 12, "X123.4567 in"},
+        {'X', 0, -123.4567, 4, 1.0, true, 12, "X-123.457 in"},
+        {'X', 0, 999.99996, 4, 1.0, true, 12, "X1000.000 in"},
+        {'Z', 2, -999.99996, 4, 1.0, true, 12, "Z-1000.00 in"},
+        {'X', 0, 9999.9999, 4, 1.0, true, 13, "X9999.9999 in"},
+        {'A', 3, 12345.678, 2, 1.0, true, 12, "A12345.7 deg"},
+        // Set Position's largest value, 1000000 inches, in both units and negative.
+        {'X', 0, 1000000.0, 4, 1.0, true, 12, "X 1000000 in"},
+        {'X', 0, -1000000.0, 4, 1.0, true, 12, "X-1000000 in"},
+        {'X', 0, 1000000.0, 3, 25.4, false, 12, "X25400000 mm"},
+        {'X', 0, -1000000.0, 3, 25.4, false, 12, "X######## mm"},
+        {'Y', 1, 1000000.0, 4, 1.0, true, 15, "Y1000000.000 in"},
+        {'Y', 1, -1000000.0, 3, 25.4, false, 15, "Y-25400000.0 mm"},
+        {'X', 0, 1000000.0, 4, 1.0, true, 10, "X###### in"},
+        {'X', 0, -12345.0, 4, 1.0, true, 10, "X-12345 in"},
+        // What no count of digits can hold.
+        {'X', 0, 1e300, 4, 1.0, true, 12, "X######## in"},
+        {'X', 0, std::nan(""), 4, 1.0, true, 12, "X######## in"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatPositionRow(c.letter, c.slot, c.value, c.decimals, c.scale, c.inch, c.width), c.row) << c.row;

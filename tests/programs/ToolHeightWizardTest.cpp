@@ -1,0 +1,334 @@
+// The tool-height wizard in simulation as a new user meets it, from a first start of the Zormill on the build
+// tree's installation: two tools defined in Tools > Setup Library, 0.25 longer and 0.25 shorter than the reference
+// tool, are measured in one run of the wizard by touching the top of the stock in the 3D cell, as the guide says.
+// The reference tool touches where a new machine's zero puts the stock's top, each tool touches its height higher
+// or lower, and the wizard stores each height within the jog step; the guide's steps then give the samples' zero
+// back. With WKAV_SCREENSHOTS naming a folder every page of the wizard is pictured there, the screen's size in
+// the name.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTest>
+#include <QThread>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "apps/ControlProgramMain.h"
+#include "cellview/scene/HostCommands.h"
+#include "cellview/window/CCNC3DFrame.h"
+#include "cellview/window/CellWindow.h"
+#include "core/context/MachineContext.h"
+#include "core/machine/CControl.h"
+#include "core/machine/CToolLibrary.h"
+#include "core/run/RunControl.h"
+#include "dialogs/operating/CDlgJog.h"
+#include "dialogs/setup/CDlgSetupCS.h"
+#include "dialogs/setup/CListCS.h"
+#include "dialogs/tools/CDlgTools.h"
+#include "dialogs/tools/CListTools.h"
+#include "dialogs/wizards/CWizardTool.h"
+#include "shell/app/CDlgMsg.h"
+#include "shell/app/CMainFrame.h"
+#include "shell/app/CWKAV32App.h"
+#include "shell/app/ShellOperator.h"
+#include "shell/base/CommandIds.h"
+#include "shell/widgets/CODCheckBox.h"
+#include "sim3d/CellSim/SimulatedCell.h"
+#include "sim3d/engine/RenderWindow.h"
+#include "sim3d/engine/SimContext.h"
+#include "sim3d/engine/World.h"
+#include "tests/programs/FirstStartFixture.h"
+#include "tests/programs/ModalDialogQueue.h"
+#include "tests/support/XDisplayApp.h"
+
+namespace {
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new XDisplayApp("toolheights_tests"));
+
+// Inches: the top of a new machine's stock, in machine Z with the reference tool in the spindle, as closely as the
+// cell places the stock; and the smallest jog step (A), the last one each touch is made with.
+constexpr double kStockTop = -4.1;
+constexpr double kStockPlaced = 0.005;
+constexpr double kStepA = 0.001;
+// The direction keys of the jog pad.
+constexpr int kDirectionKeys[] = {1070, 1072, 1073, 1074, 1075, 1078, 1080, 1082};
+
+class ToolHeightWizard : public FirstStartFixture<> {
+protected:
+    ToolHeightWizard() : FirstStartFixture("toolheights") {}
+    void TearDown() override
+    {
+        dialogs_.Stop();
+        FirstStartFixture::TearDown();
+        EXPECT_TRUE(dialogs_.Empty()) << "a dialog the test waited for never showed";
+    }
+
+    void Start()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartProgram(ProgramId::Zormill));
+        frame_ = app_->MainFrame();
+        context_ = app_->Control()->Context();
+        SetOperator(app_->Operator());
+        app_->Operator()->SetMessageBoxAnswerer([this](const MessageBoxRequest& box) {
+            boxes_.push_back(box.text);
+            return DefaultAnswer(box);
+        });
+        pad_ = frame_->findChild<CDlgJog*>();
+        ASSERT_NE(pad_, nullptr);
+    }
+
+    double Machine(int axis) const { return context_->axes[static_cast<std::size_t>(axis)].position.load(); }
+    bool Moving() const { return GetMovingAxes(context_, 0xF) != 0; }
+
+    // The 3D control was last sent the machine's Z (in tenths of a micrometre) and took it (its accepted values
+    // count micrometres): a touch it found has been answered.
+    bool CellTookZ() const
+    {
+        CCNC3DFrame* window = CellWindowFrame();
+        sim3d::RenderWindow* render = window ? sim3d::findRenderWindow(window->Doc().Control()->renderWindow()) : nullptr;
+        const sim3d::CellState* cell = render ? sim3d::CellStateOf(*render->context()) : nullptr;
+        const long z = long(std::trunc(Machine(2) * CncAxisScales()[2]));
+        return cell && cell->commandValues[2] == z && cell->axes.jointValues[1][2] == z / 10;
+    }
+
+    // The pad's direction key that moves the axes of the mask (negative: those going down).
+    CODCheckBox* Key(std::uint32_t axes, std::uint32_t negative) const
+    {
+        for (int id : kDirectionKeys) {
+            std::uint32_t a = 0, n = 0;
+            pad_->CodeAxes(CDlgJog::CodeOfButton(id), a, n);
+            if (a == axes && n == negative) return pad_->Button(id);
+        }
+        return nullptr;
+    }
+    void Choose(int control) { QTest::mouseClick(pad_->Button(control), Qt::LeftButton, {}, QPoint(5, 5)); }
+
+    // A key held in continuous mode, fast, until the condition holds or the machine stops; then let go.
+    void Hold(CODCheckBox* key, const std::function<bool()>& until)
+    {
+        ASSERT_NE(key, nullptr);
+        Choose(CDlgJog::kContinuous);
+        Choose(CDlgJog::kFast);
+        QTest::mousePress(key, Qt::LeftButton, {}, QPoint(5, 5));
+        const bool started = PumpUntil([this] { return Moving(); }, 20000);
+        PumpUntil([&] { return until() || !Moving(); }, 60000);
+        QTest::mouseRelease(key, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(started) << "the jog never started";
+        ASSERT_TRUE(PumpUntil([this] { return !Moving() && CellTookZ(); }, 20000));
+    }
+    // One press of a key in the step mode chosen, until the machine stands and the cell has its Z.
+    void Press(CODCheckBox* key)
+    {
+        QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(PumpUntil([this] { return !Moving() && CellTookZ(); }, 20000));
+    }
+    // Raised one step of the mode, then down step by step until the pad holds the tool at the surface.
+    void StepDownOntoTheSurface(int mode)
+    {
+        Choose(mode);
+        Press(Key(0x4, 0));
+        ASSERT_FALSE(pad_->HeldAtSurface()) << "raising frees the tool";
+        for (int i = 0; i < 100 && !pad_->HeldAtSurface(); ++i) ASSERT_NO_FATAL_FAILURE(Press(Key(0x4, 0x4)));
+        ASSERT_TRUE(pad_->HeldAtSurface());
+    }
+    // The touch as the guide has it made: fast down until the cell stops the tool on the stock, then closer with
+    // steps B and A. The machine's Z where the tip rests, no more than step A above the top.
+    double TouchDown()
+    {
+        EXPECT_TRUE(PumpUntil([this] { return pad_->JogActive(); }));
+        const double from = Machine(2);
+        Hold(Key(0x4, 0x4), [] { return false; });
+        EXPECT_LT(Machine(2), from - 1) << "the tool came down";
+        EXPECT_TRUE(pad_->HeldAtSurface()) << "the cell stopped the tool on the stock";
+        StepDownOntoTheSurface(CDlgJog::kStepB);
+        StepDownOntoTheSurface(CDlgJog::kStepA);
+        return Machine(2);
+    }
+
+    // The tool change a wizard page started, answered as the operator answers it; then Next is offered.
+    void ChangeTool(CWizardTool* wizard, int page, const char* button)
+    {
+        wizard->Page(page)->findChild<QPushButton*>(button)->click();
+        ASSERT_TRUE(PumpUntil([&] { return frame_->MessageBar()->PauseShown() || !(context_->flags.load() & kFlagRunning); }));
+        if (frame_->MessageBar()->PauseShown()) frame_->MessageBar()->ContinueFromPause();
+        ASSERT_TRUE(PumpUntil([&] { return !IsRunInProgress() && !DocumentInUse() && wizard->NextButton()->isEnabled(); }));
+    }
+    // On to the next page, which must be `page`.
+    void Next(CWizardTool* wizard, int page)
+    {
+        wizard->NextButton()->click();
+        ASSERT_EQ(wizard->ActivePageId(), page);
+        Shoot(page);
+    }
+    // One tool measured from the tool list: inserted, touched onto the stock, its height stored. The height
+    // shown on the last page and where the tip touched.
+    struct Measured {
+        double shown = 0, touched = 0;
+    };
+    Measured Measure(CWizardTool* wizard, int tool)
+    {
+        Measured result;
+        auto* list = wizard->Page(267)->findChild<CListTools*>("1146");
+        list->setCurrentRow(list->RowOfTool(tool));
+        Next(wizard, 268);
+        ChangeTool(wizard, 268, "1242");
+        Next(wizard, 269);
+        result.touched = TouchDown();
+        Shoot(269, "touched");
+        Next(wizard, 270);
+        result.shown = wizard->Page(270)->findChild<QLineEdit*>("1272")->text().toDouble();
+        return result;
+    }
+
+    // The screen with the wizard on it, as <page>-<width>x<height>.png under tool-wizard.
+    void Shoot(int page, const char* what = nullptr)
+    {
+        const char* folder = std::getenv("WKAV_SCREENSHOTS");
+        if (!folder) return;
+        QDir().mkpath(folder);
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QString name = QString("%1/tool-wizard-%2%3-%4x%5.png")
+                                 .arg(folder)
+                                 .arg(page)
+                                 .arg(what ? QString("-") + what : QString())
+                                 .arg(screen->size().width())
+                                 .arg(screen->size().height());
+        screen->grabWindow(0).save(name);
+    }
+
+    CMainFrame* frame_ = nullptr;
+    MachineContext* context_ = nullptr;
+    CDlgJog* pad_ = nullptr;
+    std::vector<std::string> boxes_;
+    ModalDialogQueue dialogs_;
+};
+
+// Typed as the operator types into a field and leaves it, in the dialog once it is active.
+void Type(QWidget& dialog, int id, const QString& text)
+{
+    auto* edit = dialog.findChild<QLineEdit*>(QString::number(id));
+    ASSERT_NE(edit, nullptr) << "field " << id;
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(text);
+    edit->clearFocus();
+    QCoreApplication::processEvents();
+}
+
+// A new end mill of 1/8 inch in the library dialog.
+void DefineEndMill(CDlgTools& d, int tool, const char* height)
+{
+    d.List()->setCurrentRow(d.List()->RowOfTool(tool));
+    auto* type = d.findChild<QComboBox*>(QString::number(CDlgTools::kType));
+    ASSERT_NE(type, nullptr);
+    type->setCurrentIndex(kToolEndMill);
+    emit type->activated(kToolEndMill);
+    Type(d, CDlgTools::kDescription, QString("Tool #%1").arg(tool));
+    Type(d, CDlgTools::kDiameter, "0.125");
+    Type(d, CDlgTools::kHeight, height);
+    d.findChild<QSpinBox*>(QString::number(CDlgTools::kStation))->setValue(tool);
+}
+
+TEST_F(ToolHeightWizard, EachToolMeasuresItsHeightInTheCellAndTheSamplesZeroComesBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CToolLibrary* library = app_->ToolLibrary();
+
+    // Tools 2 and 3, a quarter inch longer and shorter than the reference tool.
+    dialogs_.On<CDlgTools>([](CDlgTools& d) {
+        DefineEndMill(d, 2, "0.25");
+        DefineEndMill(d, 3, "-0.25");
+        d.findChild<QAbstractButton*>("1")->click();
+    });
+    ASSERT_TRUE(RunCommand(cmd::ToolLibrary));
+    ASSERT_TRUE(PumpUntil([this] { return dialogs_.Empty() && !QApplication::activeModalWidget(); }));
+    ASSERT_DOUBLE_EQ(library->GetTool(2).height, 0.25);
+    ASSERT_DOUBLE_EQ(library->GetTool(3).height, -0.25);
+    boxes_.clear();
+
+    // The reference height: the reference tool in, over the stock and down onto its top.
+    ASSERT_TRUE(RunCommand(cmd::ToolWizard));
+    auto* wizard = frame_->findChild<CWizardTool*>();
+    ASSERT_NE(wizard, nullptr);
+    Shoot(262);
+    Next(wizard, 263);
+    Next(wizard, 264);
+    ChangeTool(wizard, 264, "1242");
+    Shoot(264, "inserted");
+    Next(wizard, 265);
+    ASSERT_TRUE(PumpUntil([this] { return pad_->JogActive(); }));
+    Hold(Key(0x1, 0), [this] { return Machine(0) >= 3; });
+    Hold(Key(0x2, 0x2), [this] { return Machine(1) <= -2; });
+    ASSERT_GT(Machine(0), 1.6);
+    ASSERT_LT(Machine(1), -1.1);
+    const double reference = TouchDown();
+    Shoot(265, "touched");
+    EXPECT_NEAR(reference, kStockTop, kStockPlaced) << "the reference tool's tip rests on the stock, where the guide says";
+    const double x = Machine(0), y = Machine(1);
+    Next(wizard, 271);
+    // Zero on every axis where the tip touched, X and Y as well as Z, as the page and the guide say.
+    for (int axis : {0, 1, 2}) EXPECT_NEAR(context_->activeOffset[static_cast<std::size_t>(axis)], Machine(axis), 1e-9);
+    ChangeTool(wizard, 271, "1277");
+    Next(wizard, 266);
+    Next(wizard, 267);
+
+    // Tool 2 touches a quarter inch higher, tool 3 a quarter lower; each stores its height within the step.
+    const Measured longer = Measure(wizard, 2);
+    EXPECT_NEAR(longer.touched, reference + 0.25, kStepA + 1e-6);
+    EXPECT_NEAR(longer.shown, 0.25, kStepA + 1e-6);
+    wizard->Page(270)->findChild<QRadioButton*>("1276")->click();
+    Next(wizard, 267);
+    const Measured shorter = Measure(wizard, 3);
+    EXPECT_NEAR(shorter.touched, reference - 0.25, kStepA + 1e-6);
+    EXPECT_NEAR(shorter.shown, -0.25, kStepA + 1e-6);
+    wizard->Page(270)->findChild<QRadioButton*>("1277")->click();
+    wizard->FinishButton()->click();
+    ASSERT_TRUE(PumpUntil([this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !frame_->findChild<CWizardTool*>();
+    }));
+    EXPECT_TRUE(boxes_.empty()) << ::testing::PrintToString(boxes_);
+    CToolLibrary stored;
+    ASSERT_TRUE(LoadToolLibrary(&stored, app_->ProgramIniPath()));
+    // The page shows five decimals.
+    EXPECT_NEAR(stored.GetTool(2).height, longer.shown, 1e-5);
+    EXPECT_NEAR(stored.GetTool(3).height, shorter.shown, 1e-5);
+    EXPECT_DOUBLE_EQ(Machine(0), x) << "the tool changes came back over the stock";
+    EXPECT_DOUBLE_EQ(Machine(1), y);
+
+    // The samples' zero back as the guide says: Setup, Coordinate Systems, Setup; Work CS chosen, Zero, Make
+    // Active unless it is the active line already, OK. The work zero is the machine zero again.
+    dialogs_.On<CDlgSetupCS>([](CDlgSetupCS& d) {
+        CListCS* list = d.List();
+        list->setCurrentRow(list->count() - 1);
+        ASSERT_EQ(list->currentItem()->text(), "Work CS");
+        d.findChild<QAbstractButton*>(QString::number(CDlgSetupCS::kZero))->click();
+        if (auto* active = d.findChild<QAbstractButton*>(QString::number(CDlgSetupCS::kMakeActive)); active->isEnabled())
+            active->click();
+        d.findChild<QAbstractButton*>("1")->click();
+    });
+    ASSERT_TRUE(RunCommand(cmd::CoordSetup));
+    ASSERT_TRUE(PumpUntil([this] { return dialogs_.Empty() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(context_->currentCoordSystem.load(), 0);
+    EXPECT_EQ(context_->activeOffset[0], 0);
+    EXPECT_EQ(context_->activeOffset[1], 0);
+    EXPECT_NEAR(context_->activeOffset[2], library->GetTool(3).height, 1e-9) << "only the height of the tool in the spindle";
+}
+
+}  // namespace
+
