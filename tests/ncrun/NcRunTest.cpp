@@ -91,8 +91,8 @@ TEST(NcRun, TracesOfSamplesMatchTheirGoldenFiles)
     }
 }
 
-// Three tool changes on the stepper controller with the tool changer on an emulated board: tool 1 into an empty
-// spindle, tool 1 back for tool 2 with the spindle stopped and started again, tool 2 back with no new tool.
+// The tool-change sample on the stepper controller with the tool changer on an emulated board: tool 1 into an
+// empty spindle, then back into its station with no new tool.
 TEST(NcRun, ToolChangesOnTheStepperMatchTheirGoldenFile)
 {
     const Result r = RunTool({"--controller", "stepper", "--homed", "--trace", "--ini", kSamples + "toolchange.ini",
@@ -123,18 +123,18 @@ TEST(NcRun, UnknownCodeStopsWithTheBlocksErrorLineAndColumn)
     fs::remove(program);
 }
 
-// A Zormill at the top of its travel takes tool 2, 0.25 longer than the reference tool: the change lifts Z past the
-// soft limit at the top (the queue lets a tool change's moves through), and the simulated machine's limit switch
-// stops the run saying what it hit.
-TEST(NcRun, AToolChangeThatLiftsZPastTheTopStopsAtTheSoftLimitSayingSo)
+// A Zormill at the top of its travel takes tool 2, 0.25 longer than the reference tool, by hand: the change is
+// reckoned from 0.25 above the top, yet its retract is held at the top, as a limit switch would hold it, and the
+// run goes on to its end within the travel (it once stopped with "Software Limit hit", Z beyond the top).
+TEST(NcRun, AToolChangeToALongerToolAtTheTopOfTheTravelStaysWithinIt)
 {
     const std::string ini = ScratchFile("long-tool.ini", "[Tools]\nToolCount=21\n[Tool02]\nType=4\nDesc=1/8 Drill\n"
                                                          "Diam=0.125\nHeight=0.25\n");
     const std::string program = ScratchFile("long-tool.nc", "G20 G90\nG0 Z0\nM6 T2\nG0 X1\nM30\n");
     const Result r = RunTool({"--config", "zormill", "--ini", ini, program});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(Lines(r.out, "stop:"), (std::vector<std::string>{"stop: 4 Software Limit hit"})) << r.out;
-    EXPECT_EQ(Lines(r.out, "box:"), (std::vector<std::string>{"box: Software Limit hit"}));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Lines(r.out, "box:"), (std::vector<std::string>{"box: Normal Program Stop"}));
+    EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{"machine: X1.0000 Y0.0000 Z-0.1250"}));
     fs::remove(ini);
     fs::remove(program);
 }
