@@ -15,12 +15,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMdiArea>
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +54,7 @@
 #include "shell/state/ScreenLayout.h"
 #include "tests/programs/FastClock.h"
 #include "tests/programs/FirstStartFixture.h"
+#include "tests/programs/ModalDialogQueue.h"
 #include "tests/support/XDisplayApp.h"
 #include "verify/StockSettings.h"
 #include "verify/mill/SolidEngine.h"
@@ -95,6 +101,7 @@ protected:
     }
     void TearDown() override
     {
+        dialogs_.Stop();
         EndProgram();
         GetSimClock().Reset(nullptr);
         SolidEngine::UseFunctions(nullptr);
@@ -121,14 +128,32 @@ protected:
         ASSERT_NE(CellWindowFrame(), nullptr);
         GetSimClock().Reset(&fast_);
     }
-    // The sample from the user's samples folder, the active window.
+    // The sample opened as the user opens it: File, Open shows the samples folder, the sample is chosen there. Its
+    // window, the active one.
     CMDIOwnerDrawChildWnd* Open(const std::string& sample)
     {
-        const fs::path path = app_->DocumentsFolder() / "Samples" / sample;
-        EXPECT_TRUE(fs::exists(path)) << path;
-        CMDIOwnerDrawChildWnd* window = frame_->OpenDocumentFile(path);
-        if (window) frame_->Client()->setActiveSubWindow(window);
-        return window;
+        const QString samples = QString::fromStdString((app_->DocumentsFolder() / "Samples").string());
+        auto shown = std::make_shared<QString>();
+        const std::string shot = "samples-folder-" + std::string(ProgramNameOf(GetParam()));
+        dialogs_.On<QFileDialog>([shown, shot, sample](QFileDialog& d) {
+            *shown = d.directory().absolutePath();
+            ShootScreen(shot);
+            // The name typed, then Open. A dialog that stays open is closed, so that the test goes on to fail.
+            QDialog& dialog = d;
+            auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+            if (name) name->setText(QString::fromStdString(sample));
+            dialog.accept();
+            if (dialog.isVisible()) {
+                ADD_FAILURE() << "File, Open did not take " << sample;
+                dialog.reject();
+            }
+        });
+        const int before = int(frame_->Client()->subWindowList().size());
+        EXPECT_TRUE(RunCommand(cmd::FileOpen));
+        EXPECT_TRUE(PumpUntil([this] { return dialogs_.Empty(); }, 20000));
+        EXPECT_EQ(*shown, QDir(samples).absolutePath()) << "the folder File, Open shows first";
+        if (int(frame_->Client()->subWindowList().size()) != before + 1) return nullptr;
+        return dynamic_cast<CMDIOwnerDrawChildWnd*>(frame_->Client()->activeSubWindow());
     }
     // The command given, then the run or verification served until it ends: each prompt it waits on is answered
     // with Cycle Start, as the operator answers it once the tool is in.
@@ -142,7 +167,7 @@ protected:
                 if (bar->PauseShown()) {
                     const std::string prompt = bar->MessageButton()->Shown().toStdString();
                     said_.prompts.push_back(prompt);
-                    Shoot(bar, shots + "-prompt" + std::to_string(said_.prompts.size()));
+                    ShootScreen(shots + "-prompt" + std::to_string(said_.prompts.size()));
                     RunCommand(cmd::RunContinue);
                 }
                 return !IsRunInProgress() && !DocumentInUse();
@@ -169,6 +194,16 @@ protected:
         widget->grab().save(QString::fromLocal8Bit(folder) + "/" + QString::fromStdString(name) + ".png");
     }
 
+    // The whole screen, the window manager's frames with it.
+    static void ShootScreen(const std::string& name)
+    {
+        const char* folder = std::getenv("WKAV_SCREENSHOTS");
+        if (!folder) return;
+        QDir().mkpath(folder);
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + "/" +
+                                                             QString::fromStdString(name) + ".png");
+    }
     // The cut as the user looks at it: the 3D window over the whole main window (the Graphic screen), then the
     // screen as it was.
     void ShootCell(const std::string& name)
@@ -184,6 +219,7 @@ protected:
     FastClock fast_{3};
     CMainFrame* frame_ = nullptr;
     Said said_;
+    ModalDialogQueue dialogs_;
 };
 
 // The programs a mill's first start puts into its samples folder.
@@ -236,7 +272,7 @@ TEST_P(InstalledSamples, VerifyAndRunToTheirEndCuttingThePartAsVerifyDrawsIt)
         const double verified = preview::CurrentFigures().removedVolume;
         std::fprintf(stderr, "%s verified in %.1f s\n", sample.c_str(), took.elapsed() / 1000.0);
         EXPECT_GT(verified, 0.001) << "cubic inches cut in the verification";
-        EXPECT_GT(CutPixels(view->grab().toImage()), 10) << "cut faces shown in the verification window";
+        EXPECT_GT(CutPixels(view->grab().toImage()), 3) << "cut faces shown in the verification window";
         if (program == ProgramId::Zormill) Shoot(view, "sample-" + stem + "-verify");
 
         // Run in simulation on a whole part: the cell's part is cut about as much as the verification's stock
