@@ -1,15 +1,15 @@
 // Every mill sample as a new user meets it: the program started on the build tree's installation at its first
 // start, in simulation, with nothing set by hand (each program in a process of its own: one test per program);
-// every program in the user's samples folder opened in turn and verified (F6, the question answered with its
-// defaults), which must end with "Normal Program Stop" and leave a cut the verification window shows in its stock;
-// then run (F5) in simulation on the 3D cell's part, made whole again first (the 3D window's Reset Part), which
-// must be cut as much as the verification cut and end with "Normal Program Stop", without an impact or a limit
-// stop. The tool changes of toolchange.nc are made by hand, as the operator makes them: each prompt on the
-// message bar answered with Cycle Start once it shows.
+// every program in the user's samples folder opened in turn (File, Open, which shows that folder) and verified
+// (F6, the question answered with its defaults), which must end with "Normal Program Stop" and leave a cut the
+// verification window shows in its stock; then run (F5) in simulation on the 3D cell's part, made whole again first
+// (the 3D window's Reset Part), which must be cut as much as the verification cut and end with "Normal Program
+// Stop", without an impact or a limit stop. The tool changes of toolchange.nc are made by hand, as the operator
+// makes them: each prompt on the message bar answered with F5 once it shows.
 //
 // The simulated machine runs on a fast clock. With WKAV_SCREENSHOTS naming a folder, the verification window and
-// the 3D window after each sample, and the message bar with each tool prompt, are written there
-// (scripts/screenshots.sh does that for docs/screenshots).
+// the 3D window after each sample, and the whole screen with File, Open's folder and with each tool prompt, are
+// written there (scripts/screenshots.sh does that for docs/screenshots).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -134,10 +134,12 @@ protected:
     {
         const QString samples = QString::fromStdString((app_->DocumentsFolder() / "Samples").string());
         auto shown = std::make_shared<QString>();
-        const std::string shot = "samples-folder-" + std::string(ProgramNameOf(GetParam()));
+        // The folder as the first sample is chosen, the program as a first start left it.
+        const std::string shot = opened_ ? "" : "samples-folder-" + std::string(ProgramNameOf(app_->Build().id));
+        opened_ = true;
         dialogs_.On<QFileDialog>([shown, shot, sample](QFileDialog& d) {
             *shown = d.directory().absolutePath();
-            ShootScreen(shot);
+            if (!shot.empty()) ShootScreen(shot);
             // The name typed, then Open. A dialog that stays open is closed, so that the test goes on to fail.
             QDialog& dialog = d;
             auto* name = d.findChild<QLineEdit*>("fileNameEdit");
@@ -156,7 +158,7 @@ protected:
         return dynamic_cast<CMDIOwnerDrawChildWnd*>(frame_->Client()->activeSubWindow());
     }
     // The command given, then the run or verification served until it ends: each prompt it waits on is answered
-    // with Cycle Start, as the operator answers it once the tool is in.
+    // with F5 (Run/Continue), as the operator answers it once the tool is in.
     bool RunToTheEnd(int command, const std::string& shots)
     {
         said_ = {};
@@ -215,11 +217,14 @@ protected:
         if (screen >= 0) frame_->SetScreen(screen);
     }
 
-    // The fast clock: a sample's minutes of cutting go by in seconds, each move made as the machine makes it.
+    // The simulated machine three times as fast, each move made as the machine makes it. No faster: the 3D cell
+    // cuts where the tool stands at each pass of the machine poll, and longer steps between passes leave stock
+    // standing that the verification cuts.
     FastClock fast_{3};
     CMainFrame* frame_ = nullptr;
     Said said_;
     ModalDialogQueue dialogs_;
+    bool opened_ = false;
 };
 
 // The programs a mill's first start puts into its samples folder.
