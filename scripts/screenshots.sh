@@ -42,7 +42,7 @@ for size in 1280x1024 1024x768; do
   WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 ${size}x24" ./fit_tests
 done
 cd "$build/tests/samples"
-WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./samples_tests --gtest_filter='*Zormill*'
+WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./samples_tests --gtest_filter='*/InstalledSamples.*/zormill'
 cd "$build/tests/help"
 WKAV_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x1024x24" ./help_tests
 cd "$build/tests/simhost"

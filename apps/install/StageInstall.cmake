@@ -24,14 +24,14 @@ foreach(title ${titles})
   elseif(title MATCHES "Kavlathe$")
     file(COPY ${SOURCE}/resources/cells/KAVLATHE.3DC DESTINATION "${base}/AppData")
   endif()
-  # The samples of the program's kind: a lathe turns the lathe-* programs; a mill gets the mill programs that
-  # run on a new machine as it is (the stock they are written for is a new machine's), not the ones that need
-  # settings of their own (sub-programs) nor the settings files of the command-line tools. The Kavmill, whose
-  # tool changer the user switches on, also gets the tool-change sample its guide page follows.
+  # The samples of the program's kind, every one of which runs on a new machine as it is (the stock and tools
+  # they are written for are a new machine's): a lathe turns the lathe-*.nc programs; a mill gets the mill
+  # programs, not the ones that need settings of their own (sub-programs) nor the settings files of the
+  # command-line tools. The Kavmill, whose tool changer the user switches on, also gets the tool-change sample,
+  # which changes its tool by hand until then. A file no longer listed goes from the master copy.
   if(EXISTS ${SOURCE}/resources/samples)
     if(title MATCHES "lathe$")
-      file(GLOB samples ${SOURCE}/resources/samples/*)
-      list(FILTER samples INCLUDE REGEX "/lathe[^/]*$")
+      file(GLOB samples ${SOURCE}/resources/samples/lathe*.nc)
     else()
       set(samples ${SOURCE}/resources/samples/pocket.nc ${SOURCE}/resources/samples/drill.nc
                   ${SOURCE}/resources/samples/island.nc)
@@ -39,6 +39,19 @@ foreach(title ${titles})
         list(APPEND samples ${SOURCE}/resources/samples/toolchange.nc)
       endif()
     endif()
+    set(wanted "")
+    foreach(sample ${samples})
+      get_filename_component(name ${sample} NAME)
+      list(APPEND wanted ${name})
+    endforeach()
+    file(GLOB present LIST_DIRECTORIES false "${base}/Documents/Samples/*")
+    foreach(old ${present})
+      get_filename_component(name ${old} NAME)
+      list(FIND wanted ${name} at)
+      if(at EQUAL -1)
+        file(REMOVE ${old})
+      endif()
+    endforeach()
     if(samples)
       file(COPY ${samples} DESTINATION "${base}/Documents/Samples")
     endif()

@@ -122,5 +122,5 @@ bool SoftLimitsTested(EngineRecord* engine)
 double RetractWithinSoftLimit(EngineRecord* engine, int axis, double start, double wanted)
 {
     if (axis < 0 || axis >= 3 || wanted <= start || !SoftLimitsTested(engine)) return wanted;
-    return std::max(start, std::min(wanted, engine->softLimits[axis][1]));
+    return std::min(wanted, engine->softLimits[axis][1]);
 }

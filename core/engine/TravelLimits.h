@@ -26,5 +26,7 @@ void Vec3Difference(double out[3], const double a[3], const double b[3]);
 // Whether the move check at queue time tests the soft limits now (limits on, no override, no tool change).
 bool SoftLimitsTested(EngineRecord* engine);
 // Where a retract of an axis from `start` towards `wanted` (upwards) may end: held at the axis's positive soft
-// limit while the limits are tested, as a limit switch would hold it, but never below the start.
+// limit while the limits are tested, as a limit switch would hold it. It ends below the start only where the start
+// itself lies beyond the limit: a tool change reckons its start with the new tool's length, and a longer tool's
+// start lies that much above a machine that stands at the top of its travel.
 double RetractWithinSoftLimit(EngineRecord* engine, int axis, double start, double wanted);

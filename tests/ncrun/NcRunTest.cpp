@@ -97,8 +97,8 @@ TEST(NcRun, TracesOfSamplesMatchTheirGoldenFiles)
     }
 }
 
-// Three tool changes on the stepper controller with the tool changer on an emulated board: tool 1 into an empty
-// spindle, tool 1 back for tool 2 with the spindle stopped and started again, tool 2 back with no new tool.
+// The tool-change sample on the stepper controller with the tool changer on an emulated board: tool 1 into an
+// empty spindle, then back into its station with no new tool.
 TEST(NcRun, ToolChangesOnTheStepperMatchTheirGoldenFile)
 {
     const Result r = RunTool({"--controller", "stepper", "--homed", "--trace", "--ini", kSamples + "toolchange.ini",
@@ -138,9 +138,8 @@ TEST(NcRun, UnknownCodeStopsWithTheBlocksErrorLineAndColumn)
 //   poll with "Software Limit hit". "At the travel's end" is on the limit or past it by no more than the rapid
 //   covers in one poll (and the clock's jitter), never the distance programmed.
 // - Ticked, the move is refused before it starts, and the machine stays within its limits.
-// A Zormill at the top of its travel that takes tool 2, 0.25 longer than the reference tool, lifts Z past the top
-// either way (the check lets a tool change's moves through): the switch stops it there. A lathe's change by hand
-// lifts nothing; it moves to the line's end point once the tool is in, and past the end that move is as any other.
+// A lathe's change by hand lifts nothing; it moves to the line's end point once the tool is in, and past the end
+// that move is as any other. (A mill's change by hand lifts Z: below.)
 TEST(NcRun, TheSimulatedMachineStopsAtTheEndsOfItsTravelWhetherOrNotItsSoftLimitsAreEnabled)
 {
     const double onePoll = MachineDefaults::kRapidFeed / 60 *
@@ -150,21 +149,20 @@ TEST(NcRun, TheSimulatedMachineStopsAtTheEndsOfItsTravelWhetherOrNotItsSoftLimit
         char axis;
         double end;      // the soft limit, in machine coordinates
         int direction;   // +1: the positive end
-        bool unchecked;  // moves the check before a move lets through
     };
     // Mills: X 0 .. 6, Y and Z -6 .. 0, the machine at X0 Y0 Z0 (which are also its program's coordinates).
     const std::string middle = "G0 X3 Y-3 Z-3\n";
     const std::vector<Case> mill = {
-        {"G0 X20\n", 'X', 6, 1, false},           {"G0 Y-20\n", 'Y', -6, -1, false},
-        {"G0 Z-20\n", 'Z', -6, -1, false},        {middle + "G0 X-20\n", 'X', 0, -1, false},
-        {middle + "G0 X20\n", 'X', 6, 1, false},  {middle + "G0 Y-20\n", 'Y', -6, -1, false},
-        {middle + "G0 Y20\n", 'Y', 0, 1, false},  {middle + "G0 Z-20\n", 'Z', -6, -1, false},
-        {middle + "G0 Z20\n", 'Z', 0, 1, false},  {"G0 Z0\nM6 T2\nG0 X1\n", 'Z', 0, 1, true},
+        {"G0 X20\n", 'X', 6, 1},           {"G0 Y-20\n", 'Y', -6, -1},
+        {"G0 Z-20\n", 'Z', -6, -1},        {middle + "G0 X-20\n", 'X', 0, -1},
+        {middle + "G0 X20\n", 'X', 6, 1},  {middle + "G0 Y-20\n", 'Y', -6, -1},
+        {middle + "G0 Y20\n", 'Y', 0, 1},  {middle + "G0 Z-20\n", 'Z', -6, -1},
+        {middle + "G0 Z20\n", 'Z', 0, 1},
     };
     // Lathes: Z -6 .. 1, X -0.5 .. 3, the machine at Z0 X0 (Z 0.76, X 0.032 in the program).
     const std::vector<Case> lathe = {
-        {"G0 Z20\n", 'Z', 1, 1, false},  {"G0 Z-20\n", 'Z', -6, -1, false},     {"G0 X20\n", 'X', 3, 1, false},
-        {"G0 X-20\n", 'X', -0.5, -1, false}, {"M6 T2 X20\n", 'X', 3, 1, false},
+        {"G0 Z20\n", 'Z', 1, 1},  {"G0 Z-20\n", 'Z', -6, -1},     {"G0 X20\n", 'X', 3, 1},
+        {"G0 X-20\n", 'X', -0.5, -1}, {"M6 T2 X20\n", 'X', 3, 1},
     };
     const std::vector<std::pair<const char*, const std::vector<Case>*>> machines = {
         {"zormill", &mill}, {"kavmill", &mill}, {"pelrouter", &mill}, {"zorlathe", &lathe}, {"kavlathe", &lathe},
@@ -188,7 +186,7 @@ TEST(NcRun, TheSimulatedMachineStopsAtTheEndsOfItsTravelWhetherOrNotItsSoftLimit
                 const Result r = RunTool({"--config", config, "--ini", ini, program});
                 EXPECT_EQ(r.status, 1);
                 const double past = c.direction * (machineAt(r.out, c.axis) - c.end);
-                if (ticked && !c.unchecked) {
+                if (ticked) {
                     const std::vector<std::string> stop = Lines(r.out, "stop:");
                     ASSERT_EQ(stop.size(), 1u) << r.out;
                     EXPECT_EQ(stop[0].rfind("stop: 28 Motion Exceeds Soft Limits!", 0), 0u) << r.out;
@@ -203,6 +201,39 @@ TEST(NcRun, TheSimulatedMachineStopsAtTheEndsOfItsTravelWhetherOrNotItsSoftLimit
             }
         fs::remove(ini);
     }
+}
+
+// A Zormill at the top of its travel takes tool 2, 0.25 longer than the reference tool, by hand: the change is
+// reckoned from 0.25 above the top. With the soft limits ticked its retract is held at the top and the run goes on
+// to its end within the travel (it once stopped with "Software Limit hit", Z beyond the top); unticked, nothing
+// holds the retract and the limit switch at the top stops it there.
+TEST(NcRun, AToolChangeToALongerToolAtTheTopOfTheTravelStaysWithinIt)
+{
+    const double onePoll = MachineDefaults::kRapidFeed / 60 *
+                           std::chrono::duration<double>(MachinePoll::kPeriod + std::chrono::milliseconds(5)).count();
+    const std::string program = ScratchFile("long-tool.nc", "G20 G90\nG0 Z0\nM6 T2\nG0 X1\nM30\n");
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked ? "ticked" : "unticked");
+        const std::string ini = ScratchFile("long-tool.ini", std::string("[Settings]\nFlags=") + (ticked ? "4" : "0") +
+                                                                 "\n[Tools]\nToolCount=21\n[Tool02]\nType=4\n"
+                                                                 "Desc=1/8 Drill\nDiam=0.125\nHeight=0.25\n");
+        const Result r = RunTool({"--config", "zormill", "--ini", ini, program});
+        if (ticked) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_EQ(Lines(r.out, "box:"), (std::vector<std::string>{"box: Normal Program Stop"}));
+            EXPECT_EQ(Lines(r.out, "machine:"), (std::vector<std::string>{"machine: X1.0000 Y0.0000 Z-0.1250"}));
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(Lines(r.out, "stop:"), (std::vector<std::string>{"stop: 4 Software Limit hit"})) << r.out;
+            const std::vector<std::string> machine = Lines(r.out, "machine:");
+            ASSERT_EQ(machine.size(), 1u) << r.out;
+            const double z = std::stod(machine[0].substr(machine[0].find(" Z") + 2));
+            EXPECT_GE(z, 0) << r.out;
+            EXPECT_LE(z, onePoll) << r.out;
+        }
+        fs::remove(ini);
+    }
+    fs::remove(program);
 }
 
 TEST(NcRun, BothMachinesFollowArcsWhateverTheSettingsClaim)

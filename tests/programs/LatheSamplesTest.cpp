@@ -1,31 +1,37 @@
 // The lathe programs as installed, started by a new user on the build tree's installation under a virtual X
-// server: their own samples, opened from the user's samples folder, run in simulation to "Normal Program Stop"
-// where they were programmed to end, with nobody answering anything but the run's own start and stop; the editor
-// and Machine Info then show the line the program ended on.
+// server (each lathe in a process of its own: one test per program): every program in the user's samples folder,
+// opened in turn, verified (F6) to "Normal Program Stop" with the profile worked out by hand from the program in
+// the verification window, then run in simulation to "Normal Program Stop" where it was programmed to end. Nobody
+// answers anything but the run's own start and stop, and the tool changes by hand of the turret sample: a lathe
+// without its turret, and every verification, asks for each tool on the message bar, answered with F5 as the
+// operator answers it once the tool is in. The editor and Machine Info then show the line the run ended on. (That
+// the 3D cell turns each sample as the verification draws it is LatheCellCutTest's.)
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMdiArea>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/ControlProgramMain.h"
 #include "core/context/MachineContext.h"
-#include "core/controllers/SimClock.h"
-#include "core/controllers/TestController.h"
 #include "core/controllers/SimClock.h"
 #include "core/controllers/TestController.h"
 #include "core/machine/CControl.h"
 #include "core/run/RunControl.h"
 #include "core/run/RuntimeEstimate.h"
 #include "core/testing/RecordingOperator.h"
+#include "shell/app/CDlgMsg.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
 #include "shell/app/ShellOperator.h"
@@ -37,7 +43,10 @@
 #include "platform/Clock.h"
 #include "tests/programs/FastClock.h"
 #include "tests/programs/FirstStartFixture.h"
+#include "tests/support/TurnProfile.h"
 #include "tests/support/XDisplayApp.h"
+#include "verify/turning/ui/CTurnVerifyFrame.h"
+#include "verify/turning/ui/CTurnVerifyView.h"
 
 namespace {
 
@@ -67,15 +76,33 @@ protected:
         FirstStartFixture::TearDown();
     }
 
+    // The command given, then the run or verification served until it ends: each prompt it waits on is kept and
+    // answered with F5 (Run/Continue).
+    bool RunToTheEnd(CMainFrame* frame, int command, std::vector<std::string>& prompts)
+    {
+        prompts.clear();
+        if (!RunCommand(command)) return false;
+        CDlgMsg* bar = frame->MessageBar();
+        return PumpUntil(
+            [&] {
+                if (bar->PauseShown()) {
+                    prompts.push_back(bar->MessageButton()->Shown().toStdString());
+                    RunCommand(cmd::RunContinue);
+                }
+                return !IsRunInProgress() && !DocumentInUse();
+            },
+            120000);
+    }
+
     FastClock fast_{20};
 };
 
-TEST_P(LatheSamples, RunToTheirEndFromAFirstStart)
+TEST_P(LatheSamples, EveryInstalledSampleVerifiesAndRunsToItsEndFromAFirstStart)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram(GetParam()));
     CMainFrame* frame = app_->MainFrame();
     frame->runStartAnswer = [](RunStartChoice&) { return true; };
-    std::vector<std::string> boxes;
+    std::vector<std::string> boxes, prompts;
     std::function<void()> onBox;
     SetOperator(app_->Operator());
     app_->Operator()->SetMessageBoxAnswerer([&boxes, &onBox](const MessageBoxRequest& box) {
@@ -101,32 +128,81 @@ TEST_P(LatheSamples, RunToTheirEndFromAFirstStart)
 
     const struct {
         const char* file;
-        double z, x;   // where the program ends, in program coordinates
-    } samples[] = {{"lathe-turn.nc", 0.5, 1.5}, {"lathe-arcs.nc", 0.5, 1.5}, {"lathe-thread.nc", 0.5, 1.5},
-                   {"lathe-drill.nc", 0.5, 1.0}};
+        double z, x;                       // where the program ends, in program coordinates
+        std::vector<std::string> prompts;  // the tools it asks for, verified and run
+    } samples[] = {{"lathe-arcs.nc", 0.5, 1.5, {}},
+                   {"lathe-drill.nc", 0.5, 1.0, {}},
+                   {"lathe-thread.nc", 0.5, 1.5, {}},
+                   {"lathe-turn.nc", 0.5, 1.5, {}},
+                   {"lathe-turret.nc", 0.3, 1.2,
+                    {"Insert Tool 2 now - Press F5 to Continue", "Insert Tool 3 now - Press F5 to Continue",
+                     "Insert Tool 1 now - Press F5 to Continue"}}};
+
+    // The folder holds these programs and nothing else.
+    std::vector<std::string> installed, listed;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(app_->DocumentsFolder() / "Samples"))
+        installed.push_back(entry.path().filename().string());
+    std::sort(installed.begin(), installed.end());
+    for (const auto& sample : samples) listed.push_back(sample.file);
+    ASSERT_EQ(installed, listed);
+
     for (const auto& sample : samples) {
         SCOPED_TRACE(sample.file);
         const auto path = app_->DocumentsFolder() / "Samples" / sample.file;
-        ASSERT_TRUE(std::filesystem::exists(path)) << path;
         CMDIOwnerDrawChildWnd* window = frame->OpenDocumentFile(path);
         ASSERT_NE(window, nullptr);
         frame->Client()->setActiveSubWindow(window);
+
+        // Verify: it ends normally, and the window shows the profile the program turns in a first start's stock.
+        boxes.clear();
+        QElapsedTimer took;
+        took.start();
+        ASSERT_TRUE(RunToTheEnd(frame, cmd::Verify, prompts));
+        auto* bar = dynamic_cast<CTurnVerifyFrame*>(frame->DockingBar(CMainFrame::Docking::Verify));
+        ASSERT_NE(bar, nullptr);
+        CTurnVerifyView* view = bar->View();
+        ASSERT_NE(view, nullptr);
+        TurnPlayback& playback = view->Playback();
+        ASSERT_TRUE(PumpUntil([&playback] { return !playback.RestartQueued() && !playback.Replaying(); }, 60000));
+        EXPECT_EQ(boxes, std::vector<std::string>{"Normal Program Stop"});
+        EXPECT_EQ(prompts, sample.prompts);
+        QCoreApplication::processEvents();
+        const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const TurnProfile profile(
+            [&picture](int x, int y) {
+                if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return ColourRef{0xFFFFFFFF};
+                const QRgb p = picture.pixel(x, y);
+                return static_cast<ColourRef>(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16));
+            },
+            picture.width(), picture.height(), playback.Player()->Settings(), TurnColours::stock.load());
+        double width = 0;
+        playback.Player()->Viewport()->GetSize(&width, nullptr);
+        const double tolerance = 3 * width / picture.width();
+        int checked = 0;
+        for (const TurnSampleProfile& hand : TurnSampleProfiles()) {
+            if (std::string(hand.program) != sample.file) continue;
+            for (const TurnSampleCheck& check : hand.checks) {
+                std::string text;
+                RadiusRuns runs = profile.Runs(check.z, -1);
+                if (check.first && runs.size() > 1) runs.resize(1);
+                EXPECT_TRUE(TurnProfile::Match(runs, check.runs, tolerance, text)) << "at Z" << check.z << ": " << text;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 0) << "a profile worked out by hand for the sample";
+        std::fprintf(stderr, "%s verified in %.1f s\n", sample.file, took.elapsed() / 1000.0);
+
+        // Run: it ends normally where the program ends, having asked for the same tools.
         boxes.clear();
         std::pair<int, std::string> atTheBox;
         onBox = [&] { atTheBox = shown(window->Document(), true); };
-        frame->Commands().UpdateAll();
-        std::fprintf(stderr, "speed %d override %g\n", GetSimClock().Speed(), context->feedOverride.load());
-        ASSERT_TRUE(frame->Commands().Execute(cmd::RunContinue));
-        QCoreApplication::processEvents();
-        std::fprintf(stderr, "speed %d override %g\n", GetSimClock().Speed(), context->feedOverride.load());
-        QElapsedTimer took;
-        took.start();
-        ASSERT_TRUE(PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }, 120000));
-        std::fprintf(stderr, "%s ran %.1f s\n", sample.file, took.elapsed() / 1000.0);
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes.back(), "Normal Program Stop");
-        EXPECT_EQ(boxes.size(), 1u) << "nothing else was asked";
+        took.restart();
+        ASSERT_TRUE(RunToTheEnd(frame, cmd::RunContinue, prompts));
         onBox = nullptr;
+        std::fprintf(stderr, "%s ran %.1f s\n", sample.file, took.elapsed() / 1000.0);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Normal Program Stop"}) << "nothing else was asked";
+        EXPECT_EQ(prompts, sample.prompts);
         // The editor and Machine Info show the program's end code, with the stop text and after it.
         std::string endCode;
         const int end = EndLine(path, endCode);

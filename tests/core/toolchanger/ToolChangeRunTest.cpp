@@ -303,6 +303,38 @@ TEST(ToolChangeRunTable, WithoutTheToolChangerATWordSelectsTheToolAtOnce)
     EXPECT_EQ(rig.ErrorText(), "Invalid 'T' Code");
 }
 
+// A new machine in simulation without the changer: not homed, at the top of its travel with the reference tool,
+// the soft limits on. A change to a tool longer than the reference tool is reckoned from a start that much higher,
+// above the top; the retract still ends at the top and the change is made by hand, where it once stopped with
+// "Software Limit hit" and the machine 0.375 beyond the top. The same for a tool of the reference tool's length.
+TEST(ToolChangeRunTable, ByHandAtTheTopOfTheTravelALongerToolStaysWithinIt)
+{
+    for (const double longer : {0.5, 0.0}) {
+        SCOPED_TRACE(longer);
+        AtcRunRig rig(false);
+        rig.Ini("[Settings]\nCapabilities=3\n");  // the mill without its changer
+        static double height = 0;
+        height = longer;
+        GetContextExtensions().toolHeight = [](int n) { return n == 1 ? height : 0.0; };
+        ASSERT_EQ(rig.SetUp(true), 1);
+        ASSERT_EQ(IsAtcActive(), 0);
+        SetMachineFlags(&rig.context, kFlagHomed, 0);
+        SetMachineFlags(&rig.context, kFlagSoftLimits, 1);
+        for (std::size_t i = 0; i < 3; ++i) {
+            rig.context.axes[i].softLimitNeg = -10;
+            rig.context.axes[i].softLimitPos = 0;
+            rig.context.axes[i].position = 0;
+            rig.Fixture().machinePosition[i] = 0;
+        }
+        rig.context.currentTool = 0;
+        EXPECT_EQ(rig.Run("M6 T1\nG0 X-1\n"), 1) << rig.ErrorText();
+        const Trace moves = rig.Started("rapid");
+        EXPECT_EQ(moves, (Trace{"rapid Z-0.125", "rapid X-1"}));
+        EXPECT_EQ(rig.Started("message"), (Trace{"message \\bInsert Tool 1 now"}));
+        EXPECT_EQ(rig.context.currentTool.load(), 1);
+    }
+}
+
 TEST(ToolChangeRunTable, AnM6BeforeTheStartLineIsDoneAtTheStartLine)
 {
     AtcRunRig rig;
