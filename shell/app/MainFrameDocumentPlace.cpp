@@ -6,7 +6,7 @@
 // was active, at a size that can be worked in; it is kept inside the client area and clear of the 3D window's title
 // and tool bar. Then it is moved the least it takes to bring its title out from under what stands over the client
 // area (the floating windows: verification window, panel, jog bar; the logo). A program window reopened at a start
-// keeps its place, unless that place is over the 3D window or too small to work in: then it moves into the room.
+// takes the place and the stacking it had at exit.
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -181,36 +181,6 @@ void CMainFrame::MakeRoomForPrograms()
     placing_ = wasPlacing;
 }
 
-void CMainFrame::KeepDocumentsInRoom()
-{
-    if (const QRect room = ProgramRoom(); !room.isNull()) {
-        const bool wasPlacing = placing_;
-        placing_ = true;
-        const QRect cell = graphicFrame_->geometry();
-        const auto stays = [&](const QRect& at) {
-            return !at.intersects(cell) && at.width() >= std::min(kWorkableWidth, room.width()) &&
-                   at.height() >= std::min(kLeastHeight, room.height());
-        };
-        QList<CMDIOwnerDrawChildWnd*> moving;
-        int inRoom = 0;
-        for (CMDIOwnerDrawChildWnd* document : DocumentFrames()) {
-            if (!document->isVisible() || document->isMaximized() || document->isMinimized()) continue;
-            if (!stays(document->geometry()))
-                moving.append(document);
-            else if (room.contains(document->geometry()))
-                ++inRoom;
-        }
-        // Each one title below the one before it (those in the room first), as long as a few lines stay in view.
-        for (CMDIOwnerDrawChildWnd* document : moving) {
-            QRect place = room.adjusted(0, inRoom++ * TitleStep(document), 0, 0);
-            if (place.height() < kLeastHeight) place = room;
-            document->setGeometry(place);
-        }
-        placing_ = wasPlacing;
-    }
-    KeepDocumentsOffCellToolBar();
-}
-
 void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDrawChildWnd* previous)
 {
     const bool wasPlacing = placing_;
@@ -228,9 +198,13 @@ void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDr
     QRect place;
     if (!room.isNull()) {
         place = room;
-        if (shownBefore && room.contains(previous->geometry())) {
-            const QRect below = previous->geometry().adjusted(0, step, 0, 0);
-            if (below.height() >= kLeastHeight) place = below;
+        // Below the title of the one opened before, where that title stands in the room (the room may have shrunk by
+        // a few pixels since, under a floating bar's frame: the title stays in view all the same).
+        const QRect title = shownBefore ? QRect(previous->geometry().topLeft(), QSize(previous->width(), step)) : QRect();
+        if (!title.isNull() && title.top() >= room.top() && title.bottom() <= room.bottom() &&
+            title.intersected(room).width() * 2 >= title.width()) {
+            const QRect below = previous->geometry().adjusted(0, step, 0, 0).intersected(room);
+            if (below.height() >= kLeastHeight && below.width() >= std::min(kWorkableWidth, room.width())) place = below;
         }
     } else {
         if (screenType_ >= kPreparationScreen && screenType_ <= kRunScreen) place = layoutPlace(screenType_);

@@ -116,6 +116,8 @@ void CMainFrame::SetScreen(int type)
     if (CMDIOwnerDrawChildWnd* document = ActiveDocumentFrame(); placed.documentFrame.placed && document) {
         PlaceActiveDocument(document, ToQRect(placed.documentFrame.rect));
         document->show();
+    } else if (placed.graphicFrame.placed) {
+        CellInFront();
     }
     if (placed.logo.placed) {
         const QRect logo = ToQRect(placed.logo.rect);
@@ -126,6 +128,15 @@ void CMainFrame::SetScreen(int type)
         logo_->repaint();
     }
     screenType_ = type;
+}
+
+void CMainFrame::CellInFront()
+{
+    // The 3D window takes the program windows' room too: they stand out of sight behind it (its window in front is the
+    // active one).
+    if (!graphicFrame_ || !graphicFrame_->isVisible()) return;
+    graphicFrame_->raise();
+    if (client_->activeSubWindow() != graphicFrame_) client_->setActiveSubWindow(graphicFrame_);
 }
 
 std::vector<std::pair<CMainFrame::Docking, QRect>> CMainFrame::PlannedBars(int type) const
@@ -218,13 +229,12 @@ void CMainFrame::ShowAfterStart()
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != app_.CommandLine().alwaysOnTop)
         setWindowFlag(Qt::WindowStaysOnTopHint, app_.CommandLine().alwaysOnTop);
     show();
+    // The program and 3D windows stand where and as they were left, stacked as they were (the one in front active);
+    // the verification bar kept from the last run stands where it was left too (the user's place stays there later
+    // on, the program's own follows the other bars).
+    RestoreStacking();
     SettleFloatingBars(100);
-    // A verification bar kept from the last run: the user's place stays, the program's own follows the bars.
     NoteLatheVerifyOwner();
-    KeepLatheVerifyClear();
-    // The 3D window takes its place once the main window is up; the program windows opened again then keep to
-    // their room beside it and off its tool bar.
-    QTimer::singleShot(0, this, [this] { KeepDocumentsInRoom(); });
 }
 
 void CMainFrame::SettleFloatingBars(int triesLeft)
@@ -261,4 +271,6 @@ void CMainFrame::SettleFloatingBars(int triesLeft)
     }
     firstFrame_ = QRect();
     settling_ = false;
+    // Framed and in place, the floating bars are stacked as they were left.
+    RaiseFloatingBars();
 }
