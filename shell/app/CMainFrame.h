@@ -166,6 +166,8 @@ public:
     // behind the 3D window); the floating bars, once framed, from the back to the front
     // ("WindowSettings"/"FloatWindowOrder": their "FloatWindow" names).
     void RestoreStacking();
+    // The window in front in the client area (shown, not minimised) becomes the active one.
+    void ActivateFrontWindow();
     void RaiseFloatingBars();
     std::string FloatingOrderText() const;
     static std::vector<Docking> FloatingOrder(const std::string& text);

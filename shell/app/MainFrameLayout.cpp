@@ -64,7 +64,11 @@ void CMainFrame::ClearScreen(int type, const std::vector<Docking>& placedNext)
     screenType_ = type;
     if (graphicFrame_) {
         Restore(graphicFrame_);
+        // Hidden while active, it hands the activation on to the window in front of those left (a program screen shows
+        // them without it: the one in front is the one worked in).
+        const bool wasActive = client_->activeSubWindow() == graphicFrame_;
         graphicFrame_->hide();
+        if (wasActive) ActivateFrontWindow();
     }
     Restore(ActiveDocumentFrame());
     // The bars the layouts place float, out of sight until placed. The position window, which no layout

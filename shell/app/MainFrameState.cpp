@@ -257,11 +257,16 @@ void CMainFrame::RestoreStacking()
             if (frame && n >= behindCell) frame->raise();
     }
     reopened_.clear();
+    ActivateFrontWindow();
+}
+
+void CMainFrame::ActivateFrontWindow()
+{
     const QList<QMdiSubWindow*> stack = client_->subWindowList(QMdiArea::StackingOrder);
     for (auto it = stack.rbegin(); it != stack.rend(); ++it)
         if ((*it)->isVisible() && !(*it)->isMinimized()) {
             if (client_->activeSubWindow() != *it) client_->setActiveSubWindow(*it);
-            break;
+            return;
         }
 }
 
