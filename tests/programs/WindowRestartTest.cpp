@@ -612,7 +612,7 @@ protected:
                       << Regions(wanted.front(), now);
         if (const char* folder = std::getenv("WKAV_SCREENSHOTS")) {
             std::filesystem::create_directories(folder);
-            const std::string stem = std::string(folder) + "/restart-" + File() + "-" + state;
+            const std::string stem = std::string(folder) + "/restart-" + File() + "-" + FileWord(state);
             wanted.front().save(QString::fromStdString(stem + "-left.png"));
             now.save(QString::fromStdString(stem + "-back.png"));
         }
@@ -649,10 +649,16 @@ protected:
         Pictures pictures;
         Inside inside;
     };
-    Left LookBeforeExit() const { return {PlacesNow(), BarStacking(), Look(), {}}; }
+    Left LookBeforeExit(const std::string& state) const
+    {
+        Left left{PlacesNow(), BarStacking(), Look(), {}};
+        Shoot(state + "-left");
+        return left;
+    }
     // After a start: the windows as they were left.
     void ExpectBack(const Left& left, const std::string& state) const
     {
+        Shoot(state + "-back");
         EXPECT_EQ(Differences(left.places, PlacesNow()), "") << state;
         EXPECT_EQ(BarStacking(), left.bars) << state << ": the floating bars stacked as they were left";
         ExpectPictureBack(left.pictures, left.inside, state);
@@ -667,7 +673,7 @@ protected:
     // exit after it without a change that keeps it as it was left; then a start for what comes next.
     void LeaveAndComeBack(const std::string& state)
     {
-        Left left = LookBeforeExit();
+        Left left = LookBeforeExit(state);
         ASSERT_NO_FATAL_FAILURE(Exit());
         left.inside = ReadInside();
         ExpectNoneOverCell(left.inside, state);
@@ -677,6 +683,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Start());
     }
 
+    // A state's words as a part of a file name.
+    static std::string FileWord(std::string state)
+    {
+        std::replace(state.begin(), state.end(), ' ', '-');
+        return state;
+    }
     void Shoot(const std::string& state) const
     {
         const char* folder = std::getenv("WKAV_SCREENSHOTS");
@@ -684,7 +696,8 @@ protected:
         std::filesystem::create_directories(folder);
         const ScreenRect screen = x_.Screen();
         const std::string name = "restart-" + File() + "-" + std::to_string(screen.width) + "x" +
-                                 std::to_string(screen.height) + (x_.Managed() ? "" : "-nowm") + "-" + state + ".png";
+                                 std::to_string(screen.height) + (x_.Managed() ? "" : "-nowm") + "-" + FileWord(state) +
+                                 ".png";
         EXPECT_TRUE(x_.SavePicture(std::filesystem::path(folder) / name));
     }
 
@@ -733,7 +746,7 @@ TEST_P(WindowRestart, EveryWindowComesBackAsItWasLeftOverRealRestarts)
     if (x_.Managed()) {
         ASSERT_NO_FATAL_FAILURE(DragABar());
     }
-    Left left = LookBeforeExit();
+    Left left = LookBeforeExit("after the switch");
     ASSERT_NO_FATAL_FAILURE(Exit());
     left.inside = ReadInside();
     ExpectNoneOverCell(left.inside, "after the switch");
@@ -754,7 +767,7 @@ TEST_P(WindowRestart, EveryWindowComesBackAsItWasLeftOverRealRestarts)
     // 4. The Run screen, a workspace saved (with the window state) and opened: the program comes back as it was.
     ASSERT_NO_FATAL_FAILURE(ChooseScreen("r"));
     ExpectApart(PlacesNow(), "the Run screen");
-    left = LookBeforeExit();
+    left = LookBeforeExit("the Run screen");
     ASSERT_NO_FATAL_FAILURE(SaveAndOpenWorkspace([&] { left.inside = ReadInside(); }));
     ExpectNoneOverCell(left.inside, "the Run screen");
     if (GetParam().changer != Changer::None) ExpectChangerBarClear(left.places, ReadChangerBar(), "the Run screen");
@@ -782,7 +795,7 @@ TEST_P(WindowRestart, EveryWindowComesBackAsItWasLeftOverRealRestarts)
                 << "the jog pad dragged in front of the Verify bar";
         }
     }
-    left = LookBeforeExit();
+    left = LookBeforeExit("the Preparation screen");
     ASSERT_NO_FATAL_FAILURE(Exit());
     left.inside = ReadInside();
     ExpectNoneOverCell(left.inside, "the Preparation screen");
