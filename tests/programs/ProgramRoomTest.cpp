@@ -344,6 +344,15 @@ TEST_P(ProgramRoom, ProgramWindowsLandInTheirRoomAndComeBackThereInANewProcess)
         ASSERT_NO_FATAL_FAILURE(Run(cmd::RunEditScreen));
         ASSERT_NO_FATAL_FAILURE(ShowVerifyAgain("the Verify bar shown with the turret on"));
         Shoot("verify-shown");
+        // In the Preparation screen, where the 3D window fills the room, the Verify bar shown stands in a column beside
+        // it: a new program then brings the 3D window back to its place beside the program windows' room, the bar
+        // under the program window, and lands in that room, not over the 3D window.
+        ASSERT_NO_FATAL_FAILURE(Run(cmd::PreparationScreen));
+        ASSERT_NO_FATAL_FAILURE(Run(cmd::ViewVerify));
+        ExpectVerifyInRoom();
+        ExpectInRoom(NewWithTheMenu(), "File > New with the Verify bar shown in the Preparation screen");
+        ExpectVerifyInRoom();
+        Shoot("verify-shown-preparation-open");
     }
     CMDIOwnerDrawChildWnd* opened = OpenWithTheMenu("opened.nc");
     ExpectInRoom(opened, "File > Open in Run And Edit");
