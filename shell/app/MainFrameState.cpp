@@ -248,13 +248,20 @@ void CMainFrame::RaiseFloatingBars()
 void CMainFrame::RestoreStacking()
 {
     // The programs opened again stand in front of the 3D window (made first) in the order they were kept; the 3D window
-    // goes in front of those kept behind it. The window in front is the active one, as it was at exit.
+    // goes in front of those kept behind it. A program the command line named comes in front of them all. The window in
+    // front is the active one, as it was at exit.
     AppProfile* profile = app_.Profile();
     const int behindCell = profile ? profile->GetProfileInt("WindowSettings", "GraphicWindowOrder", -1) : -1;
-    if (graphicFrame_ && behindCell >= 0) {
+    if (graphicFrame_ && behindCell >= 0 && !reopened_.empty()) {
         graphicFrame_->raise();
         for (const auto& [n, frame] : reopened_)
             if (frame && n >= behindCell) frame->raise();
+        const auto reopened = [this](const CMDIOwnerDrawChildWnd* document) {
+            return std::any_of(reopened_.begin(), reopened_.end(),
+                               [document](const auto& kept) { return kept.second == document; });
+        };
+        for (CMDIOwnerDrawChildWnd* document : DocumentFrames())
+            if (!reopened(document)) document->raise();
     }
     reopened_.clear();
     ActivateFrontWindow();
