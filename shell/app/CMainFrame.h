@@ -148,8 +148,9 @@ public:
     bool CellBesidePrograms() const;
     // The Run And Edit screen's places of the program window and the 3D window (client-area coordinates).
     std::pair<QRect, QRect> RunAndEditPlaces() const;
-    // A program window opens while the 3D window takes the program windows' room: the 3D window makes room (the
-    // Preparation and Run screens become the Run And Edit screen).
+    // A program window opens while the 3D window (or a floating bar beside it) leaves no program windows' room: the 3D
+    // window makes room (the Preparation and Run screens become the Run And Edit screen; on a screen of the user's own
+    // the 3D window goes back to its place of that screen, and the lathes' Verify bar under the program window).
     void MakeRoomForPrograms();
 
     // The window state kept between runs in the program INI: saved at exit, restored at start (the
@@ -166,11 +167,13 @@ public:
     // behind the 3D window); the floating bars, once framed, from the back to the front
     // ("WindowSettings"/"FloatWindowOrder": their "FloatWindow" names).
     void RestoreStacking();
-    // The window in front in the client area (shown, not minimised) becomes the active one.
-    void ActivateFrontWindow();
     void RaiseFloatingBars();
+    // The shown floating bars' "FloatWindow" names from the back to the front, and the bars such a text names (each
+    // once; unknown names passed over).
     std::string FloatingOrderText() const;
     static std::vector<Docking> FloatingOrder(const std::string& text);
+    // The window in front in the client area (shown, not minimised) becomes the active one.
+    void ActivateFrontWindow();
 
     // FramePrompts: the status bar's message pane shows a prompt and gives the idle one back.
     void ShowPrompt(const QString& text) override;
