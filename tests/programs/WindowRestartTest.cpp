@@ -799,6 +799,14 @@ TEST_P(WindowRestart, EveryWindowComesBackAsItWasLeftOverRealRestarts)
     ASSERT_NO_FATAL_FAILURE(Exit());
     left.inside = ReadInside();
     ExpectNoneOverCell(left.inside, "the Preparation screen");
+    // The Verify bar where the program puts it (not dragged: there is no title bar without a window manager) leaves the
+    // 3D window its room.
+    if (Lathe() && !x_.Managed() && left.inside.cell && left.places.count(kVerify)) {
+        const ScreenRect cell{client_.x + left.inside.cell->x, client_.y + left.inside.cell->y, left.inside.cell->width,
+                              left.inside.cell->height};
+        EXPECT_FALSE(left.places.at(kVerify).frame.Intersects(cell))
+            << "the Verify bar at " << left.places.at(kVerify).Text() << " over the 3D window at " << Text(cell);
+    }
     ASSERT_NO_FATAL_FAILURE(Start());
     ExpectBack(left, "after the last restart");
     if (!Lathe()) {
