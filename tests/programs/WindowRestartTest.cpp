@@ -368,17 +368,18 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TakeRestarted());
     }
 
-    // A bar dragged by its title bar as a user drags it: the lathes' verification bar (shown from the View menu) to the
-    // left, the mills' Machine Info up.
+    // A bar dragged by its title bar as a user drags it: the Kavlathe's verification bar (shown from the View menu) to
+    // the left, Machine Info up on the other programs (the Zorlathe's verification bar stays where the program puts it).
     void DragABar()
     {
-        const char* name = Lathe() ? kVerify : kInfo;
-        if (Lathe()) {
+        verifyDragged_ = File() == "kavlathe";
+        const char* name = verifyDragged_ ? kVerify : kInfo;
+        if (verifyDragged_) {
             ASSERT_NO_FATAL_FAILURE(Command({"alt+v", "v"}, [this] { return PlacesNow().count(kVerify) > 0; }));
             ASSERT_NO_FATAL_FAILURE(WaitForStart());
         }
         const Place before = PlacesNow().at(name);
-        const int dx = Lathe() ? -240 : 0, dy = Lathe() ? 0 : -60;
+        const int dx = verifyDragged_ ? -240 : 0, dy = verifyDragged_ ? 0 : -60;
         const int x = before.frame.x + before.frame.width / 2, y = before.frame.y + before.top / 2;
         x_.Drag(x, y, x + dx, y + dy);
         ASSERT_NO_FATAL_FAILURE(WaitForStart());
@@ -705,6 +706,7 @@ protected:
     std::optional<ProgramUser> user_;
     pid_t pid_ = 0;
     Places first_;       // the first start's windows
+    bool verifyDragged_ = false;  // the user dragged the lathe's Verify bar to a place of his own
     LayoutRect client_;  // the client area the first start laid its windows out in (on the screen)
 };
 
@@ -739,8 +741,8 @@ TEST_P(WindowRestart, EveryWindowComesBackAsItWasLeftOverRealRestarts)
     ASSERT_NO_FATAL_FAILURE(SwitchChanger());
     const Places switched = PlacesNow();
 
-    // 3. A bar dragged by its title bar to a place of the user's own (the lathes' verification bar, which their
-    // layouts do not place, shown from the View menu first; the mills' Machine Info), File > Exit and a start: it
+    // 3. A bar dragged by its title bar to a place of the user's own (the Kavlathe's verification bar, which the lathes'
+    // layouts do not place, shown from the View menu first; Machine Info on the others), File > Exit and a start: it
     // stands where he put it, and the inside of the main window as the switch left it. The exit writes where the tool
     // changer's bar stood since the switch. (Without a window manager there is no title bar to drag.)
     if (x_.Managed()) {
@@ -799,9 +801,8 @@ TEST_P(WindowRestart, EveryWindowComesBackAsItWasLeftOverRealRestarts)
     ASSERT_NO_FATAL_FAILURE(Exit());
     left.inside = ReadInside();
     ExpectNoneOverCell(left.inside, "the Preparation screen");
-    // The Verify bar where the program puts it (not dragged: there is no title bar without a window manager) leaves the
-    // 3D window its room.
-    if (Lathe() && !x_.Managed() && left.inside.cell && left.places.count(kVerify)) {
+    // The Verify bar where the program puts it (where the user did not drag it) leaves the 3D window its room.
+    if (Lathe() && !verifyDragged_ && left.inside.cell && left.places.count(kVerify)) {
         const ScreenRect cell{client_.x + left.inside.cell->x, client_.y + left.inside.cell->y, left.inside.cell->width,
                               left.inside.cell->height};
         EXPECT_FALSE(left.places.at(kVerify).frame.Intersects(cell))
