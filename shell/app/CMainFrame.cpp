@@ -539,12 +539,17 @@ CMDIOwnerDrawChildWnd* CMainFrame::AdoptDocumentFrame(CMDIOwnerDrawChildWnd* fra
     connect(frame, &CMDIOwnerDrawChildWnd::savedAs, this,
             [this](const QString& path) { recentFiles_->Add(path.toStdString()); });
     CMDIOwnerDrawChildWnd* previous = ActiveDocumentFrame();
+    // In front, where it can be seen: its place worked out by the frame is no move of the user's, and its activations
+    // while it opens (their count depends on how often the window system moved it meanwhile) lay no screen out over
+    // the place it was given.
+    const bool wasPlacing = placing_;
+    placing_ = true;
     client_->addSubWindow(frame);
     frame->show();
-    // In front, where it can be seen: its place worked out by the frame is no move of the user's.
     PlaceNewDocumentFrame(frame, previous);
     client_->setActiveSubWindow(frame);
     frame->raise();
+    placing_ = wasPlacing;
     return frame;
 }
 

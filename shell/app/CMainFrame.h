@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,8 @@ public:
     // the program windows restored), and the layout itself ("&Preparation Screen" 0 ... "&Graphic Screen" 4).
     void ClearScreen(int type, const std::vector<Docking>& placedNext = {});
     void SetScreen(int type);
+    // A layout's 3D window that fills the program windows' room stands in front of them, active.
+    void CellInFront();
     // The tool changer's or turret's bar takes its room from the client area: while a screen of the Window menu is in
     // force it is laid out again whenever the bar shows or hides (at the start, the screen the program left with, when
     // the bar shows for the first time since the changer was switched on; a bar the window state brings back stood in
@@ -136,9 +139,6 @@ public:
     void NoteLatheVerifyOwner();
     // A floating bar's frame (shown, or as it shows next); none for a docked or hidden one.
     std::optional<QRect> FloatingOuter(Docking which) const;
-    // The program windows opened again at a start keep off the 3D window's tool bar: one over it moves down to
-    // just below it.
-    void KeepDocumentsOffCellToolBar();
     // The program windows' room beside the 3D window (client-area coordinates): the Run And Edit screen's place of the
     // program window, or where the user moved the 3D window the largest part of the program windows' area beside it,
     // less what a floating bar shown there takes. Empty while the 3D window is hidden, maximised or minimised, or
@@ -148,12 +148,10 @@ public:
     bool CellBesidePrograms() const;
     // The Run And Edit screen's places of the program window and the 3D window (client-area coordinates).
     std::pair<QRect, QRect> RunAndEditPlaces() const;
-    // A program window opens while the 3D window takes the program windows' room: the 3D window makes room (the
-    // Preparation and Run screens become the Run And Edit screen).
+    // A program window opens while the 3D window (or a floating bar beside it) leaves no program windows' room: the 3D
+    // window makes room (the Preparation and Run screens become the Run And Edit screen; on a screen of the user's own
+    // the 3D window goes back to its place of that screen, and the lathes' Verify bar under the program window).
     void MakeRoomForPrograms();
-    // At a start: a program window put back over the 3D window, or too small to work in (a cascade's), moves into the
-    // program windows' room; then none stays over the 3D window's tool bar.
-    void KeepDocumentsInRoom();
 
     // The window state kept between runs in the program INI: saved at exit, restored at start (the
     // default layout on a first start).
@@ -164,6 +162,18 @@ public:
     void LoadDockState(const plat::Profile& source);
     // The first restore of the run reopens the documents open at the last exit.
     bool FirstRestore() const { return firstRestore_; }
+    // The stacking kept at exit, put back at a start: the program windows opened again and the 3D window in the order
+    // they stood, the one in front active ("WindowSettings"/"GraphicWindowOrder": how many of the programs kept stood
+    // behind the 3D window); the floating bars, once framed, from the back to the front
+    // ("WindowSettings"/"FloatWindowOrder": their "FloatWindow" names).
+    void RestoreStacking();
+    void RaiseFloatingBars();
+    // The shown floating bars' "FloatWindow" names from the back to the front, and the bars such a text names (each
+    // once; unknown names passed over).
+    std::string FloatingOrderText() const;
+    static std::vector<Docking> FloatingOrder(const std::string& text);
+    // The window in front in the client area (shown, not minimised) becomes the active one.
+    void ActivateFrontWindow();
 
     // FramePrompts: the status bar's message pane shows a prompt and gives the idle one back.
     void ShowPrompt(const QString& text) override;
@@ -303,6 +313,8 @@ private:
     RecentFileMenu* recentFiles_ = nullptr;
     CHelpWindow* help_ = nullptr;
     bool firstRestore_ = true;
+    std::vector<std::pair<int, QPointer<CMDIOwnerDrawChildWnd>>> reopened_;  // the programs opened again, by their entry
+    std::vector<Docking> floatOrder_;  // the floating bars' stacking kept at exit, back to front, until put back
     bool pollGivenUp_ = false;
     bool placing_ = false;  // a layout is being applied
     bool settling_ = false; // the start's windows are settling (SettleFloatingBars)

@@ -1,12 +1,13 @@
 // Where a new program window opens: in front of the other windows of the client area, where it can be seen. Beside
 // the 3D window it takes the program windows' room (ProgramRoom: the Run And Edit screen's place of the program
 // window, less a floating bar shown there), one title below the program window opened before it there; where the 3D
-// window takes that room (the Preparation and Run screens), the 3D window makes room first. Without the 3D window in
-// view it takes the program windows' place in the screen in force, or goes one title below the program window that
-// was active, at a size that can be worked in; it is kept inside the client area and clear of the 3D window's title
-// and tool bar. Then it is moved the least it takes to bring its title out from under what stands over the client
-// area (the floating windows: verification window, panel, jog bar; the logo). A program window reopened at a start
-// keeps its place, unless that place is over the 3D window or too small to work in: then it moves into the room.
+// window takes that room (the Preparation and Run screens, or a screen of the user's own where it, or a floating bar
+// beside it, leaves none), the 3D window makes room first. Without the 3D window in view it takes the program windows'
+// place in the screen in force, or goes one title below the program window that was active, at a size that can be
+// worked in; it is kept inside the client area and clear of the 3D window's title and tool bar (of the whole 3D window
+// where that stands beside the programs). Then it is moved the least it takes to bring its title out from under what
+// stands over the client area (the floating windows: verification window, panel, jog bar; the logo). A program window
+// reopened at a start takes the place and the stacking it had at exit.
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -172,43 +173,15 @@ void CMainFrame::MakeRoomForPrograms()
         SetScreen(kRunAndEditScreen);
         return;
     }
+    // (Also where the 3D window left the program windows' place but a floating bar took it, as the lathes' Verify bar
+    // shown in a column beside it: back at its place, the bar is laid under the program window.)
     const QRect cellPlace = RunAndEditPlaces().second;
-    if (cellPlace.isEmpty() || !graphicFrame_->geometry().intersects(RunAndEditPlaces().first)) return;
+    if (cellPlace.isEmpty()) return;
     const bool wasPlacing = placing_;
     placing_ = true;
     graphicFrame_->setGeometry(cellPlace);
     KeepLatheVerifyClear();
     placing_ = wasPlacing;
-}
-
-void CMainFrame::KeepDocumentsInRoom()
-{
-    if (const QRect room = ProgramRoom(); !room.isNull()) {
-        const bool wasPlacing = placing_;
-        placing_ = true;
-        const QRect cell = graphicFrame_->geometry();
-        const auto stays = [&](const QRect& at) {
-            return !at.intersects(cell) && at.width() >= std::min(kWorkableWidth, room.width()) &&
-                   at.height() >= std::min(kLeastHeight, room.height());
-        };
-        QList<CMDIOwnerDrawChildWnd*> moving;
-        int inRoom = 0;
-        for (CMDIOwnerDrawChildWnd* document : DocumentFrames()) {
-            if (!document->isVisible() || document->isMaximized() || document->isMinimized()) continue;
-            if (!stays(document->geometry()))
-                moving.append(document);
-            else if (room.contains(document->geometry()))
-                ++inRoom;
-        }
-        // Each one title below the one before it (those in the room first), as long as a few lines stay in view.
-        for (CMDIOwnerDrawChildWnd* document : moving) {
-            QRect place = room.adjusted(0, inRoom++ * TitleStep(document), 0, 0);
-            if (place.height() < kLeastHeight) place = room;
-            document->setGeometry(place);
-        }
-        placing_ = wasPlacing;
-    }
-    KeepDocumentsOffCellToolBar();
 }
 
 void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDrawChildWnd* previous)
@@ -228,15 +201,24 @@ void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDr
     QRect place;
     if (!room.isNull()) {
         place = room;
-        if (shownBefore && room.contains(previous->geometry())) {
-            const QRect below = previous->geometry().adjusted(0, step, 0, 0);
-            if (below.height() >= kLeastHeight) place = below;
+        // Below the title of the one opened before, where that title stands in the room (the room may have shrunk by
+        // a few pixels since, under a floating bar's frame: the title stays in view all the same), as long as a few of
+        // its lines show (in a low room, as on a small screen beside the lathes' Verify bar, fewer).
+        const QRect title = shownBefore ? QRect(previous->geometry().topLeft(), QSize(previous->width(), step)) : QRect();
+        if (!title.isNull() && title.top() >= room.top() && title.bottom() <= room.bottom() &&
+            title.intersected(room).width() * 2 >= title.width()) {
+            const QRect below = previous->geometry().adjusted(0, step, 0, 0).intersected(room);
+            if (below.height() >= std::min(kLeastHeight, room.height() * 2 / 3) &&
+                below.width() >= std::min(kWorkableWidth, room.width()))
+                place = below;
         }
     } else {
         if (screenType_ >= kPreparationScreen && screenType_ <= kRunScreen) place = layoutPlace(screenType_);
         if (place.isNull() && shownBefore) place = previous->geometry().adjusted(0, step, 0, 0);
         const QRect usual = layoutPlace(kRunAndEditScreen);
         if (place.isNull()) place = usual;
+        // Never over the 3D window beside the programs: at the usual place then.
+        if (CellBesidePrograms() && place.intersects(graphicFrame_->geometry()) && !usual.isNull()) place = usual;
         // Below a small one (a cascade's), at the size of the usual place: large enough to work in.
         if (!place.isNull() && !usual.isNull() && (place.width() < kWorkableWidth || place.height() < kLeastHeight))
             place.setSize(place.size().expandedTo(usual.size()));
@@ -281,6 +263,7 @@ void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDr
                 QRect candidate(std::min(x, client.right() - place.width() + 1), y, place.width(),
                                 std::min(place.height(), client.bottom() - y + 1));
                 if (!bar.isNull() && candidate.intersects(bar)) continue;
+                if (CellBesidePrograms() && candidate.intersects(graphicFrame_->geometry())) continue;
                 const std::int64_t covered = hidden(candidate);
                 const int distance = std::abs(candidate.left() - place.left()) + std::abs(candidate.top() - place.top());
                 const bool better = seen(candidate, covered)

@@ -98,6 +98,8 @@ void CMainFrame::PlaceLatheScreen(int type)
     if (CMDIOwnerDrawChildWnd* document = ActiveDocumentFrame(); placed.documentFrame.placed && document) {
         PlaceActiveDocument(document, LatheRect(placed.documentFrame.rect));
         document->show();
+    } else if (placed.graphicFrame.placed) {
+        CellInFront();
     }
     KeepLatheVerifyClear();
     if (placed.logo.placed) {
@@ -214,6 +216,9 @@ void CMainFrame::NoteLatheVerifyOwner()
     // Kept from the last run: the program's own place when it stands where the program puts it, else the user's.
     // Both of the program's places end at the room's lower right corner (the other windows may not stand yet where
     // they stood, so the corner is what tells).
+    // Where the program's place cannot be worked out (the screen left hides the bars it stands by, as after Cascade), the
+    // place kept is taken for the program's own: a layout puts the bar beside them again.
     const QRect outer = verify->FloatingFrame() ? verify->FloatingFrame()->OuterRect() : verify->FloatRect();
-    verify->SetPlacedByUser(!outer.isEmpty() && outer.bottomRight() != LatheVerifyPlace().bottomRight());
+    const QRect own = LatheVerifyPlace();
+    verify->SetPlacedByUser(!outer.isEmpty() && !own.isEmpty() && outer.bottomRight() != own.bottomRight());
 }

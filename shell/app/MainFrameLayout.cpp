@@ -64,7 +64,11 @@ void CMainFrame::ClearScreen(int type, const std::vector<Docking>& placedNext)
     screenType_ = type;
     if (graphicFrame_) {
         Restore(graphicFrame_);
+        // Hidden while active, it hands the activation on to the window in front of those left (a program screen shows
+        // them without it: the one in front is the one worked in).
+        const bool wasActive = client_->activeSubWindow() == graphicFrame_;
         graphicFrame_->hide();
+        if (wasActive) ActivateFrontWindow();
     }
     Restore(ActiveDocumentFrame());
     // The bars the layouts place float, out of sight until placed. The position window, which no layout
@@ -116,6 +120,8 @@ void CMainFrame::SetScreen(int type)
     if (CMDIOwnerDrawChildWnd* document = ActiveDocumentFrame(); placed.documentFrame.placed && document) {
         PlaceActiveDocument(document, ToQRect(placed.documentFrame.rect));
         document->show();
+    } else if (placed.graphicFrame.placed) {
+        CellInFront();
     }
     if (placed.logo.placed) {
         const QRect logo = ToQRect(placed.logo.rect);
@@ -126,6 +132,15 @@ void CMainFrame::SetScreen(int type)
         logo_->repaint();
     }
     screenType_ = type;
+}
+
+void CMainFrame::CellInFront()
+{
+    // The 3D window takes the program windows' room too: they stand out of sight behind it (its window in front is the
+    // active one).
+    if (!graphicFrame_ || !graphicFrame_->isVisible()) return;
+    graphicFrame_->raise();
+    if (client_->activeSubWindow() != graphicFrame_) client_->setActiveSubWindow(graphicFrame_);
 }
 
 std::vector<std::pair<CMainFrame::Docking, QRect>> CMainFrame::PlannedBars(int type) const
@@ -218,13 +233,12 @@ void CMainFrame::ShowAfterStart()
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != app_.CommandLine().alwaysOnTop)
         setWindowFlag(Qt::WindowStaysOnTopHint, app_.CommandLine().alwaysOnTop);
     show();
+    // The program and 3D windows stand where and as they were left, stacked as they were (the one in front active);
+    // the verification bar kept from the last run stands where it was left too (the user's place stays there later
+    // on, the program's own follows the other bars).
+    RestoreStacking();
     SettleFloatingBars(100);
-    // A verification bar kept from the last run: the user's place stays, the program's own follows the bars.
     NoteLatheVerifyOwner();
-    KeepLatheVerifyClear();
-    // The 3D window takes its place once the main window is up; the program windows opened again then keep to
-    // their room beside it and off its tool bar.
-    QTimer::singleShot(0, this, [this] { KeepDocumentsInRoom(); });
 }
 
 void CMainFrame::SettleFloatingBars(int triesLeft)
@@ -261,4 +275,6 @@ void CMainFrame::SettleFloatingBars(int triesLeft)
     }
     firstFrame_ = QRect();
     settling_ = false;
+    // Framed and in place, the floating bars are stacked as they were left.
+    RaiseFloatingBars();
 }

@@ -22,6 +22,7 @@
 #include "shell/base/WindowFrame.h"
 #include "shell/base/WindowPlacement.h"
 #include "shell/docking/CDockFloat.h"
+#include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
 #include "shell/documents/NCDocument.h"
 #include "shell/editor/EditorSettings.h"
@@ -91,14 +92,22 @@ void CMainFrame::SerializeWindowState(bool save)
     if (!save) app_.SetAppFlags(kAppLayoutRestored);
     // A minimised window keeps its normal place: the state is saved all the same.
     SerializeLayout(save);
-    // Every window of the frame, then the logo window, keeps what it wants of its state.
+    // Every window of the frame, then the logo window, keeps what it wants of its state. The program and 3D windows go
+    // first, from the back to the front: the programs open at exit are kept in their stacking ("NCDOC0" at the back),
+    // and the 3D window's place among them with them, so that the next start stacks them as they were left.
     if (save) ClearDocumentSections(*profile);
     int documents = 0;
-    for (QWidget* window : findChildren<QWidget*>()) {
-        if (window == logo_) continue;
+    int behindCell = -1;
+    QList<QWidget*> windows;
+    for (QMdiSubWindow* window : client_->subWindowList(QMdiArea::StackingOrder)) windows.append(window);
+    for (QWidget* window : findChildren<QWidget*>())
+        if (window != logo_ && !windows.contains(window)) windows.append(window);
+    for (QWidget* window : windows) {
+        if (window == graphicFrame_) behindCell = documents;
         WindowSettingsEvent event(save, profile, &documents);
         QCoreApplication::sendEvent(window, &event);
     }
+    if (save && graphicFrame_) profile->WriteProfileInt("WindowSettings", "GraphicWindowOrder", behindCell);
     WindowSettingsEvent logo(save, profile, &documents);
     QCoreApplication::sendEvent(logo_, &logo);
     LoadSaveEditorSettings(*profile, save);
@@ -115,6 +124,7 @@ void CMainFrame::SerializeLayout(bool save)
         for (int i = 0; i < kDockingCount; ++i)
             if (CDockFloat* bar = docking_[static_cast<std::size_t>(i)])
                 batch.WriteString("FloatWindow", kFloatNames[i], bar->Position().Format());
+        batch.WriteString("WindowSettings", "FloatWindowOrder", FloatingOrderText());
         file.Apply(batch);
         SaveDockState();
         profile->WriteProfileInt("WindowSettings", "WindowStateVersion", 1);
@@ -169,9 +179,17 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
     if (firstRestore_ && !firstStart && !app_.CommandLine().learningLayout) ReopenDocuments(profile);
     firstRestore_ = false;
     if (source.GetInt(std::string(kDockPrefix) + "-Summary", "Bars", 0) != 0) {
+        // The floating bars show from the back to the front, as they were stacked at exit (put in that order again
+        // once the window manager has framed them, SettleFloatingBars).
+        floatOrder_ = FloatingOrder(source.GetString("WindowSettings", "FloatWindowOrder", ""));
+        std::vector<Docking> applied;
         for (int i = 0; i < kDockingCount; ++i)
-            if (CDockFloat* bar = docking_[static_cast<std::size_t>(i)])
-                bar->ApplyPosition(FloatWindowEntry::Parse(source.GetString("FloatWindow", kFloatNames[i], "")));
+            if (std::find(floatOrder_.begin(), floatOrder_.end(), Docking(i)) == floatOrder_.end())
+                applied.push_back(Docking(i));
+        applied.insert(applied.end(), floatOrder_.begin(), floatOrder_.end());
+        for (Docking which : applied)
+            if (CDockFloat* bar = DockingBar(which))
+                bar->ApplyPosition(FloatWindowEntry::Parse(source.GetString("FloatWindow", kFloatNames[int(which)], "")));
         plat::Profile cleaned(source.Path());
         CheckDockState(cleaned, kDockPrefix);
         LoadDockState(cleaned);
@@ -190,9 +208,79 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
     repaint();
 }
 
+std::string CMainFrame::FloatingOrderText() const
+{
+    std::vector<QWidget*> shown;
+    for (CDockFloat* bar : docking_)
+        if (CFloatFrame* floating = bar ? bar->FloatingFrame() : nullptr;
+            floating && !bar->IsDocked() && floating->isVisible())
+            shown.push_back(floating);
+    std::string text;
+    for (QWidget* window : StackedBackToFront(shown))
+        for (int i = 0; i < kDockingCount; ++i)
+            if (CDockFloat* bar = docking_[static_cast<std::size_t>(i)]; bar && bar->FloatingFrame() == window)
+                text += (text.empty() ? "" : ",") + std::string(kFloatNames[i]);
+    return text;
+}
+
+std::vector<CMainFrame::Docking> CMainFrame::FloatingOrder(const std::string& text)
+{
+    std::vector<Docking> order;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        const std::string name = text.substr(start, end - start);
+        for (int i = 0; i < kDockingCount; ++i)
+            if (name == kFloatNames[i] && std::find(order.begin(), order.end(), Docking(i)) == order.end())
+                order.push_back(Docking(i));
+        start = end + 1;
+    }
+    return order;
+}
+
+void CMainFrame::RaiseFloatingBars()
+{
+    for (Docking which : floatOrder_)
+        if (FloatingOuter(which)) DockingBar(which)->FloatingFrame()->raise();
+    floatOrder_.clear();
+}
+
+void CMainFrame::RestoreStacking()
+{
+    // The programs opened again stand in front of the 3D window (made first) in the order they were kept; the 3D window
+    // goes in front of those kept behind it. A program the command line named comes in front of them all. The window in
+    // front is the active one, as it was at exit.
+    AppProfile* profile = app_.Profile();
+    const int behindCell = profile ? profile->GetProfileInt("WindowSettings", "GraphicWindowOrder", -1) : -1;
+    if (graphicFrame_ && behindCell >= 0 && !reopened_.empty()) {
+        graphicFrame_->raise();
+        for (const auto& [n, frame] : reopened_)
+            if (frame && n >= behindCell) frame->raise();
+        const auto reopened = [this](const CMDIOwnerDrawChildWnd* document) {
+            return std::any_of(reopened_.begin(), reopened_.end(),
+                               [document](const auto& kept) { return kept.second == document; });
+        };
+        for (CMDIOwnerDrawChildWnd* document : DocumentFrames())
+            if (!reopened(document)) document->raise();
+    }
+    reopened_.clear();
+    ActivateFrontWindow();
+}
+
+void CMainFrame::ActivateFrontWindow()
+{
+    const QList<QMdiSubWindow*> stack = client_->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if ((*it)->isVisible() && !(*it)->isMinimized()) {
+            if (client_->activeSubWindow() != *it) client_->setActiveSubWindow(*it);
+            return;
+        }
+}
+
 void CMainFrame::ReopenDocuments(AppProfile& profile)
 {
     plat::Profile file = profile.ProgramProfile();
+    reopened_.clear();
     for (int n = 0; n < 1000; ++n) {
         const std::string section = NumberedName("NCDOC%d", n);
         WindowPlacement placement;
@@ -202,7 +290,10 @@ void CMainFrame::ReopenDocuments(AppProfile& profile)
         if (!path.empty() && std::filesystem::is_regular_file(path, error))
             // Kept clear of the 3D window's tool bar once every window has its place back (ShowAfterStart): the 3D
             // window too may be hidden again then.
-            if (CMDIOwnerDrawChildWnd* frame = OpenDocumentFile(path)) ApplyChildPlacement(frame, placement);
+            if (CMDIOwnerDrawChildWnd* frame = OpenDocumentFile(path)) {
+                ApplyChildPlacement(frame, placement);
+                reopened_.emplace_back(n, frame);
+            }
         plat::ProfileBatch clear;
         clear.WriteString(section, "WindowPos", "").WriteString(section, "FilePath", "");
         file.Apply(clear);
@@ -313,25 +404,5 @@ void CMainFrame::LoadDockState(const plat::Profile& source)
             resizeDocks({bar}, {saved.width}, Qt::Horizontal);
             resizeDocks({bar}, {saved.height}, Qt::Vertical);
         }
-    }
-}
-
-void CMainFrame::KeepDocumentsOffCellToolBar()
-{
-    if (!graphicFrame_ || !graphicFrame_->isVisible() || graphicFrame_->isMaximized() || graphicFrame_->isMinimized()) return;
-    const QToolBar* bar = graphicFrame_->findChild<QToolBar*>();
-    if (!bar || !bar->isVisible()) return;
-    QWidget* viewport = client_->viewport();
-    const QRect tools(bar->mapTo(viewport, QPoint(0, 0)), bar->size());
-    const QList<QMdiSubWindow*> stack = client_->subWindowList(QMdiArea::StackingOrder);
-    const qsizetype cell = stack.indexOf(graphicFrame_.data());
-    for (qsizetype i = cell + 1; i < stack.size(); ++i) {
-        auto* document = qobject_cast<CMDIOwnerDrawChildWnd*>(stack[i]);
-        if (!document || !document->isVisible() || document->isMaximized() || document->isMinimized()) continue;
-        QRect place = document->geometry();
-        if (!place.intersects(tools)) continue;
-        place.moveTop(tools.bottom() + 1);
-        place.setBottom(std::min(place.bottom(), viewport->height() - 1));
-        document->setGeometry(place);
     }
 }

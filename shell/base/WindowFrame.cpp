@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 #ifdef WKAV_HAVE_XKB
@@ -41,6 +42,36 @@ std::vector<long> Property32(Display* display, Window window, const char* name, 
     }
     if (data) XFree(data);
     return values;
+}
+
+// The windows a window manager manages, back to front; without one the root window's children, which stack the same
+// way.
+std::vector<Window> StackingOfScreen(Display* display)
+{
+    std::vector<Window> stack;
+    const Window root = DefaultRootWindow(display);
+    const Atom property = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", True);
+    if (property != None && WindowManagerRuns()) {
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, root, property, 0, 4096, False, XA_WINDOW, &actual, &format, &count, &after,
+                               &data) == Success &&
+            actual == XA_WINDOW && format == 32) {
+            const long* v = reinterpret_cast<const long*>(data);
+            for (unsigned long i = 0; i < count; ++i) stack.push_back(static_cast<Window>(v[i]));
+        }
+        if (data) XFree(data);
+        return stack;
+    }
+    Window parent = None, rootReturned = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, root, &rootReturned, &parent, &children, &count))
+        stack.assign(children, children + count);
+    if (children) XFree(children);
+    return stack;
 }
 #endif
 
@@ -121,4 +152,22 @@ void PlaceWindowFrame(QWidget* window, const QRect& rect, const QMargins& margin
 {
     window->resize(rect.size().shrunkBy(margins).expandedTo(QSize(1, 1)));
     MoveWindowFrame(window, rect.topLeft(), margins);
+}
+
+std::vector<QWidget*> StackedBackToFront(const std::vector<QWidget*>& windows)
+{
+    std::vector<QWidget*> ordered = windows;
+#ifdef WKAV_HAVE_XKB
+    Display* display = XDisplayOfWindows();
+    if (!display) return ordered;
+    const std::vector<Window> stack = StackingOfScreen(display);
+    const auto depth = [&stack](const QWidget* window) -> std::ptrdiff_t {
+        if (!window->isVisible() || !window->testAttribute(Qt::WA_WState_Created)) return -1;
+        const auto it = std::find(stack.begin(), stack.end(), static_cast<Window>(window->winId()));
+        return it == stack.end() ? -1 : it - stack.begin();
+    };
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&depth](const QWidget* a, const QWidget* b) { return depth(a) < depth(b); });
+#endif
+    return ordered;
 }

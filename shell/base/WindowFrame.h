@@ -9,6 +9,8 @@
 #include <QMargins>
 #include <QRect>
 
+#include <vector>
+
 class QWidget;
 
 // A window manager runs on the display the windows are on (it names itself on the root window).
@@ -26,3 +28,7 @@ QRect WindowFrameRect(const QWidget& window);
 void MoveWindowFrame(QWidget* window, const QPoint& topLeft, const QMargins& margins);
 // A top-level window's frame put at rect: the inside takes the rectangle less the frame expected round it.
 void PlaceWindowFrame(QWidget* window, const QRect& rect, const QMargins& margins);
+// The shown top-level windows given, from the one at the back to the one in front as the window system stacks them
+// now (the window manager's stacking on an X display with one, the display's own without); windows it does not stack
+// (hidden ones, or another platform's) keep their order given, at the back.
+std::vector<QWidget*> StackedBackToFront(const std::vector<QWidget*>& windows);

@@ -1,10 +1,10 @@
 // The lathes' windows as a user meets them from a first start, checked by their rectangles on the screen (the same
 // test runs on screens of 1280 x 1024 and 1024 x 768): after the start, after the restart that switches the turret
-// on, under each screen layout of the Window menu, with the verification bar shown, with a program opened after a
-// restart, and with that program window put back at a start away from the 3D window it was moved over. Every window
-// lies on the screen; no other window stands over a button of the turret bar, over the verification bar or over the
-// 3D window's tool bar; the verification bar is titled "Verify"; the logo stays off the 3D view of the Graphic
-// screen. With WKAV_SCREENSHOTS naming a folder each state is drawn there.
+// on, under each screen layout of the Window menu, with the verification bar shown, and with a program opened after a
+// restart. Every window lies on the screen; no other window stands over a button of the turret bar, over the
+// verification bar or over the 3D window's tool bar; the verification bar is titled "Verify"; the logo stays off the
+// 3D view of the Graphic screen. A program window the user moved over the 3D window comes back there at a start, in
+// front of it as it was left. With WKAV_SCREENSHOTS naming a folder each state is drawn there.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -233,20 +233,23 @@ TEST_P(LatheWindows, StayClearFromAFirstStartThroughTheTurretAndEveryLayout)
     Settle();
     ExpectWindowsClear("program-after-restart");
 
-    // File > Exit with the program window moved over the 3D window, and a start that opens it again in the program
-    // windows' room beside the 3D window.
+    // File > Exit with the program window moved over the 3D window by the user, and a start that puts it back there, in
+    // front of the 3D window as it was left.
     frame_->GraphicFrame()->showNormal();
     frame_->ActiveDocumentFrame()->setGeometry(0, 0, 400, 300);
+    frame_->Client()->setActiveSubWindow(frame_->ActiveDocumentFrame());
+    const QRect cellLeft = frame_->GraphicFrame()->geometry();
     Restart();
     ASSERT_EQ(frame_->DocumentFrames().size(), 1u) << "the program opens again";
-    ExpectWindowsClear("program-reopened");
+    Shoot("program-reopened");
     const QMdiSubWindow* cell = frame_->GraphicFrame();
     const QMdiSubWindow* program = frame_->DocumentFrames().front();
-    if (cell->isVisible() && !cell->isMaximized()) {
-        EXPECT_FALSE(program->geometry().intersects(cell->geometry()))
-            << "the program window at " << Text(program->geometry()) << " over the 3D window at "
-            << Text(cell->geometry());
-    }
+    EXPECT_EQ(Text(program->geometry()), Text(QRect(0, 0, 400, 300))) << "the program window where it was left";
+    EXPECT_EQ(Text(cell->geometry()), Text(cellLeft)) << "the 3D window where it was left";
+    const QList<QMdiSubWindow*> stack = frame_->Client()->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_GT(stack.indexOf(const_cast<QMdiSubWindow*>(program)), stack.indexOf(const_cast<QMdiSubWindow*>(cell)))
+        << "the program window in front of the 3D window, as it was left";
+    EXPECT_EQ(frame_->Client()->activeSubWindow(), program) << "the window in front is the active one";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLathes, LatheWindows, ::testing::Values(ProgramId::Zorlathe, ProgramId::Kavlathe),

@@ -2,11 +2,12 @@
 // and on both lathes (with the turret on, whose bar takes the right edge of the window): a program window opened with
 // File > New or File > Open lands in the room beside the 3D window (in the Preparation screen, where the 3D window
 // fills it, the screen becomes Run And Edit), clear of the 3D window and of every floating bar, and large enough to
-// work in; one opened after Window > Program Screen > Cascade or Tile is large enough to work in too. On the lathes,
-// whose layouts hide the Verify bar, View > Verify Window shows it in the program windows' room, and the program
-// windows make room for it. After Cascade, Run And Edit and File > Exit, the program started again as a new process
-// puts every program window back in the room, none over the 3D window and none at the cascade's small size. With
-// WKAV_SCREENSHOTS naming a folder the screens are written there.
+// work in; a second one opens a title below the first; one opened after Window > Program Screen > Cascade or Tile is
+// large enough to work in too. On the lathes, whose layouts hide the Verify bar, View > Verify Window shows it in the
+// program windows' room, and the program windows make room for it. After Cascade, Run And Edit and File > Exit (the
+// cascaded program windows behind the 3D window), the program started again as a new process puts every program window
+// and the 3D window back where and as they were left, stacked as they were. With WKAV_SCREENSHOTS naming a folder the
+// screens are written there.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -295,6 +296,32 @@ protected:
         return ended;
     }
 
+    // The program and 3D windows a program kept at its exit: the programs from the back to the front, with their
+    // rectangles in the client area, the 3D window's, and how many programs stood behind it.
+    struct KeptWindows {
+        std::vector<std::pair<std::string, QRect>> programs;
+        QRect cell;
+        int behindCell = -1;
+        std::string Text() const
+        {
+            std::string text = "3D window at " + ::Text(cell) + " in front of " + std::to_string(behindCell);
+            for (const auto& [path, at] : programs) text += "; " + path + " at " + ::Text(at);
+            return text;
+        }
+    };
+    static QRect PlacedRect(const WindowPlacement& p) { return QRect(QPoint(p.left, p.top), QPoint(p.right - 1, p.bottom - 1)); }
+    static KeptWindows ReadKeptWindows(const std::filesystem::path& ini)
+    {
+        const plat::Profile kept(ini);
+        KeptWindows windows;
+        WindowPlacement place;
+        if (GetProfilePlacement(kept, place, "WindowSettings", "GraphicWindowPos")) windows.cell = PlacedRect(place);
+        windows.behindCell = kept.GetInt("WindowSettings", "GraphicWindowOrder", -1);
+        for (int n = 0; GetProfilePlacement(kept, place, NumberedName("NCDOC%d", n), "WindowPos"); ++n)
+            windows.programs.emplace_back(kept.GetString(NumberedName("NCDOC%d", n), "FilePath", ""), PlacedRect(place));
+        return windows;
+    }
+
     CMainFrame* frame_ = nullptr;
     pid_t spawned_ = 0;
 };
@@ -317,8 +344,32 @@ TEST_P(ProgramRoom, ProgramWindowsLandInTheirRoomAndComeBackThereInANewProcess)
         ASSERT_NO_FATAL_FAILURE(Run(cmd::RunEditScreen));
         ASSERT_NO_FATAL_FAILURE(ShowVerifyAgain("the Verify bar shown with the turret on"));
         Shoot("verify-shown");
+        // In the Preparation screen, where the 3D window fills the room, the Verify bar shown stands in a column beside
+        // it: a new program then brings the 3D window back to its place beside the program windows' room, the bar
+        // under the program window, and lands in that room, not over the 3D window.
+        ASSERT_NO_FATAL_FAILURE(Run(cmd::PreparationScreen));
+        ASSERT_NO_FATAL_FAILURE(Run(cmd::ViewVerify));
+        ExpectVerifyInRoom();
+        ExpectInRoom(NewWithTheMenu(), "File > New with the Verify bar shown in the Preparation screen");
+        ExpectVerifyInRoom();
+        Shoot("verify-shown-preparation-open");
     }
-    ExpectInRoom(OpenWithTheMenu("opened.nc"), "File > Open in Run And Edit");
+    CMDIOwnerDrawChildWnd* opened = OpenWithTheMenu("opened.nc");
+    ExpectInRoom(opened, "File > Open in Run And Edit");
+    // A second program opens a title below the first, whose title stays in view, also where the Verify bar under the
+    // program windows was moved up a little since the first opened (the room is lower now).
+    if (CDockFloat* verify = frame_->DockingBar(CMainFrame::Docking::Verify);
+        verify && verify->FloatingFrame() && verify->FloatingFrame()->isVisible()) {
+        verify->FloatingFrame()->move(verify->FloatingFrame()->pos() - QPoint(0, 3));
+        Settle();
+    }
+    CMDIOwnerDrawChildWnd* second = OpenWithTheMenu("second.nc");
+    ExpectInRoom(second, "a second program opened");
+    ExpectTitlesInView("a second program opened");
+    if (opened && second) {
+        EXPECT_GT(second->y(), opened->y()) << "the second program at " << Text(second->geometry())
+                                            << " over the first one's title at " << Text(opened->geometry());
+    }
     Shoot("opened");
 
     // The program screens: the 3D window goes, program windows opened then stand in the client area.
@@ -328,7 +379,8 @@ TEST_P(ProgramRoom, ProgramWindowsLandInTheirRoomAndComeBackThereInANewProcess)
     ExpectInRoom(NewWithTheMenu(), "File > New after Cascade");
     Shoot("cascade");
 
-    // Cascade, Run And Edit, and File > Exit with every program window where the cascade left it but the active one.
+    // Cascade, Run And Edit, and File > Exit with every program window where the cascade left it but the active one,
+    // behind the 3D window.
     ASSERT_NO_FATAL_FAILURE(Run(cmd::Cascade));
     ASSERT_NO_FATAL_FAILURE(Run(cmd::RunEditScreen));
     ExpectInRoom(frame_->ActiveDocumentFrame(), "the active program window in Run And Edit");
@@ -341,35 +393,23 @@ TEST_P(ProgramRoom, ProgramWindowsLandInTheirRoomAndComeBackThereInANewProcess)
     QMetaObject::invokeMethod(frame_, [this] { frame_->Commands().Execute(cmd::AppExit); }, Qt::QueuedConnection);
     ASSERT_TRUE(RunUntilProgramCloses());
     EndProgram();
+    plat::Profile::Forget(ini);
+    const KeptWindows left = ReadKeptWindows(ini);
+    EXPECT_EQ(left.programs.size(), 3u) << "the three programs with a file are kept";
+    // Those the cascade left over the 3D window stood behind it.
+    for (std::size_t n = 0; n < left.programs.size(); ++n)
+        if (left.programs[n].second.intersects(left.cell)) {
+            EXPECT_LT(int(n), left.behindCell) << left.programs[n].first << " in front of the 3D window";
+        }
 
-    // Started again as a new process and closed: the places it kept are where it put the windows back.
+    // Started again as a new process and closed: it put every window back where and as it was left (what it keeps at
+    // its exit is what the first process kept).
     ASSERT_NO_FATAL_FAILURE(StartAgainAsANewProcess());
     ASSERT_TRUE(LookAtTheNewProcessAndClose()) << "the program started again did not show and close";
     plat::Profile::Forget(ini);
     const plat::Profile kept(ini);
     EXPECT_EQ(kept.GetInt("Settings", "LastScreenPos", -2), int(kRunAndEditScreen));
-    WindowPlacement cellPlace;
-    ASSERT_TRUE(GetProfilePlacement(kept, cellPlace, "WindowSettings", "GraphicWindowPos"));
-    const QRect cell(QPoint(cellPlace.left, cellPlace.top), QPoint(cellPlace.right - 1, cellPlace.bottom - 1));
-    int programs = 0;
-    std::vector<std::pair<std::string, QRect>> before;
-    for (int n = 0;; ++n) {
-        WindowPlacement place;
-        if (!GetProfilePlacement(kept, place, NumberedName("NCDOC%d", n), "WindowPos")) break;
-        ++programs;
-        const QRect at(QPoint(place.left, place.top), QPoint(place.right - 1, place.bottom - 1));
-        const std::string name = kept.GetString(NumberedName("NCDOC%d", n), "FilePath", "") + " at " + Text(at);
-        EXPECT_FALSE(at.intersects(cell)) << name << " over the 3D window at " << Text(cell);
-        EXPECT_GE(at.width(), kUsableWidth) << name;
-        EXPECT_GE(at.height(), kUsableHeight) << name;
-        // They open again in the order they are kept, each in front of those before it: none over the title of one
-        // kept before it.
-        for (const auto& [earlier, where] : before)
-            EXPECT_FALSE(at.contains(QRect(where.topLeft(), QSize(where.width(), 1))))
-                << name << " over the title of " << earlier;
-        before.emplace_back(name, at);
-    }
-    EXPECT_EQ(programs, 2) << "the two programs with a file open again";
+    EXPECT_EQ(ReadKeptWindows(ini).Text(), left.Text());
 }
 
 // Two programs open in Run And Edit, the second a title below the first, when the turret is switched on: the start

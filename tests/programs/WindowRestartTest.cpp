@@ -1,20 +1,29 @@
-// Every window of a control program where the first start put it, over five real restarts: the built program is
-// started from a first start (a home folder of its own, nothing written by hand) and started again as a new process
-// each time, the user's way: File > Exit and a new start; Machine Info hidden and shown (the screen is the user's own
-// then) and the tool changer (the Kavmill) or the turret (the lathes) switched on, or Simulation chosen (the Zormill
-// and the router), after which the restart helper starts it; File > Exit and a start; the Run screen, and a workspace
-// saved and opened; the Preparation screen, File > Exit and a start. The test is another client of the X server (a
-// window manager's or a pager's view): it reads every top-level window of the program, its rectangle and the frame
-// the window manager drew round it, and presses the user's keys.
+// Every window of a control program where and as it was left, over real restarts: the built program is started from a
+// first start (a home folder of its own, nothing written by hand) and started again as a new process each time, the
+// user's way. The test is another client of the X server (a window manager's or a pager's view): it reads every
+// top-level window of the program, its rectangle, the frame the window manager drew round it and their stacking,
+// presses the user's keys and drags with his mouse, and reads the main window's picture.
 //
-// After every start each window's frame is the one the first start gave it, or the Preparation screen's rectangle
-// worked out from the first start's room: once the tool changer or turret is on, its bar at the right edge takes its
-// width from that room and the screen is laid out beside it (the bar's place is read from the window state the
-// program writes at each exit, and no window may stand over it). The Run screen comes back as it was left. No two
-// floating windows overlap. With WKAV_SCREENSHOTS naming a folder the screen after the first start and after the fifth
-// restart is drawn there.
+// The top-level windows: after every start each window's frame is the one the first start gave it, or the Preparation
+// screen's rectangle worked out from the first start's room: once the tool changer or turret is on (switched from a
+// screen of the user's own: Machine Info hidden and shown), its bar at the right edge takes its width from that room
+// and the screen is laid out beside it (the bar's place is read from the window state the program writes at each exit,
+// and no window may stand over it). A bar dragged by its title bar stands where he put it; the Run screen comes back
+// through a workspace saved and opened as it was left. No two floating windows overlap, but those the user dragged
+// over another, which come back stacked as they were.
+//
+// The inside of the main window, left in each layout (Run And Edit with two programs open, the screen after the
+// changer's or turret's switch, the Run screen, after Cascade, the Preparation screen; on the lathes with the Verify bar
+// shown there and the jog pad dragged onto it): File > Exit and a start bring back the program windows and the 3D
+// window at the places, sizes and stacking left (as the program keeps them at its next exit, made without a change),
+// and the main window's picture equal to the one before the exit (the 3D window's picture and the clock left out). No
+// program window stands in front of the 3D window where it meets it. With WKAV_SCREENSHOTS naming a folder the screen
+// after the first start and after the last restart is drawn there, and the pictures of a round that differ.
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -112,6 +121,47 @@ std::string Differences(const Places& expected, const Places& now)
 struct ChangerBar {
     bool found = false, visible = false, atRight = false;
     ScreenRect rect;  // in the main window's own rectangle
+};
+
+// The windows inside the main window as the program keeps them at its exit: the program windows from the back to the
+// front with their rectangles in the client area, the 3D window's rectangle while it shows, how many program windows
+// stand behind it, and the floating bars' stacking ("FloatWindow" names from the back to the front).
+struct Inside {
+    std::vector<std::pair<std::string, ScreenRect>> programs;
+    std::optional<ScreenRect> cell;
+    int behindCell = -1;
+    std::string bars;
+    std::string Text() const
+    {
+        std::ostringstream out;
+        out << "3D window " << (cell ? ::Text(*cell) : std::string("hidden")) << " in front of " << behindCell
+            << " program windows; bars " << bars;
+        for (const auto& [name, at] : programs) out << "; " << name << " at " << ::Text(at);
+        return out.str();
+    }
+};
+
+// A window placement as the program INI keeps it (ten numbers: flags, show command, the minimised and maximised
+// positions, the normal rectangle's edges); none when it is not one.
+std::optional<std::pair<int, ScreenRect>> ParsePlacement(const std::string& text)
+{
+    std::vector<int> v;
+    std::istringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        try {
+            v.push_back(std::stoi(item));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    if (v.size() != 10) return std::nullopt;
+    return std::pair{v[1], ScreenRect{v[6], v[7], v[8] - v[6], v[9] - v[7]}};
+}
+
+// The main window's pictures before an exit, with the window's frame they were taken of.
+struct Pictures {
+    ScreenRect frame;
+    std::vector<QImage> shots;
 };
 
 class WindowRestart : public ::testing::TestWithParam<Program> {
@@ -293,7 +343,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TakeRestarted());
     }
     // File > Save Current Workspace As... "Lesson", then File > Open Workspace... of it and Yes: the program restarts.
-    void SaveAndOpenWorkspace()
+    void SaveAndOpenWorkspace(const std::function<void()>& kept = {})
     {
         ASSERT_NO_FATAL_FAILURE(
             Command({"alt+f", "v", "Return"}, [this] { return Dialog("Save Workspace As").has_value(); }));
@@ -308,6 +358,7 @@ protected:
                 if (entry.path().stem() == "Lesson" && !Dialog("Save Workspace As")) saved = entry.path();
         }
         ASSERT_FALSE(saved.empty()) << "no workspace was saved";
+        if (kept) kept();
         ASSERT_NO_FATAL_FAILURE(Command({"alt+f", "w"}, [this] { return Dialog("Load Workspace").has_value(); }));
         const std::set<unsigned long> before = Shown();
         x_.Keys(Dialog("Load Workspace")->id, {});
@@ -317,17 +368,18 @@ protected:
         ASSERT_NO_FATAL_FAILURE(TakeRestarted());
     }
 
-    // A bar dragged by its title bar as a user drags it: the lathes' verification bar (shown from the View menu) to the
-    // left, the mills' Machine Info up.
+    // A bar dragged by its title bar as a user drags it: the Kavlathe's verification bar (shown from the View menu) to
+    // the left, Machine Info up on the other programs (the Zorlathe's verification bar stays where the program puts it).
     void DragABar()
     {
-        const char* name = Lathe() ? kVerify : kInfo;
-        if (Lathe()) {
+        verifyDragged_ = File() == "kavlathe";
+        const char* name = verifyDragged_ ? kVerify : kInfo;
+        if (verifyDragged_) {
             ASSERT_NO_FATAL_FAILURE(Command({"alt+v", "v"}, [this] { return PlacesNow().count(kVerify) > 0; }));
             ASSERT_NO_FATAL_FAILURE(WaitForStart());
         }
         const Place before = PlacesNow().at(name);
-        const int dx = Lathe() ? -240 : 0, dy = Lathe() ? 0 : -60;
+        const int dx = verifyDragged_ ? -240 : 0, dy = verifyDragged_ ? 0 : -60;
         const int x = before.frame.x + before.frame.width / 2, y = before.frame.y + before.top / 2;
         x_.Drag(x, y, x + dx, y + dy);
         ASSERT_NO_FATAL_FAILURE(WaitForStart());
@@ -428,6 +480,216 @@ protected:
         return {bottomLeft.x, topRight.y, topRight.Right() - bottomLeft.x, bottomLeft.Bottom() - topRight.y};
     }
 
+    // The programs a user opens: written in his home folder and opened with File > Open, the path typed.
+    void OpenProgram(const std::string& name)
+    {
+        const std::filesystem::path file = user_->Home() / name;
+        std::ofstream(file) << "(" << name << ")\nG0 X0 Z0\nG1 X1 F10\nM30\n";
+        ASSERT_NO_FATAL_FAILURE(Command({"ctrl+o"}, [this] { return Dialog("Open").has_value(); }));
+        const std::optional<TopWindow> dialog = Dialog("Open");
+        ASSERT_TRUE(dialog);
+        x_.Keys(dialog->id, {});
+        x_.Type(file.string());
+        x_.Keys(dialog->id, {"Return"});
+        for (auto deadline = SteadyClock::now() + 20s; Dialog("Open") && SteadyClock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_FALSE(Dialog("Open")) << name << " did not open";
+        ASSERT_NO_FATAL_FAILURE(WaitForStart());
+    }
+    // Window > Program Screen > Cascade (its "g" first names the Graphic Screen, the item above it).
+    void Cascade()
+    {
+        const Places before = PlacesNow();
+        ASSERT_NO_FATAL_FAILURE(
+            Command({"alt+w", "g", "Down", "Right", "c"}, [this, before] { return PlacesNow() != before; }));
+        ASSERT_NO_FATAL_FAILURE(WaitForStart());
+    }
+    // The floating bar titled so dragged by its title bar by (dx, dy).
+    void Drag(const std::string& name, int dx, int dy)
+    {
+        const Place before = PlacesNow().at(name);
+        const int x = before.frame.x + before.frame.width / 2, y = before.frame.y + before.top / 2;
+        x_.Drag(x, y, x + dx, y + dy);
+        ASSERT_NO_FATAL_FAILURE(WaitForStart());
+    }
+
+    // What the program kept of the inside of its main window at its last exit (or workspace saved).
+    Inside ReadInside() const
+    {
+        plat::Profile::Forget(ProgramIni());
+        const plat::Profile ini(ProgramIni());
+        Inside inside;
+        if (const auto cell = ParsePlacement(ini.GetString("WindowSettings", "GraphicWindowPos", ""));
+            cell && cell->first != 0)
+            inside.cell = cell->second;
+        inside.behindCell = ini.GetInt("WindowSettings", "GraphicWindowOrder", -1);
+        inside.bars = ini.GetString("WindowSettings", "FloatWindowOrder", "");
+        for (int n = 0;; ++n) {
+            const std::string section = "NCDOC" + std::to_string(n);
+            const auto place = ParsePlacement(ini.GetString(section, "WindowPos", ""));
+            if (!place) break;
+            const std::filesystem::path path = ini.GetString(section, "FilePath", "");
+            inside.programs.emplace_back(path.filename().string() + (place->first == 0 ? " hidden" : ""),
+                                         place->second);
+        }
+        return inside;
+    }
+    // No program window stands in front of the 3D window where it meets it.
+    static void ExpectNoneOverCell(const Inside& inside, const std::string& state)
+    {
+        if (!inside.cell) return;
+        for (std::size_t n = 0; n < inside.programs.size(); ++n)
+            if (int(n) >= inside.behindCell) {
+                EXPECT_FALSE(inside.programs[n].second.Intersects(*inside.cell))
+                    << state << ": " << inside.programs[n].first << " at " << Text(inside.programs[n].second)
+                    << " in front of the 3D window at " << Text(*inside.cell);
+            }
+    }
+    // The floating bars' titles from the back to the front.
+    std::vector<std::string> BarStacking() const
+    {
+        std::vector<std::string> titles;
+        for (const TopWindow& w : x_.Stacked(pid_))
+            if (IsBarTitle(w.title)) titles.push_back(w.title);
+        return titles;
+    }
+
+    // The main window's pictures as a user sees it: the main window active, the pointer on its title (where it lights
+    // no button and shows no tip); two of them half a second apart (a text cursor blinks).
+    void ReadyToLook() const
+    {
+        const std::optional<TopWindow> main = Main();
+        if (!main) return;
+        x_.Keys(main->id, {});
+        const ScreenRect frame = main->Frame();
+        x_.Pointer(frame.x + frame.width / 2, frame.y + std::max(main->top / 2, 2));
+        std::this_thread::sleep_for(300ms);
+    }
+    Pictures Look() const
+    {
+        Pictures pictures;
+        ReadyToLook();
+        const std::optional<TopWindow> main = Main();
+        if (!main) return pictures;
+        pictures.frame = main->Frame();
+        for (int shot = 0; shot < 2; ++shot) {
+            if (shot) std::this_thread::sleep_for(600ms);
+            pictures.shots.push_back(x_.Picture(pictures.frame));
+        }
+        return pictures;
+    }
+    // The picture with what changes by itself painted over: the 3D window below its title (its picture is drawn anew)
+    // and the clock at the right end of the status bar.
+    QImage Masked(const QImage& picture, const ScreenRect& frame, const Inside& inside) const
+    {
+        QImage masked = picture;
+        QPainter painter(&masked);
+        const Place& main = first_.at(kMain);
+        const int right = frame.width - main.right, bottom = frame.height - main.bottom;
+        painter.fillRect(QRect(right - 120, bottom - 28, 120, 28), Qt::black);
+        if (inside.cell) {
+            const ScreenRect c = *inside.cell;
+            painter.fillRect(QRect(client_.x + c.x - frame.x, client_.y + c.y + 22 - frame.y, c.width, c.height - 22),
+                             Qt::black);
+        }
+        return masked;
+    }
+    // The main window's picture after a start is one of those before the exit.
+    void ExpectPictureBack(const Pictures& left, const Inside& inside, const std::string& state) const
+    {
+        SCOPED_TRACE(state);
+        ASSERT_FALSE(left.shots.empty());
+        ReadyToLook();
+        std::vector<QImage> wanted;
+        for (const QImage& shot : left.shots) wanted.push_back(Masked(shot, left.frame, inside));
+        QImage now;
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            if (attempt) std::this_thread::sleep_for(200ms);
+            now = Masked(x_.Picture(left.frame), left.frame, inside);
+            for (const QImage& picture : wanted)
+                if (picture == now) return;
+        }
+        ADD_FAILURE() << "the main window's picture differs from the one before the exit in "
+                      << Regions(wanted.front(), now);
+        if (const char* folder = std::getenv("WKAV_SCREENSHOTS")) {
+            std::filesystem::create_directories(folder);
+            const std::string stem = std::string(folder) + "/restart-" + File() + "-" + FileWord(state);
+            wanted.front().save(QString::fromStdString(stem + "-left.png"));
+            now.save(QString::fromStdString(stem + "-back.png"));
+        }
+    }
+    // Where two pictures differ, in blocks of 16 pixels gathered into rows.
+    static std::string Regions(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size()) return "size";
+        std::ostringstream out;
+        int found = 0;
+        for (int y = 0; y < a.height() && found < 12; y += 16) {
+            int from = -1;
+            for (int x = 0; x <= a.width(); x += 16) {
+                bool differs = false;
+                for (int yy = y; x < a.width() && yy < std::min(y + 16, a.height()) && !differs; ++yy)
+                    for (int xx = x; xx < std::min(x + 16, a.width()) && !differs; ++xx)
+                        differs = a.pixel(xx, yy) != b.pixel(xx, yy);
+                if (differs && from < 0) from = x;
+                if (!differs && from >= 0) {
+                    out << " " << from << "," << y << " " << x - from << "x16";
+                    from = -1;
+                    ++found;
+                }
+            }
+        }
+        return out.str();
+    }
+
+    // What is left before an exit: the top-level windows, their stacking and the main window's pictures (the inside as
+    // the exit keeps it is read after it).
+    struct Left {
+        Places places;
+        std::vector<std::string> bars;
+        Pictures pictures;
+        Inside inside;
+    };
+    Left LookBeforeExit(const std::string& state) const
+    {
+        Left left{PlacesNow(), BarStacking(), Look(), {}};
+        Shoot(state + "-left");
+        return left;
+    }
+    // After a start: the windows as they were left.
+    void ExpectBack(const Left& left, const std::string& state) const
+    {
+        Shoot(state + "-back");
+        EXPECT_EQ(Differences(left.places, PlacesNow()), "") << state;
+        EXPECT_EQ(BarStacking(), left.bars) << state << ": the floating bars stacked as they were left";
+        ExpectPictureBack(left.pictures, left.inside, state);
+    }
+    // File > Exit without a change: the program keeps the inside of its main window as it was left.
+    void ExpectKeptAgain(const Left& left, const std::string& state)
+    {
+        ASSERT_NO_FATAL_FAILURE(Exit());
+        EXPECT_EQ(ReadInside().Text(), left.inside.Text()) << state << ": the inside of the main window as it was left";
+    }
+    // Left so: File > Exit (and what the exit kept), a start that brings every window back as it was left, and the
+    // exit after it without a change that keeps it as it was left; then a start for what comes next.
+    void LeaveAndComeBack(const std::string& state)
+    {
+        Left left = LookBeforeExit(state);
+        ASSERT_NO_FATAL_FAILURE(Exit());
+        left.inside = ReadInside();
+        ExpectNoneOverCell(left.inside, state);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ExpectBack(left, state);
+        ASSERT_NO_FATAL_FAILURE(ExpectKeptAgain(left, state));
+        ASSERT_NO_FATAL_FAILURE(Start());
+    }
+
+    // A state's words as a part of a file name.
+    static std::string FileWord(std::string state)
+    {
+        std::replace(state.begin(), state.end(), ' ', '-');
+        return state;
+    }
     void Shoot(const std::string& state) const
     {
         const char* folder = std::getenv("WKAV_SCREENSHOTS");
@@ -435,28 +697,37 @@ protected:
         std::filesystem::create_directories(folder);
         const ScreenRect screen = x_.Screen();
         const std::string name = "restart-" + File() + "-" + std::to_string(screen.width) + "x" +
-                                 std::to_string(screen.height) + (x_.Managed() ? "" : "-nowm") + "-" + state + ".png";
+                                 std::to_string(screen.height) + (x_.Managed() ? "" : "-nowm") + "-" + FileWord(state) +
+                                 ".png";
         EXPECT_TRUE(x_.SavePicture(std::filesystem::path(folder) / name));
     }
 
     XTopWindows x_;
     std::optional<ProgramUser> user_;
     pid_t pid_ = 0;
+    Places first_;       // the first start's windows
+    bool verifyDragged_ = false;  // the user dragged the lathe's Verify bar to a place of his own
+    LayoutRect client_;  // the client area the first start laid its windows out in (on the screen)
 };
 
-TEST_P(WindowRestart, EveryWindowsFrameOverFiveRealRestartsIsTheFirstStarts)
+TEST_P(WindowRestart, EveryWindowComesBackAsItWasLeftOverRealRestarts)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    const Places first = PlacesNow();
+    first_ = PlacesNow();
+    const Places& first = first_;
     Shoot("first-start");
     for (const char* bar : {kPanel, kJog, kInfo}) ASSERT_TRUE(first.count(bar)) << bar << " floats at the first start";
     // The first start is the Preparation screen of its room; that room, less the bar's, is the reference later on.
     ASSERT_EQ(Differences(PreparationScreen(first, 0), first), "") << "the first start's Preparation screen";
     ExpectApart(first, "first start");
+    client_ = FirstClient(first);
 
-    // 1. File > Exit and a start.
-    ASSERT_NO_FATAL_FAILURE(Exit());
-    ASSERT_NO_FATAL_FAILURE(Start());
+    // 1. Two programs opened (the screen becomes Run And Edit, whose floating bars are the Preparation screen's), File >
+    // Exit and a start.
+    ASSERT_NO_FATAL_FAILURE(OpenProgram("first.nc"));
+    ASSERT_NO_FATAL_FAILURE(OpenProgram("second.nc"));
+    EXPECT_EQ(Differences(first, PlacesNow()), "") << "two programs opened";
+    ASSERT_NO_FATAL_FAILURE(LeaveAndComeBack("Run And Edit"));
     EXPECT_EQ(Differences(first, PlacesNow()), "") << "after File > Exit and a start";
 
     // 2. Machine Info hidden and shown again from the View menu (the screen is the user's own then, the windows where
@@ -470,16 +741,17 @@ TEST_P(WindowRestart, EveryWindowsFrameOverFiveRealRestartsIsTheFirstStarts)
     ASSERT_NO_FATAL_FAILURE(SwitchChanger());
     const Places switched = PlacesNow();
 
-    // 3. A bar dragged by its title bar to a place of the user's own (the lathes' verification bar, which their
-    // layouts do not place, shown from the View menu first; the mills' Machine Info), File > Exit and a start: it
-    // stands where he put it. The exit writes where the tool changer's bar stood since the switch. (Without a window
-    // manager there is no title bar to drag.)
-    Places left = switched;
+    // 3. A bar dragged by its title bar to a place of the user's own (the Kavlathe's verification bar, which the lathes'
+    // layouts do not place, shown from the View menu first; Machine Info on the others), File > Exit and a start: it
+    // stands where he put it, and the inside of the main window as the switch left it. The exit writes where the tool
+    // changer's bar stood since the switch. (Without a window manager there is no title bar to drag.)
     if (x_.Managed()) {
         ASSERT_NO_FATAL_FAILURE(DragABar());
-        left = PlacesNow();
     }
+    Left left = LookBeforeExit("after the switch");
     ASSERT_NO_FATAL_FAILURE(Exit());
+    left.inside = ReadInside();
+    ExpectNoneOverCell(left.inside, "after the switch");
     int barWidth = 0;
     if (GetParam().changer != Changer::None) {
         const ChangerBar bar = ReadChangerBar();
@@ -490,26 +762,61 @@ TEST_P(WindowRestart, EveryWindowsFrameOverFiveRealRestartsIsTheFirstStarts)
     EXPECT_EQ(Differences(expected, switched), "") << "after the restart that switched the tool changer on";
     ExpectApart(switched, "after the switch");
     ASSERT_NO_FATAL_FAILURE(Start());
-    EXPECT_EQ(Differences(left, PlacesNow()), "") << "after File > Exit and a start with the tool changer";
+    ExpectBack(left, "after the switch");
+    ASSERT_NO_FATAL_FAILURE(ExpectKeptAgain(left, "after the switch"));
+    ASSERT_NO_FATAL_FAILURE(Start());
 
     // 4. The Run screen, a workspace saved (with the window state) and opened: the program comes back as it was.
     ASSERT_NO_FATAL_FAILURE(ChooseScreen("r"));
-    const Places run = PlacesNow();
-    ExpectApart(run, "the Run screen");
-    ASSERT_NO_FATAL_FAILURE(SaveAndOpenWorkspace());
-    if (GetParam().changer != Changer::None) ExpectChangerBarClear(run, ReadChangerBar(), "the Run screen");
-    EXPECT_EQ(Differences(run, PlacesNow()), "") << "after Open Workspace in the Run screen";
+    ExpectApart(PlacesNow(), "the Run screen");
+    left = LookBeforeExit("the Run screen");
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpenWorkspace([&] { left.inside = ReadInside(); }));
+    ExpectNoneOverCell(left.inside, "the Run screen");
+    if (GetParam().changer != Changer::None) ExpectChangerBarClear(left.places, ReadChangerBar(), "the Run screen");
+    ExpectBack(left, "after Open Workspace in the Run screen");
+    ASSERT_NO_FATAL_FAILURE(ExpectKeptAgain(left, "after Open Workspace in the Run screen"));
+    ASSERT_NO_FATAL_FAILURE(Start());
 
-    // 5. The Preparation screen again, File > Exit and a start.
+    // 5. The program windows cascaded (the 3D window and the bars the layouts place out of sight).
+    ASSERT_NO_FATAL_FAILURE(Cascade());
+    ASSERT_NO_FATAL_FAILURE(LeaveAndComeBack("Cascade"));
+
+    // 6. The Preparation screen again; on the lathes the Verify bar shown there, where the layouts leave it room, and
+    // the jog pad dragged onto it. File > Exit and a start.
     ASSERT_NO_FATAL_FAILURE(ChooseScreen("p"));
     EXPECT_EQ(Differences(expected, PlacesNow()), "") << "the Preparation screen chosen again";
+    if (Lathe()) {
+        ASSERT_NO_FATAL_FAILURE(Command({"alt+v", "v"}, [this] { return PlacesNow().count(kVerify) > 0; }));
+        ASSERT_NO_FATAL_FAILURE(WaitForStart());
+        if (x_.Managed()) {
+            const ScreenRect verify = PlacesNow().at(kVerify).frame, jog = PlacesNow().at(kJog).frame;
+            ASSERT_NO_FATAL_FAILURE(Drag(kJog, verify.x + verify.width / 2 - (jog.x + jog.width / 2), 60));
+            const std::vector<std::string> bars = BarStacking();
+            EXPECT_GT(std::find(bars.begin(), bars.end(), kJog) - bars.begin(),
+                      std::find(bars.begin(), bars.end(), kVerify) - bars.begin())
+                << "the jog pad dragged in front of the Verify bar";
+        }
+    }
+    left = LookBeforeExit("the Preparation screen");
     ASSERT_NO_FATAL_FAILURE(Exit());
+    left.inside = ReadInside();
+    ExpectNoneOverCell(left.inside, "the Preparation screen");
+    // The Verify bar where the program puts it (where the user did not drag it) leaves the 3D window its room.
+    if (Lathe() && !verifyDragged_ && left.inside.cell && left.places.count(kVerify)) {
+        const ScreenRect cell{client_.x + left.inside.cell->x, client_.y + left.inside.cell->y, left.inside.cell->width,
+                              left.inside.cell->height};
+        EXPECT_FALSE(left.places.at(kVerify).frame.Intersects(cell))
+            << "the Verify bar at " << left.places.at(kVerify).Text() << " over the 3D window at " << Text(cell);
+    }
     ASSERT_NO_FATAL_FAILURE(Start());
+    ExpectBack(left, "after the last restart");
+    if (!Lathe()) {
+        EXPECT_EQ(Differences(expected, PlacesNow()), "") << "after the last restart";
+    }
     const Places last = PlacesNow();
-    EXPECT_EQ(Differences(expected, last), "") << "after the fifth restart";
-    Shoot("fifth-restart");
-    ASSERT_NO_FATAL_FAILURE(Exit());
-    if (GetParam().changer != Changer::None) ExpectChangerBarClear(last, ReadChangerBar(), "after the fifth restart");
+    Shoot("last-restart");
+    ASSERT_NO_FATAL_FAILURE(ExpectKeptAgain(left, "after the last restart"));
+    if (GetParam().changer != Changer::None) ExpectChangerBarClear(last, ReadChangerBar(), "after the last restart");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, WindowRestart,

@@ -1,8 +1,8 @@
 #pragma once
 // A program's windows read from the X server as another client reads them (a pager, xwininfo): each shown top-level
 // window of a process with its title, its own rectangle on the screen and the frame the window manager says it drew
-// round it ("_NET_FRAME_EXTENTS"; none without a window manager), and a user's keys and close button through the
-// server (xdotool). The screen can be written as a PNG picture.
+// round it ("_NET_FRAME_EXTENTS"; none without a window manager), their stacking, and a user's keys, mouse and close
+// button through the server (xdotool). The screen, or a part of it, can be read as a picture.
 //
 //   XTopWindows x;
 //   for (const TopWindow& w : x.Windows(pid)) std::cout << w.title << " " << Text(w.Frame()) << "\n";
@@ -171,16 +171,53 @@ public:
     // The screen as a picture; false when it could not be read or written.
     bool SavePicture(const std::filesystem::path& file) const
     {
-        const ScreenRect s = Screen();
-        XImage* image = XGetImage(display_, Root(), 0, 0, static_cast<unsigned>(s.width),
-                                  static_cast<unsigned>(s.height), AllPlanes, ZPixmap);
-        if (!image) return false;
-        QImage picture(s.width, s.height, QImage::Format_RGB32);
-        for (int y = 0; y < s.height; ++y)
-            for (int x = 0; x < s.width; ++x)
+        const QImage picture = Picture(Screen());
+        return !picture.isNull() && picture.save(QString::fromStdString(file.string()));
+    }
+    // A part of the screen as it shows now (what stands in front there included); a null picture when it could not be
+    // read.
+    QImage Picture(const ScreenRect& part) const
+    {
+        XSync(display_, False);
+        XImage* image = XGetImage(display_, Root(), part.x, part.y, static_cast<unsigned>(part.width),
+                                  static_cast<unsigned>(part.height), AllPlanes, ZPixmap);
+        if (!image) return {};
+        QImage picture(part.width, part.height, QImage::Format_RGB32);
+        for (int y = 0; y < part.height; ++y)
+            for (int x = 0; x < part.width; ++x)
                 picture.setPixel(x, y, static_cast<unsigned>(XGetPixel(image, x, y)) | 0xff000000u);
         XDestroyImage(image);
-        return picture.save(QString::fromStdString(file.string()));
+        return picture;
+    }
+    // The shown top-level windows of the process from the one at the back to the one in front, as the window manager
+    // stacks them (without one, as the display does).
+    std::vector<TopWindow> Stacked(long pid) const
+    {
+        std::vector<unsigned long> order;
+        if (Managed()) {
+            for (long id : WindowProperty32(display_, Root(), "_NET_CLIENT_LIST_STACKING"))
+                order.push_back(static_cast<unsigned long>(id));
+        } else {
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display_, Root(), &root, &parent, &children, &count))
+                for (unsigned i = 0; i < count; ++i) order.push_back(children[i]);
+            if (children) XFree(children);
+        }
+        std::vector<TopWindow> stacked;
+        const std::vector<TopWindow> windows = Windows(pid);
+        for (unsigned long id : order)
+            for (const TopWindow& w : windows)
+                if (w.id == id) stacked.push_back(w);
+        return stacked;
+    }
+    // The mouse pointer moved to a point of the screen (where it shows no tip and lights no button).
+    void Pointer(int x, int y) const
+    {
+        // (Not --sync: the pointer may stand there already, and xdotool then waits for a move that never comes.)
+        Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 
 private:

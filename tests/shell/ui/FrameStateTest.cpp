@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -190,6 +191,42 @@ TEST_F(FrameStateFixture, DocumentsOpenAtExitAreReopened)
     }
 }
 
+TEST_F(FrameStateFixture, ProgramWindowsComeBackStackedAsTheyWereLeft)
+{
+    const fs::path a = WriteProgram("A.NC"), b = WriteProgram("B.NC");
+    CMDIOwnerDrawChildWnd* first = frame->OpenDocumentFile(a);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(frame->OpenDocumentFile(b), nullptr);
+    // A stand-in for the 3D window behind the program opened first, which the user brought to the front.
+    auto* cell = new QMdiSubWindow;
+    frame->Client()->addSubWindow(cell);
+    cell->show();
+    frame->SetGraphicFrame(cell);
+    frame->Client()->setActiveSubWindow(first);
+    cell->lower();
+    ASSERT_EQ(frame->Client()->subWindowList(QMdiArea::StackingOrder).indexOf(first), 2);
+    Stop();
+    // Kept from the back to the front, with the 3D window's place among them.
+    EXPECT_EQ(rig.ReadProgramIni("NCDOC0", "FilePath"), fs::weakly_canonical(b).string());
+    EXPECT_EQ(rig.ReadProgramIni("NCDOC1", "FilePath"), fs::weakly_canonical(a).string());
+    EXPECT_EQ(rig.ReadProgramIni("WindowSettings", "GraphicWindowOrder"), "0");
+    Start();
+    const QList<QMdiSubWindow*> stack = frame->Client()->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_EQ(stack.size(), 2);
+    EXPECT_EQ(qobject_cast<CMDIOwnerDrawChildWnd*>(stack[0])->Document()->Path(), fs::weakly_canonical(b));
+    EXPECT_EQ(qobject_cast<CMDIOwnerDrawChildWnd*>(stack[1])->Document()->Path(), fs::weakly_canonical(a));
+    EXPECT_EQ(frame->Client()->activeSubWindow(), stack[1]) << "the window in front is the active one";
+    Stop();
+
+    // Stackings kept by hand, or by another version, that name no window or make no sense are passed over.
+    EXPECT_EQ(CMainFrame::FloatingOrder("JogMain,,Nothing,JogMain,PanelMain;InfoMain,VerifyMain"),
+              (std::vector<Docking>{Docking::Jog, Docking::Verify}));
+    rig.WriteProgramIni("WindowSettings", "FloatWindowOrder", "InfoMain,Info,,,PanelMain,PanelMain");
+    rig.WriteProgramIni("WindowSettings", "GraphicWindowOrder", "-12");
+    Start();
+    EXPECT_EQ(frame->DocumentFrames().size(), 2);
+}
+
 TEST_F(FrameStateFixture, WorkspaceRestoresDocumentsAndLayoutAndLeavesSecurityAlone)
 {
     app->Profile()->WriteProfileString("Security", "Pwd", "teacher");
@@ -373,9 +410,9 @@ TEST_F(FrameStateFixture, ProgramWindowsFollowAndLeaveTheLayouts)
     // Opened under a layout, a program window takes its place in it.
     const ScreenLayout layout = ComputeScreenLayout(kPreparationScreen, frame->LayoutInput());
     EXPECT_EQ(b->geometry(), ToQRect(layout.documentFrame.rect));
-    // Its second activation lays the screen out for running and editing.
+    // The activations of a window while it opens (the frame places it) lay no screen out over its place.
+    EXPECT_EQ(frame->ScreenType(), kPreparationScreen);
     frame->Client()->setActiveSubWindow(a);
-    EXPECT_EQ(frame->ScreenType(), kRunAndEditScreen);
     // Moved about, the layout is the user's own.
     for (int i = 0; i < 3; ++i) a->move(a->pos() + QPoint(3, 3));
     EXPECT_EQ(frame->ScreenType(), kCustomScreen);
