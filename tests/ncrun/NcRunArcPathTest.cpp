@@ -318,7 +318,8 @@ Recorded Record(const Row& row, const std::vector<std::string>& mode, const std:
     } else {
         arguments.insert(arguments.end(), {"--ini", WideMachine()});
     }
-    arguments.insert(arguments.end(), {"--record", file, program});
+    // The stepper emulates every step pulse: under the sanitizers the table takes most of ncrun's default minute.
+    arguments.insert(arguments.end(), {"--record", file, "--timeout", "600", program});
     Recorded r;
     r.result = RunTool(arguments);
     std::string error;
