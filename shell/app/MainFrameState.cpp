@@ -288,8 +288,7 @@ void CMainFrame::ReopenDocuments(AppProfile& profile)
         const std::filesystem::path path = file.GetString(section, "FilePath", "");
         std::error_code error;
         if (!path.empty() && std::filesystem::is_regular_file(path, error))
-            // Kept clear of the 3D window's tool bar once every window has its place back (ShowAfterStart): the 3D
-            // window too may be hidden again then.
+            // At its place kept; stacked as kept once every window has its place back (ShowAfterStart).
             if (CMDIOwnerDrawChildWnd* frame = OpenDocumentFile(path)) {
                 ApplyChildPlacement(frame, placement);
                 reopened_.emplace_back(n, frame);

@@ -23,9 +23,9 @@ Display* XDisplayOfWindows()
     return x11 ? x11->display() : nullptr;
 }
 
-// A window's property of `items` 32-bit items of the given type; empty when the window has none such (a name no
-// client ever made an atom of is on no window).
-std::vector<long> Property32(Display* display, Window window, const char* name, Atom type, long items)
+// Up to `most` 32-bit items of a window's property of the given type; empty when the window has none such (a name
+// no client ever made an atom of is on no window).
+std::vector<long> PropertyItems32(Display* display, Window window, const char* name, Atom type, long most)
 {
     std::vector<long> values;
     const Atom property = XInternAtom(display, name, True);
@@ -34,13 +34,21 @@ std::vector<long> Property32(Display* display, Window window, const char* name, 
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, items, False, type, &actual, &format, &count, &after,
-                           &data) == Success &&
-        actual == type && format == 32 && count == static_cast<unsigned long>(items)) {
+    if (XGetWindowProperty(display, window, property, 0, most, False, type, &actual, &format, &count, &after, &data) ==
+            Success &&
+        actual == type && format == 32) {
         const long* v = reinterpret_cast<const long*>(data);
         values.assign(v, v + count);
     }
     if (data) XFree(data);
+    return values;
+}
+
+// A window's property of exactly `items` 32-bit items; empty when it has another count.
+std::vector<long> Property32(Display* display, Window window, const char* name, Atom type, long items)
+{
+    std::vector<long> values = PropertyItems32(display, window, name, type, items);
+    if (values.size() != static_cast<std::size_t>(items)) values.clear();
     return values;
 }
 
@@ -50,19 +58,9 @@ std::vector<Window> StackingOfScreen(Display* display)
 {
     std::vector<Window> stack;
     const Window root = DefaultRootWindow(display);
-    const Atom property = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", True);
-    if (property != None && WindowManagerRuns()) {
-        Atom actual = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, root, property, 0, 4096, False, XA_WINDOW, &actual, &format, &count, &after,
-                               &data) == Success &&
-            actual == XA_WINDOW && format == 32) {
-            const long* v = reinterpret_cast<const long*>(data);
-            for (unsigned long i = 0; i < count; ++i) stack.push_back(static_cast<Window>(v[i]));
-        }
-        if (data) XFree(data);
+    if (WindowManagerRuns()) {
+        for (long id : PropertyItems32(display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW, 4096))
+            stack.push_back(static_cast<Window>(id));
         return stack;
     }
     Window parent = None, rootReturned = None;

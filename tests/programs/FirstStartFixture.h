@@ -25,8 +25,11 @@
 #include "core/machine/CControl.h"
 #include "core/run/RunControl.h"
 #include "core/testing/RecordingOperator.h"
+#include "shell/app/CDlgMsg.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
+#include "shell/base/CommandIds.h"
+#include "shell/documents/NCDocument.h"
 #include "tests/support/BuildTreeEnvironment.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/XDisplayApp.h"
@@ -123,6 +126,26 @@ protected:
         CMainFrame* frame = app_->MainFrame();
         frame->Commands().UpdateAll();
         return frame->Commands().Execute(command);
+    }
+    // The command given, then the run or verification served until it ends: each prompt it waits on on the message
+    // bar is kept (and `kept` told of it) and answered with F5 (Run/Continue). False where the command is greyed or
+    // the run did not end.
+    bool RunAnsweringPrompts(int command, std::vector<std::string>& prompts, int limitMs = 240000,
+                             const std::function<void()>& kept = {})
+    {
+        prompts.clear();
+        if (!RunCommand(command)) return false;
+        CDlgMsg* bar = app_->MainFrame()->MessageBar();
+        return PumpUntil(
+            [&] {
+                if (bar->PauseShown()) {
+                    prompts.push_back(bar->MessageButton()->Shown().toStdString());
+                    if (kept) kept();
+                    RunCommand(cmd::RunContinue);
+                }
+                return !IsRunInProgress() && !DocumentInUse() && !CNCDoc::RunningDocument();
+            },
+            limitMs);
     }
 
     std::filesystem::path root_;

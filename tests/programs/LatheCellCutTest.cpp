@@ -52,6 +52,7 @@
 #include "tests/programs/FastClock.h"
 #include "tests/programs/FirstStartFixture.h"
 #include "tests/programs/ModalDialogQueue.h"
+#include "tests/support/TurnPictureProfile.h"
 #include "tests/support/TurnProfile.h"
 #include "tests/support/XDisplayApp.h"
 #include "verify/turning/ui/CDlgTurnVerSetup.h"
@@ -219,13 +220,7 @@ protected:
         QCoreApplication::processEvents();
         const QImage picture = view_->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const TurnVerifySetup& settings = view_->Playback().Player()->Settings();
-        const TurnProfile profile(
-            [&picture](int x, int y) {
-                if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return ColourRef{0xFFFFFFFF};
-                const QRgb p = picture.pixel(x, y);
-                return static_cast<ColourRef>(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16));
-            },
-            picture.width(), picture.height(), settings, TurnColours::stock.load());
+        const TurnProfile profile = TurnPictureProfile(picture, settings);
         double width = 0;
         view_->Playback().Player()->Viewport()->GetSize(&width, nullptr);
         const double pixel = width / picture.width();

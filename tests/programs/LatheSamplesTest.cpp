@@ -43,6 +43,7 @@
 #include "platform/Clock.h"
 #include "tests/programs/FastClock.h"
 #include "tests/programs/FirstStartFixture.h"
+#include "tests/support/TurnPictureProfile.h"
 #include "tests/support/TurnProfile.h"
 #include "tests/support/XDisplayApp.h"
 #include "verify/turning/ui/CTurnVerifyFrame.h"
@@ -74,24 +75,6 @@ protected:
         EndProgram();
         GetSimClock().Reset(nullptr);
         FirstStartFixture::TearDown();
-    }
-
-    // The command given, then the run or verification served until it ends: each prompt it waits on is kept and
-    // answered with F5 (Run/Continue).
-    bool RunToTheEnd(CMainFrame* frame, int command, std::vector<std::string>& prompts)
-    {
-        prompts.clear();
-        if (!RunCommand(command)) return false;
-        CDlgMsg* bar = frame->MessageBar();
-        return PumpUntil(
-            [&] {
-                if (bar->PauseShown()) {
-                    prompts.push_back(bar->MessageButton()->Shown().toStdString());
-                    RunCommand(cmd::RunContinue);
-                }
-                return !IsRunInProgress() && !DocumentInUse();
-            },
-            120000);
     }
 
     FastClock fast_{20};
@@ -158,7 +141,7 @@ TEST_P(LatheSamples, EveryInstalledSampleVerifiesAndRunsToItsEndFromAFirstStart)
         boxes.clear();
         QElapsedTimer took;
         took.start();
-        ASSERT_TRUE(RunToTheEnd(frame, cmd::Verify, prompts));
+        ASSERT_TRUE(RunAnsweringPrompts(cmd::Verify, prompts, 120000));
         auto* bar = dynamic_cast<CTurnVerifyFrame*>(frame->DockingBar(CMainFrame::Docking::Verify));
         ASSERT_NE(bar, nullptr);
         CTurnVerifyView* view = bar->View();
@@ -169,13 +152,7 @@ TEST_P(LatheSamples, EveryInstalledSampleVerifiesAndRunsToItsEndFromAFirstStart)
         EXPECT_EQ(prompts, sample.prompts);
         QCoreApplication::processEvents();
         const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const TurnProfile profile(
-            [&picture](int x, int y) {
-                if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return ColourRef{0xFFFFFFFF};
-                const QRgb p = picture.pixel(x, y);
-                return static_cast<ColourRef>(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16));
-            },
-            picture.width(), picture.height(), playback.Player()->Settings(), TurnColours::stock.load());
+        const TurnProfile profile = TurnPictureProfile(picture, playback.Player()->Settings());
         double width = 0;
         playback.Player()->Viewport()->GetSize(&width, nullptr);
         const double tolerance = 3 * width / picture.width();
@@ -198,7 +175,7 @@ TEST_P(LatheSamples, EveryInstalledSampleVerifiesAndRunsToItsEndFromAFirstStart)
         std::pair<int, std::string> atTheBox;
         onBox = [&] { atTheBox = shown(window->Document(), true); };
         took.restart();
-        ASSERT_TRUE(RunToTheEnd(frame, cmd::RunContinue, prompts));
+        ASSERT_TRUE(RunAnsweringPrompts(cmd::RunContinue, prompts, 120000));
         onBox = nullptr;
         std::fprintf(stderr, "%s ran %.1f s\n", sample.file, took.elapsed() / 1000.0);
         EXPECT_EQ(boxes, std::vector<std::string>{"Normal Program Stop"}) << "nothing else was asked";

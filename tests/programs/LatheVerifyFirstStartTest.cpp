@@ -29,6 +29,7 @@
 #include "shell/base/CommandIds.h"
 #include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
+#include "tests/support/TurnPictureProfile.h"
 #include "tests/support/TurnProfile.h"
 #include "tests/programs/FirstStartFixture.h"
 #include "tests/support/XDisplayApp.h"
@@ -101,13 +102,7 @@ TEST_P(LatheVerifyFirstStart, TheTurningSampleIsDrawnClearOfThePanel) {
   // What it shows: the profile of the program, in the first start's stock.
   QCoreApplication::processEvents();
   const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  const TurnProfile profile(
-      [&picture](int x, int y) {
-        if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height()) return ColourRef{0xFFFFFFFF};
-        const QRgb p = picture.pixel(x, y);
-        return static_cast<ColourRef>(qRed(p) | (qGreen(p) << 8) | (qBlue(p) << 16));
-      },
-      picture.width(), picture.height(), playback.Player()->Settings(), TurnColours::stock.load());
+  const TurnProfile profile = TurnPictureProfile(picture, playback.Player()->Settings());
   double width = 0;
   playback.Player()->Viewport()->GetSize(&width, nullptr);
   const double tolerance = 3 * width / picture.width();

@@ -162,19 +162,9 @@ protected:
     bool RunToTheEnd(int command, const std::string& shots)
     {
         said_ = {};
-        if (!RunCommand(command)) return false;
-        CDlgMsg* bar = frame_->MessageBar();
-        return PumpUntil(
-            [&] {
-                if (bar->PauseShown()) {
-                    const std::string prompt = bar->MessageButton()->Shown().toStdString();
-                    said_.prompts.push_back(prompt);
-                    ShootScreen(shots + "-prompt" + std::to_string(said_.prompts.size()));
-                    RunCommand(cmd::RunContinue);
-                }
-                return !IsRunInProgress() && !DocumentInUse();
-            },
-            180000);
+        return RunAnsweringPrompts(command, said_.prompts, 180000, [&] {
+            ShootScreen(shots + "-prompt" + std::to_string(said_.prompts.size()));
+        });
     }
     bool VerificationSettled()
     {

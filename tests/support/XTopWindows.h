@@ -92,20 +92,8 @@ public:
     std::vector<TopWindow> Windows(long pid) const
     {
         XSync(display_, False);
-        std::vector<unsigned long> candidates;
-        if (Managed()) {
-            for (long id : WindowProperty32(display_, Root(), "_NET_CLIENT_LIST"))
-                candidates.push_back(static_cast<unsigned long>(id));
-        } else {
-            Window root = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (XQueryTree(display_, Root(), &root, &parent, &children, &count))
-                for (unsigned i = 0; i < count; ++i) candidates.push_back(children[i]);
-            if (children) XFree(children);
-        }
         std::vector<TopWindow> windows;
-        for (unsigned long id : candidates) {
+        for (unsigned long id : TopLevelIds("_NET_CLIENT_LIST")) {
             const std::vector<long> process = WindowProperty32(display_, id, "_NET_WM_PID");
             if (process.size() != 1 || process.front() != pid) continue;
             XWindowAttributes a{};
@@ -193,21 +181,9 @@ public:
     // stacks them (without one, as the display does).
     std::vector<TopWindow> Stacked(long pid) const
     {
-        std::vector<unsigned long> order;
-        if (Managed()) {
-            for (long id : WindowProperty32(display_, Root(), "_NET_CLIENT_LIST_STACKING"))
-                order.push_back(static_cast<unsigned long>(id));
-        } else {
-            Window root = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (XQueryTree(display_, Root(), &root, &parent, &children, &count))
-                for (unsigned i = 0; i < count; ++i) order.push_back(children[i]);
-            if (children) XFree(children);
-        }
         std::vector<TopWindow> stacked;
         const std::vector<TopWindow> windows = Windows(pid);
-        for (unsigned long id : order)
+        for (unsigned long id : TopLevelIds("_NET_CLIENT_LIST_STACKING"))
             for (const TopWindow& w : windows)
                 if (w.id == id) stacked.push_back(w);
         return stacked;
@@ -222,6 +198,23 @@ public:
 
 private:
     Window Root() const { return DefaultRootWindow(display_); }
+    // The top-level windows the window manager lists in a root property of its own, or without one the root's
+    // children (back to front, as the display stacks them).
+    std::vector<unsigned long> TopLevelIds(const char* managedList) const
+    {
+        std::vector<unsigned long> ids;
+        if (Managed()) {
+            for (long id : WindowProperty32(display_, Root(), managedList)) ids.push_back(static_cast<unsigned long>(id));
+            return ids;
+        }
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, Root(), &root, &parent, &children, &count))
+            for (unsigned i = 0; i < count; ++i) ids.push_back(children[i]);
+        if (children) XFree(children);
+        return ids;
+    }
     std::string Title(Window window) const
     {
         // The UTF-8 title the window manager shows, else the old one.
