@@ -19,6 +19,7 @@
 #include "shell/docking/CDockFloat.h"
 #include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
+#include "shell/state/ProgramScreenLayout.h"
 
 namespace {
 
@@ -178,26 +179,25 @@ void CMainFrame::KeepScreenBesideBar(QToolBar* bar)
     });
 }
 
-void CMainFrame::TileDocuments(bool vertical)
+void CMainFrame::ArrangeDocuments(ProgramArrangement how)
 {
-    // Tile Vertically sets the windows side by side, Tile Horizontally one above the other, each the
-    // whole height or width of the client.
+    // The windows arranged are the program windows that show (the 3D window is hidden by the program screen), in
+    // their room; the cascade keeps their stacking, the one in front last, on the lowest step.
     QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* w : client_->subWindowList())
+    const auto order = how == ProgramArrangement::Cascade ? QMdiArea::StackingOrder : QMdiArea::CreationOrder;
+    for (QMdiSubWindow* w : client_->subWindowList(order))
         if (w->isVisible() && !w->isMinimized()) windows.append(w);
     if (windows.isEmpty()) return;
-    const QRect area = client_->viewport()->rect();
+    const QRect area = ProgramScreenRoom();
+    const LayoutRect room{area.x(), area.y(), area.width(), area.height()};
     const int n = static_cast<int>(windows.size());
-    for (int i = 0; i < n; ++i) {
+    const std::vector<LayoutRect> places = how == ProgramArrangement::Cascade
+                                               ? CascadePlaces(room, n, TitleStep(windows.front()))
+                                               : TilePlaces(room, n, how == ProgramArrangement::TileVertically);
+    for (int i = 0; i < n && i < static_cast<int>(places.size()); ++i) {
         QMdiSubWindow* w = windows[i];
         if (w->isMaximized()) w->showNormal();
-        if (vertical) {
-            const int x0 = area.width() * i / n, x1 = area.width() * (i + 1) / n;
-            w->setGeometry(x0, 0, x1 - x0, area.height());
-        } else {
-            const int y0 = area.height() * i / n, y1 = area.height() * (i + 1) / n;
-            w->setGeometry(0, y0, area.width(), y1 - y0);
-        }
+        w->setGeometry(ToQRect(places[static_cast<std::size_t>(i)]));
     }
 }
 
@@ -218,9 +218,11 @@ void CMainFrame::BuildLayoutCommands()
             placing_ = wasPlacing;
         };
     };
-    frameTarget_.On(cmd::TileHorizontally, programScreen([this] { TileDocuments(false); }), always);
-    frameTarget_.On(cmd::TileVertically, programScreen([this] { TileDocuments(true); }), always);
-    frameTarget_.On(cmd::Cascade, programScreen([this] { client_->cascadeSubWindows(); }), always);
+    frameTarget_.On(cmd::TileHorizontally,
+                    programScreen([this] { ArrangeDocuments(ProgramArrangement::TileHorizontally); }), always);
+    frameTarget_.On(cmd::TileVertically,
+                    programScreen([this] { ArrangeDocuments(ProgramArrangement::TileVertically); }), always);
+    frameTarget_.On(cmd::Cascade, programScreen([this] { ArrangeDocuments(ProgramArrangement::Cascade); }), always);
 }
 
 void CMainFrame::ShowAfterStart()

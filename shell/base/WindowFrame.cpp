@@ -1,6 +1,7 @@
 #include "shell/base/WindowFrame.h"
 
 #include <QGuiApplication>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -82,6 +83,11 @@ QMargins QtFrameMargins(const QWidget& window)
 }
 
 }  // namespace
+
+int TitleStep(const QWidget* subWindow)
+{
+    return std::max(18, subWindow->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subWindow) + 4);
+}
 
 bool WindowManagerRuns()
 {

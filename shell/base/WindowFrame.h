@@ -13,6 +13,9 @@
 
 class QWidget;
 
+// The step from one window's title to the next in the client area of the main window: the height of a sub-window's
+// title bar and a little, so that a window one step below another leaves that one's title in view.
+int TitleStep(const QWidget* subWindow);
 // A window manager runs on the display the windows are on (it names itself on the root window).
 bool WindowManagerRuns();
 // The frame round a top-level window as it shows now: none while it is hidden, before the window manager has framed
