@@ -26,6 +26,7 @@
 #include "shell/app/CHelpWindow.h"
 #include "shell/base/HelpGuide.h"
 #include "shell/app/CWKAV32App.h"
+#include "shell/app/FrameTitle.h"
 #include "shell/app/RecentFileMenu.h"
 #include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIcons.h"
@@ -153,7 +154,6 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
 {
     setObjectName("tvcSTEPFRAME");
     SetCurrent(this);
-    setWindowTitle(QString::fromStdString(app_.Title()));
     // The program's picture for its windows: this one, the program windows and the dialogs.
     const QIcon programIcon = ProgramIcon();
     QApplication::setWindowIcon(programIcon);
@@ -179,6 +179,8 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
         if (auto* document = qobject_cast<CMDIOwnerDrawChildWnd*>(window)) lastDocument_ = document;
     });
     setCentralWidget(centre);
+    title_ = new FrameTitle(this, client_);
+    SetBaseTitle(QString::fromStdString(app_.Title()));
     activeDocumentTarget = [this]() -> CommandTarget* {
         CMDIOwnerDrawChildWnd* frame = ActiveDocumentFrame();
         return frame ? &frame->Target() : nullptr;
@@ -539,6 +541,9 @@ CMDIOwnerDrawChildWnd* CMainFrame::AdoptDocumentFrame(CMDIOwnerDrawChildWnd* fra
     connect(frame, &CMDIOwnerDrawChildWnd::savedAs, this,
             [this](const QString& path) { recentFiles_->Add(path.toStdString()); });
     CMDIOwnerDrawChildWnd* previous = ActiveDocumentFrame();
+    // Opened in the Preparation, Run or Graphic screen, the screen is laid out for running and editing first, the
+    // program window in front at its place there: the new one opens below its title.
+    MakeRoomForPrograms();
     // In front, where it can be seen: its place worked out by the frame is no move of the user's, and its activations
     // while it opens (their count depends on how often the window system moved it meanwhile) lay no screen out over
     // the place it was given.
@@ -656,6 +661,16 @@ void CMainFrame::SelectEditorFont()
     SaveEditorFont(*app_.Profile(), FromQFont(font));
     const QFont shared = ToQFont(LoadEditorFont(*app_.Profile()));
     for (CMDIOwnerDrawChildWnd* frame : frames) frame->Editor()->SetEditorFont(shared);
+}
+
+void CMainFrame::SetBaseTitle(const QString& title)
+{
+    title_->SetBase(title);
+}
+
+QString CMainFrame::BaseTitle() const
+{
+    return title_->Base();
 }
 
 void CMainFrame::ToggleAlwaysOnTop()

@@ -54,6 +54,8 @@ class QMdiSubWindow;
 class QLabel;
 class QTimer;
 class QToolBar;
+class QMenu;
+class FrameTitle;
 
 class CMainFrame final : public QMainWindow, public FramePrompts, public DocumentHost {
     Q_OBJECT
@@ -64,6 +66,10 @@ public:
 
     explicit CMainFrame(CWKAV32App& app, QWidget* parent = nullptr);
     ~CMainFrame() override;
+
+    // The program's own title (the caption when no window of the client area shows maximised).
+    void SetBaseTitle(const QString& title);
+    QString BaseTitle() const;
 
     CommandTable& Commands() { return commands_; }
     CommandTarget& FrameTarget() { return frameTarget_; }
@@ -144,6 +150,9 @@ public:
     // less what a floating bar shown there takes. Empty while the 3D window is hidden, maximised or minimised, or
     // leaves no room a program window can be worked in.
     QRect ProgramRoom() const;
+    // The program screen's room (client-area coordinates): the client area less a floating bar shown over it (the lathes'
+    // position window at the top right: the room left of it, as their other layouts leave it).
+    QRect ProgramScreenRoom() const;
     // The 3D window shows beside the program windows (neither hidden, maximised nor minimised).
     bool CellBesidePrograms() const;
     // The Run And Edit screen's places of the program window and the 3D window (client-area coordinates).
@@ -267,6 +276,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // No menu of the bars on a right click of the tool bars or the dock areas: the View menu shows and hides every
+    // bar (the docking windows through their own frames, which the window's own list of bars does not know).
+    QMenu* createPopupMenu() override { return nullptr; }
 
 private:
     void BuildCommands();
@@ -277,6 +289,11 @@ private:
     CMDIOwnerDrawChildWnd* AdoptDocumentFrame(CMDIOwnerDrawChildWnd* frame);
     // A new program window's place (MainFrameDocumentPlace.cpp): previous is the program window active before it.
     void PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDrawChildWnd* previous);
+    // Where the program window placed goes in area: below the title of previous where that stands in the area, else at
+    // the highest step of the area where its title covers no other program window's title (the area itself where
+    // there is none).
+    QRect FreeTitlePlace(const QRect& area, const CMDIOwnerDrawChildWnd* previous,
+                         const CMDIOwnerDrawChildWnd* placed) const;
     // What stands over the client area (screen coordinates), and whether it hides the title of a program window
     // placed at place (client coordinates).
     QList<QRect> WindowsOverClient() const;
@@ -287,7 +304,9 @@ private:
     void BuildLayoutCommands();
     void ReopenDocuments(AppProfile& profile);
     void RestoreLayoutFrom(const plat::Profile& source, bool firstStart);
-    void TileDocuments(bool vertical);
+    // The program screen's arrangements of the program windows in ProgramScreenRoom.
+    enum class ProgramArrangement { TileHorizontally, TileVertically, Cascade };
+    void ArrangeDocuments(ProgramArrangement how);
     void SelectEditorFont();
     void FollowControlInputs();
     void ToggleAlwaysOnTop();
@@ -309,6 +328,7 @@ private:
     QPointer<QMdiSubWindow> graphicFrame_;
     QPointer<CMDIOwnerDrawChildWnd> lastDocument_;  // the program window activated last
     CDlgLogo* logo_ = nullptr;
+    FrameTitle* title_ = nullptr;
     CFrameClient* clientPainter_ = nullptr;
     RecentFileMenu* recentFiles_ = nullptr;
     CHelpWindow* help_ = nullptr;

@@ -513,7 +513,7 @@ bool CWKAV32App::InitInstance(const std::vector<std::string>& arguments)
         plat::trace("the lathe's starting settings could not be written to the program INI");
     card_ = std::make_unique<MotionCardSetup>();
     card_->Register(env_.sysfsRoot, profile_->GetProfileString("Settings", "CardPciId", ""), env_.emulatedCard);
-    if (card_->Emulated()) mainFrame_->setWindowTitle(mainFrame_->windowTitle() + " - Emulated Motion Card");
+    if (card_->Emulated()) mainFrame_->SetBaseTitle(mainFrame_->BaseTitle() + " - Emulated Motion Card");
     if (!ConnectMachine(machine)) {
         splash_.reset();
         return false;

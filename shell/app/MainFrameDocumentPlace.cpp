@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "shell/app/CDlgLogo.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
 #include "shell/base/WindowFrame.h"
@@ -35,11 +36,6 @@ constexpr int kWorkableWidth = 360;
 constexpr int kLeastWidth = 240;
 // The steps a title is moved across by, looking for a place where it can be seen.
 constexpr int kAcrossStep = 40;
-
-int TitleStep(const QWidget* frame)
-{
-    return std::max(18, frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame) + 4);
-}
 
 QRect PlaceRect(const LayoutRect& r)
 {
@@ -145,14 +141,18 @@ QRect CMainFrame::ProgramRoom() const
                             QRect(area.topLeft(), QPoint(area.right(), cell.top() - 1))});
         if (room.isNull()) return {};
     }
-    // A floating bar shown in the room (the lathes' Verify bar under the program window) keeps its part: the room is
-    // the largest part beside it.
+    // A floating bar shown in the room (the lathes' Verify bar under the program window), or the logo, keeps its part:
+    // the room is the largest part beside it.
     const QWidget* viewport = client_->viewport();
+    QList<QRect> standing;
     for (const CDockFloat* bar : docking_) {
         const CFloatFrame* floating = bar ? bar->FloatingFrame() : nullptr;
         if (!floating || bar->IsDocked() || !floating->isVisible()) continue;
         const QRect outer = floating->OuterRect();
-        const QRect over(viewport->mapFromGlobal(outer.topLeft()), outer.size());
+        standing.append(QRect(viewport->mapFromGlobal(outer.topLeft()), outer.size()));
+    }
+    if (logo_ && logo_->isVisible()) standing.append(QRect(viewport->mapFrom(this, logo_->pos()), logo_->size()));
+    for (const QRect& over : standing) {
         if (!over.intersects(room)) continue;
         room = LargestRoom({QRect(room.topLeft(), QPoint(room.right(), over.top() - 1)),
                             QRect(room.topLeft(), QPoint(over.left() - 1, room.bottom())),
@@ -163,16 +163,42 @@ QRect CMainFrame::ProgramRoom() const
     return RoomEnough(room) ? room : QRect();
 }
 
+QRect CMainFrame::ProgramScreenRoom() const
+{
+    const QWidget* viewport = client_->viewport();
+    QRect room = viewport->rect();
+    for (const CDockFloat* bar : docking_) {
+        const CFloatFrame* floating = bar ? bar->FloatingFrame() : nullptr;
+        if (!floating || bar->IsDocked() || !floating->isVisible()) continue;
+        const QRect outer = floating->OuterRect();
+        const QRect over(viewport->mapFromGlobal(outer.topLeft()), outer.size());
+        if (!over.intersects(room)) continue;
+        // Beside the bar, the whole height (a column of titles stays whole), where a window can be worked in there;
+        // else above or below it.
+        QRect beside = LargestRoom({QRect(room.topLeft(), QPoint(over.left() - 1, room.bottom())),
+                                    QRect(QPoint(over.right() + 1, room.top()), room.bottomRight())});
+        if (beside.isNull())
+            beside = LargestRoom({QRect(room.topLeft(), QPoint(room.right(), over.top() - 1)),
+                                  QRect(QPoint(room.left(), over.bottom() + 1), room.bottomRight())});
+        if (!beside.isNull()) room = beside;
+    }
+    return room;
+}
+
 void CMainFrame::MakeRoomForPrograms()
 {
-    if (!CellBesidePrograms() || !ProgramRoom().isNull() || (app_.AppFlags() & kAppStarting)) return;
-    // The Preparation and Run screens give the 3D window the program windows' room too: the screen is laid out for
-    // running and editing, as a program window's activation does. On a screen of the user's own the 3D window alone
-    // takes its place of that screen, beside the program.
-    if (screenType_ == kPreparationScreen || screenType_ == kRunScreen) {
+    if ((app_.AppFlags() & kAppStarting) || !ProgramRoom().isNull()) return;
+    // The Preparation, Run and Graphic screens give the program windows' room to the 3D window, or on the mills with a
+    // program open to the program window in front (the 3D window hidden): the screen is laid out for running and
+    // editing, as a program window's activation does (the Graphic screen's maximised 3D window would have the new
+    // program window open maximised over it and every other). On a screen of the user's own the 3D window alone takes
+    // its place of that screen, beside the program.
+    if ((screenType_ == kPreparationScreen || screenType_ == kRunScreen || screenType_ == kGraphicScreen) &&
+        graphicFrame_) {
         SetScreen(kRunAndEditScreen);
         return;
     }
+    if (!CellBesidePrograms()) return;
     // (Also where the 3D window left the program windows' place but a floating bar took it, as the lathes' Verify bar
     // shown in a column beside it: back at its place, the bar is laid under the program window.)
     const QRect cellPlace = RunAndEditPlaces().second;
@@ -182,6 +208,46 @@ void CMainFrame::MakeRoomForPrograms()
     graphicFrame_->setGeometry(cellPlace);
     KeepLatheVerifyClear();
     placing_ = wasPlacing;
+}
+
+QRect CMainFrame::FreeTitlePlace(const QRect& area, const CMDIOwnerDrawChildWnd* previous,
+                                 const CMDIOwnerDrawChildWnd* placed) const
+{
+    const int step = TitleStep(placed);
+    // A program window at top in the area, keeping a few of its lines (in a low area, as on a small screen beside the
+    // lathes' Verify bar, fewer) and a width to work in.
+    const auto from = [&](int top) {
+        const QRect at = QRect(QPoint(area.left(), top), area.bottomRight());
+        return at.height() >= std::min(kLeastHeight, area.height() * 2 / 3) ? at : QRect();
+    };
+    QList<QRect> titles;
+    for (const CMDIOwnerDrawChildWnd* other : DocumentFrames()) {
+        if (other == placed || !other->isVisible() || other->isMinimized() || other->isMaximized()) continue;
+        titles.append(QRect(other->geometry().topLeft(), QSize(other->width(), step)));
+    }
+    const auto free = [&](const QRect& at) {
+        const QRect title(at.topLeft(), QSize(at.width(), step));
+        return std::none_of(titles.begin(), titles.end(), [&title](const QRect& t) { return t.intersects(title); });
+    };
+    // Below the title of the one opened before, where that title stands in the area (the area may have shrunk by a
+    // few pixels since, under a floating bar's frame: the title stays in view all the same).
+    if (previous && previous != placed && previous->isVisible() && !previous->isMinimized() && !previous->isMaximized()) {
+        const QRect title(previous->geometry().topLeft(), QSize(previous->width(), step));
+        if (title.top() >= area.top() && title.bottom() <= area.bottom() &&
+            title.intersected(area).width() * 2 >= title.width()) {
+            const QRect below = previous->geometry().adjusted(0, step, 0, 0).intersected(area);
+            if (below.height() >= std::min(kLeastHeight, area.height() * 2 / 3) &&
+                below.width() >= std::min(kWorkableWidth, area.width()) && free(below))
+                return below;
+        }
+    }
+    // Otherwise the highest step of the area where its title covers no other program window's title.
+    for (int top = area.top();; top += step) {
+        const QRect at = from(top);
+        if (at.isNull()) break;
+        if (free(at)) return at;
+    }
+    return area;
 }
 
 void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDrawChildWnd* previous)
@@ -200,21 +266,16 @@ void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDr
     const QRect room = ProgramRoom();
     QRect place;
     if (!room.isNull()) {
-        place = room;
-        // Below the title of the one opened before, where that title stands in the room (the room may have shrunk by
-        // a few pixels since, under a floating bar's frame: the title stays in view all the same), as long as a few of
-        // its lines show (in a low room, as on a small screen beside the lathes' Verify bar, fewer).
-        const QRect title = shownBefore ? QRect(previous->geometry().topLeft(), QSize(previous->width(), step)) : QRect();
-        if (!title.isNull() && title.top() >= room.top() && title.bottom() <= room.bottom() &&
-            title.intersected(room).width() * 2 >= title.width()) {
-            const QRect below = previous->geometry().adjusted(0, step, 0, 0).intersected(room);
-            if (below.height() >= std::min(kLeastHeight, room.height() * 2 / 3) &&
-                below.width() >= std::min(kWorkableWidth, room.width()))
-                place = below;
-        }
+        // In the room, below the title of the one opened before, no title over another's.
+        place = FreeTitlePlace(room, previous, frame);
     } else {
+        // The program windows' place in the screen in force (Stillwell's layouts have no 3D window), a title below the
+        // one opened before where that one stands there.
         if (screenType_ >= kPreparationScreen && screenType_ <= kRunScreen) place = layoutPlace(screenType_);
+        if (!place.isNull()) place = FreeTitlePlace(place, previous, frame);
         if (place.isNull() && shownBefore) place = previous->geometry().adjusted(0, step, 0, 0);
+        // The first one in the program screen takes its room, as Tile or Cascade would give it.
+        if (place.isNull() && screenType_ == kProgramScreen) place = ProgramScreenRoom();
         const QRect usual = layoutPlace(kRunAndEditScreen);
         if (place.isNull()) place = usual;
         // Never over the 3D window beside the programs: at the usual place then.
@@ -282,25 +343,27 @@ void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDr
 
 void CMainFrame::PlaceActiveDocument(CMDIOwnerDrawChildWnd* document, QRect place)
 {
-    // Chosen by the user, a layout puts the active program window at its place, over what stands there.
+    // Put back at the start, the other program windows stand where the user left them. Those in the active one's
+    // column follow it across into the room laid out now (narrower beside a tool changer's bar just switched on).
     if (ownLayout_) {
-        // Put back at the start, the other program windows stand where the user left them. Those in the active one's
-        // column follow it across into the room laid out now (narrower beside a tool changer's bar just switched on);
-        // the active one goes below a title it would cover at its place (as a program window opened after another
-        // does), as long as a few of its lines show.
-        const int step = TitleStep(document);
         const QRect before = document->geometry();
-        QList<QRect> titles;
         for (CMDIOwnerDrawChildWnd* other : DocumentFrames()) {
             if (other == document || !other->isVisible() || other->isMaximized() || other->isMinimized()) continue;
             if (other->x() == before.x() && other->width() == before.width())
                 other->setGeometry(place.left(), other->y(), place.width(), other->height());
-            titles.append(QRect(other->geometry().topLeft(), QSize(other->width(), step)));
         }
-        std::sort(titles.begin(), titles.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
-        for (const QRect& title : titles)
-            if (title.top() >= place.top() && title.intersects(place) && title.bottom() + kLeastHeight <= place.bottom())
-                place.setTop(title.bottom() + 1);
     }
+    // The active one goes below a title of another program window it would cover at its place (as a program window
+    // opened after another does), as long as a few of its lines show: no layout hides a program window's title.
+    const int step = TitleStep(document);
+    QList<QRect> titles;
+    for (CMDIOwnerDrawChildWnd* other : DocumentFrames()) {
+        if (other == document || !other->isVisible() || other->isMaximized() || other->isMinimized()) continue;
+        titles.append(QRect(other->geometry().topLeft(), QSize(other->width(), step)));
+    }
+    std::sort(titles.begin(), titles.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    for (const QRect& title : titles)
+        if (title.top() >= place.top() && title.intersects(place) && title.bottom() + kLeastHeight <= place.bottom())
+            place.setTop(title.bottom() + 1);
     document->setGeometry(place);
 }

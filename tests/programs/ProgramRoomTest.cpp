@@ -18,12 +18,14 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -104,6 +106,11 @@ protected:
     {
         const std::filesystem::path path = app_->DocumentsFolder() / name;
         std::ofstream(path) << "(" << name << ")\nG0 X0 Z0\nM30\n";
+        return OpenPathWithTheMenu(path);
+    }
+    CMDIOwnerDrawChildWnd* OpenPathWithTheMenu(const std::filesystem::path& path)
+    {
+        const std::string name = path.filename().string();
         QTimer chooser;
         QObject::connect(&chooser, &QTimer::timeout, [&chooser, path] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -170,7 +177,10 @@ protected:
         }
         for (const auto& [title, outer] : FloatingWindows())
             EXPECT_FALSE(GlobalRect(window).intersects(outer)) << name << " under " << title << " at " << Text(outer);
-        EXPECT_GE(at.width(), kUsableWidth) << name << " too narrow to work in";
+        // (As wide as the layout's room at least, where that is narrower, as the mills' Run And Edit room at 1024 x 768.)
+        const QRect room = frame_->ProgramRoom();
+        EXPECT_GE(at.width(), room.isNull() ? kUsableWidth : std::min(kUsableWidth, room.width()))
+            << name << " too narrow to work in";
         EXPECT_GE(at.height(), kUsableHeight) << name << " too low to work in";
     }
     void ExpectAllInRoom(const std::string& what)
@@ -435,6 +445,179 @@ TEST_P(TurretSwitchRoom, ProgramWindowsKeepTheirTitlesInViewInTheNarrowerRoom)
     ExpectAllInRoom("after the turret switch");
     ExpectTitlesInView("after the turret switch");
 }
+
+// Every layout of the Window menu with one, two and three of the installed samples opened in it, as a teacher opens
+// them: each program window's title (its buttons too) in view, inside the client area, with no program or 3D window in
+// front of it and no floating bar over it (the lathes' position window at the top right included); the main window's
+// title naming the window shown maximised and nothing else; Cascade giving each program window at least half the room,
+// the titles staggered. A right click on the tool bar shows no menu, and no docking window stands empty. With the
+// Stillwell edition (no 3D window) too.
+class ProgramScreens : public ProgramRoom {
+protected:
+    struct Layout {
+        const char* name;
+        int command;
+        bool showsPrograms;  // the layout itself lays the program windows out in view
+    };
+    std::vector<Layout> Layouts() const
+    {
+        std::vector<Layout> layouts{{"Preparation", cmd::PreparationScreen, !Lathe() || app_->Edition() == 0}};
+        if (app_->Edition() != 0) layouts.push_back({"Run And Edit", cmd::RunEditScreen, true});
+        layouts.push_back({"Run", cmd::RunScreen, app_->Edition() == 0});
+        if (app_->Edition() != 0) layouts.push_back({"Graphic", cmd::GraphicScreen, false});
+        for (const Layout& tiled : {Layout{"Tile Horizontally", cmd::TileHorizontally, true},
+                                    Layout{"Tile Vertically", cmd::TileVertically, true},
+                                    Layout{"Cascade", cmd::Cascade, true}})
+            layouts.push_back(tiled);
+        return layouts;
+    }
+    std::vector<std::filesystem::path> Samples() const
+    {
+        const std::filesystem::path folder = app_->DocumentsFolder() / "Samples";
+        if (Lathe()) return {folder / "lathe-turn.nc", folder / "lathe-drill.nc", folder / "lathe-arcs.nc"};
+        return {folder / "pocket.nc", folder / "drill.nc", folder / "island.nc"};
+    }
+    void CloseEveryProgram()
+    {
+        while (!frame_->DocumentFrames().isEmpty()) {
+            frame_->Client()->setActiveSubWindow(frame_->DocumentFrames().front());
+            const auto before = frame_->DocumentFrames().size();
+            ASSERT_NO_FATAL_FAILURE(Run(cmd::FileClose));
+            ASSERT_LT(frame_->DocumentFrames().size(), before) << "File > Close closed nothing";
+        }
+    }
+
+    // Every program window's title bar whole in view: in the client area, with no window of the client area in front
+    // of it over it and no other window of the program over it.
+    void ExpectEveryTitleClear(const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        const QWidget* viewport = frame_->Client()->viewport();
+        const QList<QMdiSubWindow*> stack = frame_->Client()->subWindowList(QMdiArea::StackingOrder);
+        for (qsizetype i = 0; i < stack.size(); ++i) {
+            QMdiSubWindow* window = stack[i];
+            if (!qobject_cast<CMDIOwnerDrawChildWnd*>(window) || !window->isVisible()) continue;
+            const std::string name = window->windowTitle().toStdString() + " at " + Text(window->geometry());
+            EXPECT_FALSE(window->isMaximized() || window->isMinimized()) << name;
+            const int height = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+            const QRect title(window->geometry().topLeft(), QSize(window->width(), height));
+            EXPECT_TRUE(viewport->rect().contains(title)) << name << ": its title leaves the client area";
+            for (qsizetype j = i + 1; j < stack.size(); ++j)
+                if (stack[j]->isVisible()) {
+                    EXPECT_FALSE(stack[j]->geometry().intersects(title))
+                        << stack[j]->windowTitle().toStdString() << " at " << Text(stack[j]->geometry())
+                        << " over the title of " << name;
+                }
+            const QRect global(viewport->mapToGlobal(title.topLeft()), title.size());
+            for (const auto& [other, outer] : FloatingWindows())
+                EXPECT_FALSE(outer.intersects(global)) << other << " at " << Text(outer) << " over the title of " << name;
+        }
+    }
+    // The main window's title: the program's own, and the title of the window shown maximised after it.
+    void ExpectMainTitle(const std::string& what)
+    {
+        QString shown;
+        for (const QMdiSubWindow* window : frame_->Client()->subWindowList())
+            if (window->isVisible() && window->isMaximized()) shown = window->windowTitle();
+        const QString expected = frame_->BaseTitle() + (shown.isEmpty() ? QString() : " - [" + shown + "]");
+        EXPECT_EQ(frame_->windowTitle().toStdString(), expected.toStdString()) << what;
+    }
+    // Cascaded: each window at least half the room, the titles on a staircase from the back to the front.
+    void ExpectCascade(const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        const QRect room = frame_->ProgramScreenRoom();
+        QList<QMdiSubWindow*> shown;
+        for (QMdiSubWindow* window : frame_->Client()->subWindowList(QMdiArea::StackingOrder))
+            if (window->isVisible()) shown.append(window);
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const QRect at = shown[i]->geometry();
+            EXPECT_GE(at.width() * 2, room.width()) << Text(at) << " in the room " << Text(room);
+            EXPECT_GE(at.height() * 2, room.height()) << Text(at) << " in the room " << Text(room);
+            EXPECT_TRUE(room.contains(at)) << Text(at) << " in the room " << Text(room);
+            if (i > 0) {
+                EXPECT_GT(at.top(), shown[i - 1]->geometry().top()) << "titles staggered";
+                EXPECT_GT(at.left(), shown[i - 1]->geometry().left()) << "titles staggered";
+            }
+        }
+    }
+    // A right click on the standard tool bar, through the X server as the mouse gives it: no menu comes up, and no
+    // docking window stands empty.
+    void RightClickTheToolBar()
+    {
+        QToolBar* bar = frame_->StandardBar();
+        ASSERT_NE(bar, nullptr);
+        const QPoint at = bar->mapToGlobal(QPoint(bar->width() - 4, bar->height() / 2));
+        ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+                               " click 3 >/dev/null 2>&1").c_str()), 0);
+        Settle();
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_EQ(popup, nullptr) << "a menu came up on a right click of the tool bar";
+        if (popup) popup->close();
+        for (int i = 0; i < CMainFrame::kDockingCount; ++i) {
+            const CDockFloat* bar = frame_->DockingBar(CMainFrame::Docking(i));
+            if (bar && bar->isVisible()) {
+                EXPECT_TRUE(bar->IsDocked() && bar->widget() && bar->widget()->isVisible())
+                    << bar->windowTitle().toStdString() << " shows an empty docking box";
+            }
+        }
+        if (Name() == "zormill") {
+            EXPECT_FALSE(frame_->AtcBar() && frame_->AtcBar()->isVisible()) << "a changer bar on a mill without one";
+        }
+    }
+
+    void EveryLayout()
+    {
+        const auto samples = Samples();
+        for (const Layout& layout : Layouts()) {
+            ASSERT_NO_FATAL_FAILURE(CloseEveryProgram());
+            for (std::size_t n = 0; n < samples.size(); ++n) {
+                const std::string state = std::string(layout.name) + " with " + std::to_string(n) + " programs";
+                ASSERT_NO_FATAL_FAILURE(Run(layout.command));
+                ExpectMainTitle(state);
+                if (layout.showsPrograms) ExpectEveryTitleClear(state);
+                if (layout.command == cmd::Cascade) ExpectCascade(state);
+                const std::string opened = samples[n].filename().string() + " opened in " + state;
+                ASSERT_NE(OpenPathWithTheMenu(samples[n]), nullptr) << opened;
+                ExpectEveryTitleClear(opened);
+                ExpectMainTitle(opened);
+                ExpectAllInRoom(opened);
+            }
+            ASSERT_NO_FATAL_FAILURE(Run(layout.command));
+            const std::string full = std::string(layout.name) + " with three programs";
+            ExpectMainTitle(full);
+            if (layout.showsPrograms) ExpectEveryTitleClear(full);
+            if (layout.command == cmd::Cascade) ExpectCascade(full);
+            Shoot(std::string(layout.name) + "-three-programs");
+        }
+    }
+};
+
+TEST_P(ProgramScreens, EveryLayoutOpensProgramsWithEveryTitleInView)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(RightClickTheToolBar());
+    ASSERT_NO_FATAL_FAILURE(EveryLayout());
+    ASSERT_NO_FATAL_FAILURE(RightClickTheToolBar());
+}
+
+// The same with the Stillwell edition, which has no 3D window: its program folder says so ("CNC.INI").
+TEST_P(ProgramScreens, StillwellOpensProgramsWithEveryTitleInView)
+{
+    const std::filesystem::path folder = root_ / "stillwell";
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(env_.programFolder))
+        if (entry.path().filename() != "CNC.INI")
+            std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+    std::ofstream(folder / "CNC.INI") << "[General]\nAllUsers=0\nProgram=0\n";
+    env_.programFolder = folder;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(app_->Edition(), 0);
+    ASSERT_NO_FATAL_FAILURE(EveryLayout());
+}
+
+INSTANTIATE_TEST_SUITE_P(AMillAndALathe, ProgramScreens, ::testing::Values(ProgramId::Zormill, ProgramId::Kavlathe),
+                         [](const auto& info) { return std::string(ProgramNameOf(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(ALathe, TurretSwitchRoom, ::testing::Values(ProgramId::Kavlathe),
                          [](const auto& info) { return std::string(ProgramNameOf(info.param)); });
