@@ -157,28 +157,37 @@ void replyStage(SimContext& ctx, CellState& cell, CncModel model, int set, AxisV
     MillLatches& latches = cellGlobals().latches[std::size_t(model)];
     JointValueRow& row = cell.axes.jointValues[std::size_t(set)];
     v[0] = latheNegated(v[0]);
+    // The first position since the layout was loaded places the lathe where it already stands (the tool where the
+    // last run stopped it, in the stock the host has just built, or the carriage by a tailstock set there): it made
+    // no motion, so nothing found there is an impact.
+    if (!cell.axes.accepted[std::size_t(set)]) {
+        storeLatheValues(cell, set, v);
+        latches.collision = latches.clamp = false;
+        return;
+    }
     if (marks.collision && !latches.collision) {
-        if (v[1] / 10 > row[1] && v[0] / 10 == row[0]) {
-            // Backing straight out along the cross axis is let through.
+        if (v[1] / 10 >= row[1] && v[0] / 10 == row[0]) {
+            // Backing straight out along the cross axis is let through, and so is a command that moves neither
+            // slide (the same position sent again, the spindle override changed): standing still meets nothing.
             storeLatheValues(cell, set, v);
             latches.collision = latches.clamp = false;
             return;
         }
         RedrawAllViews(ctx);
-        SendMachineImpactReply(ctx, set, kReplyImpactSetJoint);
+        SendImpactReply(ctx, set, kReplyImpactSetJoint);
         latches.collision = true;
         return;
     }
     if (cellGlobals().clampType == 1 && spindleTurned &&
         OutputState(ctx, set, cellGlobals().clampOutput + 1) == kChannelOn && !latches.clamp) {
         RedrawAllViews(ctx);
-        SendMachineImpactReply(ctx, set, kReplyImpact);
+        SendImpactReply(ctx, set, kReplyImpact);
         latches.clamp = true;
         return;
     }
     if (marks.tailstock) {
         RedrawAllViews(ctx);
-        SendMachineImpactReply(ctx, set, kReplyImpact3);
+        SendImpactReply(ctx, set, kReplyImpact3);
         return;
     }
     storeLatheValues(cell, set, v);
