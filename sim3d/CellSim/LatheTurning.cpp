@@ -204,15 +204,20 @@ int turningStage(SimContext& ctx, RobotTaskEntry& e, CncModel model, int set, co
     const bool replies = ctx.initSendStatus == 1;
     if (!replies && !stock) return 1;
 
+    // A command that moves neither slide from where the last accepted one left them (the same position sent again,
+    // the spindle override changed) brings the carriage no nearer the tailstock than it stands.
+    const JointValueRow& row = cell->axes.jointValues[std::size_t(set)];
+    const bool standing =
+        cell->axes.accepted[std::size_t(set)] && latheNegated(v[0]) / 10 == row[0] && v[1] / 10 == row[1];
     StageMarks marks;
-    if (replies && model == CncModel::Zorlathe) {
+    if (replies && model == CncModel::Zorlathe && !standing) {
         gfx::Clump* carriage = e.joint(1);
         gfx::Clump* base = machine->findTagged(61);
         if (carriage && base) {
             const float d = std::fabs(base->worldOrigin().x - carriage->worldOrigin().x);
             if (d < kTailstockClear) {
-                JointValueRow& row = cell->axes.jointValues[std::size_t(set)];
-                row[0] = -(v[0] / 10) + std::int32_t(std::trunc((kTailstockBack - d) * 1e6));
+                cell->axes.jointValues[std::size_t(set)][0] =
+                    -(v[0] / 10) + std::int32_t(std::trunc((kTailstockBack - d) * 1e6));
                 marks.tailstock = true;
                 replyStage(ctx, *cell, model, set, v, spindleTurned, marks);
                 return 1;

@@ -241,7 +241,9 @@ TEST_F(LatheCell, TheZorlatheCarriageAtItsTailstockAnswersImpact3)
     host.clear();
     moveLathe({0, 0.03f});
     // The first position since the layout was loaded (a host that starts with its carriage there) is where the
-    // carriage stands: no reply.
+    // carriage stands: no reply, nor when it comes again (the host's poll, another spindle override).
+    moveLathe({0, 0.03f});
+    moveLathe({0, 0.03f}, 80);
     EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
 
     // 8 mm further from the tailstock the position is accepted; at zero again word 0 is put back clear of the

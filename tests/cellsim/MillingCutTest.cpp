@@ -242,7 +242,8 @@ TEST_F(Milling, TheFirstPositionAfterALoadPlacesTheMachineWhereItStandsWithoutAR
         std::vector<celltest::KeyChange> keys;
         const char* outputs;
         Place place;
-        bool raise;        // a raise comes first (with the vise open and the spindle turning it would touch)
+        bool stopped;      // the spindle stopped: the position sent again and a raise pass too (a turning spindle
+                           // with the vise open cuts or touches there)
         const char* word;  // the reply to the move down that follows
     } cases[] = {
         {"a stopped tool left in the stock", {}, "OUTPUT_DIGITAL 1 0 0 0 0 0 0 0 0", Place::InTheStock, true,
@@ -273,18 +274,18 @@ TEST_F(Milling, TheFirstPositionAfterALoadPlacesTheMachineWhereItStandsWithoutAR
         command(c.outputs);
         host.clear();
         moveTo(placed);
-        moveTo(placed);
+        if (c.stopped) moveTo(placed);
         EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
         EXPECT_EQ(cell().axes.jointValues[1][2], std::lround(placed.z * 1e7) / 10);
 
         const gfx::Vec3 raised{placed.x, placed.y, placed.z + 0.0002f};
         const gfx::Vec3 down{placed.x, placed.y, placed.z - 0.0005f};
-        if (c.raise) {
+        if (c.stopped) {
             moveTo(raised);  // a raise from where it stands passes
             EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
         }
         moveTo(down);
-        EXPECT_EQ(replies(), std::vector<std::string>{impact(c.word, c.raise ? raised : placed)});
+        EXPECT_EQ(replies(), std::vector<std::string>{impact(c.word, c.stopped ? raised : placed)});
     }
 }
 

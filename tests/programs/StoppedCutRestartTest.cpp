@@ -47,11 +47,10 @@ struct StoppedCut {
 };
 void PrintTo(const StoppedCut& c, std::ostream* os) { *os << c.file; }
 
-// pocket.nc's first cut: down 0.125 into the top of the new machine's stock (Z-4.1) at the pocket's corner, then along
-// X at a crawl.
+// pocket.nc's first cut: down 0.1 into the top of the new machine's stock (Z-4.1), then along X at a crawl.
 const char* const kMillCut =
-    "(Stopped in the cut)\nG20 G90 G17\nG0 Z0\nG0 X2.375 Y-1.5\nG0 Z-4\nM3 S2000\nG1 Z-4.225 F5\nG1 X3.625 F0.1\n"
-    "G0 Z0\nM5\nM30\n";
+    "(Stopped in the cut)\nG20 G90 G17\nG0 Z0\nG0 X2 Y-2\nG0 Z-4\nM3 S2000\nG1 Z-4.2 F5\nG1 X3 F0.1\nG0 Z0\nM5\n"
+    "M30\n";
 // lathe-turn.nc's bar: into its end at a radius of 0.6, then along it at a crawl.
 const char* const kLatheCut =
     "(Stopped in the cut)\nG20 G90 G18\nM3 S800\nG0 Z0.1 X0.6\nG1 Z-0.05 F1\nG1 Z-1 F0.02\nG0 X1.5\nG0 Z0.5\nM5\nM2\n";
@@ -247,6 +246,9 @@ TEST_P(StoppedCutRestart, TheNextStartShowsTheTipAloneAndTheJogOutOfTheStockGoes
 INSTANTIATE_TEST_SUITE_P(
     Programs, StoppedCutRestart,
     ::testing::Values(StoppedCut{"zormill", "ZORMILL.INI", kMillCut, 2, 0, -4.1, "KP_Add", "KP_Subtract"},
+                      StoppedCut{"kavmill", "KAVMILL.INI", kMillCut, 2, 0, -4.1, "KP_Add", "KP_Subtract"},
+                      StoppedCut{"pelrouter", "TVR.INI", kMillCut, 2, 0, -4.1, "KP_Add", "KP_Subtract"},
+                      StoppedCut{"zorlathe", "ZORLATHE.INI", kLatheCut, 1, 0, 0.95, "Up", "Down"},
                       StoppedCut{"kavlathe", "KAVLATHE.INI", kLatheCut, 1, 0, 0.95, "Up", "Down"}),
     [](const ::testing::TestParamInfo<StoppedCut>& info) { return std::string(info.param.file); });
 
