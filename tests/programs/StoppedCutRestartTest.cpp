@@ -10,8 +10,6 @@
 // out and with the impact's box is drawn there.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -41,7 +39,7 @@ struct StoppedCut {
     const char* programIni;  // in the data folder
     const char* program;     // the run's text
     int upAxis, otherAxis;   // the axis the jog out moves ("Axis%d" of the program INI) and one it leaves alone
-    double inStockBelow;     // the up axis stands below this in the stock
+    double inStockBelow;     // in the stock the up axis stands below this (the stock's top, the bar's radius)
     const char* out;         // the jog pad's key for the jog out of the stock, and back in
     const char* in;
 };
