@@ -41,7 +41,7 @@ bool ReadNumber(std::string_view token, long& out)
 // of its value (the reply counts whole thousandths of the axis unit) stays exactly where it is.
 void ApplyAxisValues(MachineContext* context, const SimReply& reply, const SimReplyRules& rules, bool keepRounded = false)
 {
-    if (reply.valueCount == 0) return;  // the cell accepted nothing yet: the machine stays where it stands
+    if (reply.valueCount == 0) return;  // no place given: the machine stays where it stands
     std::array<long, 4> values = reply.values;
     if (rules.negateFirstValue) values[0] = -values[0];
     const std::array<double, 4> factors = CncAxisFactors();

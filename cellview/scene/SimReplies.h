@@ -11,9 +11,8 @@
 //   "SETJOINT 1 -254000 12700 0"   X 1 in (the first value negated), Y 0.5 in, Z 0 (micrometres / 25.4 / 1000)
 //   "IMPACTSETJOINT 1 ..."         stop code 53, then as SETJOINT
 //   "IMPACT 1 ..."                 stop code 54          "IMPACT3 1 ..."   stop code 2
-// An impact reply with no values after the machine number ("IMPACT3 1") comes before the cell has accepted any
-// position since its layout was loaded: it stops as the others do but moves no axis, since the cell has no place
-// the machine stood to give.
+// An impact reply with no values after the machine number ("IMPACT3 1") names no place the machine stood: it stops
+// as the others do but moves no axis.
 #include <array>
 #include <functional>
 #include <string>

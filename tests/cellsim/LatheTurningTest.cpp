@@ -194,6 +194,30 @@ TEST_F(LatheCell, ATouchWithTheSpindleStoppedIsRefusedOnceThenLetThrough)
     EXPECT_TRUE(replies().empty()) << "the latch lets the next command through";
 }
 
+// The first position after the layout was loaded is where the lathe already stands: a tool a stopped run left in the
+// stock draws no reply there, nor when the same position comes again (the host sends it once more, or with another
+// spindle override). Backing out along the cross slide passes; a move along the bed in the stock is refused with
+// the values last taken. A layout loaded again (the latch still set by that reply) places the tool anew.
+TEST_F(LatheCell, TheFirstPositionAfterALoadPlacesTheToolInTheStockWithoutAReply)
+{
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load == 0 ? "first load" : "loaded again");
+        prepare();
+        command("INIT 1 2");
+        host.clear();
+        const auto into = at(ringX(10), 0.008f), out = at(ringX(10), 0.0085f), along = at(ringX(8), 0.0085f);
+        moveLathe(into);
+        moveLathe(into);
+        moveLathe(into, 80);
+        EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
+        EXPECT_FLOAT_EQ(diameter(10), kDiameter) << "a stopped spindle does not cut";
+        moveLathe(out);
+        EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
+        moveLathe(along);
+        EXPECT_EQ(replies(), std::vector<std::string>{reply("IMPACTSETJOINT", out)});
+    }
+}
+
 TEST_F(LatheCell, TurningWithTheAirChuckOpenAnswersImpact)
 {
     prepare({{"General", "ChuckType", "1"}, {"General", "ChuckACC", "1"}, {"DigitalI/O1", "OUT2", "ZORLATHE1 3 ;CHUCK"}});
@@ -216,9 +240,11 @@ TEST_F(LatheCell, TheZorlatheCarriageAtItsTailstockAnswersImpact3)
     lathePart(61)->setJoint(gfx::Matrix::translation({-0.06f, 0, 0}));
     host.clear();
     moveLathe({0, 0.03f});
-    // Nothing accepted since the layout was loaded (a host that starts with its carriage there): the impact alone,
-    // with no place the machine stood to go back to.
-    EXPECT_EQ(replies(), std::vector<std::string>{"IMPACT3 1"});
+    // The first position since the layout was loaded (a host that starts with its carriage there) is where the
+    // carriage stands: no reply, nor when it comes again (the host's poll, another spindle override).
+    moveLathe({0, 0.03f});
+    moveLathe({0, 0.03f}, 80);
+    EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
 
     // 8 mm further from the tailstock the position is accepted; at zero again word 0 is put back clear of the
     // tailstock and the row's other words are the accepted ones.

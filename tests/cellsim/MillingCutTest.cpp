@@ -229,59 +229,64 @@ TEST_F(Milling, AStoppedToolLoweredOntoTheStockAnswersImpactSetJointWithTheLastV
     EXPECT_NEAR(stock->worldBounds().max.y - stock->worldBounds().min.y, 0.03f - 0.0001f, 1e-6);
 }
 
-TEST_F(Milling, BeforeAnyPositionIsTakenARepliesNamesTheImpactAndTheMachineAlone)
+// The host's first position after the layout was loaded is where its machine already stands (a start after a run
+// stopped mid-cut, the layout loaded again): nothing found there is an impact, nor in the same position sent again.
+// The moves from there are judged as ever: raising out of the stock passes, going down or aside in it is refused with
+// the values last taken. The cases run one after the other without clearing the latches, so each begins with the
+// layout reloaded over the impact the one before ended with.
+TEST_F(Milling, TheFirstPositionAfterALoadPlacesTheMachineWhereItStandsWithoutAReply)
 {
-    // The first position after the layout was loaded already draws the reply: the cleared row is no place the
-    // machine stood, so the reply carries no values; the next position the cell takes gives them.
+    enum class Place { InTheStock, OverABlockAtZero };
     const struct {
         const char* name;
         std::vector<celltest::KeyChange> keys;
         const char* outputs;
-        const char* word;
+        Place place;
+        bool stopped;      // the spindle stopped: the position sent again and a raise pass too (a turning spindle
+                           // with the vise open cuts or touches there)
+        const char* word;  // the reply to the move down that follows
     } cases[] = {
-        {"a stopped tool lowered into the stock", {}, "OUTPUT_DIGITAL 1 0 0 0 0 0 0 0 0", "IMPACTSETJOINT"},
-        {"a cut with the pneumatic vise open",
+        {"a stopped tool left in the stock", {}, "OUTPUT_DIGITAL 1 0 0 0 0 0 0 0 0", Place::InTheStock, true,
+         "IMPACTSETJOINT"},
+        {"the spindle turning in the stock with the pneumatic vise open",
          {{"General", "ViseType", "2"}, {"General", "ViseACC", "1"}, {"DigitalI/O1", "OUT2", "ZORMILL1 2 1"}},
-         "OUTPUT_DIGITAL 1 1 1 0 0 0 0 0 0", "IMPACT"},
+         "OUTPUT_DIGITAL 1 1 1 0 0 0 0 0 0", Place::InTheStock, false, "IMPACT"},
+        {"the machine's zero over a block", {}, "OUTPUT_DIGITAL 1 0 0 0 0 0 0 0 0", Place::OverABlockAtZero, true,
+         "IMPACTSETJOINT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetCellSimGlobals();
         prepare(c.keys);
         rememberStock();
+        gfx::Vec3 placed = axesOver(onStock(0, 0), -0.0005f);
+        if (c.place == Place::OverABlockAtZero) {
+            gfx::Modeller m;
+            m.beginClump();
+            m.block({0.02f, 0.02f, 0.02f});
+            gfx::ClumpPtr block = m.endClump();
+            block->setTag(999);
+            gfx::Matrix joint = gfx::Matrix::translation(tip0);
+            if (auto inverse = part(2)->localToWorld().inverse()) joint.combine(*inverse, gfx::Combine::Postcat);
+            part(2)->addChild(std::move(block))->setJoint(joint);
+            placed = {0, 0, 0};
+        }
         command("INIT 1 2");
         command(c.outputs);
         host.clear();
-        const gfx::Vec3 in = axesOver(onStock(0, 0), -0.0005f), deeper = axesOver(onStock(0.002f, 0), -0.0005f);
-        moveTo(in);
-        EXPECT_EQ(replies(), std::vector<std::string>{std::string(c.word) + " 1"});
-        moveTo(in);  // taken: the latch lets it through
-        host.clear();
-        moveTo(deeper);
-        EXPECT_EQ(replies(), std::vector<std::string>{impact(c.word, in)});
-    }
-}
+        moveTo(placed);
+        if (c.stopped) moveTo(placed);
+        EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
+        EXPECT_EQ(cell().axes.jointValues[1][2], std::lround(placed.z * 1e7) / 10);
 
-TEST_F(Milling, AtTheMachinesZeroTheFirstPositionIsNoMereRaiseOfTheClearedRow)
-{
-    // Something under the tool where the machine stands at its zero when the layout is loaded: the first position
-    // equals the cleared row but raises nothing the cell ever took, so the collision is answered.
-    prepare();
-    gfx::Modeller m;
-    m.beginClump();
-    m.block({0.02f, 0.02f, 0.02f});
-    gfx::ClumpPtr block = m.endClump();
-    block->setTag(999);
-    gfx::Matrix joint = gfx::Matrix::translation(tip0);
-    if (auto inverse = part(2)->localToWorld().inverse()) joint.combine(*inverse, gfx::Combine::Postcat);
-    part(2)->addChild(std::move(block))->setJoint(joint);
-    command("INIT 1 2");
-    host.clear();
-    moveTo({0, 0, 0});
-    EXPECT_EQ(replies(), std::vector<std::string>{"IMPACTSETJOINT 1"});
-    moveTo({0, 0, 0});  // the latch lets it through; from there raising is taken silently
-    moveTo({0, 0, 0.001f});
-    EXPECT_EQ(replies().size(), 1u) << ::testing::PrintToString(replies());
+        const gfx::Vec3 raised{placed.x, placed.y, placed.z + 0.0002f};
+        const gfx::Vec3 down{placed.x, placed.y, placed.z - 0.0005f};
+        if (c.stopped) {
+            moveTo(raised);  // a raise from where it stands passes
+            EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
+        }
+        moveTo(down);
+        EXPECT_EQ(replies(), std::vector<std::string>{impact(c.word, c.stopped ? raised : placed)});
+    }
 }
 
 TEST_F(Milling, AfterImpactSetJointTheNextCommandIsTakenWhateverItsProbesFind)

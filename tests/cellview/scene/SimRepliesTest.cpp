@@ -105,8 +105,8 @@ TEST_F(Replies, AnImpactStopsTheRunOrShowsWhyAndMovesBack)
     EXPECT_DOUBLE_EQ(Axis(0), 1.0);
 }
 
-// Before the cell has accepted any position since its layout was loaded its impacts carry no values: the stop and
-// its code as ever, and the machine stays where it stands (a start with the carriage in the tailstock).
+// An impact reply that names no place the machine stood (no values after the machine number): the stop and its code as
+// ever, and the machine stays where it stands.
 TEST_F(Replies, AnImpactWithoutValuesStopsButMovesNothing)
 {
     context.axes[0].position.store(0.3);
