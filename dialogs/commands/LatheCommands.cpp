@@ -308,6 +308,7 @@ void InstallLatheCommands(CWKAV32App& app)
                       ui.checked = bar->isVisible();
                   });
         frame->KeepScreenBesideBar(bar);
+        frame->changerOn = [&app] { return TurretOn(LatheContextOf(app)); };
         bar->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(bar, &QWidget::customContextMenuRequested, bar, [frame, bar](const QPoint& at) {
             CommandTable& c = frame->Commands();

@@ -212,6 +212,7 @@ void InstallToolChangerCommands(CWKAV32App& app)
         if (top->menu() && top->text() == "&Tools") fill(*top->menu()->addMenu("Tool C&hanger"), true);
     if (bar) {
         frame->KeepScreenBesideBar(bar);
+        frame->changerOn = [] { return IsAtcActive() != 0; };
         bar->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(bar, &QWidget::customContextMenuRequested, bar, [frame, bar, fill](const QPoint& at) {
             frame->Commands().UpdateAll();

@@ -269,6 +269,9 @@ public:
     // Hooks the documents' owner fills: the active program window's command target, the open-document
     // test, the autosave.
     std::function<CommandTarget*()> activeDocumentTarget;
+    // Whether the machine's tool changer (the lathes' turret) is on, told by the changer's commands: its bar shows only
+    // then (the window state kept from a start with the changer on does not bring the bar back once it is off).
+    std::function<bool()> changerOn;
     std::function<bool()> hasProgramDocument;
 
 signals:

@@ -205,6 +205,7 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
             profile.WriteProfileInt("Settings", "LastScreenPos", kPreparationScreen);
         if (atcBar_) atcBar_->show();
     }
+    if (atcBar_ && changerOn && !changerOn()) atcBar_->hide();
     repaint();
 }
 

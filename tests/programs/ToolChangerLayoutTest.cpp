@@ -1,6 +1,7 @@
 // The Kavmill with its tool changer switched on from the Tools menu: the program restarts, and the tool changer's
 // bar at the right edge takes its room from the screen the operator left, whose bars, logo and 3D window are laid
 // out again beside it instead of standing over the docked position window; so too when the bar is hidden and shown.
+// Switched off again, the program restarts without the bar.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -95,6 +96,17 @@ TEST_F(ToolChangerLayout, TheChangersBarPushesTheScreensBarsLeftOfThePositionWin
         EXPECT_GE(ExpectFloatingBarsFit(*frame), 3u);
         ExpectLogoAndCellWindowFit(*frame);
     }
+
+    // Switched off again with the bar in sight: the program restarts without the changer, and its bar stays away (the
+    // window state kept at the exit had it shown).
+    ASSERT_TRUE(frame->Commands().Execute(cmd::SetupAtc));
+    EXPECT_TRUE(RunUntilProgramCloses());
+    EndProgram();
+    EXPECT_EQ(restarts_, 2);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    frame = app_->MainFrame();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->AtcBar()->isVisible()) << "the changer's bar with the changer switched off";
 }
 
 }  // namespace

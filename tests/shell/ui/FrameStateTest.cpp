@@ -22,6 +22,7 @@
 #include "shell/app/CMainFrame.h"
 #include "shell/app/RecentFileMenu.h"
 #include "shell/base/CommandIds.h"
+#include "shell/base/WindowFrame.h"
 #include "shell/displays/CMachineInfoView.h"
 #include "shell/displays/CWndPosView.h"
 #include "shell/docking/CDockFloat.h"
@@ -407,9 +408,10 @@ TEST_F(FrameStateFixture, ProgramWindowsFollowAndLeaveTheLayouts)
     frame->SetScreen(kPreparationScreen);
     CMDIOwnerDrawChildWnd* a = frame->NewDocument();
     CMDIOwnerDrawChildWnd* b = frame->NewDocument();
-    // Opened under a layout, a program window takes its place in it.
+    // Opened under a layout, a program window takes its place in it, a title below the one opened before.
     const ScreenLayout layout = ComputeScreenLayout(kPreparationScreen, frame->LayoutInput());
-    EXPECT_EQ(b->geometry(), ToQRect(layout.documentFrame.rect));
+    EXPECT_EQ(a->geometry(), ToQRect(layout.documentFrame.rect));
+    EXPECT_EQ(b->geometry(), ToQRect(layout.documentFrame.rect).adjusted(0, TitleStep(b), 0, 0));
     // The activations of a window while it opens (the frame places it) lay no screen out over its place.
     EXPECT_EQ(frame->ScreenType(), kPreparationScreen);
     frame->Client()->setActiveSubWindow(a);
