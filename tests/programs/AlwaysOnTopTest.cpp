@@ -8,9 +8,10 @@
 // and its turret's bar dragged off the main window; on the mill the position window floated from its context menu)
 // shows above it; the Window menu's check mark follows (its picture with the mark and without). A dialog and a message
 // box opened while it is ticked come up in front of the main window. After the toggles File > Exit and a start, twice:
-// the main window comes back where it was left, its title bar on the screen. Started with -T: the same picture from the
-// start, and the same after the item is unticked. With WKAV_SCREENSHOTS naming a folder the screen after the toggles is
-// drawn there.
+// the main window comes back where it was left, its title bar on the screen; and once it was left with its title bar
+// above the screen, the next start brings the title bar onto it. Started with -T: the same picture from the start, and
+// the same after the item is unticked. With WKAV_SCREENSHOTS naming a folder the screens after the toggles and the
+// Window menu's pictures are drawn there.
 #include <gtest/gtest.h>
 
 #include <QImage>
