@@ -32,6 +32,7 @@
 #include "shell/base/CommandIcons.h"
 #include "shell/base/CommandIds.h"
 #include "shell/base/ShellStrings.h"
+#include "shell/base/WindowStaysOnTop.h"
 #include "shell/displays/CInfoManager.h"
 #include "shell/displays/CMachineInfoView.h"
 #include "shell/displays/CWndPosView.h"
@@ -677,9 +678,7 @@ void CMainFrame::ToggleAlwaysOnTop()
 {
     auto& line = app_.CommandLine();
     line.alwaysOnTop = !line.alwaysOnTop;
-    const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, line.alwaysOnTop);
-    if (visible) show();
+    SetStaysOnTop(this, line.alwaysOnTop);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "shell/app/CWKAV32App.h"
 #include "shell/base/CommandIds.h"
 #include "shell/base/WindowFrame.h"
+#include "shell/base/WindowStaysOnTop.h"
 #include "shell/docking/CDockFloat.h"
 #include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
@@ -232,8 +233,7 @@ void CMainFrame::ShowAfterStart()
         if (layout()) layout()->activate();
         SetScreen(app_.CommandLine().loadFile ? kRunAndEditScreen : kPreparationScreen);
     }
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != app_.CommandLine().alwaysOnTop)
-        setWindowFlag(Qt::WindowStaysOnTopHint, app_.CommandLine().alwaysOnTop);
+    SetStaysOnTop(this, app_.CommandLine().alwaysOnTop);
     show();
     // The program and 3D windows stand where and as they were left, stacked as they were (the one in front active);
     // the verification bar kept from the last run stands where it was left too (the user's place stays there later
@@ -252,7 +252,10 @@ void CMainFrame::SettleFloatingBars(int triesLeft)
         if (WindowFrameRect(*this) != firstFrame_) PlaceWindowFrame(this, firstFrame_, mainFrame);
         if (WindowFrameRect(*this) == firstFrame_) firstFrame_ = QRect();
     }
-    bool waiting = firstFrame_.isValid();
+    // A kept place whose title bar stands off the screen (as an older version could keep it after Always on Top)
+    // comes onto it: the user could not take the window by its title bar otherwise.
+    if (!firstFrame_.isValid() && !mainFrame.isNull()) KeepTitleBarOnScreen(this, mainFrame);
+    bool waiting = firstFrame_.isValid() || mainFrame.isNull();
     for (CDockFloat* bar : docking_) {
         CFloatFrame* floating = bar ? bar->FloatingFrame() : nullptr;
         if (!floating || !floating->isVisible()) continue;

@@ -1,6 +1,7 @@
 #include "shell/base/WindowFrame.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QStyle>
 #include <QWidget>
 
@@ -156,6 +157,26 @@ void PlaceWindowFrame(QWidget* window, const QRect& rect, const QMargins& margin
 {
     window->resize(rect.size().shrunkBy(margins).expandedTo(QSize(1, 1)));
     MoveWindowFrame(window, rect.topLeft(), margins);
+}
+
+QPoint TitleBarOnArea(const QRect& frame, int titleHeight, const QRect& area)
+{
+    const int reach = std::min(kTitleBarReach, frame.width());
+    const int title = std::min(titleHeight, area.height());
+    const int x = std::clamp(frame.x(), area.left() - frame.width() + reach, area.right() + 1 - reach);
+    const int y = std::clamp(frame.y(), area.top(), area.bottom() + 1 - title);
+    return {x, y};
+}
+
+void KeepTitleBarOnScreen(QWidget* window, const QMargins& margins)
+{
+    if (!window->isVisible() || window->isMaximized() || window->isFullScreen()) return;
+    const QRect frame = WindowFrameRect(*window);
+    const QScreen* screen = QGuiApplication::screenAt(frame.topLeft() + QPoint(frame.width() / 2, margins.top() / 2));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QPoint corner = TitleBarOnArea(frame, margins.top(), screen->availableGeometry());
+    if (corner != frame.topLeft()) MoveWindowFrame(window, corner, margins);
 }
 
 std::vector<QWidget*> StackedBackToFront(const std::vector<QWidget*>& windows)

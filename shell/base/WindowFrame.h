@@ -31,6 +31,15 @@ QRect WindowFrameRect(const QWidget& window);
 void MoveWindowFrame(QWidget* window, const QPoint& topLeft, const QMargins& margins);
 // A top-level window's frame put at rect: the inside takes the rectangle less the frame expected round it.
 void PlaceWindowFrame(QWidget* window, const QRect& rect, const QMargins& margins);
+// Where a frame's corner goes so that its title bar (its top `titleHeight` rows) stands on the area, where the user can
+// take it: the frame moved the least that brings the title bar's whole height, and across at least kTitleBarReach
+// pixels of its width (all of it when narrower), into the area.
+inline constexpr int kTitleBarReach = 100;
+QPoint TitleBarOnArea(const QRect& frame, int titleHeight, const QRect& area);
+// A shown top-level window whose title bar stands off the screen it is on (or off every screen) moved by its frame
+// (margins, as drawn now) so that it stands on that screen's work area (the primary screen's off every screen); a
+// maximised or full-screen window is the window manager's to place.
+void KeepTitleBarOnScreen(QWidget* window, const QMargins& margins);
 // The shown top-level windows given, from the one at the back to the one in front as the window system stacks them
 // now (the window manager's stacking on an X display with one, the display's own without); windows it does not stack
 // (hidden ones, or another platform's) keep their order given, at the back.

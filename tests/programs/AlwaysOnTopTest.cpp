@@ -1,0 +1,544 @@
+// Window > Always on Top of a control program, used as a user uses it: the built program is started from a first start
+// (a home folder of its own, nothing written by hand) and started again as a new process. The test is another client
+// of the X server (a pager's view): it reads the program's top-level windows, their frames, the window manager's
+// stacking ("_NET_CLIENT_LIST_STACKING") and the main window's state ("_NET_WM_STATE"), and presses the user's keys.
+//
+// Always on Top ticked and unticked twice: after each the main window is the same native window at the same place and
+// size, above other programs' windows exactly while it is ticked, and every floating bar (the lathe's Verify bar shown
+// and its turret's bar dragged off the main window; on the mill the position window floated from its context menu)
+// shows above it; the Window menu's check mark follows (its picture with the mark and without). A dialog and a message
+// box opened while it is ticked come up in front of the main window. After the toggles File > Exit and a start, twice:
+// the main window comes back where it was left, its title bar on the screen; and once it was left with its title bar
+// above the screen, the next start brings the title bar onto it. Started with -T: the same picture from the start, and
+// the same after the item is unticked. With WKAV_SCREENSHOTS naming a folder the screens after the toggles and the
+// Window menu's pictures are drawn there.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Profile.h"
+#include "shell/state/DockState.h"
+#include "tests/support/ProgramProcesses.h"
+
+// Xlib last: its macros (Bool, None, Status) would break the headers above.
+#include "tests/support/XTopWindows.h"
+#undef Bool
+#undef Status
+#undef None
+
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+struct Program {
+    const char* file;        // the program file in the build tree's apps folder
+    const char* programIni;  // in the data folder
+    bool lathe;
+};
+void PrintTo(const Program& p, std::ostream* os) { *os << p.file; }
+
+const char* const kPanel = "Operator Panel";
+const char* const kJog = "Jog Control";
+const char* const kInfo = "Machine Info";
+const char* const kPosition = "Position";
+const char* const kVerify = "Verify";
+// The bars' ids in the window state the program keeps: the position window, the lathe's turret bar.
+constexpr int kPositionBarId = 59400;
+constexpr int kTurretBarId = 59406;
+
+bool IsBarTitle(const std::string& title)
+{
+    for (const char* bar : {kPanel, kJog, kInfo, kPosition, kVerify})
+        if (title == bar) return true;
+    return false;
+}
+
+class AlwaysOnTop : public ::testing::TestWithParam<Program> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x_.Open()) << "no X display: this test drives the programs on one (tests/support/own-display.sh)";
+        ASSERT_TRUE(x_.Managed()) << "no window manager: Always on Top is the window manager's to keep";
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr);
+        char pattern[] = "/tmp/alwaysontop-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        user_.emplace(pattern);
+    }
+    void TearDown() override
+    {
+        user_.reset();
+        if (display_) XCloseDisplay(display_);
+    }
+
+    std::string File() const { return GetParam().file; }
+    std::filesystem::path ProgramIni() const { return user_->DataFolder() / GetParam().programIni; }
+
+    // The program's shown windows now (not the start's picture).
+    std::vector<TopWindow> Windows() const
+    {
+        std::vector<TopWindow> windows;
+        for (const TopWindow& w : x_.Windows(pid_))
+            if (!w.splash) windows.push_back(w);
+        return windows;
+    }
+    static bool IsMain(const TopWindow& w) { return !w.transient && w.inside.width >= 600 && w.inside.height >= 400; }
+    std::optional<TopWindow> Main() const
+    {
+        for (const TopWindow& w : Windows())
+            if (IsMain(w)) return w;
+        return std::nullopt;
+    }
+    std::optional<TopWindow> Titled(const std::string& title) const
+    {
+        for (const TopWindow& w : Windows())
+            if (!IsMain(w) && w.title == title) return w;
+        return std::nullopt;
+    }
+    std::set<unsigned long> Shown() const
+    {
+        std::set<unsigned long> ids;
+        for (const TopWindow& w : Windows()) ids.insert(w.id);
+        return ids;
+    }
+    // A window shown since `before` that is neither the main window nor a bar: a dialog or a message box.
+    std::optional<TopWindow> NewBox(const std::set<unsigned long>& before) const
+    {
+        for (const TopWindow& w : Windows())
+            if (!before.count(w.id) && !IsMain(w) && !IsBarTitle(w.title) && !floated_.count(w.title)) return w;
+        return std::nullopt;
+    }
+    // Every window's frame by title ("main window" for the main window).
+    std::map<std::string, ScreenRect> Frames() const
+    {
+        std::map<std::string, ScreenRect> frames;
+        for (const TopWindow& w : Windows()) frames[IsMain(w) ? "main window" : w.title] = w.Frame();
+        return frames;
+    }
+
+    // The program started as the user starts it, its start over: the boxes of the first start closed as a user closes
+    // them, every window framed (a floated tool bar has no frame) and nothing moving for a while.
+    void Start(const std::vector<std::string>& options = {"-MT"})
+    {
+        pid_ = user_->Start(File(), options);
+        ASSERT_GT(pid_, 0) << "the program did not start";
+        ASSERT_NO_FATAL_FAILURE(WaitForCalm(true));
+    }
+    void TakeRestarted()
+    {
+        const std::optional<int> ended = WaitProcessEnd(pid_, 30s);
+        ASSERT_TRUE(ended) << "the program did not end for its restart";
+        pid_ = user_->FindStartedAgain(File(), 60s);
+        ASSERT_GT(pid_, 0) << "the restart helper started no program";
+        ASSERT_NO_FATAL_FAILURE(WaitForCalm(true));
+    }
+    void WaitForCalm(bool closeBoxes = false)
+    {
+        std::map<std::string, ScreenRect> last;
+        int calm = 0;
+        for (auto deadline = SteadyClock::now() + 120s; SteadyClock::now() < deadline;) {
+            std::this_thread::sleep_for(250ms);
+            bool waiting = false;
+            for (const TopWindow& w : x_.Windows(pid_)) {
+                const bool ours = IsMain(w) || IsBarTitle(w.title) || floated_.count(w.title);
+                if (w.splash) {
+                    waiting = true;
+                } else if (closeBoxes && !ours) {
+                    x_.Close(w.id);
+                    waiting = true;
+                } else if ((IsMain(w) || IsBarTitle(w.title)) && !w.framed) {
+                    waiting = true;
+                }
+            }
+            const std::map<std::string, ScreenRect> now = Frames();
+            waiting = waiting || !now.count("main window");
+            calm = !waiting && now == last ? calm + 1 : 0;
+            last = now;
+            if (calm >= 6) return;
+        }
+        FAIL() << "the windows did not settle";
+    }
+    // A command of the main window's menus by its keys, until what it brings came (tried again after a key the busy
+    // program lost).
+    void Command(std::initializer_list<const char*> keys, const std::function<bool()>& came)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const std::optional<TopWindow> main = Main();
+            ASSERT_TRUE(main) << "no main window";
+            x_.Keys(main->id, keys);
+            for (auto deadline = SteadyClock::now() + 20s; SteadyClock::now() < deadline && !came();)
+                std::this_thread::sleep_for(100ms);
+            if (came()) return;
+            x_.Keys(main->id, {"Escape", "Escape"});
+        }
+        FAIL() << "the command's keys had no effect";
+    }
+    bool Ended() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        return close == std::string::npos || text.substr(close + 2, 1) == "Z";
+    }
+    void Exit()
+    {
+        ASSERT_NO_FATAL_FAILURE(Command({"alt+f", "x"}, [this] { return Ended(); }));
+        const std::optional<int> status = WaitProcessEnd(pid_, 30s);
+        ASSERT_TRUE(status) << "File > Exit left the process running";
+        EXPECT_EQ(*status, 0);
+    }
+    // The box shown since `before`, once it came.
+    std::optional<TopWindow> WaitForBox(const std::set<unsigned long>& before) const
+    {
+        std::optional<TopWindow> box;
+        for (auto deadline = SteadyClock::now() + 20s; !box && SteadyClock::now() < deadline;
+             std::this_thread::sleep_for(100ms))
+            box = NewBox(before);
+        return box;
+    }
+
+    // The main window is kept above other programs' windows ("_NET_WM_STATE_ABOVE" as the window manager keeps it).
+    bool KeptAbove(unsigned long window) const
+    {
+        XSync(display_, False);
+        const Atom above = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
+        for (long state : WindowProperty32(display_, window, "_NET_WM_STATE"))
+            if (static_cast<Atom>(state) == above) return true;
+        return false;
+    }
+    // The windows shown in front of the main window, and those behind it, by title.
+    struct Stacking {
+        std::vector<std::string> inFront, behind;
+        bool mainFound = false;
+    };
+    Stacking AroundMain() const
+    {
+        Stacking stacking;
+        for (const TopWindow& w : x_.Stacked(pid_)) {
+            if (IsMain(w))
+                stacking.mainFound = true;
+            else
+                (stacking.mainFound ? stacking.inFront : stacking.behind).push_back(w.title);
+        }
+        return stacking;
+    }
+    // The main window's picture of its state: the same native window at the same frame, above other programs'
+    // windows while ticked, and every floating bar shown and in front of it.
+    void ExpectPicture(bool on, const std::string& state) const
+    {
+        SCOPED_TRACE(state);
+        const std::optional<TopWindow> main = Main();
+        ASSERT_TRUE(main) << "no main window";
+        EXPECT_EQ(main->id, mainId_) << "the main window is a new native window";
+        EXPECT_EQ(Text(main->Frame()), Text(mainFrame_)) << "the main window moved or was sized";
+        EXPECT_TRUE(x_.Screen().Contains({main->Frame().x, main->Frame().y, main->Frame().width, main->top}))
+            << "the main window's title bar at " << Text(main->Frame()) << " off the screen";
+        EXPECT_EQ(KeptAbove(main->id), on) << "the main window above other programs' windows";
+        const Stacking stacking = AroundMain();
+        ASSERT_TRUE(stacking.mainFound) << "the main window is not in the window manager's stacking";
+        std::ostringstream behind;
+        for (const std::string& title : stacking.behind) behind << " " << title;
+        EXPECT_TRUE(stacking.behind.empty()) << "behind the main window:" << behind.str();
+        for (const std::string& bar : bars_)
+            EXPECT_TRUE(std::find(stacking.inFront.begin(), stacking.inFront.end(), bar) != stacking.inFront.end())
+                << bar << " is not shown in front of the main window";
+    }
+
+    // The Window menu as it shows, opened from the keyboard (the pointer on the main window's title bar, where it
+    // lights no item): a null picture when it did not open.
+    QImage WindowMenuPicture() const
+    {
+        const std::optional<TopWindow> main = Main();
+        if (!main) return {};
+        x_.Pointer(main->Frame().x + main->Frame().width / 2, main->Frame().y + std::max(main->top / 2, 2));
+        QImage picture;
+        for (int attempt = 0; attempt < 3 && picture.isNull(); ++attempt) {
+            x_.Keys(main->id, {"alt+w"});
+            for (auto deadline = SteadyClock::now() + 10s; SteadyClock::now() < deadline && picture.isNull();
+                 std::this_thread::sleep_for(200ms))
+                if (const std::optional<ScreenRect> menu = Popup()) {
+                    std::this_thread::sleep_for(400ms);  // drawn whole
+                    picture = x_.Picture(*menu);
+                }
+            x_.Keys(main->id, {"Escape", "Escape"});
+        }
+        return picture;
+    }
+    // The program's menu shown now (a window the window manager does not manage), if any.
+    std::optional<ScreenRect> Popup() const
+    {
+        XSync(display_, False);
+        std::optional<ScreenRect> found;
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes a{};
+                if (!XGetWindowAttributes(display_, children[i], &a) || !a.override_redirect ||
+                    a.map_state != IsViewable || a.width < 30 || a.height < 30)
+                    continue;
+                const std::vector<long> process = WindowProperty32(display_, children[i], "_NET_WM_PID");
+                if (process.size() == 1 && process.front() == pid_) found = ScreenRect{a.x, a.y, a.width, a.height};
+            }
+        if (children) XFree(children);
+        return found;
+    }
+
+    // Window > Always on Top, until the window manager keeps the main window so; the windows settled after it.
+    void Toggle(bool on)
+    {
+        ASSERT_NO_FATAL_FAILURE(Command({"alt+w", "a"}, [this, on] {
+            const std::optional<TopWindow> main = Main();
+            return main && KeptAbove(main->id) == on;
+        }));
+        ASSERT_NO_FATAL_FAILURE(WaitForCalm());
+    }
+
+    // The lathe's Verify bar shown from the View menu.
+    void ShowVerify()
+    {
+        ASSERT_NO_FATAL_FAILURE(Command({"alt+v", "v"}, [this] { return Titled(kVerify).has_value(); }));
+        ASSERT_NO_FATAL_FAILURE(WaitForCalm());
+    }
+
+    // A bar docked in the main window, where the program kept it at its last exit: its rectangle on the screen now.
+    std::optional<ScreenRect> DockedBar(int id) const
+    {
+        plat::Profile::Forget(ProgramIni());
+        const DockState state = ReadDockState(plat::Profile(ProgramIni()), "TBMain");
+        const ControlBarState* bar = state.Bar(id);
+        const std::optional<TopWindow> main = Main();
+        if (!bar || !bar->visible || !main) return std::nullopt;
+        return ScreenRect{main->inside.x + bar->x, main->inside.y + bar->y, bar->width, bar->height};
+    }
+    static void Xdotool(const std::string& words)
+    {
+        if (std::system(("xdotool " + words + " >/dev/null 2>&1").c_str()) != 0) {
+            // What the keys or the mouse should have brought tells.
+        }
+        std::this_thread::sleep_for(300ms);
+    }
+    // The mill's position window, docked at the first start, floated from its context menu (Dockable unticked on
+    // its title): File > Exit and a start first, for its place kept.
+    void FloatPositionWindow()
+    {
+        ASSERT_NO_FATAL_FAILURE(Exit());
+        ASSERT_NO_FATAL_FAILURE(Start());
+        const std::optional<ScreenRect> docked = DockedBar(kPositionBarId);
+        ASSERT_TRUE(docked) << "the position window is not docked";
+        Xdotool("mousemove --sync " + std::to_string(docked->x + docked->width / 2) + " " +
+                std::to_string(docked->y + 8) + " click 3");
+        for (auto deadline = SteadyClock::now() + 10s; !Popup() && SteadyClock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
+        Shoot("context-menu");
+        ASSERT_TRUE(Popup()) << "no context menu on the position window's title at " << Text(*docked);
+        Xdotool("key d");
+        for (auto deadline = SteadyClock::now() + 20s; !Titled(kPosition) && SteadyClock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(Titled(kPosition)) << "the position window did not float";
+        ASSERT_NO_FATAL_FAILURE(WaitForCalm());
+    }
+    // The lathe's turret switched on from Setup Tool Turret (the program restarts), then File > Exit and a start for
+    // its place kept, and its bar dragged by its handle off the edge of the main window, where it floats.
+    void FloatTurretBar()
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            Command({"alt+s", "e", "Return"}, [this] { return Titled("Setup Tool Turret").has_value(); }));
+        std::set<unsigned long> before = Shown();
+        x_.Keys(Titled("Setup Tool Turret")->id, {"alt+t", "Return"});
+        const std::optional<TopWindow> question = WaitForBox(before);
+        ASSERT_TRUE(question) << "no question came";
+        x_.Keys(question->id, {"y"});
+        ASSERT_NO_FATAL_FAILURE(TakeRestarted());
+        ASSERT_NO_FATAL_FAILURE(Exit());
+        ASSERT_NO_FATAL_FAILURE(Start());
+        const std::optional<ScreenRect> docked = DockedBar(kTurretBarId);
+        ASSERT_TRUE(docked) << "the turret's bar is not docked";
+        const std::optional<TopWindow> main = Main();
+        ASSERT_TRUE(main);
+        before = Shown();
+        x_.Drag(docked->x + docked->width / 2, docked->y + 4, main->inside.x + main->inside.width / 2,
+                main->inside.y + main->inside.height / 2);
+        const std::optional<TopWindow> floated = WaitForBox(before);
+        ASSERT_TRUE(floated) << "the turret's bar did not float";
+        floated_.insert(floated->title);
+        ASSERT_NO_FATAL_FAILURE(WaitForCalm());
+    }
+
+    // The bars in front of the main window now: its starting set.
+    void NoteBars()
+    {
+        bars_.clear();
+        for (const TopWindow& w : Windows())
+            if (!IsMain(w) && (IsBarTitle(w.title) || floated_.count(w.title))) bars_.push_back(w.title);
+        const std::optional<TopWindow> main = Main();
+        ASSERT_TRUE(main);
+        mainId_ = main->id;
+        mainFrame_ = main->Frame();
+    }
+    // A dialog (Help > About) and a message box (the question of Setup > Simulation, answered No) opened now come up
+    // in front of the main window.
+    void ExpectBoxesInFront(const std::string& state)
+    {
+        SCOPED_TRACE(state);
+        struct Box {
+            std::initializer_list<const char*> keys;
+            std::initializer_list<const char*> close;
+        };
+        for (const Box& box : {Box{{"alt+h", "a"}, {"Escape"}}, Box{{"alt+s", "m"}, {"n"}}}) {
+            const std::set<unsigned long> before = Shown();
+            ASSERT_NO_FATAL_FAILURE(Command(box.keys, [this, before] { return NewBox(before).has_value(); }));
+            const std::optional<TopWindow> opened = WaitForBox(before);
+            ASSERT_TRUE(opened);
+            std::this_thread::sleep_for(500ms);
+            const Stacking stacking = AroundMain();
+            EXPECT_TRUE(std::find(stacking.inFront.begin(), stacking.inFront.end(), opened->title) !=
+                        stacking.inFront.end())
+                << "\"" << opened->title << "\" is not in front of the main window";
+            x_.Keys(opened->id, box.close);
+            for (auto deadline = SteadyClock::now() + 10s; NewBox(before) && SteadyClock::now() < deadline;)
+                std::this_thread::sleep_for(100ms);
+            ASSERT_FALSE(NewBox(before)) << "\"" << opened->title << "\" did not close";
+        }
+        ASSERT_NO_FATAL_FAILURE(WaitForCalm());
+    }
+
+    // The screen drawn in the WKAV_SCREENSHOTS folder, or a picture given (the Window menu's).
+    void Shoot(const std::string& state, const QImage& picture = {}) const
+    {
+        const char* folder = std::getenv("WKAV_SCREENSHOTS");
+        if (!folder) return;
+        std::filesystem::create_directories(folder);
+        const ScreenRect screen = x_.Screen();
+        std::string word = state;
+        std::replace(word.begin(), word.end(), ' ', '-');
+        const std::filesystem::path file = std::filesystem::path(folder) /
+                                           ("alwaysontop-" + File() + "-" + std::to_string(screen.width) + "x" +
+                                            std::to_string(screen.height) + "-" + word + ".png");
+        EXPECT_TRUE(picture.isNull() ? x_.SavePicture(file) : picture.save(QString::fromStdString(file.string())));
+    }
+
+    XTopWindows x_;
+    Display* display_ = nullptr;
+    std::optional<ProgramUser> user_;
+    pid_t pid_ = 0;
+    std::set<std::string> floated_;  // the titles of tool bars the user floated (they have no frame)
+    std::vector<std::string> bars_;  // the floating bars' titles
+    unsigned long mainId_ = 0;
+    ScreenRect mainFrame_;
+};
+
+TEST_P(AlwaysOnTop, TheBarsStayInFrontAndTheMainWindowInPlaceOverTogglesAndRestarts)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (GetParam().lathe) {
+        ASSERT_NO_FATAL_FAILURE(FloatTurretBar());
+        ASSERT_NO_FATAL_FAILURE(ShowVerify());
+    } else {
+        ASSERT_NO_FATAL_FAILURE(FloatPositionWindow());
+    }
+    ASSERT_NO_FATAL_FAILURE(NoteBars());
+    ExpectPicture(false, "before Always on Top");
+    const QImage unticked = WindowMenuPicture();
+    ASSERT_FALSE(unticked.isNull()) << "the Window menu did not open";
+    Shoot("window-menu-unticked", unticked);
+
+    QImage ticked;
+    for (int round = 1; round <= 2; ++round) {
+        const std::string on = "Always on Top ticked, round " + std::to_string(round);
+        ASSERT_NO_FATAL_FAILURE(Toggle(true));
+        ExpectPicture(true, on);
+        const QImage menu = WindowMenuPicture();
+        Shoot("window-menu-ticked-" + std::to_string(round), menu);
+        EXPECT_NE(menu, unticked) << on << ": the Window menu shows no check mark";
+        if (round == 1) ticked = menu;
+        EXPECT_EQ(menu, ticked) << on << ": the Window menu differs from the first round's";
+        if (round == 2) {
+            ASSERT_NO_FATAL_FAILURE(ExpectBoxesInFront(on));
+            ExpectPicture(true, on + ", after the boxes");
+        }
+        Shoot("ticked-" + std::to_string(round));
+
+        const std::string off = "Always on Top unticked, round " + std::to_string(round);
+        ASSERT_NO_FATAL_FAILURE(Toggle(false));
+        ExpectPicture(false, off);
+        EXPECT_EQ(WindowMenuPicture(), unticked) << off << ": the Window menu's check mark stays";
+        Shoot("unticked-" + std::to_string(round));
+    }
+
+    // File > Exit and a start, twice: the main window where it was left, its title bar on the screen.
+    for (int start = 1; start <= 2; ++start) {
+        ASSERT_NO_FATAL_FAILURE(Exit());
+        ASSERT_NO_FATAL_FAILURE(Start());
+        const std::optional<TopWindow> main = Main();
+        ASSERT_TRUE(main);
+        EXPECT_EQ(Text(main->Frame()), Text(mainFrame_)) << "start " << start << " after the toggles";
+        EXPECT_TRUE(x_.Screen().Contains({main->Frame().x, main->Frame().y, main->Frame().width, main->top}))
+            << "start " << start << ": the main window's title bar at " << Text(main->Frame()) << " off the screen";
+    }
+    Shoot("started-again");
+
+    // A place whose title bar stands above the screen (where the window stood after the toggles of an older version,
+    // which kept it so; here another client moves it there): the next start brings the title bar onto the screen.
+    std::optional<TopWindow> main = Main();
+    ASSERT_TRUE(main);
+    Xdotool("windowmove --sync " + std::to_string(main->id) + " 0 0");
+    ASSERT_NO_FATAL_FAILURE(WaitForCalm());
+    main = Main();
+    ASSERT_TRUE(main);
+    ASSERT_LT(main->Frame().y, 0) << "the window manager kept the title bar on the screen: nothing to bring back";
+    ASSERT_NO_FATAL_FAILURE(Exit());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    main = Main();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->Frame().y, 0) << "the title bar at " << Text(main->Frame()) << " after a start";
+    EXPECT_EQ(main->Frame().width, mainFrame_.width) << "the main window was sized";
+    Shoot("title-bar-brought-back");
+}
+
+TEST_P(AlwaysOnTop, StartedWithTheFlagTheBarsStayInFrontToo)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({"-MT", "-T"}));
+    if (GetParam().lathe) {
+        ASSERT_NO_FATAL_FAILURE(ShowVerify());
+    }
+    ASSERT_NO_FATAL_FAILURE(NoteBars());
+    ExpectPicture(true, "started with -T");
+    const QImage ticked = WindowMenuPicture();
+    Shoot("started-with-T");
+    ASSERT_NO_FATAL_FAILURE(ExpectBoxesInFront("started with -T"));
+    ASSERT_NO_FATAL_FAILURE(Toggle(false));
+    ExpectPicture(false, "started with -T, then unticked");
+    const QImage unticked = WindowMenuPicture();
+    EXPECT_NE(ticked, unticked) << "the Window menu's check mark did not follow";
+    ASSERT_NO_FATAL_FAILURE(Toggle(true));
+    ExpectPicture(true, "ticked again");
+    EXPECT_EQ(WindowMenuPicture(), ticked) << "the Window menu as at the start with -T";
+    ASSERT_NO_FATAL_FAILURE(Toggle(false));
+    ExpectPicture(false, "unticked again");
+}
+
+INSTANTIATE_TEST_SUITE_P(MillAndLathe, AlwaysOnTop,
+                         ::testing::Values(Program{"zormill", "ZORMILL.INI", false},
+                                           Program{"kavlathe", "KAVLATHE.INI", true}),
+                         [](const auto& info) { return std::string(info.param.file); });
+
+}  // namespace
