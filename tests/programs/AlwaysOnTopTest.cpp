@@ -91,33 +91,16 @@ protected:
     std::string File() const { return GetParam().file; }
     std::filesystem::path ProgramIni() const { return user_->DataFolder() / GetParam().programIni; }
 
-    // The program's shown windows now (not the start's picture).
-    std::vector<TopWindow> Windows() const
-    {
-        std::vector<TopWindow> windows;
-        for (const TopWindow& w : x_.Windows(pid_))
-            if (!w.splash) windows.push_back(w);
-        return windows;
-    }
-    static bool IsMain(const TopWindow& w) { return !w.transient && w.inside.width >= 600 && w.inside.height >= 400; }
-    std::optional<TopWindow> Main() const
-    {
-        for (const TopWindow& w : Windows())
-            if (IsMain(w)) return w;
-        return std::nullopt;
-    }
+    std::vector<TopWindow> Windows() const { return x_.ShownWindows(pid_); }
+    static bool IsMain(const TopWindow& w) { return XTopWindows::IsMain(w); }
+    std::optional<TopWindow> Main() const { return x_.MainWindow(pid_); }
     std::optional<TopWindow> Titled(const std::string& title) const
     {
         for (const TopWindow& w : Windows())
             if (!IsMain(w) && w.title == title) return w;
         return std::nullopt;
     }
-    std::set<unsigned long> Shown() const
-    {
-        std::set<unsigned long> ids;
-        for (const TopWindow& w : Windows()) ids.insert(w.id);
-        return ids;
-    }
+    std::set<unsigned long> Shown() const { return x_.ShownIds(pid_); }
     // A window shown since `before` that is neither the main window nor a bar: a dialog or a message box.
     std::optional<TopWindow> NewBox(const std::set<unsigned long>& before) const
     {

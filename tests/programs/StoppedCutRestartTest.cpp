@@ -77,20 +77,9 @@ protected:
     }
     void TearDown() override { user_.reset(); }
 
-    std::vector<TopWindow> Windows() const
-    {
-        std::vector<TopWindow> windows;
-        for (const TopWindow& w : x_.Windows(pid_))
-            if (!w.splash) windows.push_back(w);
-        return windows;
-    }
-    static bool IsMain(const TopWindow& w) { return !w.transient && w.inside.width >= 600 && w.inside.height >= 400; }
-    std::optional<TopWindow> Main() const
-    {
-        for (const TopWindow& w : Windows())
-            if (IsMain(w)) return w;
-        return std::nullopt;
-    }
+    std::vector<TopWindow> Windows() const { return x_.ShownWindows(pid_); }
+    static bool IsMain(const TopWindow& w) { return XTopWindows::IsMain(w); }
+    std::optional<TopWindow> Main() const { return x_.MainWindow(pid_); }
     // A window that is neither the main window nor a bar: a dialog or a message box.
     std::optional<TopWindow> Box() const
     {

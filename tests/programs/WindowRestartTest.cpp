@@ -179,22 +179,9 @@ protected:
     bool Lathe() const { return GetParam().lathe; }
     std::filesystem::path ProgramIni() const { return user_->DataFolder() / GetParam().programIni; }
 
-    // The program's shown windows now.
-    std::vector<TopWindow> Windows() const
-    {
-        std::vector<TopWindow> windows;
-        for (const TopWindow& w : x_.Windows(pid_))
-            if (!w.splash) windows.push_back(w);
-        return windows;
-    }
-    // The main window stands for no other and is large (the first start's notice may stand for none either).
-    static bool IsMain(const TopWindow& w) { return !w.transient && w.inside.width >= 600 && w.inside.height >= 400; }
-    std::optional<TopWindow> Main() const
-    {
-        for (const TopWindow& w : Windows())
-            if (IsMain(w)) return w;
-        return std::nullopt;
-    }
+    std::vector<TopWindow> Windows() const { return x_.ShownWindows(pid_); }
+    static bool IsMain(const TopWindow& w) { return XTopWindows::IsMain(w); }
+    std::optional<TopWindow> Main() const { return x_.MainWindow(pid_); }
     // A window of the program titled so (not the main window), or one that is neither the main window nor a bar.
     std::optional<TopWindow> Dialog(const std::string& title = {}) const
     {
@@ -203,12 +190,7 @@ protected:
         return std::nullopt;
     }
     // The windows shown now, and a box shown since (none of the bars).
-    std::set<unsigned long> Shown() const
-    {
-        std::set<unsigned long> ids;
-        for (const TopWindow& w : Windows()) ids.insert(w.id);
-        return ids;
-    }
+    std::set<unsigned long> Shown() const { return x_.ShownIds(pid_); }
     std::optional<TopWindow> NewBox(const std::set<unsigned long>& before) const
     {
         for (const TopWindow& w : Windows())

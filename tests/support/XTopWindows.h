@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -121,6 +123,30 @@ public:
             windows.push_back(w);
         }
         return windows;
+    }
+    // The process's windows as a user sees them once started: without the start's picture, which goes by itself.
+    std::vector<TopWindow> ShownWindows(long pid) const
+    {
+        std::vector<TopWindow> windows;
+        for (const TopWindow& w : Windows(pid))
+            if (!w.splash) windows.push_back(w);
+        return windows;
+    }
+    // Their ids, to tell a window shown later (a box) from those shown now.
+    std::set<unsigned long> ShownIds(long pid) const
+    {
+        std::set<unsigned long> ids;
+        for (const TopWindow& w : ShownWindows(pid)) ids.insert(w.id);
+        return ids;
+    }
+    // The main window among them: it stands for no other and is large (the first start's notice may stand for none
+    // either).
+    static bool IsMain(const TopWindow& w) { return !w.transient && w.inside.width >= 600 && w.inside.height >= 400; }
+    std::optional<TopWindow> MainWindow(long pid) const
+    {
+        for (const TopWindow& w : ShownWindows(pid))
+            if (IsMain(w)) return w;
+        return std::nullopt;
     }
 
     // The window takes the keyboard (activated by the window manager, or given the focus without one), and the keys
