@@ -344,6 +344,7 @@ private:
     bool ownLayout_ = false;  // a layout is applied again by the program itself at a start
     bool barSwitchedOn_ = false;  // the changer's bar shows at this start on the one-shot request (just switched on)
     QRect firstFrame_;      // a first start's frame of the main window, until the window manager has framed it
+    int firstFrameSeen_ = 0;  // the looks in a row that found the main window's frame at firstFrame_
     LayoutRect laidClient_;  // the client area and the floating frames' frame the last layout was worked out for
     QMargins laidFrame_;
     std::unique_ptr<CInfoManager> infoManager_;

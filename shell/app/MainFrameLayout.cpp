@@ -248,9 +248,15 @@ void CMainFrame::SettleFloatingBars(int triesLeft)
     settling_ = true;
     // A first start's main window: its frame takes the work area once the window manager has drawn it.
     const QMargins mainFrame = WindowFrameMargins(*this);
+    // It counts as in place once it has stood there over a few looks: a move of the window system's still under way
+    // (the place it had before it was framed, given again by a late configuration) would otherwise stay.
     if (firstFrame_.isValid() && !mainFrame.isNull()) {
-        if (WindowFrameRect(*this) != firstFrame_) PlaceWindowFrame(this, firstFrame_, mainFrame);
-        if (WindowFrameRect(*this) == firstFrame_) firstFrame_ = QRect();
+        if (WindowFrameRect(*this) != firstFrame_) {
+            firstFrameSeen_ = 0;
+            PlaceWindowFrame(this, firstFrame_, mainFrame);
+        } else if (++firstFrameSeen_ >= 5) {
+            firstFrame_ = QRect();
+        }
     }
     // A kept place whose title bar stands off the screen (as an older version could keep it after Always on Top)
     // comes onto it: the user could not take the window by its title bar otherwise.

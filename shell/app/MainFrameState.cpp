@@ -167,6 +167,7 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
     if (GetProfilePlacement(source, placement, "WindowSettings", "MainWindowPos")) {
         // A first start's place is the frame's (the work area); a kept one is the window's own, as it was saved.
         if (firstStart && placement.right > placement.left && placement.bottom > placement.top) {
+            firstFrameSeen_ = 0;
             firstFrame_ = QRect(placement.left, placement.top, placement.right - placement.left,
                                 placement.bottom - placement.top);
             PlaceWindowFrame(this, firstFrame_, WindowFrameMargins(*this));
