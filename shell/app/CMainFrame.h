@@ -297,6 +297,10 @@ private:
     // there is none).
     QRect FreeTitlePlace(const QRect& area, const CMDIOwnerDrawChildWnd* previous,
                          const CMDIOwnerDrawChildWnd* placed) const;
+    // The title bars of the program windows shown (not maximised or minimised) but except, each step high; the
+    // floating bars and the logo shown over the client area (client-area coordinates).
+    QList<QRect> ProgramTitles(const CMDIOwnerDrawChildWnd* except, int step) const;
+    QList<QRect> BarsOverClient() const;
     // What stands over the client area (screen coordinates), and whether it hides the title of a program window
     // placed at place (client coordinates).
     QList<QRect> WindowsOverClient() const;

@@ -143,16 +143,7 @@ QRect CMainFrame::ProgramRoom() const
     }
     // A floating bar shown in the room (the lathes' Verify bar under the program window), or the logo, keeps its part:
     // the room is the largest part beside it.
-    const QWidget* viewport = client_->viewport();
-    QList<QRect> standing;
-    for (const CDockFloat* bar : docking_) {
-        const CFloatFrame* floating = bar ? bar->FloatingFrame() : nullptr;
-        if (!floating || bar->IsDocked() || !floating->isVisible()) continue;
-        const QRect outer = floating->OuterRect();
-        standing.append(QRect(viewport->mapFromGlobal(outer.topLeft()), outer.size()));
-    }
-    if (logo_ && logo_->isVisible()) standing.append(QRect(viewport->mapFrom(this, logo_->pos()), logo_->size()));
-    for (const QRect& over : standing) {
+    for (const QRect& over : BarsOverClient()) {
         if (!over.intersects(room)) continue;
         room = LargestRoom({QRect(room.topLeft(), QPoint(room.right(), over.top() - 1)),
                             QRect(room.topLeft(), QPoint(over.left() - 1, room.bottom())),
@@ -163,15 +154,34 @@ QRect CMainFrame::ProgramRoom() const
     return RoomEnough(room) ? room : QRect();
 }
 
-QRect CMainFrame::ProgramScreenRoom() const
+QList<QRect> CMainFrame::BarsOverClient() const
 {
     const QWidget* viewport = client_->viewport();
-    QRect room = viewport->rect();
+    QList<QRect> over;
     for (const CDockFloat* bar : docking_) {
         const CFloatFrame* floating = bar ? bar->FloatingFrame() : nullptr;
         if (!floating || bar->IsDocked() || !floating->isVisible()) continue;
         const QRect outer = floating->OuterRect();
-        const QRect over(viewport->mapFromGlobal(outer.topLeft()), outer.size());
+        over.append(QRect(viewport->mapFromGlobal(outer.topLeft()), outer.size()));
+    }
+    if (logo_ && logo_->isVisible()) over.append(QRect(viewport->mapFrom(this, logo_->pos()), logo_->size()));
+    return over;
+}
+
+QList<QRect> CMainFrame::ProgramTitles(const CMDIOwnerDrawChildWnd* except, int step) const
+{
+    QList<QRect> titles;
+    for (const CMDIOwnerDrawChildWnd* other : DocumentFrames()) {
+        if (other == except || !other->isVisible() || other->isMinimized() || other->isMaximized()) continue;
+        titles.append(QRect(other->geometry().topLeft(), QSize(other->width(), step)));
+    }
+    return titles;
+}
+
+QRect CMainFrame::ProgramScreenRoom() const
+{
+    QRect room = client_->viewport()->rect();
+    for (const QRect& over : BarsOverClient()) {
         if (!over.intersects(room)) continue;
         // Beside the bar, the whole height (a column of titles stays whole), where a window can be worked in there;
         // else above or below it.
@@ -214,17 +224,12 @@ QRect CMainFrame::FreeTitlePlace(const QRect& area, const CMDIOwnerDrawChildWnd*
                                  const CMDIOwnerDrawChildWnd* placed) const
 {
     const int step = TitleStep(placed);
-    // A program window at top in the area, keeping a few of its lines (in a low area, as on a small screen beside the
-    // lathes' Verify bar, fewer) and a width to work in.
-    const auto from = [&](int top) {
-        const QRect at = QRect(QPoint(area.left(), top), area.bottomRight());
-        return at.height() >= std::min(kLeastHeight, area.height() * 2 / 3) ? at : QRect();
+    // A program window in the area keeps a few of its lines (in a low area, as on a small screen beside the lathes'
+    // Verify bar, fewer).
+    const auto highEnough = [&area](const QRect& at) {
+        return at.height() >= std::min(kLeastHeight, area.height() * 2 / 3);
     };
-    QList<QRect> titles;
-    for (const CMDIOwnerDrawChildWnd* other : DocumentFrames()) {
-        if (other == placed || !other->isVisible() || other->isMinimized() || other->isMaximized()) continue;
-        titles.append(QRect(other->geometry().topLeft(), QSize(other->width(), step)));
-    }
+    const QList<QRect> titles = ProgramTitles(placed, step);
     const auto free = [&](const QRect& at) {
         const QRect title(at.topLeft(), QSize(at.width(), step));
         return std::none_of(titles.begin(), titles.end(), [&title](const QRect& t) { return t.intersects(title); });
@@ -236,17 +241,13 @@ QRect CMainFrame::FreeTitlePlace(const QRect& area, const CMDIOwnerDrawChildWnd*
         if (title.top() >= area.top() && title.bottom() <= area.bottom() &&
             title.intersected(area).width() * 2 >= title.width()) {
             const QRect below = previous->geometry().adjusted(0, step, 0, 0).intersected(area);
-            if (below.height() >= std::min(kLeastHeight, area.height() * 2 / 3) &&
-                below.width() >= std::min(kWorkableWidth, area.width()) && free(below))
+            if (highEnough(below) && below.width() >= std::min(kWorkableWidth, area.width()) && free(below))
                 return below;
         }
     }
     // Otherwise the highest step of the area where its title covers no other program window's title.
-    for (int top = area.top();; top += step) {
-        const QRect at = from(top);
-        if (at.isNull()) break;
+    for (QRect at = area; highEnough(at); at.setTop(at.top() + step))
         if (free(at)) return at;
-    }
     return area;
 }
 
@@ -355,12 +356,7 @@ void CMainFrame::PlaceActiveDocument(CMDIOwnerDrawChildWnd* document, QRect plac
     }
     // The active one goes below a title of another program window it would cover at its place (as a program window
     // opened after another does), as long as a few of its lines show: no layout hides a program window's title.
-    const int step = TitleStep(document);
-    QList<QRect> titles;
-    for (CMDIOwnerDrawChildWnd* other : DocumentFrames()) {
-        if (other == document || !other->isVisible() || other->isMaximized() || other->isMinimized()) continue;
-        titles.append(QRect(other->geometry().topLeft(), QSize(other->width(), step)));
-    }
+    QList<QRect> titles = ProgramTitles(document, TitleStep(document));
     std::sort(titles.begin(), titles.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
     for (const QRect& title : titles)
         if (title.top() >= place.top() && title.intersects(place) && title.bottom() + kLeastHeight <= place.bottom())
