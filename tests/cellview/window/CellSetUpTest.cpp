@@ -235,8 +235,11 @@ TEST_F(CellSetUp, TheToolWizardsTouchesRestOnTheStockAndItStoresTheZShown)
     wizard->NextButton()->click();
     ASSERT_EQ(wizard->ActivePageId(), 270);
     const QString stored = wizard->Page(270)->findChild<QLineEdit*>("1272")->text();
-    EXPECT_EQ(FormatPositionRow('Z', 2, stored.toDouble(), 4, 1.0, true, int(shown.size())), shown);
-    EXPECT_NEAR(GetActiveToolLibrary()->GetTool(1).height, stored.toDouble(), 1e-5);
+    // The page writes one more decimal than the position window: rounding that text again to four decimals can
+    // differ from the reading by a unit, so the reading is compared with the height held.
+    const double held = GetActiveToolLibrary()->GetTool(1).height;
+    EXPECT_EQ(FormatPositionRow('Z', 2, held, 4, 1.0, true, int(shown.size())), shown);
+    EXPECT_EQ(stored, CWizardTool::HeightText(held, false));
     // The cell touched with the tool as long as its height in the library (0.5 longer than the reference tool):
     // each touch ends within step A above the top.
     EXPECT_NEAR(stored.toDouble(), 0.5, 0.001 + 1e-6);
