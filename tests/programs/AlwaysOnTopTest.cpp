@@ -34,6 +34,7 @@
 
 #include "platform/Profile.h"
 #include "shell/state/DockState.h"
+#include "tests/support/FloatingBarTitles.h"
 #include "tests/support/ProgramProcesses.h"
 
 // Xlib last: its macros (Bool, None, Status) would break the headers above.
@@ -54,21 +55,9 @@ struct Program {
 };
 void PrintTo(const Program& p, std::ostream* os) { *os << p.file; }
 
-const char* const kPanel = "Operator Panel";
-const char* const kJog = "Jog Control";
-const char* const kInfo = "Machine Info";
-const char* const kPosition = "Position";
-const char* const kVerify = "Verify";
 // The bars' ids in the window state the program keeps: the position window, the lathe's turret bar.
 constexpr int kPositionBarId = 59400;
 constexpr int kTurretBarId = 59406;
-
-bool IsBarTitle(const std::string& title)
-{
-    for (const char* bar : {kPanel, kJog, kInfo, kPosition, kVerify})
-        if (title == bar) return true;
-    return false;
-}
 
 class AlwaysOnTop : public ::testing::TestWithParam<Program> {
 protected:

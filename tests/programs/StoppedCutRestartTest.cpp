@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/Profile.h"
+#include "tests/support/FloatingBarTitles.h"
 #include "tests/support/ProgramProcesses.h"
 
 // Xlib last: its macros (Bool, None, Status) would break the headers above.
@@ -56,15 +57,7 @@ const char* const kLatheCut =
 // Where the cut is under way, after the rapids to it, whatever the machine's rapid rate.
 constexpr auto kStopAfter = 60s;
 
-const char* const kBars[] = {"Operator Panel", "Jog Control", "Machine Info", "Position", "Verify"};
 const char* const kTip = "Tip of the Day";
-
-bool IsBar(const std::string& title)
-{
-    for (const char* bar : kBars)
-        if (title == bar) return true;
-    return false;
-}
 
 class StoppedCutRestart : public ::testing::TestWithParam<StoppedCut> {
 protected:
@@ -84,7 +77,7 @@ protected:
     std::optional<TopWindow> Box() const
     {
         for (const TopWindow& w : Windows())
-            if (!IsMain(w) && !IsBar(w.title)) return w;
+            if (!IsMain(w) && !IsBarTitle(w.title)) return w;
         return std::nullopt;
     }
     std::optional<TopWindow> BoxWaited(std::chrono::milliseconds limit) const
@@ -108,7 +101,7 @@ protected:
             std::this_thread::sleep_for(250ms);
             bool waiting = !Main().has_value();
             for (const TopWindow& w : x_.Windows(pid_)) {
-                if (w.splash || IsMain(w) || IsBar(w.title)) {
+                if (w.splash || IsMain(w) || IsBarTitle(w.title)) {
                     waiting = waiting || w.splash || (x_.Managed() && !w.framed);
                     continue;
                 }

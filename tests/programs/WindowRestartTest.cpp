@@ -42,6 +42,7 @@
 #include "shell/state/DockState.h"
 #include "shell/state/LatheScreenLayout.h"
 #include "shell/state/ScreenLayout.h"
+#include "tests/support/FloatingBarTitles.h"
 #include "tests/support/ProgramProcesses.h"
 
 // Xlib last: its macros (Bool, None, Status) would break the headers above.
@@ -66,20 +67,8 @@ struct Program {
 };
 void PrintTo(const Program& p, std::ostream* os) { *os << p.file; }
 
-// The floating windows by their titles, as the layouts know them.
-const char* const kPanel = "Operator Panel";
-const char* const kJog = "Jog Control";
-const char* const kInfo = "Machine Info";
-const char* const kPosition = "Position";
-const char* const kVerify = "Verify";
+// The main window among the windows' places, which the others hold by their titles.
 const char* const kMain = "main window";
-
-bool IsBarTitle(const std::string& title)
-{
-    for (const char* bar : {kPanel, kJog, kInfo, kPosition, kVerify})
-        if (title == bar) return true;
-    return false;
-}
 
 ScreenRect FromLayout(const LayoutRect& r)
 {
