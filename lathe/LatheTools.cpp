@@ -7,6 +7,7 @@
 #include "lathe/ToolLibraryError.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -128,6 +129,19 @@ bool SaveLatheToolLibraryAtExit(CTToolLibrary& library, const std::filesystem::p
     }
 }
 
+double LatheShownPosition(double machine, double work, double toolInUse)
+{
+    // The same sum as the offsets in force, so that the editor's reading is the Position window's to the last bit.
+    return machine - (work + toolInUse);
+}
+
+double LatheMeasuredOffset(int axis, double shown, double toolInUse, double touched)
+{
+    constexpr double kOffsetGrid = 1e12;
+    const double place = axis == 1 ? touched / 2 : touched;
+    return std::round((shown + toolInUse - place) * kOffsetGrid) / kOffsetGrid;
+}
+
 LibraryEditResult EditLatheToolLibrary(MachineContext* context, void* owner)
 {
     LibraryEditResult result;
@@ -148,7 +162,7 @@ LibraryEditResult EditLatheToolLibrary(MachineContext* context, void* owner)
         const bool haveRow = system >= 0 && static_cast<size_t>(system) < context->coordSystems.size();
         const double work = (haveRow ? context->coordSystems[static_cast<size_t>(system)][axis] : 0.0) +
                             context->g92Offset[static_cast<size_t>(axis)];
-        position[axis] = machine[axis] - work + tool[axis];
+        position[axis] = LatheShownPosition(machine[axis], work, tool[axis]);
     }
     try {
         if (library->Edit(0, owner, position[0], position[1], IsInchUnits() != 0) < kToolEditorCancelled) {

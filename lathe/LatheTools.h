@@ -49,8 +49,23 @@ bool StartLatheToolLibrary(CTToolLibrary& library, const std::filesystem::path& 
 // Exit: a library that was changed is saved to the program INI. False when that save failed.
 bool SaveLatheToolLibraryAtExit(CTToolLibrary& library, const std::filesystem::path& programIni);
 
-// "Setup Library...": the editor gets the positions of the two axes as the program sees them (machine position
-// - work offset + the current tool's offset) and the program's units. A cancelled editor changes nothing.
+// Measuring a tool's offsets. The Position window reads an axis as the machine position less the offsets in force:
+// the work offset (the coordinate system's row and G92) and the offset of the tool in use. A tool's offset is thus
+// the machine position, less the work offset, at which its tip stands at the program's zero: a tool that reaches
+// further towards the chuck (Z) or the axis (X) than the reference tool has a larger offset by as much.
+//
+// The Position window's reading, with the offsets summed as the context puts them in force.
+double LatheShownPosition(double machine, double work, double toolInUse);
+// The offset of the tool whose tip touches the stock where the Position window reads `shown` with `toolInUse` in
+// force: on axis 0 (Z) at `touched`, the Z of the face or shoulder; on axis 1 (X) on a diameter `touched`, which
+// puts the tip at half of it (X counts the radius, from the spindle's axis). It does not depend on the tool in
+// use, nor on the offset the tool had, so that the same place always gives the same offset; with that offset in
+// force the Position window reads the touched place. Kept to a trillionth, as the work offsets are, so that a
+// second measurement at the same place gives the same number and not one a last bit off.
+double LatheMeasuredOffset(int axis, double shown, double toolInUse, double touched);
+
+// "Setup Library...": the editor gets the positions of the two axes as the Position window shows them
+// (LatheShownPosition with the current tool's offsets) and the program's units. A cancelled editor changes nothing.
 // Afterwards a current tool that is no longer defined is dropped, the turret's stations are checked against the
 // library, the offsets are applied, the 3D tool models are built again, and when the current tool changed the
 // operator is told (kCurrentToolChanged).

@@ -17,8 +17,11 @@
 #include <qdrawutil.h>
 
 #include "core/base/IOperator.h"
+#include "core/context/MachineContext.h"
 #include "lathe/LatheToolShapes.h"
+#include "lathe/LatheTools.h"
 #include "dialogs/tools/ToolPainterCanvas.h"
+#include "shell/displays/CWndPosView.h"
 
 namespace {
 
@@ -27,6 +30,7 @@ constexpr int kLathePictureFrame = 2;
 constexpr int kLathePictureInset = 8;
 constexpr int kLatheIconSize = 32;
 constexpr double kOffsetLimit = 10;     // inches either way: more than any tool on these lathes reaches
+constexpr double kTouchLimit = 20;      // inches: more than the travel of either lathe
 constexpr std::size_t kOutlineMost = 100; // the 3D cell builds no model of a larger outline
 // The shape list's entry for a tool of a shape the list does not name (a library written by hand): the tool
 // keeps its shape index and its own outline.
@@ -50,6 +54,15 @@ QLineEdit* LatheNumberEdit(QWidget* parent, int id)
     edit->setObjectName(QString::number(id));
     edit->setMinimumWidth(parent->fontMetrics().horizontalAdvance("-0000.0000") + 12);
     return edit;
+}
+
+// An axis's value as the Position window writes it (its decimals, its rounding, no "-0").
+QString PositionText(char letter, int axis, double inches, bool inch)
+{
+    constexpr int kInchDecimals = 4, kMetricDecimals = 3, kWidth = 16;
+    const std::string row = FormatPositionRow(letter, axis, inches, inch ? kInchDecimals : kMetricDecimals,
+                                              inch ? 1.0 : 25.4, inch, kWidth);
+    return QString::fromStdString(row.substr(1, row.size() - 3)).trimmed();
 }
 
 // The outline at a scale in a room, in the painter's pen.
@@ -133,6 +146,11 @@ CDlgLatheTools::CDlgLatheTools(ToolLibraryServer& library, MachineContext* conte
         library_.Tool(n, tool);
         tools_.push_back(tool);
     }
+    if (const int current = context_ ? context_->currentTool.load() : 0;
+        current >= 0 && current < static_cast<int>(tools_.size())) {
+        inForce_[0] = tools_[static_cast<std::size_t>(current)].offset0;
+        inForce_[1] = tools_[static_cast<std::size_t>(current)].offset1;
+    }
 
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
@@ -205,7 +223,11 @@ CDlgLatheTools::CDlgLatheTools(ToolLibraryServer& library, MachineContext* conte
         auto* take = new QPushButton(o.buttonText, this);
         take->setObjectName(QString::number(o.button));
         take->setAutoDefault(false);
-        take->setToolTip("The tool's tip stands where the program's zero is: its offset is the position shown below");
+        take->setToolTip(o.button == kCurrentZ
+                             ? "The tool's tip touches the face at the Z below: the offset that makes the Position "
+                               "window read that Z here"
+                             : "The tool's tip touches the diameter below: the offset that makes the Position window "
+                               "read half of it (X counts the radius) here");
         grid->addWidget(label, row, 0);
         grid->addWidget(edit, row, 1);
         grid->addWidget(LatheLabel(this, ".0u", o.unit), row, 2);
@@ -213,6 +235,19 @@ CDlgLatheTools::CDlgLatheTools(ToolLibraryServer& library, MachineContext* conte
     }
     position_label_ = LatheLabel(this, QString(), kPosition);
     grid->addWidget(position_label_, row++, 1, 1, 3);
+    const struct {
+        const char* label;
+        int field, unit;
+    } touches[] = {{"Tip at &face Z:", kTouchZ, kUnitTouchZ},
+                   {"Tip on &diameter:", kTouchDiameter, kUnitTouchDiameter}};
+    for (const auto& t : touches) {
+        QLineEdit* edit = LatheNumberEdit(this, t.field);
+        auto* label = LatheLabel(this, t.label);
+        label->setBuddy(edit);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(LatheLabel(this, ".0u", t.unit), row++, 2);
+    }
 
     outline_ = new QLineEdit(this);
     outline_->setObjectName(QString::number(kOutline));
@@ -257,11 +292,14 @@ CDlgLatheTools::CDlgLatheTools(ToolLibraryServer& library, MachineContext* conte
 
 double CDlgLatheTools::GetMaxValue(int id) const
 {
+    if (id == kTouchZ || id == kTouchDiameter) return kTouchLimit;
     return id == kOffsetZ || id == kOffsetX ? kOffsetLimit : CDlgBase::GetMaxValue(id);
 }
 
 double CDlgLatheTools::GetMinValue(int id) const
 {
+    if (id == kTouchZ) return -kTouchLimit;
+    if (id == kTouchDiameter) return 0;
     return id == kOffsetZ || id == kOffsetX ? -kOffsetLimit : CDlgBase::GetMinValue(id);
 }
 
@@ -269,11 +307,12 @@ void CDlgLatheTools::OnInitDialog()
 {
     AddField(kOffsetZ, kExpression | kLength, 0.0);
     AddField(kOffsetX, kExpression | kLength, 0.0);
-    ExpandAxisLabels({kUnitZ, kUnitX}, false);
-    const double factor = inch_ ? 1.0 : 25.4;
+    AddField(kTouchZ, kExpression | kLength, touchZ_);
+    AddField(kTouchDiameter, kExpression | kLength, touchDiameter_);
+    ExpandAxisLabels({kUnitZ, kUnitX, kUnitTouchZ, kUnitTouchDiameter}, false);
     position_label_->setText(QString("Position: Z %1  X %2 %3")
-                                 .arg(FormatNumber(position_[0] * factor, inch_ ? 4 : 3),
-                                      FormatNumber(position_[1] * factor, inch_ ? 4 : 3), inch_ ? "in" : "mm"));
+                                 .arg(PositionText('Z', 0, position_[0], inch_),
+                                      PositionText('X', 1, position_[1], inch_), inch_ ? "in" : "mm"));
     for (int n = 0; n < static_cast<int>(tools_.size()); ++n) {
         list_->addItem(QString());
         RefreshListItem(n);
@@ -361,7 +400,7 @@ void CDlgLatheTools::UpdateControls()
     const bool defined = shape_->currentData().toInt() != 0 && !reference;
     for (QWidget* w : std::initializer_list<QWidget*>{name_, description_, station_, radiusComp_, outline_,
                                                        Control(kOffsetZ), Control(kOffsetX), Control(kCurrentZ),
-                                                       Control(kCurrentX)})
+                                                       Control(kCurrentX), Control(kTouchZ), Control(kTouchDiameter)})
         w->setEnabled(defined && !reference);
     shape_->setEnabled(!reference);
     if (reference) {
@@ -412,9 +451,11 @@ void CDlgLatheTools::OnShapeChosen()
 
 void CDlgLatheTools::TakeOffset(int axis)
 {
+    double& touched = axis == 0 ? touchZ_ : touchDiameter_;
+    if (!DDX_SmartEdit(true, axis == 0 ? kTouchZ : kTouchDiameter, touched)) return;
     double& offset = axis == 0 ? offsetZ_ : offsetX_;
     const int id = axis == 0 ? kOffsetZ : kOffsetX;
-    offset = position_[axis];
+    offset = LatheMeasuredOffset(axis, position_[axis], inForce_[axis], touched);
     DDX_SmartEdit(false, id, offset);
     auto* edit = qobject_cast<QLineEdit*>(Control(id));
     edit->setFocus();

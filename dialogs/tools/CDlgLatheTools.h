@@ -2,8 +2,11 @@
 // CDlgLatheTools: the lathe tool library's editor ("Setup Tool Library" of the lathe programs). For each tool of
 // the library (tool 0 is the reference tool the offsets are measured from, shown but not editable) its shape,
 // name, description, turret station, whether the control compensates its nose radius, its Z and X offsets and
-// its outline, drawn to scale beside them. "Current &Z" and "Current &X" take an offset from the position the
-// library was handed (where the tool's tip stands, as the program sees it). Lengths show in the program's units.
+// its outline, drawn to scale beside them. The library hands it the position as the Position window shows it, with
+// the offsets of the tool in use in force, and the "Position:" line shows that. "Current &Z" and "Current &X" take
+// the offset that puts the tool's tip where it touches the stock now: on the face at the Z typed below them, on the
+// diameter typed there (0 and 0: the program's zero, the face at Z 0 and the spindle's axis). Lengths show in the
+// program's units.
 // A tool is stored into a working copy when another is chosen and on OK; one that fails its check stays chosen
 // with the offending field focused. OK writes the changed tools into the library (it is then saved at exit);
 // Cancel writes nothing.
@@ -57,11 +60,13 @@ public:
     enum ControlId : int {
         kList = 1146, kShape = 1148, kName = 1139, kDescription = 1138, kStation = 1358, kRadiusComp = 1150,
         kOffsetZ = 1134, kOffsetX = 1135, kCurrentZ = 1156, kCurrentX = 1157, kPosition = 1158, kOutline = 1159,
-        kPicture = 1147, kUnitZ = 1401, kUnitX = 1402, kUnitOutline = 1403,
+        kPicture = 1147, kUnitZ = 1401, kUnitX = 1402, kUnitOutline = 1403, kTouchZ = 1160, kTouchDiameter = 1161,
+        kUnitTouchZ = 1404, kUnitTouchDiameter = 1405,
     };
 
     // The working copy starts as the library's tools; position0/1 are the handed-over positions of Z and X
-    // (inches), inch the units lengths are shown in.
+    // (inches, the Position window's reading with the current tool's offsets in force), inch the units lengths are
+    // shown in.
     CDlgLatheTools(ToolLibraryServer& library, MachineContext* context, double position0, double position1, bool inch,
                    QWidget* parent = nullptr);
 
@@ -102,6 +107,10 @@ private:
     int selected_ = -1;
     bool changing_ = false;
     double offsetZ_ = 0, offsetX_ = 0;
+    // The offsets of the tool in use, which the handed-over position has in force.
+    double inForce_[2] = {0, 0};
+    // Where the tip touches the stock: the face's Z and the diameter (inches).
+    double touchZ_ = 0, touchDiameter_ = 0;
 
     QListWidget* list_;
     QComboBox* shape_;

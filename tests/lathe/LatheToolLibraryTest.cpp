@@ -210,9 +210,43 @@ TEST_F(LatheToolLibrary, TheOutlineIsDrawnToScaleAroundItsTip)
     EXPECT_DOUBLE_EQ(OutlinePictureScale(nullptr, 100, 100), 1) << "no tool";
 }
 
-// "Setup Library...": the editor sees the axes as the program does (machine - work offset + the current tool's
-// offset) in the program's units; cancelled it changes nothing; a current tool it undefined is dropped and the
-// operator is told.
+// Current Z and Current X: the offset that puts the touching tip where the operator says it is, from the Position
+// window's reading. Each case measures twice at the same place (the second time with the first offset in force) and
+// must give the same offset, whichever tool is in use and whatever offset the tool had; with it in force the
+// Position window reads the touched place. X is touched on a diameter and counts the radius.
+TEST(LatheToolMeasuring, TheSamePlaceGivesTheSameOffset)
+{
+    const struct {
+        const char* name;
+        int axis;
+        double machine, work, toolInUse, touched;
+        double offset, reading;  // the measured offset, and the Position window's reading with it in force
+    } cases[] = {
+        {"Z on the face at Z 0, the tool's own offsets 0", 0, 0, -0.76, 0, 0, 0.76, 0},
+        {"the same place with another tool in use (offset 0.3)", 0, 0, -0.76, 0.3, 0, 0.76, 0},
+        {"a tool in use with a negative offset", 0, 0, -0.76, -1.25, 0, 0.76, 0},
+        {"Z on a face at Z 0.1", 0, 0, -0.76, 0, 0.1, 0.66, 0.1},
+        {"Z on a shoulder at Z -1 in a G92-shifted zero", 0, -2.5, -1.25, 0.125, -1, -0.25, -1},
+        {"X on the axis (diameter 0)", 1, 0, -0.032, 0, 0, 0.032, 0},
+        {"X on a diameter of 2: the tip at X 1", 1, 1.2, -0.032, 0, 2, 0.232, 1},
+        {"X on a diameter of 2 with another tool in use", 1, 1.2, -0.032, -0.4, 2, 0.232, 1},
+        {"X in a bore of 0.5 (X 0.25)", 1, 0.5, 0.1, 0.05, 0.5, 0.15, 0.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double first = LatheMeasuredOffset(c.axis, LatheShownPosition(c.machine, c.work, c.toolInUse),
+                                                 c.toolInUse, c.touched);
+        EXPECT_NEAR(first, c.offset, 1e-12);
+        const double reading = LatheShownPosition(c.machine, c.work, first);
+        EXPECT_NEAR(reading, c.reading, 1e-12);
+        // Measured again where the Position window now reads the place: not a bit different.
+        EXPECT_EQ(LatheMeasuredOffset(c.axis, reading, first, c.touched), first);
+    }
+}
+
+// "Setup Library...": the editor sees the axes as the Position window shows them (machine - work offset - the
+// current tool's offset) in the program's units; cancelled it changes nothing; a current tool it undefined is
+// dropped and the operator is told.
 TEST(LatheToolLibraryEditor, TheEditorsDataSide)
 {
     LatheMachine m(kControllerTest);
@@ -238,8 +272,11 @@ TEST(LatheToolLibraryEditor, TheEditorsDataSide)
         return seen.answer;
     });
     EXPECT_TRUE(EditLatheToolLibrary(&m.context, nullptr).cancelled);
-    EXPECT_DOUBLE_EQ(seen.z, 2 - 0.5 + 0.125);
-    EXPECT_DOUBLE_EQ(seen.x, 3 + 1 - 0.25);
+    EXPECT_DOUBLE_EQ(seen.z, 2 - 0.5 - 0.125);
+    EXPECT_DOUBLE_EQ(seen.x, 3 + 1 + 0.25);
+    ApplyActiveOffsets(&m.context);
+    EXPECT_EQ(seen.z, machine[0] - m.context.activeOffset[0]) << "the Position window's reading, to the last bit";
+    EXPECT_EQ(seen.x, machine[1] - m.context.activeOffset[1]);
     EXPECT_TRUE(seen.inch);
     EXPECT_EQ(m.context.currentTool.load(), 1);
 

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,6 +48,8 @@
 #include "dialogs/setup/CDlgSetupTT2.h"
 #include "dialogs/setup/CDlgSpindle.h"
 #include "dialogs/setup/CLatheDlgSetupCS.h"
+#include "dialogs/tools/CDlgLatheTools.h"
+#include "dialogs/tools/CDlgSelTool.h"
 #include "dialogs/tools/CDlgTurretCfg.h"
 #include "dialogs/tools/CDlgTurretSetHome.h"
 #include "dialogs/tools/CStationCombo.h"
@@ -64,6 +67,10 @@
 #include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIds.h"
 #include "shell/documents/NCDocFrame.h"
+#include "shell/displays/CWndPosView.h"
+#include "core/controllers/SimClock.h"
+#include "core/controllers/TestController.h"
+#include "tests/programs/FastClock.h"
 #include "tests/programs/FirstStartFixture.h"
 #include "tests/programs/ModalDialogQueue.h"
 #include "verify/mill/SolidEngine.h"
@@ -264,6 +271,112 @@ TEST_P(LatheProgram, AG55ChangeSurvivesARestartAndMovesTheNextRun)
     EXPECT_EQ(LastBox(), "Normal Program Stop");
     EXPECT_NEAR(Machine(0), 0.75, 1e-6);
     EXPECT_NEAR(Machine(1), -0.25, 1e-6);
+}
+
+// A tool measured in the tool library (Ctrl+T, Current Z, Current X, OK) as the guide's offsets page has it, from a
+// first start where the machine rests and nothing is touched: measured twice at the same place, and once more with
+// another tool in use, it keeps its offsets; the dialog's "Position:" line reads what the Position window reads; a
+// second tool measured on a face at Z 0.5 and a diameter of 0.1 puts the Position window at Z 0.5, X 0.05 (the
+// radius). lathe-arcs.nc then runs to its end, where the Position window reads the program's last point.
+TEST_P(LatheProgram, AToolMeasuredTwiceKeepsItsOffsets)
+{
+    Start();
+    CWndPosView* window = frame_->PositionView();
+    ASSERT_NE(window, nullptr);
+    const auto reading = [window](int axis) {
+        window->OnPositionsChanged();
+        const std::string row = window->RowText(axis);
+        return QString::fromStdString(row.substr(1, row.size() - 3)).trimmed();
+    };
+    const auto readings = [&reading] {
+        return ("Position: Z " + reading(0) + "  X " + reading(1) + " in").toStdString();
+    };
+    ASSERT_EQ(context_->currentTool.load(), 1) << "a first start's turning tool";
+    // Ctrl+T on the main window, the tool chosen in the list, where its tip touches typed (nothing typed: the
+    // program's zero), Current Z, Current X, OK. The dialog's Position line is kept.
+    const auto measure = [&](int tool, const QString& faceZ, const QString& diameter) {
+        QString line;
+        OnDialog<CDlgLatheTools>([&](CDlgLatheTools& d) {
+            line = d.findChild<QLabel*>(QString::number(CDlgLatheTools::kPosition))->text();
+            ASSERT_TRUE(d.SelectTool(tool));
+            if (!faceZ.isEmpty()) d.findChild<QLineEdit*>(QString::number(CDlgLatheTools::kTouchZ))->setText(faceZ);
+            if (!diameter.isEmpty())
+                d.findChild<QLineEdit*>(QString::number(CDlgLatheTools::kTouchDiameter))->setText(diameter);
+            for (int button : {int(CDlgLatheTools::kCurrentZ), int(CDlgLatheTools::kCurrentX), 1})
+                d.findChild<QAbstractButton*>(QString::number(button))->click();
+        });
+        frame_->activateWindow();
+        PumpUntil([this] { return QApplication::activeWindow() == frame_; }, 10000);
+        QTest::keyClick(frame_, Qt::Key_T, Qt::ControlModifier);
+        EXPECT_TRUE(PumpUntil([this] { return dialogs_.Empty() && !QApplication::activeModalWidget(); }));
+        return line.toStdString();
+    };
+    const auto offsets = [](int tool) {
+        const CTTool t = GetLatheToolLibrary()->GetTool(tool);
+        return std::make_pair(t.GetOffset0(), t.GetOffset1());
+    };
+
+    // Where the first start leaves the machine, the turning tool's tip in front of the face: measured as at the
+    // program's zero, the Position window then reads 0.
+    const std::string before = readings();
+    EXPECT_EQ(measure(1, {}, {}), before);
+    const auto first = offsets(1);
+    EXPECT_NEAR(first.first, 0.76, 1e-9);
+    EXPECT_NEAR(first.second, 0.032, 1e-9);
+    EXPECT_EQ(readings(), "Position: Z 0.0000  X 0.0000 in");
+    // Again at the same place: the same offsets, to the last bit.
+    EXPECT_EQ(measure(1, {}, {}), "Position: Z 0.0000  X 0.0000 in");
+    EXPECT_EQ(offsets(1), first);
+    EXPECT_EQ(readings(), "Position: Z 0.0000  X 0.0000 in");
+
+    // The facing tool in use: the Position window reads its tip (no offsets yet). The turning tool measured again
+    // at the same place keeps its offsets; the facing tool touched on a face at Z 0.5 and a diameter of 0.1 gets
+    // the offsets that make the Position window read that place.
+    OnDialog<CDlgSelTool>([](CDlgSelTool& d) {
+        auto* list = d.findChild<QComboBox*>("1240");
+        list->setCurrentIndex(list->findData(2));
+        d.findChild<QAbstractButton*>(QString::number(CDlgSelTool::kSelectTool))->click();
+    });
+    ASSERT_TRUE(RunCommand(cmd::SelectTool));
+    ASSERT_TRUE(PumpUntil([this] { return dialogs_.Empty() && !QApplication::activeModalWidget(); }));
+    ASSERT_EQ(context_->currentTool.load(), 2);
+    EXPECT_EQ(readings(), "Position: Z 0.7600  X 0.0320 in");
+    EXPECT_EQ(measure(1, {}, {}), "Position: Z 0.7600  X 0.0320 in");
+    EXPECT_EQ(offsets(1), first) << "whichever tool is in use";
+    EXPECT_EQ(measure(2, "0.5", "0.1"), "Position: Z 0.7600  X 0.0320 in");
+    EXPECT_NEAR(offsets(2).first, 0.26, 1e-9);
+    EXPECT_NEAR(offsets(2).second, -0.018, 1e-9);
+    EXPECT_EQ(readings(), "Position: Z 0.5000  X 0.0500 in");
+    if (std::getenv("WKAV_SCREENSHOTS")) {
+        // The dialog over the main window, beside the Position window it agrees with.
+        const QString name = GetParam() == ProgramId::Zorlathe ? "zorlathe-tool-library" : "kavlathe-tool-library";
+        OnDialog<CDlgLatheTools>([this, name](CDlgLatheTools& d) {
+            d.findChild<QLineEdit*>(QString::number(CDlgLatheTools::kTouchZ))->setText("0.5");
+            d.findChild<QLineEdit*>(QString::number(CDlgLatheTools::kTouchDiameter))->setText("0.1");
+            Shoot(name);
+            d.reject();
+        });
+        ASSERT_TRUE(RunCommand(cmd::ToolLibrary));
+        ASSERT_TRUE(PumpUntil([this] { return dialogs_.Empty() && !QApplication::activeModalWidget(); }));
+    }
+
+    // The turning tool back in use, and the sample turned with its offsets, within the travel.
+    OnDialog<CDlgSelTool>([](CDlgSelTool& d) {
+        auto* list = d.findChild<QComboBox*>("1240");
+        list->setCurrentIndex(list->findData(1));
+        d.findChild<QAbstractButton*>(QString::number(CDlgSelTool::kSelectTool))->click();
+    });
+    ASSERT_TRUE(RunCommand(cmd::SelectTool));
+    ASSERT_TRUE(PumpUntil([this] { return dialogs_.Empty() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(readings(), "Position: Z 0.0000  X 0.0000 in");
+    FastClock fast(20);
+    GetSimClock().Reset(&fast);
+    boxes_.clear();
+    const bool ran = RunProgramFile(app_->DocumentsFolder() / "Samples" / "lathe-arcs.nc");
+    GetSimClock().Reset(nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Normal Program Stop"});
+    EXPECT_EQ(readings(), "Position: Z 0.5000  X 1.5000 in") << "where the program ends";
 }
 
 // The lathe sample with tool changes, from the user's samples folder: each "Insert Tool" prompt answered with F5.

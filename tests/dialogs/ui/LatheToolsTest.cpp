@@ -48,7 +48,7 @@ TEST_F(LatheTools, AToolDefinedInTheEditorIsKeptChosenAndMovesTheRun)
     ASSERT_EQ(TextsOf(boxes).back(), "Normal Program Stop");
 
     OnDialog<CDlgLatheTools>([](CDlgLatheTools& d) {
-        EXPECT_EQ(Ctl<QLabel>(d, CDlgLatheTools::kPosition)->text(), "Position: Z 0.25  X -0.1 in");
+        EXPECT_EQ(Ctl<QLabel>(d, CDlgLatheTools::kPosition)->text(), "Position: Z 0.2500  X -0.1000 in");
         EXPECT_EQ(d.List()->count(), 21);
         EXPECT_EQ(d.List()->item(1)->text(), "(T01) Turning") << "the starting tools";
         ASSERT_TRUE(d.SelectTool(0));
