@@ -226,7 +226,8 @@ TEST(HelpPages, TheLathesGuideTellsTheLathe)
         {"tools.html", "stations"},        {"tools.html", "toolpost"},       {"workholding.html", "airchuck"},
         {"workholding.html", "holders"},   {"workholding.html", "shield"},   {"tailstock.html", "placing"},
         {"tailstock.html", "collision"},   {"offsets.html", "workzero"},     {"offsets.html", "systems"},
-        {"offsets.html", "tooloffsets"},   {"verification.html", "settings"}, {"windows.html", "turretbar"},
+        {"offsets.html", "tooloffsets"},   {"offsets.html", "measuring"},    {"verification.html", "settings"},
+        {"windows.html", "turretbar"},
         {"windows.html", "verifybar"}};
     for (const auto& [page, name] : subjects)
         EXPECT_NE(Read(pages.at(page)).find(std::string("<a name=\"") + name + "\""), std::string::npos) << page << "#" << name;
@@ -331,7 +332,8 @@ TEST(HelpPages, TheLathesPagesShowInTheHelpWindow)
     CHelpWindow help(kInstalled / "zorlathe_m_help", "Runwell for Zorlathe");
     help.resize(760, 900);
     const char* folder = std::getenv("WKAV_SCREENSHOTS");
-    for (const char* page : {"index.html", "jogging.html", "tools.html", "tailstock.html", "workholding.html"}) {
+    for (const char* page :
+         {"index.html", "jogging.html", "tools.html", "offsets.html", "tailstock.html", "workholding.html"}) {
         SCOPED_TRACE(page);
         ASSERT_TRUE(help.ShowPage(page));
         QCoreApplication::processEvents();
