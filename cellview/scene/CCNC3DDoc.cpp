@@ -110,7 +110,12 @@ int CCNC3DDoc::Init3DControl()
         Send3DCommand("INPUT_DIGITAL", inputs);
         double positions[4] = {};
         GetMachinePosition(context, positions);
+        // The machine is put where the controller keeps it. After a run stopped in the cut that is inside the stock
+        // just built, with the spindle off: the cell, which has taken no position before this one, answers an
+        // impact, but the machine has not moved, so the view takes none of it. The next command is judged as any.
+        placingMachine_ = true;
         Send3DCommand("CNCSETPOS", positions);
+        placingMachine_ = false;
     }
     buildingShown_ = plat::Profile(cellFile).GetInt("General", "ShowBuilding", 0) != 0;
     if (control_) control_->ShowObjectCut(1, 0, cutAway_ ? 1 : 0);

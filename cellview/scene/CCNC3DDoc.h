@@ -48,6 +48,9 @@ public:
     // gives it the extra views and prepares the cell. 0 after "Fail to init 3D".
     int Open();
     int Init3DControl();
+    // True while Init3DControl places the machine where the controller keeps it, right after the cell was loaded:
+    // the cell's replies to that placement come before it returns.
+    bool PlacingMachine() const { return placingMachine_; }
     // The spindle speed dialog on the percentage; the knob is turned whatever the dialog's answer.
     void EditSpindleSpeed();
     // The dialog that edits the percentage (true: OK); none: the percentage stays.
@@ -97,4 +100,5 @@ private:
     int spindlePercentage_ = 100;
     int knobFlag_ = 0;
     int toggle_ = 0;
+    bool placingMachine_ = false;
 };

@@ -41,7 +41,7 @@ bool ReadNumber(std::string_view token, long& out)
 // of its value (the reply counts whole thousandths of the axis unit) stays exactly where it is.
 void ApplyAxisValues(MachineContext* context, const SimReply& reply, const SimReplyRules& rules, bool keepRounded = false)
 {
-    if (reply.valueCount == 0) return;  // no place given: the machine stays where it stands
+    if (reply.valueCount == 0) return;  // the cell accepted nothing yet: the machine stays where it stands
     std::array<long, 4> values = reply.values;
     if (rules.negateFirstValue) values[0] = -values[0];
     const std::array<double, 4> factors = CncAxisFactors();
@@ -88,6 +88,8 @@ SimReplyEffect HandleSimReply(MachineContext* context, std::string_view text, co
         ApplyAxisValues(context, reply, rules);
         return SimReplyEffect::Moved;
     }
+    const int code = ImpactStopCode(reply.word, rules);
+    if (code != 0 && rules.placement) return SimReplyEffect::None;
     const bool running = context->flags.load() & kFlagRunning;
     if (reply.word == "IMPACTSETJOINT" && !running && rules.surfaceTouch) {
         // The operator jogged the tool onto the work to measure it: the jog goes no further, and the axes go
@@ -96,7 +98,6 @@ SimReplyEffect HandleSimReply(MachineContext* context, std::string_view text, co
         ApplyAxisValues(context, reply, rules, true);
         return SimReplyEffect::Touched;
     }
-    const int code = ImpactStopCode(reply.word, rules);
     if (code == 0) return SimReplyEffect::None;
     if (g_pointer.remember) g_pointer.remember();
     if (running) {

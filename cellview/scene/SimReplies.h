@@ -11,8 +11,9 @@
 //   "SETJOINT 1 -254000 12700 0"   X 1 in (the first value negated), Y 0.5 in, Z 0 (micrometres / 25.4 / 1000)
 //   "IMPACTSETJOINT 1 ..."         stop code 53, then as SETJOINT
 //   "IMPACT 1 ..."                 stop code 54          "IMPACT3 1 ..."   stop code 2
-// An impact reply with no values after the machine number ("IMPACT3 1") names no place the machine stood: it stops
-// as the others do but moves no axis.
+// An impact reply with no values after the machine number ("IMPACT3 1") comes before the cell has accepted any
+// position since its layout was loaded: it stops as the others do but moves no axis, since the cell has no place
+// the machine stood to give.
 #include <array>
 #include <functional>
 #include <string>
@@ -33,11 +34,14 @@ SimReply ParseSimReply(std::string_view text);
 
 // How the program reads the replies: the mills and lathes negate the first value and give the three impact
 // stop codes; the router keeps the first value and gives stop code 2 for every impact but "IMPACTSETJOINT".
-// `surfaceTouch` while a page on which the tool is touched onto the work is up.
+// `surfaceTouch` while a page on which the tool is touched onto the work is up. `placement` while the program puts
+// the machine where it already stands, right after it loaded the cell: an impact found there is no motion's, and
+// neither stops nor shows anything.
 struct SimReplyRules {
     bool negateFirstValue = true;
     bool routerImpacts = false;
     bool surfaceTouch = false;
+    bool placement = false;
 };
 inline constexpr SimReplyRules kRouterReplyRules{false, true};
 

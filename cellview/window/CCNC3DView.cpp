@@ -82,6 +82,7 @@ bool CCNC3DView::Create()
                       }
                       SimReplyRules rules = doc_.Environment().machine == CellMachine::Router ? kRouterReplyRules : SimReplyRules{};
                       rules.surfaceTouch = surfaceTouch && surfaceTouch();
+                      rules.placement = doc_.PlacingMachine();
                       if (HandleSimReply(GetMachineContext(), text, rules) == SimReplyEffect::Touched && toolTouched) toolTouched();
                   },
                   [this](std::uint32_t message, std::intptr_t wParam, std::intptr_t) {

@@ -19,8 +19,7 @@ struct AxesTables {
     std::array<std::uint32_t, kAxesSets> objects{};  // clump handles, 0 none
     std::array<JointValueRow, kAxesSets> jointValues{};
     // A machine's row holds a position its host asked for once the cell has accepted one since the layout was
-    // loaded; until then it is the cleared row, which is no place the machine ever stood. The first position after
-    // a load is where the machine already stands, and is taken as it is.
+    // loaded; until then it is the cleared row, which is no place the machine ever stood.
     std::array<bool, kAxesSets> accepted{};
 };
 

@@ -39,4 +39,14 @@ int SendImpactReply(SimContext& ctx, int set, int kind)
     return ctx.initSendStatus == 2 ? 0 : 1;
 }
 
+int SendMachineImpactReply(SimContext& ctx, int set, int kind)
+{
+    CellState* cell = CellStateOf(ctx);
+    if (ctx.initSendStatus == 1 && kind != kReplyNone && cell && isAxesSet(set) && !cell->axes.accepted[std::size_t(set)]) {
+        SendCellMessage(&ctx, format("%s %d", replyWord(kind), set));
+        return 1;
+    }
+    return SendImpactReply(ctx, set, kind);
+}
+
 }  // namespace sim3d

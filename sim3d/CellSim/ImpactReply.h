@@ -22,4 +22,9 @@ std::string ImpactReplyText(SimContext& ctx, int set, int kind);
 // machine, which only shows the impact) and 1 without a host status.
 int SendImpactReply(SimContext& ctx, int set, int kind);
 
+// A CNC machine's reply, as SendImpactReply: the values only once the cell has accepted a position of the set
+// since its layout was loaded. Before that the reply names the impact and its set alone ("IMPACT3 1"): the
+// cleared row is no position the host ever asked for, and the host must not move its machine there.
+int SendMachineImpactReply(SimContext& ctx, int set, int kind);
+
 }  // namespace sim3d

@@ -157,37 +157,28 @@ void replyStage(SimContext& ctx, CellState& cell, CncModel model, int set, AxisV
     MillLatches& latches = cellGlobals().latches[std::size_t(model)];
     JointValueRow& row = cell.axes.jointValues[std::size_t(set)];
     v[0] = latheNegated(v[0]);
-    // The first position since the layout was loaded places the lathe where it already stands (the tool where the
-    // last run stopped it, in the stock the host has just built, or the carriage by a tailstock set there): it made
-    // no motion, so nothing found there is an impact.
-    if (!cell.axes.accepted[std::size_t(set)]) {
-        storeLatheValues(cell, set, v);
-        latches.collision = latches.clamp = false;
-        return;
-    }
     if (marks.collision && !latches.collision) {
-        if (v[1] / 10 >= row[1] && v[0] / 10 == row[0]) {
-            // Backing straight out along the cross axis is let through, and so is a command that moves neither
-            // slide (the same position sent again, the spindle override changed): standing still meets nothing.
+        if (v[1] / 10 > row[1] && v[0] / 10 == row[0]) {
+            // Backing straight out along the cross axis is let through.
             storeLatheValues(cell, set, v);
             latches.collision = latches.clamp = false;
             return;
         }
         RedrawAllViews(ctx);
-        SendImpactReply(ctx, set, kReplyImpactSetJoint);
+        SendMachineImpactReply(ctx, set, kReplyImpactSetJoint);
         latches.collision = true;
         return;
     }
     if (cellGlobals().clampType == 1 && spindleTurned &&
         OutputState(ctx, set, cellGlobals().clampOutput + 1) == kChannelOn && !latches.clamp) {
         RedrawAllViews(ctx);
-        SendImpactReply(ctx, set, kReplyImpact);
+        SendMachineImpactReply(ctx, set, kReplyImpact);
         latches.clamp = true;
         return;
     }
     if (marks.tailstock) {
         RedrawAllViews(ctx);
-        SendImpactReply(ctx, set, kReplyImpact3);
+        SendMachineImpactReply(ctx, set, kReplyImpact3);
         return;
     }
     storeLatheValues(cell, set, v);
@@ -204,20 +195,15 @@ int turningStage(SimContext& ctx, RobotTaskEntry& e, CncModel model, int set, co
     const bool replies = ctx.initSendStatus == 1;
     if (!replies && !stock) return 1;
 
-    // A command that moves neither slide from where the last accepted one left them (the same position sent again,
-    // the spindle override changed) brings the carriage no nearer the tailstock than it stands.
-    const JointValueRow& row = cell->axes.jointValues[std::size_t(set)];
-    const bool standing =
-        cell->axes.accepted[std::size_t(set)] && latheNegated(v[0]) / 10 == row[0] && v[1] / 10 == row[1];
     StageMarks marks;
-    if (replies && model == CncModel::Zorlathe && !standing) {
+    if (replies && model == CncModel::Zorlathe) {
         gfx::Clump* carriage = e.joint(1);
         gfx::Clump* base = machine->findTagged(61);
         if (carriage && base) {
             const float d = std::fabs(base->worldOrigin().x - carriage->worldOrigin().x);
             if (d < kTailstockClear) {
-                cell->axes.jointValues[std::size_t(set)][0] =
-                    -(v[0] / 10) + std::int32_t(std::trunc((kTailstockBack - d) * 1e6));
+                JointValueRow& row = cell->axes.jointValues[std::size_t(set)];
+                row[0] = -(v[0] / 10) + std::int32_t(std::trunc((kTailstockBack - d) * 1e6));
                 marks.tailstock = true;
                 replyStage(ctx, *cell, model, set, v, spindleTurned, marks);
                 return 1;

@@ -6,9 +6,7 @@
 // union of the tool's outline where it stands now and where it stood at the previous command, so a fast move
 // still takes the material between. While the host runs the control as its machine (INIT status 1), touching
 // the stock with the spindle stopped answers "IMPACTSETJOINT", turning the spindle with the air chuck open
-// "IMPACT", and (Zorlathe) the carriage coming within 0.0714 of the tailstock base "IMPACT3". The first command
-// after the layout was loaded only places the lathe where it stands and draws none; a command that moves neither
-// slide draws none but the chuck's.
+// "IMPACT", and (Zorlathe) the carriage coming within 0.0714 of the tailstock base "IMPACT3".
 #include "sim3d/CellSim/CncModels.h"
 
 #include "gfx/Vec3.h"

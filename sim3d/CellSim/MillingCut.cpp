@@ -199,17 +199,6 @@ int MillCutStage(SimContext& ctx, RobotTaskEntry& entry, CncModel model, int set
     }
     if (ctx.initSendStatus != 1) return 1;
 
-    // The first position since the layout was loaded places the machine where it already stands (where the last
-    // run stopped it, in the stock the host has just built round the tool): it made no motion, so nothing found
-    // there is an impact. The moves from there are judged as ever, the first out of the stock being a raise.
-    JointValueRow& stored = cell->axes.jointValues[std::size_t(set)];
-    if (!cell->axes.accepted[std::size_t(set)]) {
-        storeValues(stored, values);
-        cell->axes.accepted[std::size_t(set)] = true;
-        latches.collision = latches.clamp = false;
-        return 1;
-    }
-
     bool touched = false, collision = false;
     if (!cut || throughBottom || (stock && stockBox.max.y > tip + length)) {
         gfx::Clump* head = info.hidesAxisPart3 ? entry.joint(3) : nullptr;
@@ -238,10 +227,13 @@ int MillCutStage(SimContext& ctx, RobotTaskEntry& entry, CncModel model, int set
 
     // A stopped tool that comes down onto the stock meets an obstacle like any other: the reply carries the
     // last values that drew none, and the next command is taken whatever its probes find (the latch).
+    JointValueRow& stored = cell->axes.jointValues[std::size_t(set)];
     if (collision && !latches.collision) {
-        if (!onlyRaises(stored, values)) {
+        // Only raising is measured from the last position taken: before any (the row still cleared) no command
+        // is a mere raise, even one at the machine's zero.
+        if (!cell->axes.accepted[std::size_t(set)] || !onlyRaises(stored, values)) {
             RedrawAllViews(ctx);
-            SendImpactReply(ctx, set, kReplyImpactSetJoint);
+            SendMachineImpactReply(ctx, set, kReplyImpactSetJoint);
             latches.collision = true;
             return 1;
         }
@@ -249,11 +241,12 @@ int MillCutStage(SimContext& ctx, RobotTaskEntry& entry, CncModel model, int set
                OutputState(ctx, set, cellGlobals().clampOutput + 1) != kChannelOn &&
                OutputState(ctx, set, 1) == kChannelOn && !latches.clamp) {
         RedrawAllViews(ctx);
-        SendImpactReply(ctx, set, kReplyImpact);
+        SendMachineImpactReply(ctx, set, kReplyImpact);
         latches.clamp = true;
         return 1;
     }
     storeValues(stored, values);
+    cell->axes.accepted[std::size_t(set)] = true;
     latches.collision = latches.clamp = false;
     return 1;
 }

@@ -5,8 +5,7 @@
 // command. When the host runs the control as its machine (INIT 2), four probes look straight down
 // round the tool for what it would run into, and collisions and cutting with an open pneumatic vise
 // are answered with "IMPACTSETJOINT" and "IMPACT"; a stopped tool sees the stock as an obstacle.
-// Commands that draw no reply become the axes set's last accepted values, which every reply carries. The
-// first command after the layout was loaded only places the machine where it stands and draws none.
+// Commands that draw no reply become the axes set's last accepted values, which every reply carries.
 #include "sim3d/CellSim/CncModels.h"
 
 #include "gfx/Vec3.h"

@@ -23,11 +23,17 @@ protected:
         MillCell::TearDown();
         ResetLatheTurning();
     }
-    // The Zorlathe cell with a ring stock in its chuck and a flat 4 mm wide tool in station `station` (0-based),
-    // the turret turned to it.
-    void prepare(const std::vector<KeyChange>& keys = {}, int station = 0)
+    // The lathe's cell (the Zorlathe's unless named) with a ring stock in its chuck and a flat 4 mm wide tool in
+    // station `station` (0-based), the turret turned to it.
+    void prepare(const std::vector<KeyChange>& keys = {}, int station = 0, const std::string& model = "ZORLATHE")
     {
-        ASSERT_TRUE(openCell(keys, "ZORLATHE.3DC"));
+        kind = model;
+        ASSERT_TRUE(openCell(keys, kind + ".3DC"));
+        dress(station);
+    }
+    // What the lathe program adds to the cell it loaded: the stock and the tool.
+    void dress(int station = 0)
+    {
         gfx::Clump* chuck = lathe()->findTagged(200);
         ASSERT_TRUE(chuck);
         gfx::Modeller m;
@@ -64,7 +70,7 @@ protected:
         rec.reserved[0] = std::int32_t(this->tool->handle());
         edge0 = lowest();
     }
-    gfx::Clump* lathe() { return FindObjectByName(ctx(), "ZORLATHE1"); }
+    gfx::Clump* lathe() { return FindObjectByName(ctx(), kind + "1"); }
     gfx::Clump* lathePart(int tag) { return lathe()->findTagged(tag); }
     gfx::Vec3 latheJoint(int tag) { return lathePart(tag)->joint().origin(); }
     // The tool's lowest world point.
@@ -90,6 +96,7 @@ protected:
                std::to_string(rate / 10) + " 0 0 0 0 0 0 0 0 0";
     }
 
+    std::string kind = "ZORLATHE";
     gfx::Clump *stock = nullptr, *tool = nullptr;
     gfx::Vec3 edge0;
 };
@@ -194,27 +201,38 @@ TEST_F(LatheCell, ATouchWithTheSpindleStoppedIsRefusedOnceThenLetThrough)
     EXPECT_TRUE(replies().empty()) << "the latch lets the next command through";
 }
 
-// The first position after the layout was loaded is where the lathe already stands: a tool a stopped run left in the
-// stock draws no reply there, nor when the same position comes again (the host sends it once more, or with another
-// spindle override). Backing out along the cross slide passes; a move along the bed in the stock is refused with
-// the values last taken. A layout loaded again (the latch still set by that reply) places the tool anew.
-TEST_F(LatheCell, TheFirstPositionAfterALoadPlacesTheToolInTheStockWithoutAReply)
+// Both lathes, as a controller on the serial line finds them: the first position after the layout was loaded brings
+// the stopped tool into the stock and is refused like any motion into it, with no values, since the cell has taken
+// none yet. The latch takes the same position once; sent once more it is refused again with it (standing in the
+// stock is no backing out of it), and backing out along the cross slide passes. A layout loaded again forgets what
+// was taken and answers the same way.
+TEST_F(LatheCell, TheFirstPositionAfterALoadIntoTheStockIsRefusedOnBothLathes)
 {
-    for (int load = 0; load < 2; ++load) {
-        SCOPED_TRACE(load == 0 ? "first load" : "loaded again");
-        prepare();
+    for (const char* model : {"ZORLATHE", "KAVLATHE"}) {
+        SCOPED_TRACE(model);
+        prepare({}, 0, model);
         command("INIT 1 2");
-        host.clear();
-        const auto into = at(ringX(10), 0.008f), out = at(ringX(10), 0.0085f), along = at(ringX(8), 0.0085f);
-        moveLathe(into);
-        moveLathe(into);
-        moveLathe(into, 80);
-        EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
-        EXPECT_FLOAT_EQ(diameter(10), kDiameter) << "a stopped spindle does not cut";
-        moveLathe(out);
-        EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
-        moveLathe(along);
-        EXPECT_EQ(replies(), std::vector<std::string>{reply("IMPACTSETJOINT", out)});
+        for (int load = 0; load < 2; ++load) {
+            SCOPED_TRACE(load == 0 ? "opened" : "loaded again");
+            if (load == 1) {
+                command("LOADFILE " + (folder / (kind + ".3DC")).string());
+                dress();
+            }
+            const auto into = at(ringX(10), 0.008f), out = at(ringX(10), 0.03f);
+            host.clear();
+            moveLathe(into);
+            EXPECT_EQ(replies(), std::vector<std::string>{"IMPACTSETJOINT 1"});
+            EXPECT_FLOAT_EQ(diameter(10), kDiameter) << "a stopped spindle does not cut";
+            host.clear();
+            moveLathe(into);
+            EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
+            moveLathe(into);
+            EXPECT_EQ(replies(), std::vector<std::string>{reply("IMPACTSETJOINT", into)});
+            moveLathe(into);
+            host.clear();
+            moveLathe(out);
+            EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
+        }
     }
 }
 
@@ -240,11 +258,10 @@ TEST_F(LatheCell, TheZorlatheCarriageAtItsTailstockAnswersImpact3)
     lathePart(61)->setJoint(gfx::Matrix::translation({-0.06f, 0, 0}));
     host.clear();
     moveLathe({0, 0.03f});
-    // The first position since the layout was loaded (a host that starts with its carriage there) is where the
-    // carriage stands: no reply, nor when it comes again (the host's poll, another spindle override).
+    // Nothing accepted since the layout was loaded (a host that starts with its carriage there): the impact alone,
+    // with no place the machine stood to go back to; and again for the same position, since it sets no latch.
     moveLathe({0, 0.03f});
-    moveLathe({0, 0.03f}, 80);
-    EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
+    EXPECT_EQ(replies(), (std::vector<std::string>{"IMPACT3 1", "IMPACT3 1"}));
 
     // 8 mm further from the tailstock the position is accepted; at zero again word 0 is put back clear of the
     // tailstock and the row's other words are the accepted ones.
@@ -256,5 +273,15 @@ TEST_F(LatheCell, TheZorlatheCarriageAtItsTailstockAnswersImpact3)
     ASSERT_LT(d, 0.0714f);
     const long corrected = std::lround(std::trunc((0.0716 - d) * 1e6));
     EXPECT_EQ(replies(), std::vector<std::string>{"IMPACT3 1 " + std::to_string(corrected) + " 30000 10 0 0 0 0 0 0 0 0 0"});
+
+    // The tailstock brought up to a carriage that stands still: the same position sent again is answered too.
+    moveLathe({-0.01f, 0.03f});
+    lathePart(61)->setJoint(gfx::Matrix::translation({-0.07f, 0, 0}));
+    host.clear();
+    moveLathe({-0.01f, 0.03f});
+    const float near = std::fabs(lathePart(61)->worldOrigin().x - lathePart(2)->worldOrigin().x);
+    ASSERT_LT(near, 0.0714f);
+    const long back = 10000 + std::lround(std::trunc((0.0716 - near) * 1e6));
+    EXPECT_EQ(replies(), std::vector<std::string>{"IMPACT3 1 " + std::to_string(back) + " 30000 10 0 0 0 0 0 0 0 0 0"});
 }
 

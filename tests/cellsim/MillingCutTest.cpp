@@ -229,63 +229,120 @@ TEST_F(Milling, AStoppedToolLoweredOntoTheStockAnswersImpactSetJointWithTheLastV
     EXPECT_NEAR(stock->worldBounds().max.y - stock->worldBounds().min.y, 0.03f - 0.0001f, 1e-6);
 }
 
-// The host's first position after the layout was loaded is where its machine already stands (a start after a run
-// stopped mid-cut, the layout loaded again): nothing found there is an impact, nor in the same position sent again.
-// The moves from there are judged as ever: raising out of the stock passes, going down or aside in it is refused with
-// the values last taken. The cases run one after the other without clearing the latches, so each begins with the
-// layout reloaded over the impact the one before ended with.
-TEST_F(Milling, TheFirstPositionAfterALoadPlacesTheMachineWhereItStandsWithoutAReply)
+TEST_F(Milling, BeforeAnyPositionIsTakenARepliesNamesTheImpactAndTheMachineAlone)
 {
-    enum class Place { InTheStock, OverABlockAtZero };
+    // The first position after the layout was loaded already draws the reply: the cleared row is no place the
+    // machine stood, so the reply carries no values; the next position the cell takes gives them.
     const struct {
         const char* name;
         std::vector<celltest::KeyChange> keys;
         const char* outputs;
-        Place place;
-        bool stopped;      // the spindle stopped: the position sent again and a raise pass too (a turning spindle
-                           // with the vise open cuts or touches there)
-        const char* word;  // the reply to the move down that follows
+        const char* word;
     } cases[] = {
-        {"a stopped tool left in the stock", {}, "OUTPUT_DIGITAL 1 0 0 0 0 0 0 0 0", Place::InTheStock, true,
-         "IMPACTSETJOINT"},
-        {"the spindle turning in the stock with the pneumatic vise open",
+        {"a stopped tool lowered into the stock", {}, "OUTPUT_DIGITAL 1 0 0 0 0 0 0 0 0", "IMPACTSETJOINT"},
+        {"a cut with the pneumatic vise open",
          {{"General", "ViseType", "2"}, {"General", "ViseACC", "1"}, {"DigitalI/O1", "OUT2", "ZORMILL1 2 1"}},
-         "OUTPUT_DIGITAL 1 1 1 0 0 0 0 0 0", Place::InTheStock, false, "IMPACT"},
-        {"the machine's zero over a block", {}, "OUTPUT_DIGITAL 1 0 0 0 0 0 0 0 0", Place::OverABlockAtZero, true,
-         "IMPACTSETJOINT"},
+         "OUTPUT_DIGITAL 1 1 1 0 0 0 0 0 0", "IMPACT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ResetCellSimGlobals();
         prepare(c.keys);
         rememberStock();
-        gfx::Vec3 placed = axesOver(onStock(0, 0), -0.0005f);
-        if (c.place == Place::OverABlockAtZero) {
-            gfx::Modeller m;
-            m.beginClump();
-            m.block({0.02f, 0.02f, 0.02f});
-            gfx::ClumpPtr block = m.endClump();
-            block->setTag(999);
-            gfx::Matrix joint = gfx::Matrix::translation(tip0);
-            if (auto inverse = part(2)->localToWorld().inverse()) joint.combine(*inverse, gfx::Combine::Postcat);
-            part(2)->addChild(std::move(block))->setJoint(joint);
-            placed = {0, 0, 0};
-        }
         command("INIT 1 2");
         command(c.outputs);
         host.clear();
-        moveTo(placed);
-        if (c.stopped) moveTo(placed);
-        EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
-        EXPECT_EQ(cell().axes.jointValues[1][2], std::lround(placed.z * 1e7) / 10);
+        const gfx::Vec3 in = axesOver(onStock(0, 0), -0.0005f), deeper = axesOver(onStock(0.002f, 0), -0.0005f);
+        moveTo(in);
+        EXPECT_EQ(replies(), std::vector<std::string>{std::string(c.word) + " 1"});
+        moveTo(in);  // taken: the latch lets it through
+        host.clear();
+        moveTo(deeper);
+        EXPECT_EQ(replies(), std::vector<std::string>{impact(c.word, in)});
+    }
+}
 
-        const gfx::Vec3 raised{placed.x, placed.y, placed.z + 0.0002f};
-        const gfx::Vec3 down{placed.x, placed.y, placed.z - 0.0005f};
-        if (c.stopped) {
-            moveTo(raised);  // a raise from where it stands passes
+TEST_F(Milling, AtTheMachinesZeroTheFirstPositionIsNoMereRaiseOfTheClearedRow)
+{
+    // Something under the tool where the machine stands at its zero when the layout is loaded: the first position
+    // equals the cleared row but raises nothing the cell ever took, so the collision is answered.
+    prepare();
+    gfx::Modeller m;
+    m.beginClump();
+    m.block({0.02f, 0.02f, 0.02f});
+    gfx::ClumpPtr block = m.endClump();
+    block->setTag(999);
+    gfx::Matrix joint = gfx::Matrix::translation(tip0);
+    if (auto inverse = part(2)->localToWorld().inverse()) joint.combine(*inverse, gfx::Combine::Postcat);
+    part(2)->addChild(std::move(block))->setJoint(joint);
+    command("INIT 1 2");
+    host.clear();
+    moveTo({0, 0, 0});
+    EXPECT_EQ(replies(), std::vector<std::string>{"IMPACTSETJOINT 1"});
+    moveTo({0, 0, 0});  // the latch lets it through; from there raising is taken silently
+    moveTo({0, 0, 0.001f});
+    EXPECT_EQ(replies().size(), 1u) << ::testing::PrintToString(replies());
+}
+
+// Every mill and the router, as a controller on the serial line finds them: its first position after the layout was
+// loaded brings the stopped spindle 0.5 mm down into the stock (a block under it) and is refused like any motion
+// into it, with no values, since the cell has taken none yet. The latch takes the same position once; from there
+// a move further down is refused with it, and raised clear of the block the spindle moves aside freely. A layout
+// loaded again forgets what was taken and answers the same way.
+TEST_F(MillCell, TheFirstPositionAfterALoadIntoTheStockIsRefusedOnEveryMillKind)
+{
+    const struct {
+        const char* kind;
+        int head;  // the part the host hangs the spindle on (the Kavmill's comes with its tool changer); 0: its own
+        gfx::Vec3 at;
+    } mills[] = {{"ZORMILL", 0, {}}, {"KAVMILL", 7, {0, 0.5165f, 0.1155f}}, {"PELROUTER", 0, {}}};
+    for (const auto& c : mills) {
+        SCOPED_TRACE(c.kind);
+        const std::string file = std::string(c.kind) + ".3DC";
+        ASSERT_TRUE(openCell({}, file));
+        command("INIT 1 2");
+        for (int load = 0; load < 2; ++load) {
+            SCOPED_TRACE(load == 0 ? "opened" : "loaded again");
+            if (load == 1) command("LOADFILE " + (folder / file).string());
+            gfx::Clump* mill = sim3d::FindObjectByName(ctx(), std::string(c.kind) + "1");
+            ASSERT_TRUE(mill);
+            if (c.head) {
+                gfx::Modeller spindle;
+                spindle.beginClump();
+                spindle.block({0.02f, 0.05f, 0.02f});
+                gfx::ClumpPtr made = spindle.endClump();
+                made->setTag(100);
+                mill->findTagged(c.head)->addChild(std::move(made))->setJoint(gfx::Matrix::translation(c.at));
+            }
+            gfx::Clump* spindle = mill->findTagged(100);
+            ASSERT_TRUE(spindle);
+            // A block 60 mm across standing on nothing, its top 0.5 mm under the spindle's tip at the machine's zero.
+            const gfx::Box head = spindle->worldBounds();
+            const gfx::Vec3 axis = spindle->worldOrigin();
+            gfx::Modeller m;
+            m.beginClump();
+            m.block({0.06f, 0.02f, 0.06f});
+            gfx::ClumpPtr block = m.endClump();
+            block->setTag(400);
+            gfx::Matrix joint = gfx::Matrix::translation({axis.x, head.min.y - 0.0105f, axis.z});
+            if (auto inverse = mill->localToWorld().inverse()) joint.combine(*inverse, gfx::Combine::Postcat);
+            mill->addChild(std::move(block))->setJoint(joint);
+            host.clear();
+            command("CNCSETPOS 1 0 0 -10000 0");
+            EXPECT_EQ(replies(), std::vector<std::string>{"IMPACTSETJOINT 1"});
+            EXPECT_NEAR(spindle->worldBounds().min.y, head.min.y - 0.001f, 1e-6f) << "the spindle went down";
+            host.clear();
+            command("CNCSETPOS 1 0 0 -10000 0");  // the latch lets it through
+            EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
+            command("CNCSETPOS 1 0 0 -20000 0");
+            EXPECT_EQ(replies(), std::vector<std::string>{"IMPACTSETJOINT 1 0 0 -1000 0 0 0 0 0 0 0 0 0"});
+            // Taken by the latch, then out of the block and aside over it: nothing else is in the way.
+            command("CNCSETPOS 1 0 0 -20000 0");
+            host.clear();
+            command("CNCSETPOS 1 0 0 10000 0");
+            command("CNCSETPOS 1 100000 100000 10000 0");
             EXPECT_TRUE(replies().empty()) << ::testing::PrintToString(replies());
         }
-        moveTo(down);
-        EXPECT_EQ(replies(), std::vector<std::string>{impact(c.word, c.stopped ? raised : placed)});
     }
 }
 

@@ -405,8 +405,8 @@ TEST_P(LatheProgram, TheTurretSampleRunsWithItsPromptsAnswered)
 
 // The tailstock brought in as far as Setup Tailstock lets it (asked for Base 4 and Quill 2 with the carriage where the
 // turret sample leaves it), File > Exit and a new start: the machine stands where it stood, no box, no impact. A
-// tailstock left deeper than the dialog allows (an older setting) is where the carriage already stands at the start:
-// no box there either, and the machine still stands where it stood.
+// tailstock left deeper than the dialog allows (an older setting) makes the cell report the carriage in it at the
+// start; the stop is shown but the machine still stands where it stood.
 TEST_P(LatheProgram, AStartWithTheTailstockInNeverMovesTheMachine)
 {
     Start();
@@ -439,8 +439,8 @@ TEST_P(LatheProgram, AStartWithTheTailstockInNeverMovesTheMachine)
     plat::Profile(ini).WriteDouble("Graphic", "TailStockBase", 101.6);
     boxes_.clear();
     Start();
-    PumpUntil([] { return false; }, 1500);
-    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    EXPECT_TRUE(PumpUntil([this] { return !boxes_.empty(); })) << "the carriage stands in the tailstock";
+    for (const std::string& box : boxes_) EXPECT_EQ(box, "Operator Requested Stop");
     EXPECT_DOUBLE_EQ(Machine(0), z);
     EXPECT_DOUBLE_EQ(Machine(1), x);
 }

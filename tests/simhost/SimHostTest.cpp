@@ -151,6 +151,47 @@ TEST_F(SimHost, TheZormillsCellAnswersLinesFromASerialLineIntoTheLogOnly)
     EXPECT_LT(::read(peer, back, sizeof back), 1);
 }
 
+// A controller whose first position after the layout was loaded brings the stopped spindle down into the Zormill's
+// table, piped in and over the serial line: refused at once, with no values (the cell has taken no position yet);
+// the same position sent again is taken (the latch), and a move further down is refused with it.
+TEST_F(SimHost, TheFirstPositionIntoTheTableIsRefusedOnEveryRoad)
+{
+    const std::vector<std::string> lines = {"INIT 1 2", "CNCSETPOS 1 0 0 -2500000 0", "CNCSETPOS 1 0 0 -2500000 0",
+                                            "CNCSETPOS 1 0 0 -2600000 0"};
+    const std::vector<std::string> replies = {"INPUT_DIGITAL 1 0 0 0 0 0 0 0 0 ", "IMPACTSETJOINT 1",
+                                              "IMPACTSETJOINT 1 0 0 -250000 0 0 0 0 0 0 0 0 0"};
+    InstallHost();
+    const std::string cell = CopyCell("ZORMILL.3DC");
+    {
+        SCOPED_TRACE("piped");
+        std::ofstream input(dir / "lines.txt");
+        for (const std::string& line : lines) input << line << "\n";
+        input.close();
+        HostProcess host({HostPath(), "--quit-at-end", "--log", log, cell}, environment, (dir / "lines.txt").string());
+        ASSERT_EQ(host.wait(120), 0) << ReadText(log);
+        EXPECT_EQ(LinesFrom(ReadText(log), "> CNCSETPOS"),
+                  (std::vector<std::string>{"> " + lines[1], "< " + replies[1], "> " + lines[2],
+                                            "# no reply to " + lines[2], "> " + lines[3], "< " + replies[2],
+                                            "# input ended: leaving"}));
+    }
+    {
+        SCOPED_TRACE("serial line");
+        std::filesystem::remove(log);
+        ASSERT_TRUE(ConnectSerialLine()) << "socat made no pseudo-terminals";
+        HostProcess host({HostPath(), "--serial", "--log", log, cell}, environment, "/dev/null", dir.string());
+        ASSERT_TRUE(WaitForText(log, "# serial line open", 60)) << ReadText(log);
+        const int peer = OpenFarEnd();
+        ASSERT_GE(peer, 0);
+        for (const std::string& line : lines) ASSERT_TRUE(SendOverCable(peer, line + "\r\n"));
+        ASSERT_TRUE(SendClosingLine(60)) << ReadText(log);
+        std::vector<std::string> answered = RepliesBeforeClosing(0);
+        std::erase_if(answered, [](const std::string& r) { return r.starts_with("LINEMSG"); });
+        EXPECT_EQ(answered, replies) << ReadText(log);
+        host.signal(SIGTERM);
+        EXPECT_EQ(host.wait(30), 0);
+    }
+}
+
 TEST_F(SimHost, TheDemoScriptPlaysToItsEndOnTheVirtualClock)
 {
     HostProcess host({WKAV_SIMHOST, "--virtual-clock", "--quit-at-end", "--log", log,

@@ -76,8 +76,7 @@ const char* const kModeLines =
     "                               values of the last motion taken\n"
     "  SETJOINT 1 j1 ... j8         a robot sent to a clicked point; GETJOINT 1 and REINIT 1 1 1 after a load\n"
     "  LINEMSG text                 a message (never filtered)\n"
-    "A motion that runs into nothing has no reply; the host notes \"# no reply to <line>\" in its log. A machine's\n"
-    "first CNCSETPOS after a load places it where it stands and draws no reply, whatever it stands in.\n";
+    "A motion that runs into nothing has no reply; the host notes \"# no reply to <line>\" in its log.\n";
 
 // The example of each cell shipped in resources/cells, worked through with the host (tests/simhost checks that
 // every one draws the replies it names).

@@ -105,8 +105,8 @@ TEST_F(Replies, AnImpactStopsTheRunOrShowsWhyAndMovesBack)
     EXPECT_DOUBLE_EQ(Axis(0), 1.0);
 }
 
-// An impact reply that names no place the machine stood (no values after the machine number): the stop and its code as
-// ever, and the machine stays where it stands.
+// Before the cell has accepted any position since its layout was loaded its impacts carry no values: the stop and
+// its code as ever, and the machine stays where it stands (a start with the carriage in the tailstock).
 TEST_F(Replies, AnImpactWithoutValuesStopsButMovesNothing)
 {
     context.axes[0].position.store(0.3);
@@ -128,6 +128,29 @@ TEST_F(Replies, AnImpactWithoutValuesStopsButMovesNothing)
     context.flags.store(0);
     HandleSimReply(&context, "SETJOINT 1");
     EXPECT_DOUBLE_EQ(Axis(0), 0.3);
+}
+
+// The program puts the machine where it already stands right after it loaded the cell (a start after a run stopped in
+// the stock): whatever impact the cell answers to that is taken as no motion's, with no stop, no box and no move, run
+// or not. The same replies outside that placement stop as ever.
+TEST_F(Replies, ThePlacementAfterALoadTakesNoImpact)
+{
+    SimReplyRules placing;
+    placing.placement = true;
+    context.axes[2].position.store(-4.1);
+    for (const unsigned flags : {0u, unsigned(kFlagRunning)}) {
+        context.flags.store(flags);
+        for (const char* text : {"IMPACTSETJOINT 1", "IMPACT 1", "IMPACT3 1", "IMPACTSETJOINT 1 0 0 -1000"}) {
+            SCOPED_TRACE(text);
+            EXPECT_EQ(HandleSimReply(&context, text, placing), SimReplyEffect::None);
+            EXPECT_EQ(context.stopCode.load(), 0);
+            EXPECT_DOUBLE_EQ(Axis(2), -4.1);
+        }
+    }
+    context.flags.store(0);
+    EXPECT_TRUE(op.Boxes().empty());
+    EXPECT_EQ(HandleSimReply(&context, "IMPACTSETJOINT 1"), SimReplyEffect::Impact);
+    EXPECT_EQ(op.Boxes().size(), 1u);
 }
 
 TEST_F(Replies, AJogStopsWhereItMeetsTheWorkSilentlyOnlyWhileTheToolIsTouchedOntoIt)
