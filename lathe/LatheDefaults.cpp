@@ -2,6 +2,7 @@
 
 #include "core/base/ProfileRoutines.h"
 #include "lathe/LatheToolShapes.h"
+#include "lathe/TurretSettings.h"
 #include "platform/NumberText.h"
 #include "platform/Profile.h"
 
@@ -215,6 +216,13 @@ std::vector<SettingEntry> LatheDefaultWrites(const SettingLookup& read, LatheKin
     bool described = false;
     for (const AxisDefaults& a : kLatheAxisDefaults) described = described || read(a.section, "ID") || read(a.section, "Stroke");
     if (!described && !read("Homing", "RefPtPos")) writes.push_back({"Homing", "RefPtPos", LatheReferencePoint(read)});
+    // The jog pad's directions an earlier switch of the turret off wrote, X- on the up arrow, go back to the tool
+    // post's own, unless the machine's "Config.NoATC" asks for them.
+    const std::optional<std::string> turret = read("Settings", "EnableATC");
+    const bool turretOn = turret && plat::ScanInteger(*turret, 10).value_or(0) != 0;
+    if (!turretOn && read("Settings", "QuadrantNeg") == std::optional<std::string>(kFrontToolPostQuadrantNeg) &&
+        !read("Config.NoATC", "QuadrantNeg"))
+        writes.push_back({"Settings", "QuadrantNeg", kToolPostQuadrantNeg});
     // A stock someone set up (its origin or its size) stays with the view that goes with it.
     if (read("Verify", "StockOrigin") || read("Verify", "StockDim")) return writes;
     writes.insert(writes.end(), std::begin(kVerifyStock), std::end(kVerifyStock));

@@ -13,7 +13,8 @@
 //
 // What a user has is never overwritten: an axis whose section names its letter or its stroke was described by
 // someone and stays as it is; soft limits stay unless they are the generic pair a start before this one wrote
-// back at its exit; the tool library goes in only where the INI has none, and no tool section that names a tool
+// back at its exit; the jog pad's directions stay unless they are the front tool post's an earlier switch of the
+// turret off wrote; the tool library goes in only where the INI has none, and no tool section that names a tool
 // is replaced.
 
 #include "lathe/SettingLookup.h"

@@ -17,11 +17,17 @@ class Profile;
 }
 
 // The program INI's "Settings"/"AxisSPU" and "QuadrantNeg" for a lathe with and without the turret, unless the
-// sections "Config.ATC" and "Config.NoATC" say otherwise.
+// sections "Config.ATC" and "Config.NoATC" say otherwise. "QuadrantNeg" gives the jog pad's arrows their
+// directions. Both lathes' tool posts hold the tool on the same side of the spindle's axis as their turrets, and a
+// new lathe (its tool post in use) has X+ on the up arrow: the tool post takes back the directions of a new lathe,
+// the same as the turret's, so that switching the turret on and off again leaves the pad as it was.
 inline constexpr const char* kTurretAxisSpu = "-8000 -8000 -8000";
 inline constexpr const char* kTurretQuadrantNeg = "3 2 2 1 0 0 1 0 0 0 0";
 inline constexpr const char* kToolPostAxisSpu = "-8000 8000 -8000";
-inline constexpr const char* kToolPostQuadrantNeg = "1 0 0 1 0 0 3 2 2 0 0";
+inline constexpr const char* kToolPostQuadrantNeg = "3 2 2 1 0 0 1 0 0 0 0";
+// What switching the turret off wrote before: X's directions the other way round (X- on the up arrow), for a tool
+// post in front of the axis, which neither lathe has. A lathe's start mends it (LatheDefaults).
+inline constexpr const char* kFrontToolPostQuadrantNeg = "1 0 0 1 0 0 3 2 2 0 0";
 
 inline constexpr const char* kTurretRestartWarning =
     "Warning: If you change the Tool Turret setting, the application\nwill be restarted for the changes to take "

@@ -189,8 +189,8 @@ bool CDlgSetupRouterClamps::event(QEvent* event)
 
 void CDlgSetupRouterClamps::keyPressEvent(QKeyEvent* event)
 {
-    // Esc ends a pending camera move or drag, not the dialog.
-    if (event->key() == Qt::Key_Escape) {
+    // Esc ends a pending camera move or drag first; with none pending it cancels the dialog, as in every other one.
+    if (event->key() == Qt::Key_Escape && viewMode_ != 0) {
         SetViewMode(0);
         return;
     }

@@ -165,7 +165,12 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     messageBar_ = new CDlgMsg([this] { return Context(app_); },
-                              {[this](bool on) { on ? app_.SetAppFlags(kAppPausePrompt) : app_.ClearAppFlags(kAppPausePrompt); },
+                              {[this](bool on) {
+                                   on ? app_.SetAppFlags(kAppPausePrompt) : app_.ClearAppFlags(kAppPausePrompt);
+                                   // F5 goes on from the moment the prompt says so, not from the next update pass
+                                   // (the frame forgets its bar before its commands go).
+                                   if (messageBar_) commands_.Update(cmd::RunContinue);
+                               },
                                [this]() -> QWidget* {
                                    // The main window passes its keyboard on to its active MDI window.
                                    QMdiSubWindow* active = client_ ? client_->activeSubWindow() : nullptr;

@@ -44,7 +44,9 @@ void CMainFrame::BuildRunHandlers()
         return [this, activeDocument, id](CommandUi& ui) { ui.enabled = activeDocument() && IdleRule(id); };
     };
     // Run/Continue: continues a paused run, else runs the active program; the edition without the
-    // machine run has no run in simulation.
+    // machine run has no run in simulation. A pause prompt says "Press F5 to Continue" also where no program
+    // window is open (the wizards' tool changes, a tool selected from the Tools menu) and in any edition: while it
+    // shows, F5 continues from every window of the program that takes keys (a modal box in front keeps its own).
     auto runOrContinue = [this, flags, activeDocument](int id) {
         return std::pair<CommandTarget::Handler, CommandTarget::Update>{
             [this, flags, activeDocument, id] {
@@ -57,6 +59,10 @@ void CMainFrame::BuildRunHandlers()
             [this, flags, activeDocument, id](CommandUi& ui) {
                 MachineContext* c = ContextOf(app_);
                 const bool paused = flags() & kFlagPaused;
+                if (id == cmd::RunContinue && Running() && (paused || (app_.AppFlags() & kAppPausePrompt))) {
+                    ui.enabled = true;
+                    return;
+                }
                 ui.enabled = activeDocument() && (paused || IdleRule(id));
                 if (id == cmd::RunContinue && c && c->controllerType == 3 && app_.Edition() == 0) ui.enabled = false;
             }};

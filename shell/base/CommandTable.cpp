@@ -63,12 +63,17 @@ bool CommandTable::Execute(int id)
     return true;
 }
 
+void CommandTable::Update(int id)
+{
+    QAction* action = Action(id);
+    if (!action) return;
+    const CommandUi ui = State(id);
+    if (action->isEnabled() != ui.enabled) action->setEnabled(ui.enabled);
+    if (ui.checkable && !action->isCheckable()) action->setCheckable(true);
+    if (action->isCheckable() && action->isChecked() != ui.checked) action->setChecked(ui.checked);
+}
+
 void CommandTable::UpdateAll()
 {
-    for (auto& [id, action] : actions_) {
-        const CommandUi ui = State(id);
-        if (action->isEnabled() != ui.enabled) action->setEnabled(ui.enabled);
-        if (ui.checkable && !action->isCheckable()) action->setCheckable(true);
-        if (action->isCheckable() && action->isChecked() != ui.checked) action->setChecked(ui.checked);
-    }
+    for (const auto& entry : actions_) Update(entry.first);
 }

@@ -60,7 +60,8 @@ public:
     CommandUi State(int id) const;
     // Runs the command when it is handled and enabled; false otherwise.
     bool Execute(int id);
-    // Brings every action's enabled and checked state up to date.
+    // Brings the command's action, or every action, to its enabled and checked state.
+    void Update(int id);
     void UpdateAll();
 
 private:

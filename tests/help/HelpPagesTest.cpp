@@ -24,6 +24,7 @@
 #include "dialogs/operating/JogKeys.h"
 #include "shell/app/CHelpWindow.h"
 #include "shell/base/HelpGuide.h"
+#include "shell/base/Preferences.h"
 #include "tests/support/XDisplayApp.h"
 
 namespace {
@@ -300,6 +301,20 @@ TEST(HelpPages, TheJoggingPageTellsTheKeysAsThePadTakesThem)
         EXPECT_EQ(down, negative[std::size_t(jog.value)] & mask);
     }
     EXPECT_EQ(rows, 11) << "the nine keypad digits, + and -";
+}
+
+// A newcomer who types into an opened program and sees nothing happen finds why on the editing page (the mills' guide
+// and the lathes' share it): programs open locked as the preference's default has it, LOCK shows, and Edit, Lock with
+// its key unlocks; the preference that changes it is named as the Preferences dialog names it.
+TEST(HelpPages, TheEditingPageSaysProgramsOpenLockedAndHowToUnlock)
+{
+    ASSERT_NE(Preferences().lockFiles, 0) << "programs open unlocked by default: the page must say so";
+    const std::string page = Read(kSource / "editing.html");
+    for (const char* words : {"<a name=\"lock\">", "opens locked", "LOCK shows in the status bar",
+                              "Edit, <b>Lock</b> (<span class=\"key\">Ctrl+L</span>", "unlocks",
+                              "<b>Lock Files When Opened</b>"})
+        EXPECT_NE(page.find(words), std::string::npos) << words;
+    EXPECT_NE(LathePages().count("editing.html"), 0u) << "the lathes' guide has the page too";
 }
 
 // Each of the newcomer's pages as the program's help window shows it, titled by its heading. With

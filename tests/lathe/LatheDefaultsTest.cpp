@@ -112,6 +112,18 @@ TEST(LatheDefaults, WhatAUserHasStays)
           "Verify/ViewMin=-3.2,-1.7", "Settings/Current Tool=1", "Settings/Tool Stations=1 3 2 4 0 0 0 0",
           "Graphic/ToolPosSt1=1.2362,-0.0169", "Graphic/ToolPosSt3=1.2362,-0.0169", "Graphic/ToolPosSt5=1.2362,-0.0169",
           "Graphic/ToolPosSt7=1.2362,-0.0169", "Homing/RefPtPos=1 3"}},
+        {"the jog pad's directions an earlier switch of the turret off wrote go back to the tool post's",
+         "[Settings]\nEnableATC=0\nQuadrantNeg=1 0 0 1 0 0 3 2 2 0 0\n[Axis0]\nID=Z\n[Axis1]\nID=X\n[LatheTools]\nCount=3\n"
+         "[Verify]\nStockDim=3,1\n",
+         {"Settings/QuadrantNeg=3 2 2 1 0 0 1 0 0 0 0"}},
+        {"the same directions stay with the turret on",
+         "[Settings]\nEnableATC=1\nQuadrantNeg=1 0 0 1 0 0 3 2 2 0 0\n[Axis0]\nID=Z\n[Axis1]\nID=X\n[LatheTools]\nCount=3\n"
+         "[Verify]\nStockDim=3,1\n",
+         {}},
+        {"and where the machine's settings for the tool post ask for them",
+         "[Settings]\nQuadrantNeg=1 0 0 1 0 0 3 2 2 0 0\n[Axis0]\nID=Z\n[Axis1]\nID=X\n[LatheTools]\nCount=3\n"
+         "[Verify]\nStockDim=3,1\n[Config.NoATC]\nQuadrantNeg=1 0 0 1 0 0 3 2 2 0 0\n",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,8 +3,10 @@
 // tool, are measured in one run of the wizard by touching the top of the stock in the 3D cell, as the guide says.
 // The reference tool touches where a new machine's zero puts the stock's top, each tool touches its height higher
 // or lower, and the wizard stores each height within the jog step; the guide's steps then give the samples' zero
-// back. With WKAV_SCREENSHOTS naming a folder every page of the wizard is pictured there, the screen's size in
-// the name.
+// back. Every tool change's prompt ("... - Press F5 to Continue") is answered with F5 through the X server where
+// the keyboard is: in the wizard, in the jog pad, and in the editor of a program run afterwards. With
+// WKAV_SCREENSHOTS naming a folder every page of the wizard and every prompt is pictured there, the screen's size
+// in the name.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -21,6 +23,7 @@
 #include <QThread>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,8 @@
 #include "shell/app/CWKAV32App.h"
 #include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIds.h"
+#include "shell/documents/NCDocFrame.h"
+#include "shell/documents/NCDocument.h"
 #include "shell/widgets/CODCheckBox.h"
 #include "sim3d/CellSim/SimulatedCell.h"
 #include "sim3d/engine/RenderWindow.h"
@@ -156,12 +161,61 @@ protected:
         return Machine(2);
     }
 
-    // The tool change a wizard page started, answered as the operator answers it; then Next is offered.
-    void ChangeTool(CWizardTool* wizard, int page, const char* button)
+    // The user's hand through the X server: a click on a point of a widget (the window there takes the keyboard),
+    // and a key pressed where the keyboard is.
+    static void Xdotool(const std::string& words)
     {
-        wizard->Page(page)->findChild<QPushButton*>(button)->click();
-        ASSERT_TRUE(PumpUntil([&] { return frame_->MessageBar()->PauseShown() || !(context_->flags.load() & kFlagRunning); }));
+        ASSERT_EQ(std::system(("xdotool " + words + " >/dev/null 2>&1").c_str()), 0) << words;
+    }
+    static void ClickOn(QWidget* widget, QPoint at)
+    {
+        const QPoint global = widget->mapToGlobal(at);
+        Xdotool("mousemove " + std::to_string(global.x()) + " " + std::to_string(global.y()) + " click 1");
+    }
+    // The keys go to the widget: its window is the active one and the focus is in it, or, for a window, on none of
+    // its controls (the wizard's button clicked is disabled while its tool change runs).
+    static bool HasTheKeyboard(const QWidget* widget)
+    {
+        const QWidget* focus = QApplication::focusWidget();
+        return widget->isActiveWindow() &&
+               (focus ? focus == widget || widget->isAncestorOf(focus) : widget->isWindow());
+    }
+    // The prompt on the message bar answered as it says, with F5 pressed where the keyboard is: the keyboard in the
+    // window `holder` (clicked first at `at`, unless it holds the keyboard already) when the key goes down. Pictured
+    // as <shot>-prompt-<tag> just before.
+    void PressF5AtThePrompt(QWidget* holder, QPoint at, const std::string& where, int shot, const char* tag)
+    {
+        // F5 goes down as soon as the prompt shows, as a user who has read it before presses it.
+        ASSERT_TRUE(PumpUntil([this] { return frame_->MessageBar()->PauseShown(); })) << "no prompt";
+        const QString prompt = frame_->MessageBar()->MessageButton()->Shown();
+        prompts_.push_back(prompt.toStdString());
+        EXPECT_TRUE(prompt.endsWith(" - Press F5 to Continue")) << prompt.toStdString();
+        // At the prompt the Continue button takes the keyboard of the main window; the user's click takes it on.
+        if (!HasTheKeyboard(holder)) {
+            ASSERT_NO_FATAL_FAILURE(ClickOn(holder, at));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return HasTheKeyboard(holder); }, 20000))
+            << where << " did not take the keyboard";
+        Shoot(shot, tag);
+        ASSERT_NO_FATAL_FAILURE(Xdotool("key F5"));
+        EXPECT_TRUE(PumpUntil([this] { return !frame_->MessageBar()->PauseShown(); }, 20000))
+            << "F5 with the keyboard in " << where << " did not continue at \"" << prompt.toStdString() << "\"";
         if (frame_->MessageBar()->PauseShown()) frame_->MessageBar()->ContinueFromPause();
+    }
+    // The tool change a wizard page started with a click on its button, its prompt answered with F5 with the keyboard
+    // in the wizard, or in the jog pad clicked meanwhile; then Next is offered.
+    void ChangeTool(CWizardTool* wizard, int page, const char* button, bool keysInThePad = false)
+    {
+        auto* change = wizard->Page(page)->findChild<QPushButton*>(button);
+        ASSERT_TRUE(PumpUntil([&] { return change->isVisible() && change->isEnabled(); }));
+        ASSERT_NO_FATAL_FAILURE(ClickOn(change, change->rect().center()));
+        if (keysInThePad) {
+            ASSERT_NO_FATAL_FAILURE(
+                PressF5AtThePrompt(pad_, QPoint(pad_->width() / 2, 4), "the jog pad", page, "prompt-pad"));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(
+                PressF5AtThePrompt(wizard, QPoint(wizard->width() / 2, 8), "the wizard", page, "prompt-wizard"));
+        }
         ASSERT_TRUE(PumpUntil([&] { return !IsRunInProgress() && !DocumentInUse() && wizard->NextButton()->isEnabled(); }));
     }
     // On to the next page, which must be `page`.
@@ -215,6 +269,7 @@ protected:
     MachineContext* context_ = nullptr;
     CDlgJog* pad_ = nullptr;
     std::vector<std::string> boxes_;
+    std::vector<std::string> prompts_;
     ModalDialogQueue dialogs_;
 };
 
@@ -283,7 +338,7 @@ TEST_F(ToolHeightWizard, EachToolMeasuresItsHeightInTheCellAndTheSamplesZeroCome
     Next(wizard, 271);
     // Zero on every axis where the tip touched, X and Y as well as Z, as the page and the guide say.
     for (int axis : {0, 1, 2}) EXPECT_NEAR(context_->activeOffset[static_cast<std::size_t>(axis)], Machine(axis), 1e-9);
-    ChangeTool(wizard, 271, "1277");
+    ChangeTool(wizard, 271, "1277", true);
     Next(wizard, 266);
     Next(wizard, 267);
 
@@ -303,6 +358,10 @@ TEST_F(ToolHeightWizard, EachToolMeasuresItsHeightInTheCellAndTheSamplesZeroCome
         return !frame_->findChild<CWizardTool*>();
     }));
     EXPECT_TRUE(boxes_.empty()) << ::testing::PrintToString(boxes_);
+    EXPECT_EQ(prompts_, (std::vector<std::string>{"Insert the Reference Tool now - Press F5 to Continue",
+                                                  "Remove the Tool from the spindle now - Press F5 to Continue",
+                                                  "Insert Tool 2 now - Press F5 to Continue",
+                                                  "Insert Tool 3 now - Press F5 to Continue"}));
     CToolLibrary stored;
     ASSERT_TRUE(LoadToolLibrary(&stored, app_->ProgramIniPath()));
     // The page shows five decimals.
@@ -328,6 +387,27 @@ TEST_F(ToolHeightWizard, EachToolMeasuresItsHeightInTheCellAndTheSamplesZeroCome
     EXPECT_EQ(context_->activeOffset[0], 0);
     EXPECT_EQ(context_->activeOffset[1], 0);
     EXPECT_NEAR(context_->activeOffset[2], library->GetTool(3).height, 1e-9) << "only the height of the tool in the spindle";
+
+    // A program of the user's with two tool changes by hand, run with Ctrl+F5 from its window; at each prompt the
+    // editor is clicked (the Continue button took the keyboard) and F5 pressed there.
+    const auto path = app_->DocumentsFolder() / "two-tools.nc";
+    std::ofstream(path, std::ios::binary) << "G20 G90\nM6 T2\nM6 T1\nM30\n";
+    CMDIOwnerDrawChildWnd* window = frame_->OpenDocumentFile(path);
+    ASSERT_NE(window, nullptr);
+    QWidget* editor = window->Document()->View();
+    const QPoint inside(editor->width() / 2, editor->height() / 2);
+    ASSERT_NO_FATAL_FAILURE(ClickOn(editor, inside));
+    ASSERT_TRUE(PumpUntil([&] { return HasTheKeyboard(editor); }, 20000)) << "the editor did not take the keyboard";
+    prompts_.clear();
+    // (Once Quick Run is offered for the program just opened: the menus catch up with it on their next update.)
+    ASSERT_TRUE(PumpUntil([this] { return frame_->Commands().Action(cmd::QuickRun)->isEnabled(); }));
+    ASSERT_NO_FATAL_FAILURE(Xdotool("key ctrl+F5"));
+    for (int change = 0; change < 2; ++change)
+        ASSERT_NO_FATAL_FAILURE(PressF5AtThePrompt(editor, inside, "the editor", change, "prompt-editor"));
+    ASSERT_TRUE(PumpUntil([] { return !IsRunInProgress() && !DocumentInUse(); }));
+    EXPECT_EQ(prompts_, (std::vector<std::string>{"Insert Tool 2 now - Press F5 to Continue",
+                                                  "Insert Tool 1 now - Press F5 to Continue"}));
+    EXPECT_EQ(context_->currentTool.load(), 1);
 }
 
 }  // namespace
