@@ -610,8 +610,11 @@ TEST_P(BoxesInFront, TheTipAtAStartAndTheHelpWindowStandInFrontOfTheBars)
     ASSERT_TRUE(Titled(kVerify)) << "no verification bar";
     ASSERT_NO_FATAL_FAILURE(Exit());
 
+    // The start over with the tip left open: the bars placed and raised as they were left.
     pid_ = user_->Start(File(), {"-MT"});
     ASSERT_GT(pid_, 0) << "the program did not start";
+    for (auto deadline = SteadyClock::now() + 120s; !Titled("Tip of the Day") && SteadyClock::now() < deadline;)
+        std::this_thread::sleep_for(100ms);
     ASSERT_NO_FATAL_FAILURE(WaitForCalm());
     const std::optional<TopWindow> tip = Titled("Tip of the Day");
     ASSERT_TRUE(tip) << "no tip at the start";
