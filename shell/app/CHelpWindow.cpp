@@ -20,8 +20,12 @@ std::filesystem::path HelpFolder(const std::filesystem::path& programFolder)
 }
 
 CHelpWindow::CHelpWindow(std::filesystem::path folder, const QString& title, QWidget* parent)
-    : QWidget(parent, Qt::Window), folder_(std::move(folder))
+    : QWidget(parent, Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      folder_(std::move(folder))
 {
+    // A dialog's window, not a main window's: it stands for its owner (WM_TRANSIENT_FOR on an X display), so that a
+    // window manager keeps it in front of the owner, also of an owner kept above other programs' windows. It asks for
+    // no minimise button: a window manager minimises the owner with a window that stands for it.
     setObjectName("HelpWindow");
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);

@@ -2,7 +2,8 @@
 // CHelpWindow: the program's help window. It shows the user's guide, HTML pages in the "help" folder
 // beside the programs: its contents (index.html), its index of keywords (keywords.html) or one chapter,
 // with Back, Forward, Contents and Index. It is a window of its own, with the window manager's frame, title bar
-// and close button, standing over the main window 200 pixels in from its left edge. Esc and Ctrl+W close it too.
+// and close button, standing over the main window 200 pixels in from its left edge and in front of it (and of its
+// floating bars) as long as it is open. Esc and Ctrl+W close it too.
 //
 //   help->ShowPage("index.html");           // Help, F1
 //   help->ShowPage("keywords.html");        // Help, Index

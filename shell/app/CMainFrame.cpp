@@ -29,6 +29,7 @@
 #include "shell/app/FrameTitle.h"
 #include "shell/app/RecentFileMenu.h"
 #include "shell/app/ShellOperator.h"
+#include "shell/base/BoxesInFront.h"
 #include "shell/base/CommandIcons.h"
 #include "shell/base/CommandIds.h"
 #include "shell/base/ShellStrings.h"
@@ -213,6 +214,7 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
     setDockOptions(QMainWindow::AllowTabbedDocks | QMainWindow::AnimatedDocks);
     // The logo window: a strip the screen layouts show below the jog bar's place.
     logo_ = new CDlgLogo(this);
+    boxes_ = new BoxesInFront(this);
     if (app_.Profile()) CFloatFrame::SetOverlap(app_.Profile()->GetProfileInt("Settings", "FloatbarOverlap", 20));
 
     timer_ = new QTimer(this);
@@ -684,6 +686,9 @@ void CMainFrame::ToggleAlwaysOnTop()
     auto& line = app_.CommandLine();
     line.alwaysOnTop = !line.alwaysOnTop;
     SetStaysOnTop(this, line.alwaysOnTop);
+    // The window manager takes the windows that stand for this one into its new layer in an order of its own: a box
+    // open meanwhile (the help window) comes in front of the bars again.
+    boxes_->Raise();
 }
 
 namespace {

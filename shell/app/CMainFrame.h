@@ -39,6 +39,7 @@ class CDockFloat;
 class CDlgLogo;
 class CFrameClient;
 class CHelpWindow;
+class BoxesInFront;
 class RecentFileMenu;
 class AppProfile;
 namespace plat {
@@ -339,6 +340,7 @@ private:
     CFrameClient* clientPainter_ = nullptr;
     RecentFileMenu* recentFiles_ = nullptr;
     CHelpWindow* help_ = nullptr;
+    BoxesInFront* boxes_ = nullptr;  // every box in front of the bars and of this window
     bool firstRestore_ = true;
     std::vector<std::pair<int, QPointer<CMDIOwnerDrawChildWnd>>> reopened_;  // the programs opened again, by their entry
     std::vector<Docking> floatOrder_;  // the floating bars' stacking kept at exit, back to front, until put back

@@ -7,11 +7,17 @@
 // size, above other programs' windows exactly while it is ticked, and every floating bar (the lathe's Verify bar shown
 // and its turret's bar dragged off the main window; on the mill the position window floated from its context menu)
 // shows above it; the Window menu's check mark follows (its picture with the mark and without). A dialog and a message
-// box opened while it is ticked come up in front of the main window. After the toggles File > Exit and a start, twice:
-// the main window comes back where it was left, its title bar on the screen; and once it was left with its title bar
-// above the screen, the next start brings the title bar onto it. Started with -T: the same picture from the start, and
-// the same after the item is unticked. With WKAV_SCREENSHOTS naming a folder the screens after the toggles and the
-// Window menu's pictures are drawn there.
+// box opened while it is ticked come up in front of the main window and of every bar. After the toggles File > Exit and
+// a start, twice: the main window comes back where it was left, its title bar on the screen; and once it was left with
+// its title bar above the screen, the next start brings the title bar onto it. Started with -T: the same picture from
+// the start, and the same after the item is unticked.
+//
+// Every box in front of the main window and the bars (BoxesInFront, every program): the tip of the day at a start
+// after the verification bar was left open, and the help window (F1) with Always on Top unticked and ticked and over
+// the toggle. The changers' dialogs as their prompts open them with Always on Top ticked (ChangerBoxes): the Kavmill's
+// Configure ATC from Select Tool's question, the Zorlathe's Set Turret Home Position and Configure Turret from a run's
+// prompts; every box on the way in front too. With WKAV_SCREENSHOTS naming a folder the screens after the toggles, with
+// the boxes and the Window menu's pictures are drawn there.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -48,10 +54,21 @@ namespace {
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
+// A step of a walk through a program's boxes: keys pressed in the main window (no box named), or the box of that title
+// come up (in front of the main window and of every floating bar) and answered with the keys, after a sample's path
+// typed into it where one is named.
+struct Step {
+    const char* box;
+    std::vector<std::string> keys;
+    const char* sample = nullptr;
+};
+
 struct Program {
     const char* file;        // the program file in the build tree's apps folder
     const char* programIni;  // in the data folder
     bool lathe;
+    std::vector<Step> changerOn = {};  // the tool changer (or turret) switched on: the program restarts after it
+    std::vector<Step> changerWalk = {};  // with Always on Top ticked, to the changer's dialogs the prompts open
 };
 void PrintTo(const Program& p, std::ostream* os) { *os << p.file; }
 
@@ -150,6 +167,10 @@ protected:
     // A command of the main window's menus by its keys, until what it brings came (tried again after a key the busy
     // program lost).
     void Command(std::initializer_list<const char*> keys, const std::function<bool()>& came)
+    {
+        Command(std::vector<std::string>(keys.begin(), keys.end()), came);
+    }
+    void Command(const std::vector<std::string>& keys, const std::function<bool()>& came)
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             const std::optional<TopWindow> main = Main();
@@ -380,17 +401,82 @@ protected:
             ASSERT_NO_FATAL_FAILURE(Command(box.keys, [this, before] { return NewBox(before).has_value(); }));
             const std::optional<TopWindow> opened = WaitForBox(before);
             ASSERT_TRUE(opened);
-            std::this_thread::sleep_for(500ms);
-            const Stacking stacking = AroundMain();
-            EXPECT_TRUE(std::find(stacking.inFront.begin(), stacking.inFront.end(), opened->title) !=
-                        stacking.inFront.end())
-                << "\"" << opened->title << "\" is not in front of the main window";
+            ExpectInFront(*opened);
             x_.Keys(opened->id, box.close);
             for (auto deadline = SteadyClock::now() + 10s; NewBox(before) && SteadyClock::now() < deadline;)
                 std::this_thread::sleep_for(100ms);
             ASSERT_FALSE(NewBox(before)) << "\"" << opened->title << "\" did not close";
         }
         ASSERT_NO_FATAL_FAILURE(WaitForCalm());
+    }
+
+    // What stands in front of a box of the program: the main window and the floating bars above it in the window
+    // manager's stacking, by title (none once it stands in front of them all; the box itself when it is not stacked).
+    std::vector<std::string> OverBox(unsigned long box) const
+    {
+        std::vector<std::string> over;
+        bool found = false;
+        for (const TopWindow& w : x_.Stacked(pid_)) {
+            if (w.id == box)
+                found = true;
+            else if (found && (IsMain(w) || IsBarTitle(w.title) || floated_.count(w.title)))
+                over.push_back(IsMain(w) ? "the main window" : w.title);
+        }
+        if (!found) over.push_back("(the box is not in the stacking)");
+        return over;
+    }
+    // The box comes to stand in front of the main window and of every floating bar (the window manager stacks a window
+    // a moment after it is shown or raised).
+    void ExpectInFront(const TopWindow& box) const
+    {
+        std::vector<std::string> over = OverBox(box.id);
+        for (auto deadline = SteadyClock::now() + 20s; !over.empty() && SteadyClock::now() < deadline;
+             std::this_thread::sleep_for(100ms))
+            over = OverBox(box.id);
+        std::ostringstream names;
+        for (const std::string& title : over) names << " \"" << title << "\"";
+        EXPECT_TRUE(over.empty()) << "\"" << box.title << "\" stands behind" << names.str();
+    }
+
+    // A sample installed with the program, by its file name.
+    std::filesystem::path Sample(const std::string& name) const
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(user_->Home() / "Documents" / "Korvanta", error))
+            if (std::filesystem::exists(entry.path() / "Samples" / name)) return entry.path() / "Samples" / name;
+        return {};
+    }
+    // The steps of a walk one after the other: each box the one named, in front, and answered.
+    void Walk(const std::vector<Step>& steps)
+    {
+        std::set<unsigned long> seen = Shown();
+        int n = 0;
+        for (const Step& step : steps) {
+            ++n;
+            SCOPED_TRACE(step.box ? step.box : step.keys.front());
+            if (!step.box) {
+                ASSERT_NO_FATAL_FAILURE(Command(step.keys, [this, &seen] { return NewBox(seen).has_value(); }));
+                continue;
+            }
+            const std::optional<TopWindow> box = WaitForBox(seen);
+            ASSERT_TRUE(box) << "no box came";
+            ASSERT_EQ(box->title, step.box) << "another box came";
+            seen.insert(box->id);
+            ExpectInFront(*box);
+            Shoot(std::to_string(n) + "-" + step.box);
+            if (step.sample) {
+                const std::filesystem::path sample = Sample(step.sample);
+                ASSERT_FALSE(sample.empty()) << step.sample << " is not installed";
+                x_.Keys(box->id, {});
+                x_.Type(sample.string());
+            }
+            x_.Keys(box->id, step.keys);
+            // Answered: it closes, or a question comes over it (the box stays under it until that is answered).
+            const auto answered = [this, &box, &seen] { return !Shown().count(box->id) || NewBox(seen); };
+            for (auto deadline = SteadyClock::now() + 30s; !answered() && SteadyClock::now() < deadline;)
+                std::this_thread::sleep_for(100ms);
+            ASSERT_TRUE(answered()) << "\"" << step.box << "\" did not close";
+        }
     }
 
     // The screen drawn in the WKAV_SCREENSHOTS folder, or a picture given (the Window menu's).
@@ -402,6 +488,7 @@ protected:
         const ScreenRect screen = x_.Screen();
         std::string word = state;
         std::replace(word.begin(), word.end(), ' ', '-');
+        std::replace(word.begin(), word.end(), '/', '-');
         const std::filesystem::path file = std::filesystem::path(folder) /
                                            ("alwaysontop-" + File() + "-" + std::to_string(screen.width) + "x" +
                                             std::to_string(screen.height) + "-" + word + ".png");
@@ -507,6 +594,122 @@ TEST_P(AlwaysOnTop, StartedWithTheFlagTheBarsStayInFrontToo)
     ASSERT_NO_FATAL_FAILURE(Toggle(false));
     ExpectPicture(false, "unticked again");
 }
+
+// Every box of the program in front of its main window and floating bars, read from the window manager's stacking.
+class BoxesInFront : public AlwaysOnTop {};
+
+// The tip of the day at a start (on a lathe with the verification bar left open at the last exit) stands in front of
+// every bar, as the bars are placed and raised in the order they were left; the help window (F1) comes up in front
+// with Always on Top unticked and ticked, and stays there over the toggle.
+TEST_P(BoxesInFront, TheTipAtAStartAndTheHelpWindowStandInFrontOfTheBars)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (GetParam().lathe) {
+        ASSERT_NO_FATAL_FAILURE(ShowVerify());
+    }
+    ASSERT_TRUE(Titled(kVerify)) << "no verification bar";
+    ASSERT_NO_FATAL_FAILURE(Exit());
+
+    // The start over with the tip left open: the bars placed and raised as they were left.
+    pid_ = user_->Start(File(), {"-MT"});
+    ASSERT_GT(pid_, 0) << "the program did not start";
+    for (auto deadline = SteadyClock::now() + 120s; !Titled("Tip of the Day") && SteadyClock::now() < deadline;)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_NO_FATAL_FAILURE(WaitForCalm());
+    const std::optional<TopWindow> tip = Titled("Tip of the Day");
+    ASSERT_TRUE(tip) << "no tip at the start";
+    ASSERT_TRUE(Titled(kVerify)) << "the verification bar left open did not come back";
+    ExpectInFront(*tip);
+    Shoot("tip-at-a-start");
+    x_.Keys(tip->id, {"Escape"});
+    for (auto deadline = SteadyClock::now() + 10s; Titled("Tip of the Day") && SteadyClock::now() < deadline;)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_FALSE(Titled("Tip of the Day")) << "the tip did not close";
+    ASSERT_NO_FATAL_FAILURE(WaitForCalm());
+
+    for (const bool on : {false, true}) {
+        const std::string state = on ? "Always on Top ticked" : "Always on Top unticked";
+        SCOPED_TRACE(state);
+        if (on) {
+            ASSERT_NO_FATAL_FAILURE(Toggle(true));
+        }
+        // (Found by its title: a help window that stood for no other would look like a main window.)
+        const std::set<unsigned long> before = Shown();
+        const auto helpWindow = [this, &before]() -> std::optional<TopWindow> {
+            for (const TopWindow& w : Windows())
+                if (!before.count(w.id) && w.title.ends_with(" Help")) return w;
+            return std::nullopt;
+        };
+        ASSERT_NO_FATAL_FAILURE(Command({"F1"}, [&helpWindow] { return helpWindow().has_value(); }));
+        const std::optional<TopWindow> help = helpWindow();
+        ASSERT_TRUE(help);
+        ExpectInFront(*help);
+        Shoot("help-" + std::string(on ? "ticked" : "unticked"));
+        // Toggled while the help window is open: it stays in front.
+        ASSERT_NO_FATAL_FAILURE(Toggle(!on));
+        ExpectInFront(*help);
+        ASSERT_NO_FATAL_FAILURE(Toggle(on));
+        ExpectInFront(*help);
+        x_.Keys(help->id, {"Escape"});
+        for (auto deadline = SteadyClock::now() + 10s; helpWindow() && SteadyClock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_FALSE(helpWindow()) << "the help window did not close";
+    }
+}
+
+// The tool changer's dialogs as its prompts open them, with Always on Top ticked: each box on the way comes up in
+// front of the main window and the bars, the changer's dialogs included (they were made over a window already closed).
+class ChangerBoxes : public AlwaysOnTop {};
+
+TEST_P(ChangerBoxes, TheDialogsThePromptsOpenStandInFront)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Walk(GetParam().changerOn));
+    ASSERT_NO_FATAL_FAILURE(TakeRestarted());
+    ASSERT_NO_FATAL_FAILURE(Toggle(true));
+    ASSERT_NO_FATAL_FAILURE(NoteBars());
+    ASSERT_NO_FATAL_FAILURE(Walk(GetParam().changerWalk));
+    ExpectPicture(true, "after the changer's dialogs");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, BoxesInFront,
+                         ::testing::Values(Program{"zormill", "ZORMILL.INI", false},
+                                           Program{"kavmill", "KAVMILL.INI", false},
+                                           Program{"pelrouter", "TVR.INI", false},
+                                           Program{"zorlathe", "ZORLATHE.INI", true},
+                                           Program{"kavlathe", "KAVLATHE.INI", true}),
+                         [](const auto& info) { return std::string(info.param.file); });
+
+// The Kavmill's changer switched on from Tools > Setup Tool Holder and ATC, then Select Tool of another tool, whose
+// prompt opens Configure ATC; the Zorlathe's turret switched on from Setup > Setup Tool Turret, the machine homed with
+// Set/Check Home's Use Current, then a run, whose prompts open Set Turret Home Position and Configure Turret.
+INSTANTIATE_TEST_SUITE_P(
+    Changers, ChangerBoxes,
+    ::testing::Values(
+        Program{"kavmill", "KAVMILL.INI", false,
+                {{nullptr, {"alt+t", "e"}},
+                 {"Setup Tool Holder & ATC", {"alt+a", "Return"}},
+                 {"Runwell for Kavmill", {"y"}}},
+                {{nullptr, {"alt+t", "s"}},
+                 {"Select Tool For Use", {"alt+t", "Down", "alt+s"}},
+                 {"Runwell for Kavmill", {"y"}},
+                 {"Configure ATC", {"Escape"}}}},
+        Program{"zorlathe", "ZORLATHE.INI", true,
+                {{nullptr, {"alt+s", "e", "Return"}},
+                 {"Setup Tool Turret", {"alt+t", "Return"}},
+                 {"Runwell for Zorlathe", {"y"}}},
+                {{nullptr, {"ctrl+h"}},
+                 {"Machine Home / Reference Point", {"alt+u"}},
+                 {"Runwell for Zorlathe", {"y"}},
+                 {nullptr, {"ctrl+o"}},
+                 {"Open", {"Return"}, "lathe-turn.nc"},
+                 {nullptr, {"F5"}},
+                 {"Run Program", {"Return"}},
+                 {"Runwell for Zorlathe", {"Return"}},
+                 {"Set Turret Home Position", {"Return"}},
+                 {"Runwell for Zorlathe", {"Return"}},
+                 {"Configure Turret", {"Escape"}}}}),
+    [](const auto& info) { return std::string(info.param.file); });
 
 INSTANTIATE_TEST_SUITE_P(MillAndLathe, AlwaysOnTop,
                          ::testing::Values(Program{"zormill", "ZORMILL.INI", false},

@@ -154,11 +154,15 @@ public:
     // given up on: what the keys should have brought then tells.)
     void Keys(unsigned long window, std::initializer_list<const char*> keys) const
     {
+        Keys(window, std::vector<std::string>(keys.begin(), keys.end()));
+    }
+    void Keys(unsigned long window, const std::vector<std::string>& keys) const
+    {
         Run(std::string("timeout 5 xdotool ") + (Managed() ? "windowactivate" : "windowfocus") + " --sync " +
             std::to_string(window));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        for (const char* key : keys) {
-            Run(std::string("xdotool key --clearmodifiers ") + key);
+        for (const std::string& key : keys) {
+            Run("xdotool key --clearmodifiers " + key);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
     }
