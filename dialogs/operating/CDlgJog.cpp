@@ -790,7 +790,7 @@ void CDlgJog::contextMenuEvent(QContextMenuEvent* event)
 
 CJogBar::CJogBar(QMainWindow* frame) : CDockFloat(Str(2172), frame)
 {
-    SetMenuIds(32868, 32882);
+    SetHideId(32871);
 }
 
 bool CJogBar::CreatePad(MachineContext* context, CMainFrame* frame, const SecurityTable* security, ProgramId program)

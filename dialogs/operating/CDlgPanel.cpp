@@ -218,13 +218,13 @@ bool CDlgPanel::event(QEvent* e)
 void CDlgPanel::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!bar_) return;
-    std::unique_ptr<QMenu> menu(bar_->MakeContextMenu(false, this));
+    std::unique_ptr<QMenu> menu(bar_->MakeContextMenu(this));
     menu->exec(event->globalPos());
 }
 
 CPanelBar::CPanelBar(QMainWindow* frame) : CDockFloat(Str(2173), frame)
 {
-    SetMenuIds(32868, 32883);
+    SetHideId(32869);
 }
 
 bool CPanelBar::CreatePanel(MachineContext* context, CMainFrame* frame, bool lathe)

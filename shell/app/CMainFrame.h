@@ -312,6 +312,14 @@ private:
     void BuildLayoutCommands();
     void ReopenDocuments(AppProfile& profile);
     void RestoreLayoutFrom(const plat::Profile& source, bool firstStart);
+    // The docking windows where the layouts keep them (MainFrameKeptBars.cpp): the mills' position window docked (a
+    // layout docks it again), and a kept state's bars the layouts float floating at their layouts' places. While the
+    // start settles, the bars mended are placed again where the window manager moved the client area (a maximised main
+    // window takes its place after the restore): true until the client area has stood still.
+    void KeepPositionDocked();
+    void MendKeptBars();
+    void PlaceMendedBars();
+    bool FollowMendedBars();
     // The program screen's arrangements of the program windows in ProgramScreenRoom.
     enum class ProgramArrangement { TileHorizontally, TileVertically, Cascade };
     void ArrangeDocuments(ProgramArrangement how);
@@ -353,6 +361,12 @@ private:
     int firstFrameSeen_ = 0;  // the looks in a row that found the main window's frame at firstFrame_
     LayoutRect laidClient_;  // the client area and the floating frames' frame the last layout was worked out for
     QMargins laidFrame_;
+    // The bars a kept state had where no layout puts them, each shown or not, placed for the screen type in the client
+    // area; until the start has settled.
+    std::vector<std::pair<Docking, bool>> mended_;
+    int mendedType_ = 0;
+    LayoutRect mendedClient_;
+    int mendedSeen_ = 0;  // the looks in a row that found the client area where the mended bars were placed for
     std::unique_ptr<CInfoManager> infoManager_;
     QTimer* infoTimer_ = nullptr;
     int infoUnits_ = -1;

@@ -73,6 +73,8 @@ void CMainFrame::ClearScreen(int type, const std::vector<Docking>& placedNext)
         if (wasActive) ActivateFrontWindow();
     }
     Restore(ActiveDocumentFrame());
+    // The mills' position window floated by a Ctrl-drag back in its dock at the right, where their layouts have it.
+    KeepPositionDocked();
     // The bars the layouts place float, out of sight until placed. The position window, which no layout
     // places, stays where it is: hiding it would leave the machine without its position display. A floating bar the
     // layout places next stays in sight: hidden and shown again at once, a window manager may lose its frame.
@@ -279,6 +281,7 @@ void CMainFrame::SettleFloatingBars(int triesLeft)
         ownLayout_ = wasOwn;
         waiting = true;
     }
+    if (FollowMendedBars()) waiting = true;
     // Without a window manager nothing is ever framed: the windows stand as they are.
     if (waiting && triesLeft > 0 && WindowManagerRuns()) {
         QTimer::singleShot(100, this, [this, triesLeft] { SettleFloatingBars(triesLeft - 1); });
@@ -286,6 +289,7 @@ void CMainFrame::SettleFloatingBars(int triesLeft)
     }
     firstFrame_ = QRect();
     settling_ = false;
+    mended_.clear();
     // Framed and in place, the floating bars are stacked as they were left.
     RaiseFloatingBars();
 }

@@ -90,6 +90,8 @@ void CMainFrame::SerializeWindowState(bool save)
     AppProfile* profile = app_.Profile();
     if (!profile) return;
     if (!save) app_.SetAppFlags(kAppLayoutRestored);
+    // A state kept from a last run (a first start lays out its own).
+    const bool kept = !save && profile->ProgramProfile().GetInt("WindowSettings", "WindowStateVersion", 0) == 1;
     // A minimised window keeps its normal place: the state is saved all the same.
     SerializeLayout(save);
     // Every window of the frame, then the logo window, keeps what it wants of its state. The program and 3D windows go
@@ -110,6 +112,9 @@ void CMainFrame::SerializeWindowState(bool save)
     if (save && graphicFrame_) profile->WriteProfileInt("WindowSettings", "GraphicWindowOrder", behindCell);
     WindowSettingsEvent logo(save, profile, &documents);
     QCoreApplication::sendEvent(logo_, &logo);
+    // The kept state is the file's: a bar it has docked where the layouts float it (or the mills' position window
+    // floating) is put where the layouts put it, beside the windows now back at their places.
+    if (kept) MendKeptBars();
     LoadSaveEditorSettings(*profile, save);
 }
 

@@ -37,7 +37,7 @@ enum : int {
     // Verification window (its button bar and its "Verify" menu)
     VerifyFaster = 33589, VerifySlower = 33591, VerifyZoomIn = 33601, VerifyZoomOut = 33603,
     VerifyRotateCw = 33503, VerifyRotateCcw = 33502, VerifyTiltDown = 33500, VerifyTiltUp = 33501,
-    VerifyRedraw = 32821, VerifyStopRedraw = 32822, VerifyReset = 32798, HideVerify = 32872, DockVerify = 32884,
+    VerifyRedraw = 32821, VerifyStopRedraw = 32822, VerifyReset = 32798, HideVerify = 32872,
     // Window
     PreparationScreen = 33021, RunEditScreen = 33012, RunScreen = 33006, GraphicScreen = 33047,
     TileHorizontally = 33013, TileVertically = 33014, Cascade = 33015,

@@ -393,13 +393,13 @@ void CMachineInfoView::contextMenuEvent(QContextMenuEvent* event)
 {
     // "Info" without "&Dockable".
     if (!Bar()) return;
-    std::unique_ptr<QMenu> menu(Bar()->MakeContextMenu(false, this));
+    std::unique_ptr<QMenu> menu(Bar()->MakeContextMenu(this));
     menu->exec(event->globalPos());
 }
 
 CMachineInfoBar::CMachineInfoBar(QMainWindow* frame) : CDockFloat(Str(3200), frame)
 {
-    SetMenuIds(32874, 32885);
+    SetHideId(32874);
 }
 
 bool CMachineInfoBar::CreateInfoView(MachineContext* context, bool lathe, int positionWidth)

@@ -228,13 +228,13 @@ void CWndPosView::contextMenuEvent(QContextMenuEvent* event)
 {
     // "Position Popup" without "&Dockable".
     if (!Bar()) return;
-    std::unique_ptr<QMenu> menu(Bar()->MakeContextMenu(false, this));
+    std::unique_ptr<QMenu> menu(Bar()->MakeContextMenu(this));
     menu->exec(event->globalPos());
 }
 
 CWndPos::CWndPos(QMainWindow* frame) : CDockFloat(Str(2198), frame)
 {
-    SetMenuIds(32868, 32881);
+    SetHideId(32868);
 }
 
 bool CWndPos::CreatePositionView(MachineContext* context, int width)

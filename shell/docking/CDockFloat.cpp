@@ -213,33 +213,24 @@ bool CDockFloat::SerializePosition(AppProfile& profile, bool save, const std::st
     return ApplyPosition(FloatWindowEntry::Parse(profile.GetProfileString("FloatWindow", key, "")));
 }
 
-void CDockFloat::SetMenuIds(int hideId, int dockableId)
-{
-    hideId_ = hideId;
-    dockableId_ = dockableId;
-}
-
-QMenu* CDockFloat::MakeContextMenu(bool withDockable, QWidget* parent)
+QMenu* CDockFloat::MakeContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     QAction* hide = menu->addAction(Str(2155), this, [this] { ShowBar(false); });
     hide->setObjectName(QString::number(hideId_));
-    if (withDockable) {
-        QAction* dockable = menu->addAction("&Dockable", this, [this] { ToggleDockable(); });
-        dockable->setObjectName(QString::number(dockableId_));
-        dockable->setCheckable(true);
-        dockable->setChecked(docked_);
-    }
     return menu;
 }
 
-void CDockFloat::ToggleDockable()
+void CDockFloat::ShowPopup(const QPoint& globalPos)
 {
-    if (docked_)
-        Float(false);
-    else
-        Dock(false);
-    emit layoutChanged();
+    QWidget* window = popupWindow_ ? popupWindow_.data() : child_;
+    if (!window || inPopup_) return;
+    // The window's own right click: whatever it leaves unhandled comes back up to the bar (or its floating frame),
+    // which then has nothing more to offer.
+    inPopup_ = true;
+    QContextMenuEvent click(QContextMenuEvent::Mouse, window->mapFromGlobal(globalPos), globalPos);
+    QCoreApplication::sendEvent(window, &click);
+    inPopup_ = false;
 }
 
 void CDockFloat::OnIdleNotify()
@@ -327,6 +318,6 @@ bool CDockFloat::event(QEvent* event)
 
 void CDockFloat::contextMenuEvent(QContextMenuEvent* event)
 {
-    std::unique_ptr<QMenu> menu(MakeContextMenu(true, this));
-    menu->exec(event->globalPos());
+    // Its title, the margin round its window, or a gap its window left unhandled.
+    ShowPopup(event->globalPos());
 }

@@ -3,12 +3,14 @@
 // verification window). It holds one child window and either docks it at an edge of the main window
 // or floats it in a small frame of its own (CFloatFrame), keeping the floating rectangle for the next
 // float. Without its style bit 0x2 it moves only with Ctrl held (the status bar says how to dock while
-// it moves); its context menu hides it or toggles it between docked and floating; it remembers its
+// it moves). A right click anywhere on it (its title, a margin round its window, a gap between its
+// window's buttons; docked or floating) brings up its window's own pop-up, which offers no "&Dockable":
+// a floated bar would find no way back, and a docked one is cut to its dock's width. It remembers its
 // state as a "FloatWindow" entry of the program INI.
 //
 //   auto* bar = new CDockFloat(Str(2198), frame);
 //   bar->Create(view, 59400, 0);               // docked at the top, shown
-//   bar->SetMenuIds(32868, 32881);             // "&Hide", "&Dockable"
+//   bar->SetHideId(32868);                     // "&Hide" of the window's pop-up
 //   bar->Float(false);                         // floats in its frame, sized around the child
 //   bar->SerializePosition(profile, true, "PositionMain");
 
@@ -75,14 +77,15 @@ public:
     bool ApplyPosition(const std::optional<FloatWindowEntry>& entry);
     bool SerializePosition(AppProfile& profile, bool save, const std::string& key);
 
-    // The context menu's commands: "&Hide" and "&Dockable" (checked while docked).
-    void SetMenuIds(int hideId, int dockableId);
+    // The pop-up's "&Hide" command.
+    void SetHideId(int hideId) { hideId_ = hideId; }
     int HideId() const { return hideId_; }
-    int DockableId() const { return dockableId_; }
-    // The popup: "&Hide", and "&Dockable" unless left out. The caller owns it.
-    QMenu* MakeContextMenu(bool withDockable, QWidget* parent);
-    // The command of the popup: hide, or toggle between docked and floating.
-    void ToggleDockable();
+    // A pop-up with "&Hide" alone (the position window's, Machine Info's, the operator panel's). The caller owns it.
+    QMenu* MakeContextMenu(QWidget* parent);
+    // The window whose right click brings up the bar's pop-up (the child unless set: the verification window's view).
+    void SetPopupWindow(QWidget* window) { popupWindow_ = window; }
+    // The bar's pop-up at a point of the screen, as a right click on its window brings it up.
+    void ShowPopup(const QPoint& globalPos);
 
     // The frame's idle notification, passed on to the child.
     void OnIdleNotify();
@@ -116,7 +119,8 @@ private:
     QRect floatRect_;
     CFloatFrame* floatFrame_ = nullptr;
     int hideId_ = 0;
-    int dockableId_ = 0;
+    QPointer<QWidget> popupWindow_;
+    bool inPopup_ = false;  // a right click passed on to the window, which may hand it back unhandled
     bool ctrlDrag_ = false;
     bool placedByUser_ = false;
 };

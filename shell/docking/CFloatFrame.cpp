@@ -2,13 +2,11 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QMargins>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
-#include <memory>
 
 #include "shell/base/WindowFrame.h"
 #include "shell/docking/CDockFloat.h"
@@ -223,6 +221,7 @@ void CFloatFrame::hideEvent(QHideEvent* event)
 
 void CFloatFrame::contextMenuEvent(QContextMenuEvent* event)
 {
-    std::unique_ptr<QMenu> menu(bar_->MakeContextMenu(true, this));
-    menu->exec(event->globalPos());
+    // The margin round the window it holds (a picture face keeps its size in a larger room), or a gap the window left
+    // unhandled: the bar's own pop-up.
+    bar_->ShowPopup(event->globalPos());
 }

@@ -5,7 +5,7 @@
 //
 // Always on Top ticked and unticked twice: after each the main window is the same native window at the same place and
 // size, above other programs' windows exactly while it is ticked, and every floating bar (the lathe's Verify bar shown
-// and its turret's bar dragged off the main window; on the mill the position window floated from its context menu)
+// and its turret's bar dragged off the main window; on the mill the position window floated by a Ctrl-drag)
 // shows above it; the Window menu's check mark follows (its picture with the mark and without). A dialog and a message
 // box opened while it is ticked come up in front of the main window and of every bar. After the toggles File > Exit and
 // a start, twice: the main window comes back where it was left, its title bar on the screen; and once it was left with
@@ -329,23 +329,25 @@ protected:
         }
         std::this_thread::sleep_for(300ms);
     }
-    // The mill's position window, docked at the first start, floated from its context menu (Dockable unticked on
-    // its title): File > Exit and a start first, for its place kept.
+    // The mill's position window, docked at the first start, floated by a drag of its face with Ctrl held, let go with
+    // Ctrl still held over the middle of the main window: File > Exit and a start first, for its place kept.
     void FloatPositionWindow()
     {
         ASSERT_NO_FATAL_FAILURE(Exit());
         ASSERT_NO_FATAL_FAILURE(Start());
         const std::optional<ScreenRect> docked = DockedBar(kPositionBarId);
         ASSERT_TRUE(docked) << "the position window is not docked";
-        Xdotool("mousemove --sync " + std::to_string(docked->x + docked->width / 2) + " " +
-                std::to_string(docked->y + 8) + " click 3");
-        for (auto deadline = SteadyClock::now() + 10s; !Popup() && SteadyClock::now() < deadline;)
-            std::this_thread::sleep_for(100ms);
-        Shoot("context-menu");
-        ASSERT_TRUE(Popup()) << "no context menu on the position window's title at " << Text(*docked);
-        Xdotool("key d");
+        const std::optional<TopWindow> main = Main();
+        ASSERT_TRUE(main);
+        const auto point = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+        const int x = docked->x + docked->width / 2, y = docked->y + docked->height / 2;
+        Xdotool("mousemove --sync " + point(x, y) + " keydown ctrl mousedown 1 mousemove --sync " +
+                point(x - 30, y + 30) + " mousemove --sync " +
+                point(main->inside.x + main->inside.width / 2, main->inside.y + main->inside.height / 2) +
+                " mouseup 1 keyup ctrl");
         for (auto deadline = SteadyClock::now() + 20s; !Titled(kPosition) && SteadyClock::now() < deadline;)
             std::this_thread::sleep_for(100ms);
+        Shoot("position-floated");
         ASSERT_TRUE(Titled(kPosition)) << "the position window did not float";
         ASSERT_NO_FATAL_FAILURE(WaitForCalm());
     }

@@ -1,20 +1,27 @@
 // The Kavmill with its tool changer switched on from the Tools menu: the program restarts, and the tool changer's
 // bar at the right edge takes its room from the screen the operator left, whose bars, logo and 3D window are laid
 // out again beside it instead of standing over the docked position window; so too when the bar is hidden and shown.
-// Switched off again, the program restarts without the bar.
+// Switched off again, the program restarts without the bar; so does a start without the changer after a run that
+// simulated it with its bar shown.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QPushButton>
 #include <QToolBar>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "cellview/setup/CDlgSetupATC.h"
 #include "cellview/setup/StockSetupDialogs.h"
+#include "platform/Profile.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
 #include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIds.h"
 #include "shell/docking/CDockFloat.h"
+#include "shell/state/DockState.h"
 #include "tests/programs/BarsFit.h"
 #include "tests/programs/FirstStartFixture.h"
 
@@ -33,14 +40,14 @@ protected:
         SetupDialogShowModal() = showModal_;
         FirstStartFixture::TearDown();
     }
-    void Start()
+    void Start(const std::vector<std::string>& arguments = {"-MT"})
     {
         ASSERT_NO_FATAL_FAILURE(StartProgram(ProgramId::Kavmill, [this] {
             app_->startProcess = [this](const CWKAV32App::RestartCommand&) { return ++restarts_, true; };
             app_->Operator()->SetMessageBoxAnswerer([](const MessageBoxRequest& box) {
                 return box.buttons == MsgButtons::YesNo ? AnswerYes : DefaultAnswer(box);
             });
-        }));
+        }, arguments));
         SetOperator(app_->Operator());
         app_->MainFrame()->show();
         QCoreApplication::processEvents();
@@ -107,6 +114,32 @@ TEST_F(ToolChangerLayout, TheChangersBarPushesTheScreensBarsLeftOfThePositionWin
     frame = app_->MainFrame();
     QCoreApplication::processEvents();
     EXPECT_FALSE(frame->AtcBar()->isVisible()) << "the changer's bar with the changer switched off";
+}
+
+// The changer simulated for a lesson ("-SIMATC" on the command line), its bar shown from the Tools menu, and File >
+// Exit: the window state kept has the bar shown. Started again as usual, without the changer, the bar stays away.
+TEST_F(ToolChangerLayout, TheBarKeptShownStaysAwayAtAStartWithoutTheChanger)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({"-MT", "-SIMATC"}));
+    CMainFrame* frame = app_->MainFrame();
+    ASSERT_FALSE(frame->AtcBar()->isVisible());
+    frame->Commands().UpdateAll();
+    ASSERT_TRUE(frame->Commands().Execute(cmd::ViewAtcBar));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->AtcBar()->isVisible());
+    const std::filesystem::path ini = app_->ProgramIniPath();
+    QMetaObject::invokeMethod(frame, [frame] { frame->Commands().Execute(cmd::AppExit); }, Qt::QueuedConnection);
+    ASSERT_TRUE(RunUntilProgramCloses());
+    EndProgram();
+    plat::Profile::Forget(ini);
+    const DockState state = ReadDockState(plat::Profile(ini), "TBMain");
+    const ControlBarState* kept = state.Bar(cmd::ViewAtcBar);  // the bar's id is its View command's
+    ASSERT_TRUE(kept && kept->visible) << "the window state kept the bar hidden: nothing to keep away";
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(app_->MainFrame()->AtcBar()->isVisible()) << "the changer's bar without the changer";
+    EXPECT_FALSE(RunCommand(cmd::ViewAtcBar)) << "the bar's menu entry without the changer";
 }
 
 }  // namespace

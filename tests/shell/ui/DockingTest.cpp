@@ -1,11 +1,14 @@
 // The docking and floating bars, the row windows, the button-bar window and the tool bar base.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/base/AppProfile.h"
@@ -35,6 +38,16 @@ public:
     QSize sizeHint() const override { return QSize(180, 90); }
     void OnShowNotice(bool shown) override { notices.append(shown); }
     QList<bool> notices;
+    // The right clicks that reached it (screen points); with popup off it leaves them unhandled.
+    QList<QPoint> clicks;
+    bool popup = true;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        clicks.append(event->globalPos());
+        event->setAccepted(popup);
+    }
 };
 
 class DockFixture : public ::testing::Test {
@@ -141,21 +154,46 @@ TEST_F(DockFixture, MovesOnlyWithCtrlAndSaysHowToDock)
     EXPECT_EQ(bar->FloatingFrame()->frameGeometry(), QRect(360, 280, 180, 90));
 }
 
-TEST_F(DockFixture, ContextMenuHidesAndToggles)
+// A right click on the bar's title, docked, or on its floating frame's margin brings up its window's own pop-up; a
+// window that leaves the click unhandled hands it back up to the bar, which has nothing else to offer (and does not
+// pass it on again). The bar's own pop-up is "&Hide" alone.
+TEST_F(DockFixture, ARightClickAnywhereOnTheBarIsItsWindows)
 {
-    bar->SetMenuIds(32868, 32881);
-    std::unique_ptr<QMenu> menu(bar->MakeContextMenu(true, frame.get()));
-    ASSERT_EQ(menu->actions().size(), 2);
+    // A menu of the bar's own (none of its window's) is noted and closed: it would hold the test.
+    int barMenus = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&barMenus] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            ++barMenus;
+            popup->close();
+        }
+    });
+    closer.start(10);
+    for (const bool handled : {true, false}) {
+        SCOPED_TRACE(handled ? "the window's pop-up" : "a window without one");
+        child->popup = handled;
+        child->clicks.clear();
+        const QPoint title = bar->mapToGlobal(QPoint(20, 6));
+        QContextMenuEvent onTitle(QContextMenuEvent::Mouse, QPoint(20, 6), title);
+        QCoreApplication::sendEvent(bar, &onTitle);
+        bar->Float(false);
+        CFloatFrame* floating = bar->FloatingFrame();
+        ASSERT_NE(floating, nullptr);
+        const QPoint margin = floating->mapToGlobal(QPoint(floating->width() - 1, floating->height() - 1));
+        QContextMenuEvent onMargin(QContextMenuEvent::Mouse, floating->mapFromGlobal(margin), margin);
+        QCoreApplication::sendEvent(floating, &onMargin);
+        bar->Dock(false);
+        ASSERT_EQ(child->clicks.size(), 2);
+        EXPECT_EQ(child->clicks[0], title);
+        EXPECT_EQ(child->clicks[1], margin);
+    }
+    EXPECT_EQ(barMenus, 0) << "the bar offered a menu of its own";
+    bar->SetHideId(32868);
+    std::unique_ptr<QMenu> menu(bar->MakeContextMenu(frame.get()));
+    ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), "&Hide");
-    EXPECT_EQ(menu->actions()[1]->text(), "&Dockable");
-    EXPECT_TRUE(menu->actions()[1]->isChecked());
-    menu->actions()[1]->trigger();
-    EXPECT_FALSE(bar->IsDocked());
     menu->actions()[0]->trigger();
     EXPECT_FALSE(bar->IsBarVisible());
-    // The views' own popups leave "&Dockable" out.
-    std::unique_ptr<QMenu> short_(bar->MakeContextMenu(false, frame.get()));
-    EXPECT_EQ(short_->actions().size(), 1);
 }
 
 TEST(FloatFrame, KeptReachableOnTheScreen)

@@ -57,7 +57,7 @@ CVerifyFrame* CVerifyFrame::Create(QMainWindow& mainWindow, VerifyEnvironment en
     delete frame;
     return nullptr;
   }
-  frame->SetMenuIds(vcmd::Hide, cmd::DockVerify);
+  frame->SetHideId(vcmd::Hide);
   frame->DockAt(kLeftDockBar);
   CVerifyView* view = frame->View();
   VerifyWindowAccess access;
@@ -67,6 +67,8 @@ CVerifyFrame* CVerifyFrame::Create(QMainWindow& mainWindow, VerifyEnvironment en
   InstallVerifyCommands(target, *view, access);
   frame->menu_ = MakeVerifyMenu(commands, frame);
   connect(view, &CVerifyView::menuRequested, frame, [frame](const QPoint& at) { frame->menu_->popup(at); });
+  // A right click on the button bar's gaps or the bar's title brings up the same menu.
+  frame->SetPopupWindow(view);
   connect(view, &CVerifyView::setupRequested, frame, [access] { access.runSetup(); });
   g_frame = frame;
   SetVerifyWindowListener(&VerifyRunListener);

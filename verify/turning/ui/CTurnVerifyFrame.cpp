@@ -86,7 +86,7 @@ CTurnVerifyFrame* CTurnVerifyFrame::Create(QMainWindow& mainWindow, VerifyEnviro
     delete frame;
     return nullptr;
   }
-  frame->SetMenuIds(tcmd::Hide, cmd::DockVerify);
+  frame->SetHideId(tcmd::Hide);
   frame->DockAt(kTurnLeftDockBar);
   CTurnVerifyView* view = frame->View();
   TurnVerifyAccess access;
@@ -96,6 +96,8 @@ CTurnVerifyFrame* CTurnVerifyFrame::Create(QMainWindow& mainWindow, VerifyEnviro
   InstallTurnVerifyCommands(target, *view, access);
   frame->menu_ = MakeTurnVerifyMenu(commands, frame);
   connect(view, &CTurnVerifyView::menuRequested, frame, [frame](const QPoint& at) { frame->menu_->popup(at); });
+  // A right click on the button bar's gaps or the bar's title brings up the same menu.
+  frame->SetPopupWindow(view);
   connect(view, &CTurnVerifyView::setupRequested, frame, [access] { access.runSetup(); });
   g_turnFrame = frame;
   // The turning verification follows every run and verification, drawing the part as the machine turns it.
