@@ -9,6 +9,7 @@
 #include <QResource>
 #include <QSessionManager>
 #include <QTimer>
+#include <QWindow>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -61,8 +62,20 @@
 
 namespace {
 
-// How long a second start waits for the running program to come forward before it shows its box all the same.
-constexpr int kRaiseWaitMs = 1000;
+// How long a second start waits for the running program to come forward before it shows its box all the same: a
+// bound for a program that does not answer or a window manager that does not give it the keyboard; the answer
+// normally comes as soon as the running program is in front.
+constexpr int kRaiseWaitMs = 3000;
+
+// The main window, or a window that stands for it (a floating bar, a dialog), has the keyboard: the window manager
+// has brought the program in front.
+bool HasKeyboard(const QWidget* mainWindow)
+{
+    const QWindow* own = mainWindow ? mainWindow->windowHandle() : nullptr;
+    for (const QWindow* window = QGuiApplication::focusWindow(); own && window; window = window->transientParent())
+        if (window == own) return true;
+    return false;
+}
 
 int IsShuttingDown()
 {
@@ -286,16 +299,27 @@ bool CWKAV32App::TakeMutex()
     }
     SetAppFlags(kAppOwnsMutex);
     channel_->Listen();
-    connect(channel_.get(), &InstanceChannel::raiseRequested, this, [this] {
+    const bool windows = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    connect(channel_.get(), &InstanceChannel::raiseRequested, this, [this, windows] {
         emit raiseRequested();
-        if (mainFrame_) {
-            if (mainFrame_->isMinimized()) mainFrame_->showNormal();
-            mainFrame_->raise();
-            mainFrame_->activateWindow();
-            // Out to the window system before the caller hears of it: its box must come after, in front.
-            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::sync();
+        if (!windows || !mainFrame_ || !mainFrame_->isVisible()) {
+            channel_->Answer();  // nothing on the screen to bring forward (yet)
+            return;
         }
+        if (mainFrame_->isMinimized()) mainFrame_->showNormal();
+        mainFrame_->raise();
+        mainFrame_->activateWindow();
+        if (!HasKeyboard(mainFrame_)) return;  // answered once the window manager has given it the keyboard
+        // Out to the window system before the caller hears of it: its box must come after, in front.
+        QGuiApplication::sync();
+        channel_->Answer();
     });
+    // A minimised main window is activated only once the window manager has mapped it again; only then is the
+    // program in front, and the second start's box may come (else the late activation takes the box's keyboard).
+    if (windows)
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, channel_.get(), [this] {
+            if (HasKeyboard(mainFrame_)) channel_->Answer();
+        });
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,15 +114,16 @@ void InstanceChannel::Read(int fd)
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
+            // A caller that asked waits for the answer: what else it sends is not read.
+            if (it->second.asked) continue;
             it->second.received.append(buffer, static_cast<qsizetype>(n));
             if (it->second.received.startsWith("raise")) {
+                it->second.asked = true;
+                // The handlers may answer at once, and so drop the caller.
                 emit raiseRequested();
-                // The caller waits for this before it shows its own window (best effort: a caller gone is no
-                // matter, and a fresh socket takes one short line without blocking).
-                [[maybe_unused]] const ssize_t sent =
-                    ::send(fd, kRaised, sizeof kRaised - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-                Drop(fd);
-                return;
+                it = callers_.find(fd);
+                if (it == callers_.end()) return;
+                continue;
             }
             if (it->second.received.size() >= kMostBytes) break;
             continue;
@@ -131,6 +133,19 @@ void InstanceChannel::Read(int fd)
         break;  // the caller hung up
     }
     Drop(fd);
+}
+
+void InstanceChannel::Answer()
+{
+    std::vector<int> asked;
+    for (const auto& [fd, caller] : callers_)
+        if (caller.asked) asked.push_back(fd);
+    for (int fd : asked) {
+        // The caller waits for this before it shows its own window (best effort: a caller gone is no matter, and a
+        // fresh socket takes one short line without blocking).
+        [[maybe_unused]] const ssize_t sent = ::send(fd, kRaised, sizeof kRaised - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        Drop(fd);
+    }
 }
 
 void InstanceChannel::Drop(int fd)

@@ -3,6 +3,13 @@
 // start that finds the application mutex taken asks it, through that socket, to come forward (restored
 // when minimised), waits for its answer, says why it goes in a box in front of it, and ends.
 //
+// The running program answers when it is in front, not when it has only asked the window system for it: a window
+// being restored is activated only once the window manager has mapped it again, which on a busy machine can come
+// after the second start's box, and would take the keyboard from the box.
+//
+//   connect(channel, &InstanceChannel::raiseRequested, ...);   // restore, raise and activate the main window
+//   channel->Answer();                                         // once it has the keyboard
+//
 // A plain Unix-domain socket watched by the event loop: the network library's local sockets would load that
 // library and the security libraries behind it with every start, for one line sent once in a while.
 
@@ -22,9 +29,11 @@ public:
 
     // Starts listening (the running program); false when the socket cannot be made.
     bool Listen();
-    // Asks the running program to come forward and waits until it has (its raiseRequested handlers have run);
-    // false when none answered within the time.
+    // Asks the running program to come forward and waits until it has (it called Answer); false when none
+    // answered within the time.
     bool RaiseRunning(int timeoutMs = 2000) const;
+    // Tells every caller that asked since the last answer that the program is in front now.
+    void Answer();
     QString Path() const;
 
 signals:
@@ -42,6 +51,7 @@ private:
     struct Caller {
         QSocketNotifier* notifier = nullptr;
         QByteArray received;
+        bool asked = false;  // waits for the answer
     };
-    std::map<int, Caller> callers_;  // connections not yet read to their end, by descriptor
+    std::map<int, Caller> callers_;  // connections not yet answered or hung up, by descriptor
 };

@@ -3,20 +3,26 @@
 // - the help window is a window of its own with the manager's frame and title bar, on the screen beside the main
 //   window, and its close button closes it;
 // - a second start of the program while it runs says "Application Already Running" in a box in front of every
-//   window, brings the running program's main window forward (restored from minimised), ends when the box is closed
-//   and writes nothing.
+//   window, brings the running program's main window forward first (restored from minimised, with the keyboard before
+//   the box comes), ends when the box is closed and writes nothing.
 // With WKAV_SCREENSHOTS naming a folder the screens are written there. On a virtual X server of its own with the
 // window manager: which window is on top, and which one is active, is no other test's to change.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QScreen>
+#include <QWindow>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -25,8 +31,10 @@
 #include <vector>
 
 #include "core/base/IOperator.h"
+#include "platform/AppMutex.h"
 #include "shell/app/CHelpWindow.h"
 #include "shell/app/CMainFrame.h"
+#include "shell/app/CWKAV32App.h"
 #include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIds.h"
 #include "tests/programs/FirstStartFixture.h"
@@ -90,6 +98,14 @@ public:
         return parent;
     }
     Window Root() const { return DefaultRootWindow(display_); }
+    // The window the X server sends the keys to.
+    Window Focus() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        return focus;
+    }
     // The window with its frame, on the screen.
     QRect Outside(Window window) const
     {
@@ -126,6 +142,30 @@ private:
     }
 
     Display* display_;
+};
+
+// The window manager held still, as on a machine too busy to let it act, until released (at the latest when this
+// goes).
+class HeldWindowManager {
+public:
+    HeldWindowManager()
+    {
+        const char* pid = std::getenv("WKAV_WINDOW_MANAGER_PID");
+        pid_ = pid ? static_cast<pid_t>(std::atoi(pid)) : 0;
+        if (pid_ > 0 && ::kill(pid_, SIGSTOP) != 0) pid_ = 0;
+    }
+    ~HeldWindowManager() { Release(); }
+    HeldWindowManager(const HeldWindowManager&) = delete;
+    HeldWindowManager& operator=(const HeldWindowManager&) = delete;
+    bool Held() const { return pid_ > 0; }
+    void Release()
+    {
+        if (pid_ > 0) ::kill(pid_, SIGCONT);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
 };
 
 class DesktopWindows : public FirstStartFixture<> {
@@ -238,6 +278,39 @@ protected:
             << "the running program is not the active window";
     }
 
+    // A second start's request to the running program, made by hand so that its answer can be looked for without
+    // waiting for it: the connection, or -1.
+    int AskToComeForward() const
+    {
+        const std::string path = (env_.runtimeFolder / (std::string(plat::kAppMutexName) + ".sock")).string();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return -1;
+        std::memcpy(address.sun_path, path.data(), path.size());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const char line[] = "raise\n";
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            ::send(fd, line, sizeof line - 1, MSG_NOSIGNAL) == ssize_t(sizeof line - 1))
+            return fd;
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    static bool Readable(int fd)
+    {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+    }
+
+    // The running program minimised, and `other` (shown) in front of it with the keyboard.
+    void MinimiseBehind(QWidget& other)
+    {
+        frame_->showMinimized();
+        other.activateWindow();
+        ASSERT_TRUE(PumpUntil([&] {
+            return desktop_.Active() == other.winId() && !frame_->windowHandle()->isExposed();
+        }, 10000));
+    }
+
     Desktop desktop_;
     CMainFrame* frame_ = nullptr;
     pid_t second_ = 0;
@@ -288,15 +361,37 @@ TEST_F(DesktopWindows, ASecondStartSaysSoInFrontAndBringsTheRunningProgramForwar
         EXPECT_TRUE(before.count(file) && before.at(file) == stamp) << "a second start wrote " << file;
     for (const auto& [file, stamp] : before) EXPECT_TRUE(after.count(file)) << "a second start removed " << file;
 
-    // The running program minimised, and another program's window in front with the keyboard: the running one is
-    // restored and comes in front of it, under the box.
+    // The running program minimised, and another program's window in front with the keyboard.
     QWidget other;
     other.setWindowTitle("Another program");
     other.setGeometry(80, 80, 1000, 800);
     other.show();
-    frame_->showMinimized();
-    other.activateWindow();
-    ASSERT_TRUE(PumpUntil([&] { return desktop_.Active() == other.winId() && frame_->isMinimized(); }, 10000));
+    // Shown on the screen first: a window not yet mapped keeps its activation back until it is, and would take the
+    // front back later, over the program the second start brought forward.
+    ASSERT_TRUE(PumpUntil([&] { return other.windowHandle()->isExposed(); }, 10000));
+
+    // Asked as a second start asks, while the window manager is held still as on a busy machine: the running
+    // program does not answer before the window manager has restored it and given it the keyboard, so that the box
+    // the second start shows next comes after it, in front and with the keyboard, however slow the manager is.
+    ASSERT_NO_FATAL_FAILURE(MinimiseBehind(other));
+    int requests = 0;
+    QObject::connect(app_.get(), &CWKAV32App::raiseRequested, &other, [&requests] { ++requests; });
+    {
+        HeldWindowManager manager;
+        ASSERT_TRUE(manager.Held()) << "no window manager to hold (own-display.sh --wm)";
+        const int asker = AskToComeForward();
+        ASSERT_GE(asker, 0);
+        ASSERT_TRUE(PumpUntil([&] { return requests == 1; }, 10000)) << "the running program did not hear";
+        EXPECT_FALSE(Readable(asker)) << "the running program answered before the window manager restored it";
+        manager.Release();
+        EXPECT_TRUE(PumpUntil([&] { return Readable(asker); }, 10000)) << "the running program did not answer";
+        EXPECT_EQ(desktop_.Focus(), frame_->winId()) << "the running program answered before it had the keyboard";
+        ::close(asker);
+    }
+    EXPECT_FALSE(frame_->isMinimized());
+
+    // A real second start: the running one is restored and comes in front of the other program, under the box.
+    ASSERT_NO_FATAL_FAILURE(MinimiseBehind(other));
     ASSERT_NO_FATAL_FAILURE(StartAgainAndCloseItsBox("second-start-minimised", other.winId()));
     EXPECT_FALSE(frame_->isMinimized());
 }

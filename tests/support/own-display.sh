@@ -6,8 +6,9 @@
 # The server takes the first free display number itself (-displayfd), so tests and other people's test runs that
 # start servers at the same time never pick the same number; it does not reset when its last client leaves
 # (-noreset), so a program starting just then finds it. With --wm a window manager (openbox) runs on it first, so
-# that windows get frames and title bars and are placed, activated and stacked as on a desktop. The command's exit
-# status is the script's.
+# that windows get frames and title bars and are placed, activated and stacked as on a desktop; its process id is in
+# WKAV_WINDOW_MANAGER_PID, for a test that holds it still as a busy machine would. The command's exit status is the
+# script's.
 set -u
 wm=0
 if [ "${1:-}" = "--wm" ]; then wm=1; shift; fi
@@ -18,7 +19,8 @@ Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset 3>"$dir/number" 2>"$d
 server=$!
 manager=""
 stop() {
-  [ -n "$manager" ] && kill "$manager" 2>/dev/null && wait "$manager" 2>/dev/null
+  # Let go first: a test may have left it held.
+  [ -n "$manager" ] && kill -CONT "$manager" 2>/dev/null && kill "$manager" 2>/dev/null && wait "$manager" 2>/dev/null
   kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$dir"
 }
 trap 'stop; exit 143' TERM INT HUP
@@ -39,6 +41,7 @@ if [ "$wm" = 1 ]; then
   if ! DISPLAY=":$number" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
     echo "own-display: the window manager did not start" >&2; cat "$dir/wm.log" >&2; stop; exit 1
   fi
+  export WKAV_WINDOW_MANAGER_PID=$manager
 fi
 DISPLAY=":$number" "$@"
 status=$?

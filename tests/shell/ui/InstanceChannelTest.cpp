@@ -8,7 +8,8 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -28,6 +29,11 @@ std::future<bool> AskToRaise(const QString& folder)
     return std::async(std::launch::async, [folder] { return InstanceChannel(folder, "app.sock").RaiseRunning(); });
 }
 
+bool Ready(const std::future<bool>& answer)
+{
+    return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 }  // namespace
 
 TEST(InstanceChannel, ASecondStartRaisesTheRunningProgramAndHearsWhenItHas)
@@ -42,21 +48,34 @@ TEST(InstanceChannel, ASecondStartRaisesTheRunningProgramAndHearsWhenItHas)
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 0077, 0u) << "other users may not call";
 
-    // The caller goes on (to show its box in front) only once the running program has come forward.
+    // The caller goes on (to show its box in front) only once the running program says it is in front, which the
+    // window manager may make it a while after the request: not when the request has only been handled.
     std::atomic<int> broughtForward{0};
-    QObject::connect(&running, &InstanceChannel::raiseRequested, [&broughtForward] {
-        QThread::msleep(100);  // a window system that takes its time
-        ++broughtForward;
+    QObject::connect(&running, &InstanceChannel::raiseRequested, &running, [&] {
+        QTimer::singleShot(100, &running, [&] {
+            ++broughtForward;
+            running.Answer();
+        });
     });
     QSignalSpy raised(&running, &InstanceChannel::raiseRequested);
     for (int call = 1; call <= 2; ++call) {
         std::future<bool> answer = AskToRaise(folder.path());
         EXPECT_TRUE(raised.wait(5000));
-        ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        // Nothing answers while the program's loop stands still here.
+        EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+            << "answered before the program was in front";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Ready(answer); }, 5000));
         EXPECT_TRUE(answer.get());
         EXPECT_EQ(broughtForward.load(), call);
     }
     EXPECT_EQ(raised.count(), 2);
+    // A caller that gave up before the answer is no matter to the next one.
+    EXPECT_FALSE(InstanceChannel(folder.path(), "app.sock").RaiseRunning(200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return raised.count() == 3; }, 5000));
+    std::future<bool> answer = AskToRaise(folder.path());
+    EXPECT_TRUE(raised.wait(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ready(answer); }, 5000));
+    EXPECT_TRUE(answer.get());
 }
 
 TEST(InstanceChannel, StrangeCallersAreIgnoredAndNoListenerIsNoAnswer)
@@ -67,6 +86,7 @@ TEST(InstanceChannel, StrangeCallersAreIgnoredAndNoListenerIsNoAnswer)
 
     InstanceChannel running(folder.path(), "app.sock");
     ASSERT_TRUE(running.Listen());
+    QObject::connect(&running, &InstanceChannel::raiseRequested, &running, &InstanceChannel::Answer);
     QSignalSpy raised(&running, &InstanceChannel::raiseRequested);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
