@@ -4,9 +4,9 @@
 // fills it, the screen becomes Run And Edit), clear of the 3D window and of every floating bar, and large enough to
 // work in; a second one opens a title below the first; one opened after Window > Program Screen > Cascade or Tile is
 // large enough to work in too. On the lathes, whose layouts hide the Verify bar, View > Verify Window shows it in the
-// program windows' room, and the program windows make room for it. After Cascade, Run And Edit and File > Exit (the
-// cascaded program windows behind the 3D window), the program started again as a new process puts every program window
-// and the 3D window back where and as they were left, stacked as they were. A new program window stands over no other
+// program windows' room, and the program windows make room for it. After Cascade, Run And Edit (every program window
+// laid in the room again, titles in view) and File > Exit, the program started again as a new process puts every program
+// window and the 3D window back where and as they were left, stacked as they were. A new program window stands over no other
 // program window's title. Every layout applied over Tile and Cascade, with three programs and with a dozen, leaves every
 // program window's title in view, also after restarts as new processes, and minimised windows' icons stand above the
 // bars. With WKAV_SCREENSHOTS naming a folder the screens are written there.
@@ -403,11 +403,11 @@ TEST_P(ProgramRoom, ProgramWindowsLandInTheirRoomAndComeBackThereInANewProcess)
     ExpectInRoom(NewWithTheMenu(), "File > New after Cascade");
     Shoot("cascade");
 
-    // Cascade, Run And Edit, and File > Exit with every program window where the cascade left it but the active one,
-    // behind the 3D window.
+    // Cascade, Run And Edit (every program window back in the room, none left under the 3D window), and File > Exit.
     ASSERT_NO_FATAL_FAILURE(Run(cmd::Cascade));
     ASSERT_NO_FATAL_FAILURE(Run(cmd::RunEditScreen));
-    ExpectInRoom(frame_->ActiveDocumentFrame(), "the active program window in Run And Edit");
+    ExpectAllInRoom("Run And Edit over Cascade");
+    ExpectTitlesInView("Run And Edit over Cascade");
     Shoot("cascade-run-and-edit");
     const std::filesystem::path ini = app_->ProgramIniPath();
     // The unsaved new programs are left unsaved.
@@ -420,7 +420,7 @@ TEST_P(ProgramRoom, ProgramWindowsLandInTheirRoomAndComeBackThereInANewProcess)
     plat::Profile::Forget(ini);
     const KeptWindows left = ReadKeptWindows(ini);
     EXPECT_EQ(left.programs.size(), 3u) << "the three programs with a file are kept";
-    // Those the cascade left over the 3D window stood behind it.
+    // Any kept over the 3D window stood behind it.
     for (std::size_t n = 0; n < left.programs.size(); ++n)
         if (left.programs[n].second.intersects(left.cell)) {
             EXPECT_LT(int(n), left.behindCell) << left.programs[n].first << " in front of the 3D window";
@@ -868,6 +868,16 @@ TEST_P(ProgramScreens, LayoutsOverTileAndCascadeKeepEveryTitleInViewAndAfterARes
                     Shoot(std::string(layout.name) + "-over-" + before.name + "-" + std::to_string(count));
             }
         }
+    }
+
+    // On the lathes View > Verify Window shows the bar under the program windows, in the lower part of their room: the
+    // dozen move up above it, every title still in view.
+    if (Lathe() && app_->Edition() != 0) {
+        ASSERT_NO_FATAL_FAILURE(Apply(cmd::RunEditScreen));
+        ASSERT_NO_FATAL_FAILURE(Apply(cmd::ViewVerify));
+        ExpectEveryTitleClear("the Verify bar shown under a dozen programs");
+        Shoot("verify-under-12");
+        ASSERT_NO_FATAL_FAILURE(Apply(cmd::ViewVerify));
     }
 
     // Run And Edit, the 3D window and the program window in front minimised with their title bars' buttons: their
