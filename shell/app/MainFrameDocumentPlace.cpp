@@ -83,12 +83,16 @@ QList<QRect> CMainFrame::WindowsOverClient() const
 {
     QList<QRect> over;
     const QRect area(client_->viewport()->mapToGlobal(QPoint(0, 0)), client_->viewport()->size());
-    // The program's other windows on the screen: floating bars, the help window, a dialog left open.
+    // The program's other windows on the screen: floating bars, the help window, a dialog left open. A floating bar
+    // counts where the program has put it: just placed by a layout, the window manager may not have moved its frame
+    // there yet (on a busy machine for a while), and a place worked out from where it stood before would be under it.
     for (const QWidget* window : QApplication::topLevelWidgets()) {
         if (window == this || !window->isVisible() || window->isMinimized()) continue;
         const Qt::WindowType type = window->windowType();
         if (type != Qt::Window && type != Qt::Tool && type != Qt::Dialog) continue;
-        if (const QRect outer = WindowFrameRect(*window); outer.intersects(area)) over.append(outer);
+        const auto* floating = qobject_cast<const CFloatFrame*>(window);
+        if (const QRect outer = floating ? floating->OuterRect() : WindowFrameRect(*window); outer.intersects(area))
+            over.append(outer);
     }
     // The main window's own children laid over the client area (the logo).
     for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -414,8 +418,10 @@ void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDr
             }
         }
     }
-    // Nowhere over no other program window's title: the program windows on a staircase, the new one in front.
-    if (overATitle(best)) {
+    // Nowhere over no other program window's title, or nowhere in view (the bars stand elsewhere than the screen in
+    // force puts them, as after a move of the user's): the program windows on a staircase in their room, which the bars
+    // leave, the new one in front.
+    if (overATitle(best) || !seen(best, bestHidden)) {
         onStairs();
         return;
     }

@@ -930,6 +930,24 @@ TEST_P(ProgramScreens, StillwellOpensProgramsWithEveryTitleInView)
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(app_->Edition(), 0);
     ASSERT_NO_FATAL_FAILURE(EveryLayout());
+
+    // The Run screen made the user's own by a move of the operator panel (its title dragged with the mouse): a program
+    // opened then lands clear of the bars where they stand, not where another screen would have put them.
+    ASSERT_NO_FATAL_FAILURE(CloseEveryProgram());
+    ASSERT_NO_FATAL_FAILURE(Apply(cmd::RunScreen));
+    std::optional<QRect> panel;
+    for (const auto& [title, outer] : FloatingWindows())
+        if (title == "Operator Panel") panel = outer;
+    ASSERT_TRUE(panel) << "the operator panel floats";
+    XTopWindows x;
+    x.Drag(panel->x() + 40, panel->y() + 8, panel->x() + 30, panel->y() + 8);
+    ASSERT_TRUE(PumpUntil([this] { return frame_->ScreenType() == int(kCustomScreen); }, 15000))
+        << "the screen the user's own after the panel's move";
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    CMDIOwnerDrawChildWnd* opened = OpenPathWithTheMenu(Samples().front());
+    ExpectInRoom(opened, "opened in a screen of the user's own");
+    ExpectEveryTitleClear("opened in a screen of the user's own");
+    Shoot("own-screen-open");
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoMillsAndALathe, ProgramScreens,
