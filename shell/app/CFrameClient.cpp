@@ -1,9 +1,14 @@
 #include "shell/app/CFrameClient.h"
 
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
 
 #include "shell/base/ShellPictures.h"
+#include "shell/state/ProgramScreenLayout.h"
 
 CFrameClient::CFrameClient(bool runwell, QWidget* parent) : QMdiArea(parent)
 {
@@ -29,4 +34,51 @@ void CFrameClient::resizeEvent(QResizeEvent* event)
 {
     QMdiArea::resizeEvent(event);
     viewport()->update();
+    ArrangeIconsAfterwards();
+}
+
+bool CFrameClient::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool taken = QMdiArea::eventFilter(watched, event);
+    // (The client area lines the icons up along its bottom after the window's own handling of the change.)
+    if (event->type() == QEvent::WindowStateChange && qobject_cast<QMdiSubWindow*>(watched)) ArrangeIconsAfterwards();
+    return taken;
+}
+
+void CFrameClient::ArrangeIconsAfterwards()
+{
+    if (iconsPending_) return;
+    iconsPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        iconsPending_ = false;
+        ArrangeIcons();
+    });
+}
+
+void CFrameClient::ArrangeIcons()
+{
+    QList<QMdiSubWindow*> icons;
+    QSize size;
+    for (QMdiSubWindow* window : subWindowList(QMdiArea::CreationOrder))
+        if (!window->isHidden() && window->isMinimized()) {
+            icons.append(window);
+            size = size.expandedTo(window->size());
+        }
+    if (icons.isEmpty()) return;
+    std::vector<LayoutRect> inTheWay;
+    if (overClient)
+        for (const QRect& r : overClient()) inTheWay.push_back({r.x(), r.y(), r.width(), r.height()});
+    const QRect area = viewport()->rect();
+    const std::vector<LayoutRect> places = IconPlaces({area.x(), area.y(), area.width(), area.height()},
+                                                      static_cast<int>(icons.size()), size.width(), size.height(),
+                                                      inTheWay);
+    // In front of the windows beside them; a window shown maximised covers them, as it covers the whole client area.
+    const QList<QMdiSubWindow*> windows = subWindowList();
+    const bool maximised = std::any_of(windows.begin(), windows.end(),
+                                       [](const QMdiSubWindow* w) { return !w->isHidden() && w->isMaximized(); });
+    for (qsizetype i = 0; i < icons.size(); ++i) {
+        const LayoutRect& at = places[static_cast<std::size_t>(i)];
+        if (icons[i]->pos() != QPoint(at.x, at.y)) icons[i]->move(at.x, at.y);
+        if (!maximised) icons[i]->raise();
+    }
 }

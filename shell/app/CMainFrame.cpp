@@ -179,11 +179,14 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
                                }},
                               centre);
     messageBar_->openChainedFile = [this](const QString& name) { return OpenChainedFile(name); };
-    client_ = new CFrameClient(app_.Edition() != 0, centre);
+    frameClient_ = new CFrameClient(app_.Edition() != 0, centre);
+    client_ = frameClient_;
+    // The minimised windows' icons stand clear of the bars floating over the client area and of the logo.
+    frameClient_->overClient = [this] { return BarsOverClient(); };
     column->addWidget(messageBar_);
     column->addWidget(client_, 1);
     connect(client_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
-        if (auto* document = qobject_cast<CMDIOwnerDrawChildWnd*>(window)) lastDocument_ = document;
+        if (auto* document = qobject_cast<CMDIOwnerDrawChildWnd*>(window)) currentDocument_ = document;
     });
     setCentralWidget(centre);
     title_ = new FrameTitle(this, client_);
@@ -508,11 +511,24 @@ QList<CMDIOwnerDrawChildWnd*> CMainFrame::DocumentFrames() const
 
 CMDIOwnerDrawChildWnd* CMainFrame::ActiveDocumentFrame() const
 {
-    if (auto* f = qobject_cast<CMDIOwnerDrawChildWnd*>(client_->activeSubWindow())) return f;
-    // With the 3D window active, the program window activated last.
-    const auto frames = DocumentFrames();
-    if (lastDocument_ && frames.contains(lastDocument_.data())) return lastDocument_.data();
-    return frames.isEmpty() ? nullptr : frames.front();
+    // The program window in front as the frame keeps it (opened, brought forward or activated last), not the client
+    // area's active window: that one is none while the application is not active (just after the Open dialog, until
+    // the window manager gives the focus back, which on a busy machine comes late), and the commands and the places of
+    // the program windows would depend on that timing.
+    if (currentDocument_ && !currentDocument_->isHidden() && DocumentFrames().contains(currentDocument_.data()))
+        return currentDocument_.data();
+    // Closed: the one in front of those left.
+    const QList<QMdiSubWindow*> stack = client_->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (auto* document = qobject_cast<CMDIOwnerDrawChildWnd*>(*it); document && !document->isHidden()) return document;
+    return nullptr;
+}
+
+void CMainFrame::BringForward(QMdiSubWindow* window)
+{
+    window->raise();
+    if (auto* document = qobject_cast<CMDIOwnerDrawChildWnd*>(window)) currentDocument_ = document;
+    if (client_->activeSubWindow() != window) client_->setActiveSubWindow(window);
 }
 
 CMDIOwnerDrawChildWnd* CMainFrame::NewDocument()
@@ -560,8 +576,7 @@ CMDIOwnerDrawChildWnd* CMainFrame::AdoptDocumentFrame(CMDIOwnerDrawChildWnd* fra
     client_->addSubWindow(frame);
     frame->show();
     PlaceNewDocumentFrame(frame, previous);
-    client_->setActiveSubWindow(frame);
-    frame->raise();
+    BringForward(frame);
     placing_ = wasPlacing;
     return frame;
 }
@@ -584,14 +599,14 @@ CMDIOwnerDrawChildWnd* CMainFrame::OpenDocumentFile(const std::filesystem::path&
         const bool newer = !error && onDisk > doc->FileTime();
         const bool modified = doc->IsModified();
         if (!newer && !modified) {
-            client_->setActiveSubWindow(frame);
+            BringForward(frame);
             return frame;
         }
         const std::uint32_t question = newer ? (modified ? 2237 : 2236) : 2150;
         MessageBoxRequest ask{FormatStr(question, {doc->Title().toStdString()}), {}, MsgButtons::YesNo,
                               MsgIcon::Question, 1};
         if (::Operator().MessageBox(ask) != AnswerYes) {
-            client_->setActiveSubWindow(frame);
+            BringForward(frame);
             return frame;
         }
         doc->SetModifiedFlag(false);

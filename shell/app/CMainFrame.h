@@ -184,6 +184,9 @@ public:
     static std::vector<Docking> FloatingOrder(const std::string& text);
     // The window in front in the client area (shown, not minimised) becomes the active one.
     void ActivateFrontWindow();
+    // A window of the client area in front of the others and active; a program window becomes the one in front
+    // (ActiveDocumentFrame) even while the application is not active and the client area activates nothing.
+    void BringForward(QMdiSubWindow* window);
 
     // FramePrompts: the status bar's message pane shows a prompt and gives the idle one back.
     void ShowPrompt(const QString& text) override;
@@ -221,10 +224,9 @@ public:
     // with its frame, and a layout worked out before for another client area or another frame round the floating bars
     // is applied again.
     void SettleFloatingBars(int triesLeft);
-    // The active program window at a layout's place. A layout the program applies again by itself at a start finds the
-    // program windows put back where they were: those in the active one's column follow it into the room, and the
-    // active one goes a title below one whose title it would cover.
-    void PlaceActiveDocument(CMDIOwnerDrawChildWnd* document, QRect place);
+    // The active program window at a layout's place: the program windows laid there on a staircase of titles, the
+    // active one in front (LayProgramStaircase).
+    void PlaceActiveDocument(CMDIOwnerDrawChildWnd* document, const QRect& place);
     int ScreenType() const { return screenType_; }
     void SetScreenType(int type) { screenType_ = type; }
 
@@ -242,7 +244,8 @@ public:
     void OnIdleNotify(int count);
 
     // Program documents: a new untitled one; a file opened (or its open window activated, with the
-    // reload questions when it changed); the active one; every automatic save.
+    // reload questions when it changed); the one in front (the current one, opened or activated last, also while the
+    // 3D window is active); every automatic save.
     CMDIOwnerDrawChildWnd* NewDocument();
     CMDIOwnerDrawChildWnd* OpenDocumentFile(const std::filesystem::path& path);
     CMDIOwnerDrawChildWnd* ActiveDocumentFrame() const;
@@ -294,10 +297,16 @@ private:
     // A new program window's place (MainFrameDocumentPlace.cpp): previous is the program window active before it.
     void PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDrawChildWnd* previous);
     // Where the program window placed goes in area: below the title of previous where that stands in the area, else at
-    // the highest step of the area where its title covers no other program window's title (the area itself where
-    // there is none).
+    // the highest step of the area; in either case over no other program window's title (its own title's height nor
+    // one lower down). Empty where there is no such place.
     QRect FreeTitlePlace(const QRect& area, const CMDIOwnerDrawChildWnd* previous,
                          const CMDIOwnerDrawChildWnd* placed) const;
+    // The program windows shown laid in room (client-area coordinates) on a staircase of titles (StaircasePlaces):
+    // those behind a title apart from the top, in the order their titles stood from the top, front the window in front
+    // below them; stacked so that every title stands above the windows in front of it.
+    void LayProgramStaircase(const QRect& room, CMDIOwnerDrawChildWnd* front);
+    // A program window shown stands over the title of one behind it.
+    bool ProgramTitleCovered() const;
     // The title bars of the program windows shown (not maximised or minimised) but except, each step high; the
     // floating bars and the logo shown over the client area (client-area coordinates).
     QList<QRect> ProgramTitles(const CMDIOwnerDrawChildWnd* except, int step) const;
@@ -342,10 +351,12 @@ private:
     CWndPosView* positionView_ = nullptr;
     CMachineInfoView* machineInfo_ = nullptr;
     QPointer<QMdiSubWindow> graphicFrame_;
-    QPointer<CMDIOwnerDrawChildWnd> lastDocument_;  // the program window activated last
+    // The program window in front: opened, brought forward or activated last (whether or not the application was
+    // active then).
+    QPointer<CMDIOwnerDrawChildWnd> currentDocument_;
     CDlgLogo* logo_ = nullptr;
     FrameTitle* title_ = nullptr;
-    CFrameClient* clientPainter_ = nullptr;
+    CFrameClient* frameClient_ = nullptr;  // client_, which also arranges its windows' icons
     RecentFileMenu* recentFiles_ = nullptr;
     CHelpWindow* help_ = nullptr;
     BoxesInFront* boxes_ = nullptr;  // every box in front of the bars and of this window
@@ -355,7 +366,6 @@ private:
     bool pollGivenUp_ = false;
     bool placing_ = false;  // a layout is being applied
     bool settling_ = false; // the start's windows are settling (SettleFloatingBars)
-    bool ownLayout_ = false;  // a layout is applied again by the program itself at a start
     bool barSwitchedOn_ = false;  // the changer's bar shows at this start on the one-shot request (just switched on)
     QRect firstFrame_;      // a first start's frame of the main window, until the window manager has framed it
     int firstFrameSeen_ = 0;  // the looks in a row that found the main window's frame at firstFrame_

@@ -6,8 +6,10 @@
 // place in the screen in force, or goes one title below the program window that was active, at a size that can be
 // worked in; it is kept inside the client area and clear of the 3D window's title and tool bar (of the whole 3D window
 // where that stands beside the programs). Then it is moved the least it takes to bring its title out from under what
-// stands over the client area (the floating windows: verification window, panel, jog bar; the logo). A program window
-// reopened at a start takes the place and the stacking it had at exit.
+// stands over the client area (the floating windows: verification window, panel, jog bar; the logo). It never stands
+// over another program window's title: where no place is free of them, the program windows are laid on a staircase of
+// titles in their room, the new one in front. A program window reopened at a start takes the place and the stacking it
+// had at exit.
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,6 +28,7 @@
 #include "shell/docking/CDockFloat.h"
 #include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
+#include "shell/state/ProgramScreenLayout.h"
 
 namespace {
 
@@ -36,6 +39,9 @@ constexpr int kWorkableWidth = 360;
 constexpr int kLeastWidth = 240;
 // The steps a title is moved across by, looking for a place where it can be seen.
 constexpr int kAcrossStep = 40;
+// On a staircase of titles the window in front keeps its title, a few lines and its scroll bar at least (a dozen
+// programs in Run And Edit on a small screen): a column of titles whole rather than titles side by side, cut short.
+constexpr int kStairLeastHeight = 100;
 
 QRect PlaceRect(const LayoutRect& r)
 {
@@ -77,12 +83,16 @@ QList<QRect> CMainFrame::WindowsOverClient() const
 {
     QList<QRect> over;
     const QRect area(client_->viewport()->mapToGlobal(QPoint(0, 0)), client_->viewport()->size());
-    // The program's other windows on the screen: floating bars, the help window, a dialog left open.
+    // The program's other windows on the screen: floating bars, the help window, a dialog left open. A floating bar
+    // counts where the program has put it: just placed by a layout, the window manager may not have moved its frame
+    // there yet (on a busy machine for a while), and a place worked out from where it stood before would be under it.
     for (const QWidget* window : QApplication::topLevelWidgets()) {
         if (window == this || !window->isVisible() || window->isMinimized()) continue;
         const Qt::WindowType type = window->windowType();
         if (type != Qt::Window && type != Qt::Tool && type != Qt::Dialog) continue;
-        if (const QRect outer = WindowFrameRect(*window); outer.intersects(area)) over.append(outer);
+        const auto* floating = qobject_cast<const CFloatFrame*>(window);
+        if (const QRect outer = floating ? floating->OuterRect() : WindowFrameRect(*window); outer.intersects(area))
+            over.append(outer);
     }
     // The main window's own children laid over the client area (the logo).
     for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -229,10 +239,11 @@ QRect CMainFrame::FreeTitlePlace(const QRect& area, const CMDIOwnerDrawChildWnd*
     const auto highEnough = [&area](const QRect& at) {
         return at.height() >= std::min(kLeastHeight, area.height() * 2 / 3);
     };
+    // The new window goes in front: free where it stands over no other program window's title, its own title's height
+    // or one lower down.
     const QList<QRect> titles = ProgramTitles(placed, step);
-    const auto free = [&](const QRect& at) {
-        const QRect title(at.topLeft(), QSize(at.width(), step));
-        return std::none_of(titles.begin(), titles.end(), [&title](const QRect& t) { return t.intersects(title); });
+    const auto free = [&titles](const QRect& at) {
+        return std::none_of(titles.begin(), titles.end(), [&at](const QRect& t) { return t.intersects(at); });
     };
     // Below the title of the one opened before, where that title stands in the area (the area may have shrunk by a
     // few pixels since, under a floating bar's frame: the title stays in view all the same).
@@ -245,26 +256,77 @@ QRect CMainFrame::FreeTitlePlace(const QRect& area, const CMDIOwnerDrawChildWnd*
                 return below;
         }
     }
-    // Otherwise the highest step of the area where its title covers no other program window's title.
+    // Otherwise the highest step of the area where it is free.
     for (QRect at = area; highEnough(at); at.setTop(at.top() + step))
         if (free(at)) return at;
-    return area;
+    return {};
+}
+
+void CMainFrame::LayProgramStaircase(const QRect& room, CMDIOwnerDrawChildWnd* front)
+{
+    // The program windows shown, from the highest title down (titles level in their stacking, from the back), and the
+    // one in front last.
+    QList<CMDIOwnerDrawChildWnd*> windows;
+    for (QMdiSubWindow* window : client_->subWindowList(QMdiArea::StackingOrder)) {
+        auto* document = qobject_cast<CMDIOwnerDrawChildWnd*>(window);
+        if (!document || document == front || document->isHidden() || document->isMinimized()) continue;
+        if (document->isMaximized()) document->showNormal();
+        windows.append(document);
+    }
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](const QMdiSubWindow* a, const QMdiSubWindow* b) { return a->y() < b->y(); });
+    if (front) {
+        if (front->isMaximized() || front->isMinimized()) front->showNormal();
+        windows.append(front);
+    }
+    if (windows.isEmpty() || room.isEmpty()) return;
+    const std::vector<LayoutRect> places = StaircasePlaces({room.x(), room.y(), room.width(), room.height()},
+                                                           static_cast<int>(windows.size()),
+                                                           TitleStep(windows.back()), kStairLeastHeight);
+    // Each in front of those above it: every title above the windows in front of it.
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        windows[i]->setGeometry(PlaceRect(places[static_cast<std::size_t>(i)]));
+        windows[i]->raise();
+    }
+}
+
+bool CMainFrame::ProgramTitleCovered() const
+{
+    QList<const QMdiSubWindow*> shown;
+    for (const QMdiSubWindow* window : client_->subWindowList(QMdiArea::StackingOrder))
+        if (qobject_cast<const CMDIOwnerDrawChildWnd*>(window) && !window->isHidden() && !window->isMinimized() &&
+            !window->isMaximized())
+            shown.append(window);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QRect title(shown[i]->geometry().topLeft(), QSize(shown[i]->width(), TitleStep(shown[i])));
+        for (qsizetype j = i + 1; j < shown.size(); ++j)
+            if (shown[j]->geometry().intersects(title)) return true;
+    }
+    return false;
 }
 
 void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDrawChildWnd* previous)
 {
     const bool wasPlacing = placing_;
     placing_ = true;
+    struct Done {
+        bool& flag;
+        bool before;
+        ~Done() { flag = before; }
+    } done{placing_, wasPlacing};
     const int step = TitleStep(frame);
     const auto layoutPlace = [this](int type) {
         const PlacedWindow place =
             app_.Build().lathe ? LatheDocumentPlace(type) : ComputeScreenLayout(type, LayoutInput()).documentFrame;
-        return place.placed ? QRect(place.rect.x, place.rect.y, place.rect.width, place.rect.height) : QRect();
+        return place.placed ? PlaceRect(place.rect) : QRect();
     };
     const bool shownBefore =
         previous && previous->isVisible() && !previous->isMinimized() && !previous->isMaximized();
     MakeRoomForPrograms();
     const QRect room = ProgramRoom();
+    // Where the program windows are laid on a staircase of titles, the new one in front, when there is no free place
+    // for it: the room, the screen's place of the program windows, else the program screen's room.
+    QRect stairs = room;
     QRect place;
     if (!room.isNull()) {
         // In the room, below the title of the one opened before, no title over another's.
@@ -272,21 +334,34 @@ void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDr
     } else {
         // The program windows' place in the screen in force (Stillwell's layouts have no 3D window), a title below the
         // one opened before where that one stands there.
-        if (screenType_ >= kPreparationScreen && screenType_ <= kRunScreen) place = layoutPlace(screenType_);
-        if (!place.isNull()) place = FreeTitlePlace(place, previous, frame);
-        if (place.isNull() && shownBefore) place = previous->geometry().adjusted(0, step, 0, 0);
-        // The first one in the program screen takes its room, as Tile or Cascade would give it.
-        if (place.isNull() && screenType_ == kProgramScreen) place = ProgramScreenRoom();
-        const QRect usual = layoutPlace(kRunAndEditScreen);
-        if (place.isNull()) place = usual;
-        // Never over the 3D window beside the programs: at the usual place then.
-        if (CellBesidePrograms() && place.intersects(graphicFrame_->geometry()) && !usual.isNull()) place = usual;
-        // Below a small one (a cascade's), at the size of the usual place: large enough to work in.
-        if (!place.isNull() && !usual.isNull() && (place.width() < kWorkableWidth || place.height() < kLeastHeight))
-            place.setSize(place.size().expandedTo(usual.size()));
+        if (screenType_ >= kPreparationScreen && screenType_ <= kRunScreen) stairs = layoutPlace(screenType_);
+        if (!stairs.isNull()) {
+            place = FreeTitlePlace(stairs, previous, frame);
+        } else {
+            if (shownBefore) place = previous->geometry().adjusted(0, step, 0, 0);
+            // The first one in the program screen takes its room, as Tile or Cascade would give it.
+            if (place.isNull() && screenType_ == kProgramScreen) place = ProgramScreenRoom();
+            const QRect usual = layoutPlace(kRunAndEditScreen);
+            if (place.isNull()) place = usual;
+            // Never over the 3D window beside the programs: at the usual place then.
+            if (CellBesidePrograms() && place.intersects(graphicFrame_->geometry()) && !usual.isNull()) place = usual;
+            // Below a small one (a cascade's), at the size of the usual place: large enough to work in.
+            if (!place.isNull() && !usual.isNull() && (place.width() < kWorkableWidth || place.height() < kLeastHeight))
+                place.setSize(place.size().expandedTo(usual.size()));
+            stairs = ProgramScreenRoom();
+        }
     }
-    if (place.isNull() || frame->isMaximized()) {
-        placing_ = wasPlacing;
+    if (frame->isMaximized()) return;
+    // Where no place is free of the other program windows' titles, they are laid on a staircase, the new one in front;
+    // but at a start, the programs opened again go to the places they were kept at next: only the new one is placed.
+    const auto onStairs = [&] {
+        if (app_.AppFlags() & kAppStarting)
+            frame->setGeometry(stairs);
+        else
+            LayProgramStaircase(stairs, frame);
+    };
+    if (place.isNull()) {
+        onStairs();
         return;
     }
     // The room, or without the 3D window beside the programs the client area.
@@ -300,11 +375,16 @@ void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDr
     place.moveRight(std::min(place.right(), client.right()));
     place.moveLeft(std::max(place.left(), client.left()));
     place.moveBottom(std::min(place.bottom(), client.bottom()));
-    // Where it can be seen, the least way from there: its title uncovered and most of it; failing that, where the
-    // least of it is covered.
+    // Where it can be seen, the least way from there: its title uncovered and most of it, over no other program
+    // window's title; failing that, where the least of it is covered.
     const QList<QRect> over = WindowsOverClient();
+    const QList<QRect> titles = ProgramTitles(frame, step);
+    const auto overATitle = [&titles](const QRect& candidate) {
+        return std::any_of(titles.begin(), titles.end(), [&candidate](const QRect& t) { return t.intersects(candidate); });
+    };
     const auto hidden = [&](const QRect& candidate) {
-        if (TitleCovered(candidate, step, over)) return std::int64_t(candidate.width()) * candidate.height() + 1;
+        if (TitleCovered(candidate, step, over) || overATitle(candidate))
+            return std::int64_t(candidate.width()) * candidate.height() + 1;
         const QRect global(client_->viewport()->mapToGlobal(candidate.topLeft()), candidate.size());
         std::int64_t area = 0;
         for (const QRect& r : over) {
@@ -338,28 +418,20 @@ void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDr
             }
         }
     }
+    // Nowhere over no other program window's title, or nowhere in view (the bars stand elsewhere than the screen in
+    // force puts them, as after a move of the user's): the program windows on a staircase in their room, which the bars
+    // leave, the new one in front.
+    if (overATitle(best) || !seen(best, bestHidden)) {
+        onStairs();
+        return;
+    }
     frame->setGeometry(best);
-    placing_ = wasPlacing;
 }
 
-void CMainFrame::PlaceActiveDocument(CMDIOwnerDrawChildWnd* document, QRect place)
+void CMainFrame::PlaceActiveDocument(CMDIOwnerDrawChildWnd* document, const QRect& place)
 {
-    // Put back at the start, the other program windows stand where the user left them. Those in the active one's
-    // column follow it across into the room laid out now (narrower beside a tool changer's bar just switched on).
-    if (ownLayout_) {
-        const QRect before = document->geometry();
-        for (CMDIOwnerDrawChildWnd* other : DocumentFrames()) {
-            if (other == document || !other->isVisible() || other->isMaximized() || other->isMinimized()) continue;
-            if (other->x() == before.x() && other->width() == before.width())
-                other->setGeometry(place.left(), other->y(), place.width(), other->height());
-        }
-    }
-    // The active one goes below a title of another program window it would cover at its place (as a program window
-    // opened after another does), as long as a few of its lines show: no layout hides a program window's title.
-    QList<QRect> titles = ProgramTitles(document, TitleStep(document));
-    std::sort(titles.begin(), titles.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
-    for (const QRect& title : titles)
-        if (title.top() >= place.top() && title.intersects(place) && title.bottom() + kLeastHeight <= place.bottom())
-            place.setTop(title.bottom() + 1);
-    document->setGeometry(place);
+    // The program windows on a staircase of titles at the layout's place of the program window, the active one in
+    // front: no layout leaves a program window's title under another, whatever laid them before (a cascade, a tiling,
+    // another screen or the user's moves).
+    LayProgramStaircase(place, document);
 }

@@ -185,6 +185,10 @@ void CMainFrame::KeepProgramWindowsBeside(const QRect& bar)
             next.setTop(strip.bottom() + 1);
         window->setGeometry(next);
     }
+    // Windows moved up over the titles of those above them (a staircase of titles in a room now lower): laid on a
+    // staircase in the room left, the one in front as it was.
+    if (ProgramTitleCovered())
+        if (const QRect room = ProgramRoom(); !room.isNull()) LayProgramStaircase(room, ActiveDocumentFrame());
 }
 
 void CMainFrame::KeepLatheVerifyClear()

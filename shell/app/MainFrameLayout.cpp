@@ -12,6 +12,7 @@
 
 #include "core/base/AppProfile.h"
 #include "shell/app/CDlgLogo.h"
+#include "shell/app/CFrameClient.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
 #include "shell/base/CommandIds.h"
@@ -28,6 +29,11 @@ QRect ToQRect(const LayoutRect& r)
 {
     return QRect(r.x, r.y, r.width, r.height);
 }
+
+// The least a program window is given by the program screen's arrangements while the room allows it: tiled, its title
+// with its buttons readable and a few lines; cascaded, a program's lines and a few more of them.
+constexpr LeastSize kTileLeast{200, 100};
+constexpr LeastSize kCascadeLeast{240, 160};
 
 // A program window back from maximised or minimised.
 void Restore(QMdiSubWindow* window)
@@ -112,6 +118,7 @@ void CMainFrame::SetScreen(int type)
     if (app_.Build().lathe) {
         PlaceLatheScreen(type);
         screenType_ = type;
+        frameClient_->ArrangeIcons();
         return;
     }
     const ScreenLayout placed = ComputeScreenLayout(type, LayoutInput());
@@ -136,6 +143,8 @@ void CMainFrame::SetScreen(int type)
         logo_->repaint();
     }
     screenType_ = type;
+    // The icons of minimised windows above the bars just placed, in front of the windows laid.
+    frameClient_->ArrangeIcons();
 }
 
 void CMainFrame::CellInFront()
@@ -143,8 +152,7 @@ void CMainFrame::CellInFront()
     // The 3D window takes the program windows' room too: they stand out of sight behind it (its window in front is the
     // active one).
     if (!graphicFrame_ || !graphicFrame_->isVisible()) return;
-    graphicFrame_->raise();
-    if (client_->activeSubWindow() != graphicFrame_) client_->setActiveSubWindow(graphicFrame_);
+    BringForward(graphicFrame_);
 }
 
 std::vector<std::pair<CMainFrame::Docking, QRect>> CMainFrame::PlannedBars(int type) const
@@ -174,10 +182,7 @@ void CMainFrame::KeepScreenBesideBar(QToolBar* bar)
         QTimer::singleShot(0, this, [this, starting, last] {
             const int type = starting ? last : screenType_;
             if (placing_ || type < kPreparationScreen || type > kRunScreen) return;
-            const bool wasOwn = ownLayout_;
-            ownLayout_ = starting;
             SetScreen(type);
-            ownLayout_ = wasOwn;
         });
     });
 }
@@ -195,8 +200,8 @@ void CMainFrame::ArrangeDocuments(ProgramArrangement how)
     const LayoutRect room{area.x(), area.y(), area.width(), area.height()};
     const int n = static_cast<int>(windows.size());
     const std::vector<LayoutRect> places = how == ProgramArrangement::Cascade
-                                               ? CascadePlaces(room, n, TitleStep(windows.front()))
-                                               : TilePlaces(room, n, how == ProgramArrangement::TileVertically);
+                                               ? CascadePlaces(room, n, TitleStep(windows.front()), kCascadeLeast)
+                                               : TilePlaces(room, n, how == ProgramArrangement::TileVertically, kTileLeast);
     for (int i = 0; i < n && i < static_cast<int>(places.size()); ++i) {
         QMdiSubWindow* w = windows[i];
         if (w->isMaximized()) w->showNormal();
@@ -218,6 +223,7 @@ void CMainFrame::BuildLayoutCommands()
             const bool wasPlacing = placing_;
             placing_ = true;
             arrange();
+            frameClient_->ArrangeIcons();
             placing_ = wasPlacing;
         };
     };
@@ -275,10 +281,7 @@ void CMainFrame::SettleFloatingBars(int triesLeft)
     // after its layout was worked out), and the windows are watched on.
     if (screenType_ >= kPreparationScreen && screenType_ <= kRunScreen && laidClient_.width > 0 &&
         (LayoutInput().client != laidClient_ || CFloatFrame::ExpectedFrame(this) != laidFrame_)) {
-        const bool wasOwn = ownLayout_;
-        ownLayout_ = true;
         SetScreen(screenType_);
-        ownLayout_ = wasOwn;
         waiting = true;
     }
     if (FollowMendedBars()) waiting = true;

@@ -279,7 +279,7 @@ void CMainFrame::ActivateFrontWindow()
     const QList<QMdiSubWindow*> stack = client_->subWindowList(QMdiArea::StackingOrder);
     for (auto it = stack.rbegin(); it != stack.rend(); ++it)
         if ((*it)->isVisible() && !(*it)->isMinimized()) {
-            if (client_->activeSubWindow() != *it) client_->setActiveSubWindow(*it);
+            BringForward(*it);
             return;
         }
 }

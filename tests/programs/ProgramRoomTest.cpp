@@ -4,14 +4,17 @@
 // fills it, the screen becomes Run And Edit), clear of the 3D window and of every floating bar, and large enough to
 // work in; a second one opens a title below the first; one opened after Window > Program Screen > Cascade or Tile is
 // large enough to work in too. On the lathes, whose layouts hide the Verify bar, View > Verify Window shows it in the
-// program windows' room, and the program windows make room for it. After Cascade, Run And Edit and File > Exit (the
-// cascaded program windows behind the 3D window), the program started again as a new process puts every program window
-// and the 3D window back where and as they were left, stacked as they were. With WKAV_SCREENSHOTS naming a folder the
-// screens are written there.
+// program windows' room, and the program windows make room for it. After Cascade, Run And Edit (every program window
+// laid in the room again, titles in view) and File > Exit, the program started again as a new process puts every program
+// window and the 3D window back where and as they were left, stacked as they were. A new program window stands over no other
+// program window's title. Every layout applied over Tile and Cascade, with three programs and with a dozen, leaves every
+// program window's title in view, also after restarts as new processes, and minimised windows' icons stand above the
+// bars. With WKAV_SCREENSHOTS naming a folder the screens are written there.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -19,6 +22,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -27,6 +31,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -34,10 +39,12 @@
 
 #include "core/base/ProfileRoutines.h"
 #include "platform/Profile.h"
+#include "shell/app/CDlgLogo.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIds.h"
 #include "shell/base/WindowFrame.h"
+#include "shell/base/WindowPlacement.h"
 #include "shell/docking/CDockFloat.h"
 #include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
@@ -51,6 +58,8 @@
 // Xlib last: its macros (Bool, None, Status) would break the headers above.
 #include <X11/Xlib.h>
 
+#include "tests/support/FloatingBarTitles.h"
+#include "tests/support/XTopWindows.h"
 #include "tests/support/XWindowProperties.h"
 #undef Bool
 #undef Status
@@ -260,9 +269,9 @@ protected:
         ASSERT_GT(spawned_, 0);
     }
     // Waits for the new process's main window, closes the tip of the day its start shows as a user does, lets its
-    // windows settle, draws the screen and closes the main window with the manager's close button; true when the
-    // process then ended by itself.
-    bool LookAtTheNewProcessAndClose()
+    // windows settle, draws the screen (as state) and closes the main window with the manager's close button; true when
+    // the process then ended by itself. look, given, looks at the process's windows before they are drawn.
+    bool LookAtTheNewProcessAndClose(const std::function<void()>& look = {}, const std::string& state = "restarted-process")
     {
         Display* display = XOpenDisplay(nullptr);
         if (!display) return false;
@@ -293,7 +302,8 @@ protected:
         bool ended = false;
         if (main) {
             PumpUntil([] { return false; }, 1500);  // its windows take their places
-            Shoot("restarted-process");
+            if (look) look();
+            Shoot(state);
             SendCloseRequest(display, main);
             ended = PumpUntil([this] {
                 int status = 0;
@@ -311,6 +321,7 @@ protected:
     struct KeptWindows {
         std::vector<std::pair<std::string, QRect>> programs;
         QRect cell;
+        bool cellShown = false;
         int behindCell = -1;
         std::string Text() const
         {
@@ -325,7 +336,10 @@ protected:
         const plat::Profile kept(ini);
         KeptWindows windows;
         WindowPlacement place;
-        if (GetProfilePlacement(kept, place, "WindowSettings", "GraphicWindowPos")) windows.cell = PlacedRect(place);
+        if (GetProfilePlacement(kept, place, "WindowSettings", "GraphicWindowPos")) {
+            windows.cell = PlacedRect(place);
+            windows.cellShown = place.showCommand != kShowHide;
+        }
         windows.behindCell = kept.GetInt("WindowSettings", "GraphicWindowOrder", -1);
         for (int n = 0; GetProfilePlacement(kept, place, NumberedName("NCDOC%d", n), "WindowPos"); ++n)
             windows.programs.emplace_back(kept.GetString(NumberedName("NCDOC%d", n), "FilePath", ""), PlacedRect(place));
@@ -389,11 +403,11 @@ TEST_P(ProgramRoom, ProgramWindowsLandInTheirRoomAndComeBackThereInANewProcess)
     ExpectInRoom(NewWithTheMenu(), "File > New after Cascade");
     Shoot("cascade");
 
-    // Cascade, Run And Edit, and File > Exit with every program window where the cascade left it but the active one,
-    // behind the 3D window.
+    // Cascade, Run And Edit (every program window back in the room, none left under the 3D window), and File > Exit.
     ASSERT_NO_FATAL_FAILURE(Run(cmd::Cascade));
     ASSERT_NO_FATAL_FAILURE(Run(cmd::RunEditScreen));
-    ExpectInRoom(frame_->ActiveDocumentFrame(), "the active program window in Run And Edit");
+    ExpectAllInRoom("Run And Edit over Cascade");
+    ExpectTitlesInView("Run And Edit over Cascade");
     Shoot("cascade-run-and-edit");
     const std::filesystem::path ini = app_->ProgramIniPath();
     // The unsaved new programs are left unsaved.
@@ -406,7 +420,7 @@ TEST_P(ProgramRoom, ProgramWindowsLandInTheirRoomAndComeBackThereInANewProcess)
     plat::Profile::Forget(ini);
     const KeptWindows left = ReadKeptWindows(ini);
     EXPECT_EQ(left.programs.size(), 3u) << "the three programs with a file are kept";
-    // Those the cascade left over the 3D window stood behind it.
+    // Any kept over the 3D window stood behind it.
     for (std::size_t n = 0; n < left.programs.size(); ++n)
         if (left.programs[n].second.intersects(left.cell)) {
             EXPECT_LT(int(n), left.behindCell) << left.programs[n].first << " in front of the 3D window";
@@ -444,6 +458,46 @@ TEST_P(TurretSwitchRoom, ProgramWindowsKeepTheirTitlesInViewInTheNarrowerRoom)
     Shoot("turret-switch");
     ExpectAllInRoom("after the turret switch");
     ExpectTitlesInView("after the turret switch");
+}
+
+// A program opened while the program window in front stands above others with a gap below its title (one closed in
+// between): the new one goes where it stands over no other program window's title, its own title's height nor lower
+// down, not into the gap over the title below it.
+class NewProgramPlace : public ProgramRoom {};
+
+TEST_P(NewProgramPlace, ANewProgramWindowStandsOverNoTitleLowerDown)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    CMDIOwnerDrawChildWnd* first = OpenWithTheMenu("first.nc");
+    CMDIOwnerDrawChildWnd* second = OpenWithTheMenu("second.nc");
+    CMDIOwnerDrawChildWnd* third = OpenWithTheMenu("third.nc");
+    ASSERT_TRUE(first && second && third);
+    ExpectTitlesInView("three programs open");
+    ASSERT_LT(first->y(), second->y());
+    ASSERT_LT(second->y(), third->y());
+    // The second closed (File > Close in its window), the first brought forward with a click on its title.
+    const auto clickTitle = [](const QMdiSubWindow* window) {
+        const QPoint at = window->mapToGlobal(QPoint(window->width() / 3, TitleStep(window) / 2));
+        ASSERT_EQ(std::system(("xdotool mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+                               " click 1 >/dev/null 2>&1").c_str()), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(clickTitle(second));
+    ASSERT_TRUE(PumpUntil([&] { return frame_->ActiveDocumentFrame() == second; }, 15000)) << "the second in front";
+    ASSERT_NO_FATAL_FAILURE(Run(cmd::FileClose));
+    ASSERT_EQ(frame_->DocumentFrames().size(), std::size_t(2));
+    ASSERT_NO_FATAL_FAILURE(clickTitle(first));
+    ASSERT_TRUE(PumpUntil([&] { return frame_->ActiveDocumentFrame() == first; }, 15000)) << "the first in front";
+    CMDIOwnerDrawChildWnd* fourth = OpenWithTheMenu("fourth.nc");
+    ASSERT_NE(fourth, nullptr);
+    ExpectInRoom(fourth, "a program opened with the first in front");
+    const int step = TitleStep(fourth);
+    for (const CMDIOwnerDrawChildWnd* other : {first, third}) {
+        const QRect title(other->geometry().topLeft(), QSize(other->width(), step));
+        EXPECT_FALSE(fourth->geometry().intersects(title))
+            << "fourth.nc at " << Text(fourth->geometry()) << " over the title of "
+            << other->windowTitle().toStdString() << " at " << Text(other->geometry());
+    }
+    Shoot("new-over-no-title");
 }
 
 // Every layout of the Window menu with one, two and three of the installed samples opened in it, as a teacher opens
@@ -487,31 +541,44 @@ protected:
         }
     }
 
-    // Every program window's title bar whole in view: in the client area, with no window of the client area in front
-    // of it over it and no other window of the program over it.
+    // What hides a program window's title bar, buttons included: leaving the client area, a window of the client area
+    // in front of it over it (another program window, the 3D window), another window of the program over it (a
+    // floating bar), the logo.
+    std::vector<std::string> TitleProblems() const
+    {
+        std::vector<std::string> problems;
+        const QWidget* viewport = frame_->Client()->viewport();
+        const CDlgLogo* logo = frame_->LogoWindow();
+        const QRect logoRect = logo && logo->isVisible() ? GlobalRect(logo) : QRect();
+        const QList<QMdiSubWindow*> stack = frame_->Client()->subWindowList(QMdiArea::StackingOrder);
+        const auto floating = FloatingWindows();
+        for (qsizetype i = 0; i < stack.size(); ++i) {
+            QMdiSubWindow* window = stack[i];
+            // (A minimised one's icon is the icons' own check.)
+            if (!qobject_cast<CMDIOwnerDrawChildWnd*>(window) || !window->isVisible() || window->isMinimized()) continue;
+            const std::string name = window->windowTitle().toStdString() + " at " + Text(window->geometry());
+            if (window->isMaximized()) problems.push_back(name + " maximised");
+            const int height = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+            const QRect title(window->geometry().topLeft(), QSize(window->width(), height));
+            if (!viewport->rect().contains(title)) problems.push_back(name + ": its title leaves the client area");
+            for (qsizetype j = i + 1; j < stack.size(); ++j)
+                if (stack[j]->isVisible() && stack[j]->geometry().intersects(title))
+                    problems.push_back(stack[j]->windowTitle().toStdString() + " at " + Text(stack[j]->geometry()) +
+                                       " over the title of " + name);
+            const QRect global(viewport->mapToGlobal(title.topLeft()), title.size());
+            for (const auto& [other, outer] : floating)
+                if (outer.intersects(global)) problems.push_back(other + " at " + Text(outer) + " over the title of " + name);
+            if (logoRect.intersects(global)) problems.push_back("the logo at " + Text(logoRect) + " over the title of " + name);
+        }
+        return problems;
+    }
+    // Every program window's title bar whole in view, once the windows have taken their places (the window manager
+    // frames and moves the floating bars after the program placed them).
     void ExpectEveryTitleClear(const std::string& what)
     {
         SCOPED_TRACE(what);
-        const QWidget* viewport = frame_->Client()->viewport();
-        const QList<QMdiSubWindow*> stack = frame_->Client()->subWindowList(QMdiArea::StackingOrder);
-        for (qsizetype i = 0; i < stack.size(); ++i) {
-            QMdiSubWindow* window = stack[i];
-            if (!qobject_cast<CMDIOwnerDrawChildWnd*>(window) || !window->isVisible()) continue;
-            const std::string name = window->windowTitle().toStdString() + " at " + Text(window->geometry());
-            EXPECT_FALSE(window->isMaximized() || window->isMinimized()) << name;
-            const int height = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-            const QRect title(window->geometry().topLeft(), QSize(window->width(), height));
-            EXPECT_TRUE(viewport->rect().contains(title)) << name << ": its title leaves the client area";
-            for (qsizetype j = i + 1; j < stack.size(); ++j)
-                if (stack[j]->isVisible()) {
-                    EXPECT_FALSE(stack[j]->geometry().intersects(title))
-                        << stack[j]->windowTitle().toStdString() << " at " << Text(stack[j]->geometry())
-                        << " over the title of " << name;
-                }
-            const QRect global(viewport->mapToGlobal(title.topLeft()), title.size());
-            for (const auto& [other, outer] : FloatingWindows())
-                EXPECT_FALSE(outer.intersects(global)) << other << " at " << Text(outer) << " over the title of " << name;
-        }
+        PumpUntil([this] { return TitleProblems().empty(); }, 15000);
+        for (const std::string& problem : TitleProblems()) ADD_FAILURE() << problem;
     }
     // The main window's title: the program's own, and the title of the window shown maximised after it.
     void ExpectMainTitle(const std::string& what)
@@ -591,6 +658,171 @@ protected:
             Shoot(std::string(layout.name) + "-three-programs");
         }
     }
+
+    // The samples, and past them programs of their own, as many as asked for.
+    std::vector<std::filesystem::path> Programs(std::size_t count) const
+    {
+        std::vector<std::filesystem::path> programs = Samples();
+        for (std::size_t n = programs.size() + 1; programs.size() < count; ++n) {
+            const std::filesystem::path path = app_->DocumentsFolder() / ("program-" + std::to_string(n) + ".nc");
+            std::ofstream(path) << "(PROGRAM " << n << ")\nG0 X0 Z0\nM30\n";
+            programs.push_back(path);
+        }
+        programs.resize(count);
+        return programs;
+    }
+    // A command of the Window menu, and the windows stand still: the client area's windows and the program's other
+    // windows where they are over a few looks (the window manager frames and moves the floating bars after the program
+    // placed them).
+    void Apply(int command)
+    {
+        frame_->Commands().UpdateAll();
+        ASSERT_TRUE(frame_->Commands().Execute(command)) << command;
+        const auto look = [this] {
+            std::string seen;
+            for (const QMdiSubWindow* w : frame_->Client()->subWindowList(QMdiArea::StackingOrder))
+                seen += Text(w->geometry()) + (w->isVisible() ? "+" : "-") + ";";
+            for (const auto& [title, outer] : FloatingWindows()) seen += title + " " + Text(outer) + ";";
+            return seen;
+        };
+        std::string last = look();
+        int same = 0;
+        QElapsedTimer since;
+        since.start();
+        PumpUntil([&] {
+            if (since.elapsed() < 100) return false;
+            since.restart();
+            const std::string now = look();
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same >= 3;
+        }, 15000);
+    }
+
+    // A button of a window's title bar clicked through the X server, as the mouse gives it (the minimised window's
+    // icon is its title bar).
+    void ClickTitleButton(QMdiSubWindow* window, QStyle::SubControl button)
+    {
+        QStyleOptionTitleBar option;
+        option.initFrom(window);
+        option.subControls = QStyle::SC_All;
+        option.titleBarFlags = window->windowFlags();
+        option.titleBarState = window->windowState();
+        const int border = 4;
+        const int height = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, window);
+        option.rect = QRect(border, border, window->width() - 2 * border, height - (window->isMinimized() ? 2 : 1) * border);
+        const QRect at = window->style()->subControlRect(QStyle::CC_TitleBar, &option, button, window);
+        const QPoint point = window->mapToGlobal(at.center());
+        ASSERT_EQ(std::system(("xdotool mousemove --sync " + std::to_string(point.x()) + " " + std::to_string(point.y()) +
+                               " click 1 >/dev/null 2>&1").c_str()), 0);
+    }
+    // The icons of the minimised windows in view: in the client area, with no window of the client area in front of
+    // them over them, no floating bar and not the logo.
+    std::vector<std::string> IconProblems() const
+    {
+        std::vector<std::string> problems;
+        const QWidget* viewport = frame_->Client()->viewport();
+        const CDlgLogo* logo = frame_->LogoWindow();
+        const QList<QMdiSubWindow*> stack = frame_->Client()->subWindowList(QMdiArea::StackingOrder);
+        for (qsizetype i = 0; i < stack.size(); ++i) {
+            if (!stack[i]->isVisible() || !stack[i]->isMinimized()) continue;
+            const QRect icon = stack[i]->geometry();
+            const std::string name = "the icon of " + stack[i]->windowTitle().toStdString() + " at " + Text(icon);
+            if (!viewport->rect().contains(icon)) problems.push_back(name + " leaves the client area");
+            for (qsizetype j = i + 1; j < stack.size(); ++j)
+                if (stack[j]->isVisible() && stack[j]->geometry().intersects(icon))
+                    problems.push_back(stack[j]->windowTitle().toStdString() + " at " + Text(stack[j]->geometry()) +
+                                       " over " + name);
+            const QRect global(viewport->mapToGlobal(icon.topLeft()), icon.size());
+            for (const auto& [other, outer] : FloatingWindows())
+                if (outer.intersects(global)) problems.push_back(other + " at " + Text(outer) + " over " + name);
+            if (logo && logo->isVisible() && GlobalRect(logo).intersects(global))
+                problems.push_back("the logo over " + name);
+        }
+        return problems;
+    }
+    void ExpectIconsInView(const std::string& what, std::size_t count)
+    {
+        SCOPED_TRACE(what);
+        std::size_t icons = 0;
+        for (const QMdiSubWindow* window : frame_->Client()->subWindowList())
+            if (window->isVisible() && window->isMinimized()) ++icons;
+        EXPECT_EQ(icons, count) << "minimised windows";
+        PumpUntil([this] { return IconProblems().empty(); }, 15000);
+        for (const std::string& problem : IconProblems()) ADD_FAILURE() << problem;
+    }
+
+    // The titles of the program windows a program kept at its exit (client-area coordinates, the title bars height
+    // high): what stands over them among the windows kept in front of them (the other programs, the 3D window) and the
+    // logo's place.
+    static std::vector<std::string> KeptTitleProblems(const KeptWindows& kept, int height, const QRect& logo)
+    {
+        std::vector<std::string> problems;
+        for (std::size_t i = 0; i < kept.programs.size(); ++i) {
+            const auto& [path, at] = kept.programs[i];
+            const QRect title(at.topLeft(), QSize(at.width(), height));
+            const std::string name = std::filesystem::path(path).filename().string() + " kept at " + ::Text(at);
+            for (std::size_t j = i + 1; j < kept.programs.size(); ++j)
+                if (kept.programs[j].second.intersects(title))
+                    problems.push_back(kept.programs[j].first + " kept over the title of " + name);
+            if (kept.cellShown && int(i) < kept.behindCell && kept.cell.intersects(title))
+                problems.push_back("the 3D window kept at " + ::Text(kept.cell) + " over the title of " + name);
+            if (logo.intersects(title)) problems.push_back("the logo over the title of " + name);
+        }
+        return problems;
+    }
+    // Exit from the menu, and the program started again as a new process: the titles it kept in view, the floating
+    // bars it shows (read from the X server as another client) over none of them, and what it keeps at its exit what
+    // this process kept.
+    void ExitAndStartAgainWithEveryTitleInView(const std::string& state)
+    {
+        SCOPED_TRACE(state);
+        const QWidget* viewport = frame_->Client()->viewport();
+        const QPoint clientOffset = viewport->mapToGlobal(QPoint(0, 0)) - frame_->geometry().topLeft();
+        const QMdiSubWindow* any = frame_->DocumentFrames().front();
+        const int height = any->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, any);
+        const CDlgLogo* logo = frame_->LogoWindow();
+        const QRect logoPlace =
+            logo && logo->isVisible() ? QRect(viewport->mapFromGlobal(GlobalRect(logo).topLeft()), logo->size()) : QRect();
+        const std::filesystem::path ini = app_->ProgramIniPath();
+        app_->Operator()->SetMessageBoxAnswerer([](const MessageBoxRequest& box) {
+            return box.buttons == MsgButtons::YesNoCancel ? AnswerNo : DefaultAnswer(box);
+        });
+        QMetaObject::invokeMethod(frame_, [this] { frame_->Commands().Execute(cmd::AppExit); }, Qt::QueuedConnection);
+        ASSERT_TRUE(RunUntilProgramCloses());
+        EndProgram();
+        frame_ = nullptr;
+        plat::Profile::Forget(ini);
+        const KeptWindows left = ReadKeptWindows(ini);
+        for (const std::string& problem : KeptTitleProblems(left, height, logoPlace)) ADD_FAILURE() << problem;
+
+        ASSERT_NO_FATAL_FAILURE(StartAgainAsANewProcess());
+        const pid_t process = spawned_;
+        const auto look = [&] {
+            XTopWindows x;
+            const auto barProblems = [&] {
+                std::vector<std::string> problems;
+                const auto main = x.MainWindow(process);
+                if (!main) return std::vector<std::string>{"no main window"};
+                for (const TopWindow& bar : x.ShownWindows(process)) {
+                    if (!IsBarTitle(bar.title)) continue;
+                    for (const auto& [path, at] : left.programs) {
+                        const QPoint origin = QPoint(main->inside.x, main->inside.y) + clientOffset + at.topLeft();
+                        const ScreenRect title{origin.x(), origin.y(), at.width(), height};
+                        if (bar.Frame().Intersects(title))
+                            problems.push_back(bar.title + " at " + ::Text(bar.Frame()) + " over the title of " + path +
+                                               " at " + ::Text(title));
+                    }
+                }
+                return problems;
+            };
+            PumpUntil([&] { return barProblems().empty(); }, 30000);
+            for (const std::string& problem : barProblems()) ADD_FAILURE() << "started again: " << problem;
+        };
+        ASSERT_TRUE(LookAtTheNewProcessAndClose(look, state)) << "the program started again did not show and close";
+        plat::Profile::Forget(ini);
+        EXPECT_EQ(ReadKeptWindows(ini).Text(), left.Text());
+    }
 };
 
 TEST_P(ProgramScreens, EveryLayoutOpensProgramsWithEveryTitleInView)
@@ -599,6 +831,90 @@ TEST_P(ProgramScreens, EveryLayoutOpensProgramsWithEveryTitleInView)
     ASSERT_NO_FATAL_FAILURE(RightClickTheToolBar());
     ASSERT_NO_FATAL_FAILURE(EveryLayout());
     ASSERT_NO_FATAL_FAILURE(RightClickTheToolBar());
+}
+
+// Each layout of the Window menu applied over Tile Horizontally, Tile Vertically and Cascade, with three programs open
+// and with a dozen: every program window's title bar with its buttons in view after it (no program window, 3D window,
+// floating bar or logo over it) in the layouts that show the program windows: the program windows the layout does not
+// put at its place stand a title apart on a staircase above the one in front. The windows minimised with their title
+// bar's button show their icons above the bars. A dozen programs left cascaded, and then in Run And Edit over that
+// cascade, come back from an exit and a start as a new process with every title in view.
+TEST_P(ProgramScreens, LayoutsOverTileAndCascadeKeepEveryTitleInViewAndAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const Layout over[] = {{"Tile Horizontally", cmd::TileHorizontally, true},
+                           {"Tile Vertically", cmd::TileVertically, true},
+                           {"Cascade", cmd::Cascade, true}};
+    std::size_t open = 0;
+    for (std::size_t count : {std::size_t(3), std::size_t(12)}) {
+        const auto programs = Programs(count);
+        for (; open < count; ++open) {
+            ASSERT_NE(OpenPathWithTheMenu(programs[open]), nullptr) << programs[open];
+            ExpectEveryTitleClear(programs[open].filename().string() + " opened");
+        }
+        for (const Layout& before : over) {
+            bool shot = false;
+            for (const Layout& layout : Layouts()) {
+                const std::string state =
+                    std::string(layout.name) + " over " + before.name + " with " + std::to_string(count) + " programs";
+                ASSERT_NO_FATAL_FAILURE(Apply(before.command));
+                ExpectEveryTitleClear(std::string(before.name) + " before " + state);
+                if (!shot) Shoot(std::string(before.name) + "-" + std::to_string(count));
+                shot = true;
+                ASSERT_NO_FATAL_FAILURE(Apply(layout.command));
+                ExpectMainTitle(state);
+                if (layout.showsPrograms) ExpectEveryTitleClear(state);
+                if (layout.command == cmd::RunEditScreen || (layout.command == cmd::PreparationScreen && !Lathe()))
+                    Shoot(std::string(layout.name) + "-over-" + before.name + "-" + std::to_string(count));
+            }
+        }
+    }
+
+    // On the lathes View > Verify Window shows the bar under the program windows, in the lower part of their room: the
+    // dozen move up above it, every title still in view.
+    if (Lathe() && app_->Edition() != 0) {
+        ASSERT_NO_FATAL_FAILURE(Apply(cmd::RunEditScreen));
+        ASSERT_NO_FATAL_FAILURE(Apply(cmd::ViewVerify));
+        ExpectEveryTitleClear("the Verify bar shown under a dozen programs");
+        Shoot("verify-under-12");
+        ASSERT_NO_FATAL_FAILURE(Apply(cmd::ViewVerify));
+    }
+
+    // Run And Edit, the 3D window and the program window in front minimised with their title bars' buttons: their
+    // icons above the bars, in front of the windows beside them; again after Run And Edit laid out again (the 3D window
+    // back) and on the program screen.
+    if (app_->Edition() != 0) {
+        ASSERT_NO_FATAL_FAILURE(Apply(cmd::RunEditScreen));
+        QMdiSubWindow* cell = frame_->GraphicFrame();
+        QMdiSubWindow* front = frame_->ActiveDocumentFrame();
+        ASSERT_TRUE(cell && front);
+        ASSERT_NO_FATAL_FAILURE(ClickTitleButton(cell, QStyle::SC_TitleBarMinButton));
+        ASSERT_TRUE(PumpUntil([cell] { return cell->isMinimized(); }, 15000)) << "the 3D window minimised";
+        ASSERT_NO_FATAL_FAILURE(ClickTitleButton(front, QStyle::SC_TitleBarMinButton));
+        ASSERT_TRUE(PumpUntil([front] { return front->isMinimized(); }, 15000)) << "the program window minimised";
+        ExpectIconsInView("the 3D window and a program window minimised", 2);
+        Shoot("minimised");
+        ASSERT_NO_FATAL_FAILURE(Apply(cmd::RunEditScreen));
+        ExpectIconsInView("Run And Edit laid out again", 1);
+        ExpectEveryTitleClear("Run And Edit with a program window minimised");
+        ASSERT_NO_FATAL_FAILURE(Apply(cmd::TileVertically));
+        ExpectIconsInView("Tile Vertically", 1);
+        // Back from its icon with the icon's own button.
+        ASSERT_NO_FATAL_FAILURE(ClickTitleButton(front, QStyle::SC_TitleBarNormalButton));
+        ASSERT_TRUE(PumpUntil([front] { return !front->isMinimized(); }, 15000)) << "the program window back";
+    }
+
+    // A dozen programs left cascaded, then in Run And Edit over that cascade: a restart each time.
+    ASSERT_NO_FATAL_FAILURE(Apply(cmd::Cascade));
+    ExpectEveryTitleClear("a dozen cascaded");
+    ASSERT_NO_FATAL_FAILURE(ExitAndStartAgainWithEveryTitleInView("restarted-cascade"));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(frame_->DocumentFrames().size(), std::size_t(12)) << "the programs opened again";
+    ExpectEveryTitleClear("the cascade back");
+    const int layout = app_->Edition() != 0 ? cmd::RunEditScreen : cmd::PreparationScreen;
+    ASSERT_NO_FATAL_FAILURE(Apply(layout));
+    ExpectEveryTitleClear("laid out over the cascade put back");
+    ASSERT_NO_FATAL_FAILURE(ExitAndStartAgainWithEveryTitleInView("restarted-run-and-edit"));
 }
 
 // The same with the Stillwell edition, which has no 3D window: its program folder says so ("CNC.INI").
@@ -614,9 +930,31 @@ TEST_P(ProgramScreens, StillwellOpensProgramsWithEveryTitleInView)
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(app_->Edition(), 0);
     ASSERT_NO_FATAL_FAILURE(EveryLayout());
+
+    // The Run screen made the user's own by a move of the operator panel (its title dragged with the mouse): a program
+    // opened then lands clear of the bars where they stand, not where another screen would have put them.
+    ASSERT_NO_FATAL_FAILURE(CloseEveryProgram());
+    ASSERT_NO_FATAL_FAILURE(Apply(cmd::RunScreen));
+    std::optional<QRect> panel;
+    for (const auto& [title, outer] : FloatingWindows())
+        if (title == "Operator Panel") panel = outer;
+    ASSERT_TRUE(panel) << "the operator panel floats";
+    XTopWindows x;
+    x.Drag(panel->x() + 40, panel->y() + 8, panel->x() + 30, panel->y() + 8);
+    ASSERT_TRUE(PumpUntil([this] { return frame_->ScreenType() == int(kCustomScreen); }, 15000))
+        << "the screen the user's own after the panel's move";
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    CMDIOwnerDrawChildWnd* opened = OpenPathWithTheMenu(Samples().front());
+    ExpectInRoom(opened, "opened in a screen of the user's own");
+    ExpectEveryTitleClear("opened in a screen of the user's own");
+    Shoot("own-screen-open");
 }
 
-INSTANTIATE_TEST_SUITE_P(AMillAndALathe, ProgramScreens, ::testing::Values(ProgramId::Zormill, ProgramId::Kavlathe),
+INSTANTIATE_TEST_SUITE_P(TwoMillsAndALathe, ProgramScreens,
+                         ::testing::Values(ProgramId::Zormill, ProgramId::Pelrouter, ProgramId::Kavlathe),
+                         [](const auto& info) { return std::string(ProgramNameOf(info.param)); });
+
+INSTANTIATE_TEST_SUITE_P(AMill, NewProgramPlace, ::testing::Values(ProgramId::Zormill),
                          [](const auto& info) { return std::string(ProgramNameOf(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(ALathe, TurretSwitchRoom, ::testing::Values(ProgramId::Kavlathe),

@@ -427,6 +427,30 @@ TEST_F(FrameStateFixture, ProgramWindowsFollowAndLeaveTheLayouts)
     EXPECT_EQ(std::stoi(rig.ReadProgramIni("Settings", "AppFlags")) & 0x10000, 0x10000);
 }
 
+// A layout over Cascade lays every program window at its place of the program window: those behind a title apart from
+// the top, in the order their titles stood, each as wide as the place and down to its bottom; the active one whole below
+// their titles; each in front of those above it, so that every title shows.
+TEST_F(FrameStateFixture, ALayoutOverCascadeLaysTheProgramWindowsOnAStaircaseOfTitles)
+{
+    QList<CMDIOwnerDrawChildWnd*> windows;
+    for (int i = 0; i < 4; ++i) windows.append(frame->NewDocument());
+    ASSERT_TRUE(frame->Commands().Execute(cmd::Cascade));
+    // The second one brought forward, as a click on it does.
+    frame->Client()->setActiveSubWindow(windows[1]);
+    ASSERT_EQ(frame->ActiveDocumentFrame(), windows[1]);
+    ASSERT_TRUE(frame->Commands().Execute(cmd::PreparationScreen));
+    const QRect place = ToQRect(ComputeScreenLayout(kPreparationScreen, frame->LayoutInput()).documentFrame.rect);
+    const int step = TitleStep(windows[0]);
+    const QList<CMDIOwnerDrawChildWnd*> staircase{windows[0], windows[2], windows[3], windows[1]};
+    for (int i = 0; i < staircase.size(); ++i)
+        EXPECT_EQ(staircase[i]->geometry(), place.adjusted(0, i * step, 0, 0)) << staircase[i]->windowTitle().toStdString();
+    QList<QMdiSubWindow*> stacked;
+    for (QMdiSubWindow* w : frame->Client()->subWindowList(QMdiArea::StackingOrder))
+        if (w->isVisible()) stacked.append(w);
+    EXPECT_EQ(stacked, (QList<QMdiSubWindow*>{windows[0], windows[2], windows[3], windows[1]}));
+    EXPECT_EQ(frame->ActiveDocumentFrame(), windows[1]);
+}
+
 TEST_F(FrameStateFixture, DesktopSessionDoesNotEndUnderARunningProgram)
 {
     MachineContext* context = app->Control()->Context();
