@@ -102,7 +102,22 @@ void CFloatFrame::Apply()
     } else {
         setFixedSize(inside);
     }
+    appliedMargins_ = margins;
+    answered_ = false;
+    asked_[nextAsked_++ % asked_.size()] = outer_;
     MoveWindowFrame(this, outer_.topLeft(), margins);
+    // Placed where it already stands, it hears of no move: confirmed by a look.
+    QueueFollow();
+}
+
+bool CFloatFrame::Asked(const QRect& rect) const
+{
+    return std::find(asked_.begin(), asked_.end(), rect) != asked_.end();
+}
+
+void CFloatFrame::NoteAnswer(const QEvent* event)
+{
+    if (event->spontaneous()) answered_ = true;
 }
 
 void CFloatFrame::Follow()
@@ -115,17 +130,29 @@ void CFloatFrame::Follow()
             pending_ = false;
             return;
         }
-        // Placed with a frame guessed before the window manager drew its own: placed again with the real one.
+        // Not there yet: a busy window manager carries out the program's requests late, one after another. The
+        // program's own moves and resizes, which Qt reports at once, say nothing of where it has the frame, nor does
+        // its late answer to an earlier request.
+        const bool reframed = FrameMargins() != appliedMargins_;
+        if (!reframed && (!answered_ || Asked(now))) return;
+        // Placed with a frame guessed before the window manager drew its own (or put elsewhere by it): placed again
+        // with the frame it drew.
         if (tries_++ < 3) {
             Apply();
             return;
         }
         pending_ = false;
     }
+    // A late answer to one of the program's own requests is no move of the user's.
+    if (Asked(now)) {
+        outer_ = now;
+        return;
+    }
     // Moved or resized by the user (or kept elsewhere by the window manager): that is the frame's place now.
     const bool moved = now.topLeft() != outer_.topLeft();
     outer_ = now;
     if (moved) {
+        asked_.fill(QRect());
         bar_->SetPlacedByUser(true);
         emit bar_->layoutChanged();
     }
@@ -184,6 +211,7 @@ void CFloatFrame::closeEvent(QCloseEvent* event)
 void CFloatFrame::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
+    NoteAnswer(event);
     if (!screen()) return;
     const QRect area = screen()->virtualGeometry();
     const QRect outer = WindowFrameRect(*this);
@@ -196,6 +224,7 @@ void CFloatFrame::moveEvent(QMoveEvent* event)
 void CFloatFrame::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    NoteAnswer(event);
     QueueFollow();
 }
 

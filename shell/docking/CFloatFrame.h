@@ -10,6 +10,7 @@
 
 #include <QMargins>
 #include <QWidget>
+#include <array>
 
 class CDockFloat;
 
@@ -67,6 +68,10 @@ private:
     // or a move or resize of the user's (or the window manager's) taken as the frame's rectangle.
     void Follow();
     void QueueFollow();
+    // The window system moved or resized the frame (not the program's own move, which Qt reports at once).
+    void NoteAnswer(const QEvent* event);
+    // One of the last rectangles the program asked for: a busy window manager carries them out late, one by one.
+    bool Asked(const QRect& rect) const;
 
     CDockFloat* bar_;
     QWidget* child_;
@@ -77,5 +82,9 @@ private:
     mutable QMargins margins_;  // its own frame as the window manager last drew it
     bool pending_ = false;      // outer_ waits to be seen on the screen
     int tries_ = 0;             // placements tried again for it
+    QMargins appliedMargins_;   // the frame the last placement was worked out with
+    bool answered_ = false;     // the window system moved or resized it since the last placement
+    std::array<QRect, 8> asked_{};  // the last rectangles asked for, oldest overwritten first
+    std::size_t nextAsked_ = 0;
     bool followQueued_ = false;
 };

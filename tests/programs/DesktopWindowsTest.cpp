@@ -38,6 +38,7 @@
 #include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIds.h"
 #include "tests/programs/FirstStartFixture.h"
+#include "tests/support/HeldWindowManager.h"
 #include "tests/support/SpawnProgram.h"
 #include "tests/support/XDisplayApp.h"
 
@@ -142,30 +143,6 @@ private:
     }
 
     Display* display_;
-};
-
-// The window manager held still, as on a machine too busy to let it act, until released (at the latest when this
-// goes).
-class HeldWindowManager {
-public:
-    HeldWindowManager()
-    {
-        const char* pid = std::getenv("WKAV_WINDOW_MANAGER_PID");
-        pid_ = pid ? static_cast<pid_t>(std::atoi(pid)) : 0;
-        if (pid_ > 0 && ::kill(pid_, SIGSTOP) != 0) pid_ = 0;
-    }
-    ~HeldWindowManager() { Release(); }
-    HeldWindowManager(const HeldWindowManager&) = delete;
-    HeldWindowManager& operator=(const HeldWindowManager&) = delete;
-    bool Held() const { return pid_ > 0; }
-    void Release()
-    {
-        if (pid_ > 0) ::kill(pid_, SIGCONT);
-        pid_ = 0;
-    }
-
-private:
-    pid_t pid_ = 0;
 };
 
 class DesktopWindows : public FirstStartFixture<> {

@@ -29,6 +29,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -59,6 +60,7 @@
 #include <X11/Xlib.h>
 
 #include "tests/support/FloatingBarTitles.h"
+#include "tests/support/HeldWindowManager.h"
 #include "tests/support/XTopWindows.h"
 #include "tests/support/XWindowProperties.h"
 #undef Bool
@@ -678,6 +680,10 @@ protected:
     {
         frame_->Commands().UpdateAll();
         ASSERT_TRUE(frame_->Commands().Execute(command)) << command;
+        WaitStill();
+    }
+    void WaitStill()
+    {
         const auto look = [this] {
             std::string seen;
             for (const QMdiSubWindow* w : frame_->Client()->subWindowList(QMdiArea::StackingOrder))
@@ -948,6 +954,60 @@ TEST_P(ProgramScreens, StillwellOpensProgramsWithEveryTitleInView)
     ExpectInRoom(opened, "opened in a screen of the user's own");
     ExpectEveryTitleClear("opened in a screen of the user's own");
     Shoot("own-screen-open");
+}
+
+// Each layout applied while the window manager is held still, as on a busy machine: once it is let go and carries out
+// the program's moves all at once, the screen is still the layout's (not one of the user's own, which a move of a bar
+// by the user makes it) and the floating bars stand where the same layout puts them on a quiet machine.
+TEST_P(ProgramScreens, ALayoutAppliedWhileTheWindowManagerLagsStaysTheLayout)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (!HeldWindowManager().Held()) GTEST_SKIP() << "no window manager to hold (own-display.sh --wm)";
+    ASSERT_NE(OpenPathWithTheMenu(Samples().front()), nullptr);
+    const auto sorted = [](std::vector<std::pair<std::string, QRect>> bars) {
+        std::sort(bars.begin(), bars.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string text;
+        for (const auto& [title, outer] : bars) text += title + " " + Text(outer) + "; ";
+        return text;
+    };
+    const std::vector<Layout> layouts = Layouts();
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+        const Layout& layout = layouts[i];
+        const Layout& before = layouts[(i + 1) % layouts.size()];
+        SCOPED_TRACE(std::string(layout.name) + " over " + before.name);
+        // (Tile and Cascade leave the bars where the layout before put them.)
+        ASSERT_NO_FATAL_FAILURE(Apply(before.command));
+        ASSERT_NO_FATAL_FAILURE(Apply(layout.command));
+        const int type = frame_->ScreenType();
+        ASSERT_NE(type, int(kCustomScreen));
+        const std::string quiet = sorted(FloatingWindows());
+        ASSERT_NO_FATAL_FAILURE(Apply(before.command));
+        {
+            HeldWindowManager manager;
+            frame_->Commands().UpdateAll();
+            ASSERT_TRUE(frame_->Commands().Execute(layout.command));
+            PumpUntil([] { return false; }, 1500);
+        }
+        ASSERT_NO_FATAL_FAILURE(WaitStill());
+        Settle();
+        EXPECT_EQ(frame_->ScreenType(), type) << "the layout taken for the user's own";
+        EXPECT_EQ(sorted(FloatingWindows()), quiet);
+    }
+
+    // The user's own move still counts, right after a layout that put the bars where they already stood.
+    ASSERT_NO_FATAL_FAILURE(Apply(cmd::RunScreen));
+    ASSERT_NO_FATAL_FAILURE(Apply(cmd::RunScreen));
+    std::optional<QRect> panel;
+    for (const auto& [title, outer] : FloatingWindows())
+        if (title == "Operator Panel") panel = outer;
+    ASSERT_TRUE(panel) << "the operator panel floats";
+    XTopWindows().Drag(panel->x() + 40, panel->y() + 8, panel->x() + 10, panel->y() + 8);
+    ASSERT_TRUE(PumpUntil([this] { return frame_->ScreenType() == int(kCustomScreen); }, 15000))
+        << "the screen the user's own after the panel's move";
+    ASSERT_NO_FATAL_FAILURE(WaitStill());
+    for (const auto& [title, outer] : FloatingWindows()) {
+        if (title == "Operator Panel") EXPECT_EQ(outer.topLeft(), panel->topLeft() - QPoint(30, 0)) << "where dragged";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoMillsAndALathe, ProgramScreens,
