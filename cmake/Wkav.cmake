@@ -74,8 +74,10 @@ function(wkav_library target)
   wkav_warnings(${target})
 endfunction()
 
+# A test program whose cases are found at run time. Cases matching OWN_DISPLAY (a gtest filter) are left out: they take
+# the keyboard, which on the display the other tests share is anyone's, and are added on an X server of their own.
 function(wkav_test target)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "OWN_DISPLAY" "SOURCES;DEPS;LABELS" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -97,7 +99,12 @@ function(wkav_test target)
     WKAV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     WKAV_BINARY_DIR="${PROJECT_BINARY_DIR}")
   wkav_warnings(${target})
+  set(filter "")
+  if(A_OWN_DISPLAY)
+    set(filter TEST_FILTER "-${A_OWN_DISPLAY}")
+  endif()
   gtest_discover_tests(${target}
+    ${filter}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${A_LABELS}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
