@@ -1006,7 +1006,9 @@ TEST_P(ProgramScreens, ALayoutAppliedWhileTheWindowManagerLagsStaysTheLayout)
         << "the screen the user's own after the panel's move";
     ASSERT_NO_FATAL_FAILURE(WaitStill());
     for (const auto& [title, outer] : FloatingWindows()) {
-        if (title == "Operator Panel") EXPECT_EQ(outer.topLeft(), panel->topLeft() - QPoint(30, 0)) << "where dragged";
+        if (title == "Operator Panel") {
+            EXPECT_EQ(outer.topLeft(), panel->topLeft() - QPoint(30, 0)) << "where dragged";
+        }
     }
 }
 
