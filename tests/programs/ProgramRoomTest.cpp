@@ -17,9 +17,12 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -28,13 +31,16 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1011,6 +1017,397 @@ TEST_P(ProgramScreens, ALayoutAppliedWhileTheWindowManagerLagsStaysTheLayout)
         }
     }
 }
+
+// The menu bar walked as a user walks it, from a first start with the samples open: every entry of every menu and
+// submenu clicked through the X server (the menu's title, then the entry), each box or dialog it brings checked and
+// closed with Escape (rejected where Escape leaves it), a run it starts stopped with Ctrl+Space; then each layout of the
+// Window menu applied over each other with three programs open, Always on Top ticked and unticked, and F1. After every
+// step, read from the window manager's stacking as another client: every box, dialog and the help window above every
+// floating bar and the main window, every floating bar above the main window; every program window's title bar in
+// view where the layout shows the program windows; no docking window shown empty. The program's message boxes are real
+// windows here, checked like the rest.
+class MenuWalk : public ProgramScreens {
+protected:
+    void TearDown() override
+    {
+        watcher_.stop();
+        ProgramScreens::TearDown();
+    }
+
+    void StartWalk()
+    {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        app_->Operator()->SetMessageBoxAnswerer({});
+        mainId_ = frame_->winId();
+        QObject::connect(&watcher_, &QTimer::timeout, [this] { Watch(); });
+        watcher_.start(50);
+    }
+
+    // The windows of this process that are neither the main window nor a floating bar.
+    bool IsBar(const TopWindow& w) const
+    {
+        const QWidget* widget = QWidget::find(WId(w.id));
+        return IsBarTitle(w.title) || qobject_cast<const CFloatFrame*>(widget) || qobject_cast<const QToolBar*>(widget);
+    }
+    // What stands wrong in the window manager's stacking: a bar or the main window over a box, the main window over a
+    // bar. `box`, given, must be in the stacking itself.
+    std::vector<std::string> StackProblems(unsigned long box = 0) const
+    {
+        std::vector<std::string> problems;
+        const std::vector<TopWindow> stacked = x_.Stacked(getpid());
+        bool boxFound = box == 0;
+        for (std::size_t i = 0; i < stacked.size(); ++i) {
+            const TopWindow& lower = stacked[i];
+            if (lower.splash || lower.id == mainId_) continue;
+            boxFound = boxFound || lower.id == box;
+            const bool lowerBar = IsBar(lower);
+            for (std::size_t j = i + 1; j < stacked.size(); ++j) {
+                const TopWindow& upper = stacked[j];
+                const bool upperMain = upper.id == mainId_;
+                if (upperMain || (!lowerBar && IsBar(upper)))
+                    problems.push_back((upperMain ? std::string("the main window") : "the bar \"" + upper.title + "\"") +
+                                       " stands over " + (lowerBar ? "the bar" : "the box") + " \"" + lower.title + "\"");
+            }
+        }
+        if (!boxFound) problems.push_back("the box is not in the window manager's stacking");
+        return problems;
+    }
+    bool ShowsPrograms() const
+    {
+        switch (frame_->ScreenType()) {
+        case kPreparationScreen: return !Lathe() || app_->Edition() == 0;
+        case kRunScreen: return app_->Edition() == 0;
+        case kGraphicScreen: return false;
+        default: return true;
+        }
+    }
+    std::vector<std::string> DockProblems() const
+    {
+        std::vector<std::string> problems;
+        for (int i = 0; i < CMainFrame::kDockingCount; ++i) {
+            const CDockFloat* bar = frame_->DockingBar(CMainFrame::Docking(i));
+            if (bar && bar->isVisible() && !(bar->IsDocked() && bar->widget() && bar->widget()->isVisible()))
+                problems.push_back(bar->windowTitle().toStdString() + " shows an empty docking box");
+        }
+        return problems;
+    }
+    std::vector<std::string> Problems() const
+    {
+        std::vector<std::string> problems = StackProblems();
+        if (ShowsPrograms())
+            for (const std::string& p : TitleProblems()) problems.push_back(p);
+        for (const std::string& p : DockProblems()) problems.push_back(p);
+        return problems;
+    }
+    // After a step, once the windows stand still: everything in its place.
+    void Check(const std::string& what)
+    {
+        ASSERT_TRUE(frame_) << "the main window went after " << what;
+        WaitStill();
+        // (A fault that stays is told once, at the step that showed it.)
+        const auto fresh = [this] {
+            std::vector<std::string> problems;
+            for (const std::string& problem : Problems())
+                if (!reported_.count(problem)) problems.push_back(problem);
+            return problems;
+        };
+        PumpUntil([&] { return fresh().empty(); }, 10000);
+        for (const std::string& problem : fresh()) {
+            ADD_FAILURE() << "after " << what << ": " << problem;
+            reported_.insert(problem);
+        }
+    }
+
+    // A box or dialog shown now (a top-level window that is no bar, menu or tip), the modal one first.
+    QWidget* ShownBox() const
+    {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != frame_ && w->isVisible() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup &&
+                w->windowType() != Qt::SplashScreen && !qobject_cast<CFloatFrame*>(w) && !qobject_cast<QToolBar*>(w) &&
+                !IsBarTitle(w->windowTitle().toStdString()))
+                return w;
+        return nullptr;
+    }
+    // Run from a timer, also inside a modal dialog's own event loop: a box that came is checked in the stacking once
+    // the window manager has stacked it, then Escape is pressed in it through the X server; one still there a while
+    // after is rejected (closed).
+    void Watch()
+    {
+        if (choosing_ || watching_) return;
+        watching_ = true;
+        QWidget* box = ShownBox();
+        if (box != box_) {
+            box_ = box;
+            phase_ = 0;
+            since_.restart();
+        }
+        if (box_) {
+            const unsigned long id = box_->winId();
+            const std::string title = box_->windowTitle().toStdString();
+            if (phase_ == 0) {
+                const std::vector<std::string> problems = StackProblems(id);
+                if (problems.empty() || since_.elapsed() > 10000) {
+                    for (const std::string& problem : problems)
+                        ADD_FAILURE() << step_ << ": \"" << title << "\" came: " << problem;
+                    boxes_.push_back(title);
+                    Xdotool("windowactivate --sync " + std::to_string(id));
+                    // The run's own dialog is answered as a user starting a run answers it, once.
+                    const bool accept = !accept_.empty() && title == accept_;
+                    if (accept) accept_.clear();
+                    Xdotool(std::string("key --clearmodifiers ") + (accept ? "Return" : "Escape"));
+                    phase_ = 1;
+                    since_.restart();
+                }
+            } else if (phase_ == 1 && since_.elapsed() > 4000) {
+                if (auto* dialog = qobject_cast<QDialog*>(box_.data()))
+                    dialog->reject();
+                else
+                    box_->close();
+                phase_ = 2;
+            }
+        }
+        watching_ = false;
+    }
+    static void Xdotool(const std::string& words)
+    {
+        if (std::system(("timeout 10 xdotool " + words + " >/dev/null 2>&1").c_str()) != 0) {
+            // What the keys or the mouse should have brought tells.
+        }
+    }
+    static void Click(const QPoint& at)
+    {
+        Xdotool("mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+    }
+    static void CloseMenus()
+    {
+        for (int n = 0; QApplication::activePopupWidget() && n < 10; ++n) QApplication::activePopupWidget()->close();
+    }
+    // No box, no menu, no run: the step is over.
+    bool Quiet() const
+    {
+        return !ShownBox() && !QApplication::activePopupWidget() && !IsRunInProgress() && !DocumentInUse();
+    }
+    // A run the step started stopped as the tip says (Ctrl+Space), the boxes on the way answered by the watcher.
+    void EndStep(const std::string& what)
+    {
+        QElapsedTimer since;
+        since.start();
+        bool stopped = false;
+        PumpUntil([&] {
+            if (!frame_) return true;
+            if ((IsRunInProgress() || DocumentInUse()) && !ShownBox() && !stopped && since.elapsed() > 300) {
+                Xdotool("windowactivate --sync " + std::to_string(mainId_));
+                Xdotool("key --clearmodifiers ctrl+space");
+                stopped = true;
+                ++stops_;
+            }
+            return Quiet();
+        }, 60000);
+        ASSERT_TRUE(frame_) << "the main window went after " << what;
+        if (IsRunInProgress()) {
+            ADD_FAILURE() << "Ctrl+Space stopped no run after " << what;
+            StopRun(app_->Control()->Context());
+        }
+        EXPECT_TRUE(Quiet()) << "after " << what << " a box or menu stays";
+        CloseMenus();
+    }
+
+    // A menu of the menu bar opened with a click on its title, a submenu with a click on its entry in its parent.
+    QMenu* OpenMenu(const std::vector<QAction*>& path)
+    {
+        CloseMenus();
+        QMenuBar* bar = frame_->menuBar();
+        QMenu* menu = nullptr;
+        for (std::size_t n = 0; n < path.size(); ++n) {
+            QMenu* next = path[n]->menu();
+            for (int attempt = 0; attempt < 3 && !(next->isVisible()); ++attempt) {
+                const QPoint at = n == 0 ? bar->mapToGlobal(bar->actionGeometry(path[0]).center())
+                                         : menu->mapToGlobal(menu->actionGeometry(path[n]).center());
+                if (n == 0 && attempt > 0) CloseMenus();
+                Click(at);
+                PumpUntil([next] { return next->isVisible() && QApplication::activePopupWidget() == next; }, 10000);
+            }
+            if (!next->isVisible()) return nullptr;
+            menu = next;
+        }
+        // (What the entries can do now is the program's update pass's.)
+        frame_->Commands().UpdateAll();
+        return menu;
+    }
+    static std::string EntryName(const std::vector<QAction*>& path, const QAction* entry)
+    {
+        std::string name;
+        for (const QAction* a : path) name += a->text().remove('&').toStdString() + " > ";
+        return name + entry->text().remove('&').split('\t').front().toStdString();
+    }
+    // Every entry of the menu at the end of the path, its submenus walked in their turn.
+    void WalkMenu(const std::vector<QAction*>& path)
+    {
+        QList<QPointer<QAction>> entries;
+        for (QAction* a : path.back()->menu()->actions()) entries.append(a);
+        for (const QPointer<QAction>& entry : entries) {
+            if (!entry || entry->isSeparator() || !entry->isVisible()) continue;
+            if (entry->menu()) {
+                std::vector<QAction*> deeper = path;
+                deeper.push_back(entry);
+                ASSERT_NO_FATAL_FAILURE(WalkMenu(deeper));
+                continue;
+            }
+            const std::string name = EntryName(path, entry);
+            // File > Exit ends the program: the one entry not walked.
+            if (entry == frame_->Commands().Action(cmd::AppExit)) {
+                skipped_.push_back(name + " (ends the program)");
+                continue;
+            }
+            // A checkable entry without a group (a bar shown, Always on Top) is clicked twice: ticked and unticked,
+            // the program left as it was.
+            const int times = entry->isCheckable() && !entry->actionGroup() ? 2 : 1;
+            for (int time = 0; time < times; ++time) {
+                QMenu* menu = OpenMenu(path);
+                ASSERT_NE(menu, nullptr) << "the menu of " << name << " did not open";
+                if (!entry->isEnabled()) {
+                    // Greyed: it cannot be clicked.
+                    skipped_.push_back(name + " (greyed)");
+                    CloseMenus();
+                    break;
+                }
+                step_ = name;
+                // Run/Continue starts a run (its dialog answered with Return): the walk stops it.
+                if (entry == frame_->Commands().Action(cmd::RunContinue)) accept_ = "Run Program";
+                Click(menu->mapToGlobal(menu->actionGeometry(entry).center()));
+                PumpUntil([menu] { return !menu->isVisible(); }, 10000);
+                ASSERT_NO_FATAL_FAILURE(EndStep(name));
+                accept_.clear();
+                const std::string done =
+                    name + (entry->isCheckable() ? (entry->isChecked() ? " (ticked)" : " (unticked)") : "");
+                // A recent file that is open already is brought in front, as a click on its title brings it: that it
+                // stands over the titles below is the user's choice.
+                if (QRegularExpression("^\\d+ ").match(entry->text().remove('&')).hasMatch())
+                    if (const QMdiSubWindow* front = frame_->ActiveDocumentFrame()) {
+                        const std::string mark = front->windowTitle().toStdString() + " at ";
+                        for (const std::string& problem : TitleProblems())
+                            if (problem.rfind(mark, 0) == 0) reported_.insert(problem);
+                    }
+                ASSERT_NO_FATAL_FAILURE(Check(done));
+                walked_ += 1;
+            }
+            ASSERT_NO_FATAL_FAILURE(OpenTheSamples());
+        }
+    }
+    // The three samples open, opened with File > Open.
+    void OpenTheSamples()
+    {
+        for (const std::filesystem::path& sample : Samples()) {
+            bool open = false;
+            for (CMDIOwnerDrawChildWnd* window : frame_->DocumentFrames())
+                open = open || window->Document()->Path().filename() == sample.filename();
+            if (open) continue;
+            choosing_ = true;
+            step_ = "File > Open " + sample.filename().string();
+            CMDIOwnerDrawChildWnd* opened = OpenPathWithTheMenu(sample);
+            choosing_ = false;
+            ASSERT_NE(opened, nullptr) << sample;
+            ASSERT_NO_FATAL_FAILURE(Check(step_));
+        }
+    }
+    // Every layout over every other: an order of them in which each one follows each other one once.
+    std::vector<Layout> EachOverEach() const
+    {
+        const std::vector<Layout> layouts = Layouts();
+        const std::size_t n = layouts.size();
+        std::vector<std::vector<std::size_t>> left(n);
+        for (std::size_t a = 0; a < n; ++a)
+            for (std::size_t b = n; b-- > 0;)
+                if (a != b) left[a].push_back(b);
+        std::vector<std::size_t> stack{0}, order;
+        while (!stack.empty()) {
+            const std::size_t at = stack.back();
+            if (left[at].empty()) {
+                order.push_back(at);
+                stack.pop_back();
+            } else {
+                stack.push_back(left[at].back());
+                left[at].pop_back();
+            }
+        }
+        std::vector<Layout> sequence;
+        for (auto it = order.rbegin(); it != order.rend(); ++it) sequence.push_back(layouts[*it]);
+        return sequence;
+    }
+    // F1 in the main window, through the X server: the help window comes (checked and closed by the watcher).
+    void PressF1(const std::string& what)
+    {
+        const std::size_t before = boxes_.size();
+        step_ = what;
+        Xdotool("windowactivate --sync " + std::to_string(mainId_));
+        Xdotool("key --clearmodifiers F1");
+        EXPECT_TRUE(PumpUntil([&] { return boxes_.size() > before; }, 20000)) << "no help window came on F1, " << what;
+        ASSERT_NO_FATAL_FAILURE(EndStep(what));
+        ASSERT_NO_FATAL_FAILURE(Check(what));
+    }
+
+    XTopWindows x_;
+    unsigned long mainId_ = 0;
+    QTimer watcher_;
+    QPointer<QWidget> box_;
+    int phase_ = 0;
+    QElapsedTimer since_;
+    bool choosing_ = false;
+    bool watching_ = false;
+    std::string step_ = "the start";
+    std::vector<std::string> boxes_;    // the titles of the boxes met, in order
+    std::vector<std::string> skipped_;  // the entries not clicked, and why
+    std::set<std::string> reported_;    // the faults told
+    std::string accept_;                // the title of a box answered with Return
+    int walked_ = 0;
+    int stops_ = 0;  // runs stopped with Ctrl+Space
+};
+
+TEST_P(MenuWalk, EveryEntryEveryLayoutAlwaysOnTopAndHelpKeepBoxesInFrontAndTitlesInView)
+{
+    ASSERT_TRUE(x_.Open() && x_.Managed()) << "this walk needs a window manager (own-display.sh --wm)";
+    ASSERT_NO_FATAL_FAILURE(StartWalk());
+    ASSERT_NO_FATAL_FAILURE(Check("the start"));
+    ASSERT_NO_FATAL_FAILURE(OpenTheSamples());
+    QElapsedTimer took;
+    took.start();
+    for (QAction* menu : frame_->menuBar()->actions()) {
+        if (menu->menu() && menu->isVisible()) {
+            ASSERT_NO_FATAL_FAILURE(WalkMenu({menu}));
+        }
+    }
+    std::cout << "[ walked   ] " << walked_ << " clicks in " << took.elapsed() / 1000 << " s, " << stops_
+              << " runs stopped, " << boxes_.size() << " boxes:";
+    for (const std::string& box : boxes_) std::cout << " \"" << box << "\"";
+    std::cout << "\n[ skipped  ]";
+    for (const std::string& entry : skipped_) std::cout << " " << entry << ";";
+    std::cout << std::endl;
+
+    ASSERT_NO_FATAL_FAILURE(OpenTheSamples());
+    ASSERT_EQ(frame_->DocumentFrames().size(), std::size_t(3)) << "three programs open";
+    const std::vector<Layout> sequence = EachOverEach();
+    for (std::size_t n = 0; n < sequence.size(); ++n) {
+        const std::string what = std::string(sequence[n].name) + (n ? std::string(" over ") + sequence[n - 1].name : "");
+        step_ = what;
+        ASSERT_NO_FATAL_FAILURE(Apply(sequence[n].command));
+        ASSERT_NO_FATAL_FAILURE(Check(what));
+    }
+    for (const bool on : {true, false}) {
+        const std::string what = std::string("Always on Top ") + (on ? "ticked" : "unticked");
+        step_ = what;
+        ASSERT_NO_FATAL_FAILURE(Run(cmd::AlwaysOnTop));
+        ASSERT_EQ(frame_->Commands().Action(cmd::AlwaysOnTop)->isChecked(), on) << what;
+        ASSERT_NO_FATAL_FAILURE(Check(what));
+        ASSERT_NO_FATAL_FAILURE(PressF1("F1 with " + what));
+    }
+    std::cout << "[ all      ] " << took.elapsed() / 1000 << " s" << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, MenuWalk,
+                         ::testing::Values(ProgramId::Zormill, ProgramId::Kavmill, ProgramId::Pelrouter,
+                                           ProgramId::Zorlathe, ProgramId::Kavlathe),
+                         [](const auto& info) { return std::string(ProgramNameOf(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(TwoMillsAndALathe, ProgramScreens,
                          ::testing::Values(ProgramId::Zormill, ProgramId::Pelrouter, ProgramId::Kavlathe),
