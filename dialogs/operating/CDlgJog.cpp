@@ -102,8 +102,11 @@ CDlgJog::CDlgJog(MachineContext* context, CMainFrame* frame, const SecurityTable
     ShowStepLabels();
     // The keyboard jog sees the keys of the whole program first (it takes them only while it is on).
     qApp->installEventFilter(this);
+    // The keyboard asked for arrives in the pad. A focus change elsewhere before it may be the answer to an earlier
+    // request (a busy machine's window system answers late, one request after another): the wait ends there only
+    // once the user clicks or types elsewhere (eventFilter).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now) focusPending_ = false;
+        if (now && (now == this || isAncestorOf(now))) focusPending_ = false;
     });
 }
 
@@ -689,12 +692,18 @@ bool CDlgJog::FilterKey(QKeyEvent* event)
 bool CDlgJog::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // The user at work elsewhere: the pad no longer waits for the keyboard.
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget != this && !isAncestorOf(widget))
+            focusPending_ = false;
+        break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride: {
         // Once per key, where it is delivered first: the widget with the keyboard.
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
         if (watched != target) break;
+        if (event->type() == QEvent::KeyPress && target != this && !isAncestorOf(target)) focusPending_ = false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (event->type() == QEvent::ShortcutOverride) {
             // A key of the pad's table is a jog key while the pad jogs, not a menu's shortcut.

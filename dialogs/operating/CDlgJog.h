@@ -161,7 +161,7 @@ private:
     const SecurityTable* security_;
     bool keyboardActive_ = false;
     // The pad asked for the keyboard and its window is still being activated: keyboard jogging stays on
-    // until the keyboard arrives or goes to another window.
+    // until the keyboard arrives, or the user clicks or types elsewhere.
     bool focusPending_ = false;
     JogValues values_;
     QTimer* timer_;
