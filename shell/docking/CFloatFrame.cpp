@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QMargins>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
@@ -75,6 +76,7 @@ void CFloatFrame::Place(const QRect& outer, const QSize& around)
     around_ = around;
     pending_ = true;
     tries_ = 0;
+    looksLeft_ = 100;
     Apply();
 }
 
@@ -110,6 +112,15 @@ void CFloatFrame::Apply()
     QueueFollow();
 }
 
+void CFloatFrame::LookAgainLater()
+{
+    // Qt does not always tell of the window manager's answer (a window it already believed there is framed or
+    // moved without an event), nor is there an answer without a window manager: looked at again for a while.
+    if (looksLeft_ <= 0) return;
+    --looksLeft_;
+    QTimer::singleShot(100, this, [this] { QueueFollow(); });
+}
+
 bool CFloatFrame::Asked(const QRect& rect) const
 {
     return std::find(asked_.begin(), asked_.end(), rect) != asked_.end();
@@ -123,7 +134,11 @@ void CFloatFrame::NoteAnswer(const QEvent* event)
 void CFloatFrame::Follow()
 {
     followQueued_ = false;
-    if (!isVisible() || !Framed()) return;
+    if (!isVisible()) return;
+    if (!Framed()) {
+        if (pending_) LookAgainLater();
+        return;
+    }
     const QRect now = WindowFrameRect(*this);
     if (pending_) {
         if (now == outer_) {
@@ -134,7 +149,10 @@ void CFloatFrame::Follow()
         // program's own moves and resizes, which Qt reports at once, say nothing of where it has the frame, nor does
         // its late answer to an earlier request.
         const bool reframed = FrameMargins() != appliedMargins_;
-        if (!reframed && (!answered_ || Asked(now))) return;
+        if (!reframed && (!answered_ || Asked(now))) {
+            LookAgainLater();
+            return;
+        }
         // Placed with a frame guessed before the window manager drew its own (or put elsewhere by it): placed again
         // with the frame it drew.
         if (tries_++ < 3) {

@@ -70,6 +70,8 @@ private:
     void QueueFollow();
     // The window system moved or resized the frame (not the program's own move, which Qt reports at once).
     void NoteAnswer(const QEvent* event);
+    // A pending placement looked at again in a while (for ten seconds after it was made at most).
+    void LookAgainLater();
     // One of the last rectangles the program asked for: a busy window manager carries them out late, one by one.
     bool Asked(const QRect& rect) const;
 
@@ -86,5 +88,6 @@ private:
     bool answered_ = false;     // the window system moved or resized it since the last placement
     std::array<QRect, 8> asked_{};  // the last rectangles asked for, oldest overwritten first
     std::size_t nextAsked_ = 0;
+    int looksLeft_ = 0;         // looks again left to a pending placement
     bool followQueued_ = false;
 };

@@ -705,10 +705,19 @@ protected:
             if (since.elapsed() < 100) return false;
             since.restart();
             const std::string now = look();
-            same = now == last ? same + 1 : 0;
+            same = now == last && !PlacementPending() ? same + 1 : 0;
             last = now;
             return same >= 3;
         }, 15000);
+    }
+    // A floating bar the window manager has not yet put where the program asked (on a busy machine it may stand
+    // still a while, and then move).
+    static bool PlacementPending()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (const auto* bar = qobject_cast<const CFloatFrame*>(w); bar && bar->isVisible() && bar->PlacementPending())
+                return true;
+        return false;
     }
 
     // A button of a window's title bar clicked through the X server, as the mouse gives it (the minimised window's
