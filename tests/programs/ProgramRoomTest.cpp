@@ -354,6 +354,21 @@ protected:
         return windows;
     }
 
+    // File > Exit with new programs left unsaved (No to saving them), the program gone: what it kept at its exit.
+    void ExitLeavingNewProgramsUnsaved(KeptWindows& left)
+    {
+        const std::filesystem::path ini = app_->ProgramIniPath();
+        app_->Operator()->SetMessageBoxAnswerer([](const MessageBoxRequest& box) {
+            return box.buttons == MsgButtons::YesNoCancel ? AnswerNo : DefaultAnswer(box);
+        });
+        QMetaObject::invokeMethod(frame_, [this] { frame_->Commands().Execute(cmd::AppExit); }, Qt::QueuedConnection);
+        ASSERT_TRUE(RunUntilProgramCloses());
+        EndProgram();
+        frame_ = nullptr;
+        plat::Profile::Forget(ini);
+        left = ReadKeptWindows(ini);
+    }
+
     CMainFrame* frame_ = nullptr;
     pid_t spawned_ = 0;
 };
@@ -419,14 +434,8 @@ TEST_P(ProgramRoom, ProgramWindowsLandInTheirRoomAndComeBackThereInANewProcess)
     Shoot("cascade-run-and-edit");
     const std::filesystem::path ini = app_->ProgramIniPath();
     // The unsaved new programs are left unsaved.
-    app_->Operator()->SetMessageBoxAnswerer([](const MessageBoxRequest& box) {
-        return box.buttons == MsgButtons::YesNoCancel ? AnswerNo : DefaultAnswer(box);
-    });
-    QMetaObject::invokeMethod(frame_, [this] { frame_->Commands().Execute(cmd::AppExit); }, Qt::QueuedConnection);
-    ASSERT_TRUE(RunUntilProgramCloses());
-    EndProgram();
-    plat::Profile::Forget(ini);
-    const KeptWindows left = ReadKeptWindows(ini);
+    KeptWindows left;
+    ASSERT_NO_FATAL_FAILURE(ExitLeavingNewProgramsUnsaved(left));
     EXPECT_EQ(left.programs.size(), 3u) << "the three programs with a file are kept";
     // Any kept over the 3D window stood behind it.
     for (std::size_t n = 0; n < left.programs.size(); ++n)
@@ -806,15 +815,8 @@ protected:
         const QRect logoPlace =
             logo && logo->isVisible() ? QRect(viewport->mapFromGlobal(GlobalRect(logo).topLeft()), logo->size()) : QRect();
         const std::filesystem::path ini = app_->ProgramIniPath();
-        app_->Operator()->SetMessageBoxAnswerer([](const MessageBoxRequest& box) {
-            return box.buttons == MsgButtons::YesNoCancel ? AnswerNo : DefaultAnswer(box);
-        });
-        QMetaObject::invokeMethod(frame_, [this] { frame_->Commands().Execute(cmd::AppExit); }, Qt::QueuedConnection);
-        ASSERT_TRUE(RunUntilProgramCloses());
-        EndProgram();
-        frame_ = nullptr;
-        plat::Profile::Forget(ini);
-        const KeptWindows left = ReadKeptWindows(ini);
+        KeptWindows left;
+        ASSERT_NO_FATAL_FAILURE(ExitLeavingNewProgramsUnsaved(left));
         for (const std::string& problem : KeptTitleProblems(left, height, logoPlace)) ADD_FAILURE() << problem;
 
         ASSERT_NO_FATAL_FAILURE(StartAgainAsANewProcess());
@@ -977,7 +979,7 @@ TEST_P(ProgramScreens, StillwellOpensProgramsWithEveryTitleInView)
 TEST_P(ProgramScreens, ALayoutAppliedWhileTheWindowManagerLagsStaysTheLayout)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
-    if (!HeldWindowManager().Held()) GTEST_SKIP() << "no window manager to hold (own-display.sh --wm)";
+    ASSERT_TRUE(HeldWindowManager().Held()) << "no window manager to hold (own-display.sh --wm)";
     ASSERT_NE(OpenPathWithTheMenu(Samples().front()), nullptr);
     const auto sorted = [](std::vector<std::pair<std::string, QRect>> bars) {
         std::sort(bars.begin(), bars.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
