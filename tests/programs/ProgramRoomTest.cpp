@@ -1224,27 +1224,35 @@ protected:
         CloseMenus();
     }
 
-    // A menu of the menu bar opened with a click on its title, a submenu with a click on its entry in its parent.
+    // A menu of the menu bar opened with a click on its title, a submenu with a click on its entry in its parent. A
+    // click goes only once the menu it aims at shows on the X server's screen: a click that comes before lands outside
+    // and closes the menus, and the path is then opened again from the bar.
     QMenu* OpenMenu(const std::vector<QAction*>& path)
     {
-        CloseMenus();
         QMenuBar* bar = frame_->menuBar();
-        QMenu* menu = nullptr;
-        for (std::size_t n = 0; n < path.size(); ++n) {
-            QMenu* next = path[n]->menu();
-            for (int attempt = 0; attempt < 3 && !(next->isVisible()); ++attempt) {
-                const QPoint at = n == 0 ? bar->mapToGlobal(bar->actionGeometry(path[0]).center())
-                                         : menu->mapToGlobal(menu->actionGeometry(path[n]).center());
-                if (n == 0 && attempt > 0) CloseMenus();
-                Click(at);
-                PumpUntil([next] { return next->isVisible() && QApplication::activePopupWidget() == next; }, 10000);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            CloseMenus();
+            QMenu* menu = nullptr;
+            for (std::size_t n = 0; n < path.size(); ++n) {
+                QMenu* next = path[n]->menu();
+                Click(n == 0 ? bar->mapToGlobal(bar->actionGeometry(path[0]).center())
+                             : menu->mapToGlobal(menu->actionGeometry(path[n]).center()));
+                if (!PumpUntil([this, next] {
+                        return next->isVisible() && QApplication::activePopupWidget() == next &&
+                               x_.Viewable(next->winId());
+                    }, 10000)) {
+                    menu = nullptr;
+                    break;
+                }
+                menu = next;
             }
-            if (!next->isVisible()) return nullptr;
-            menu = next;
+            if (menu) {
+                // (What the entries can do now is the program's update pass's.)
+                frame_->Commands().UpdateAll();
+                return menu;
+            }
         }
-        // (What the entries can do now is the program's update pass's.)
-        frame_->Commands().UpdateAll();
-        return menu;
+        return nullptr;
     }
     static std::string EntryName(const std::vector<QAction*>& path, const QAction* entry)
     {

@@ -124,6 +124,13 @@ public:
         }
         return windows;
     }
+    // The window is mapped and shows on the screen as the X server has it now (a menu Qt has shown may not be yet).
+    bool Viewable(unsigned long id) const
+    {
+        XSync(display_, False);
+        XWindowAttributes a;
+        return XGetWindowAttributes(display_, id, &a) && a.map_state == IsViewable;
+    }
     // The process's windows as a user sees them once started: without the start's picture, which goes by itself.
     std::vector<TopWindow> ShownWindows(long pid) const
     {
