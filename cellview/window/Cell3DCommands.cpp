@@ -88,15 +88,7 @@ void Show3D(CMainFrame& main)
         frame->hide();
         // The keyboard goes to the program window in front, as it stands (the next in the order the windows were
         // made would be raised over the titles of those in front of it); one in front already keeps it.
-        if (active == frame) {
-            const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
-            for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-                if (*it != frame && (*it)->isVisible() && !(*it)->isMinimized()) {
-                    area->setActiveSubWindow(*it);
-                    break;
-                }
-            }
-        }
+        if (active == frame) main.ActivateFrontWindow();
     } else {
         frame->show();
         area->setActiveSubWindow(frame);

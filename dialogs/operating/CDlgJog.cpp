@@ -106,7 +106,7 @@ CDlgJog::CDlgJog(MachineContext* context, CMainFrame* frame, const SecurityTable
     // request (a busy machine's window system answers late, one request after another): the wait ends there only
     // once the user clicks or types elsewhere (eventFilter).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && (now == this || isAncestorOf(now))) focusPending_ = false;
+        if (Holds(now)) focusPending_ = false;
     });
 }
 
@@ -226,8 +226,12 @@ bool CDlgJog::JogAllowed() const
 
 bool CDlgJog::FocusWithin() const
 {
-    QWidget* focus = QApplication::focusWidget();
-    return focus && (focus == this || isAncestorOf(focus));
+    return Holds(QApplication::focusWidget());
+}
+
+bool CDlgJog::Holds(const QWidget* widget) const
+{
+    return widget && (widget == this || isAncestorOf(widget));
 }
 
 void CDlgJog::TakeFocus()
@@ -694,7 +698,7 @@ bool CDlgJog::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         // The user at work elsewhere: the pad no longer waits for the keyboard.
-        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget != this && !isAncestorOf(widget))
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && !Holds(widget))
             focusPending_ = false;
         break;
     case QEvent::KeyPress:
@@ -703,7 +707,7 @@ bool CDlgJog::eventFilter(QObject* watched, QEvent* event)
         // Once per key, where it is delivered first: the widget with the keyboard.
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
         if (watched != target) break;
-        if (event->type() == QEvent::KeyPress && target != this && !isAncestorOf(target)) focusPending_ = false;
+        if (event->type() == QEvent::KeyPress && !Holds(target)) focusPending_ = false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (event->type() == QEvent::ShortcutOverride) {
             // A key of the pad's table is a jog key while the pad jogs, not a menu's shortcut.

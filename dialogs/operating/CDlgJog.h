@@ -138,6 +138,8 @@ private:
     // Turns keyboard jogging on or off (the jog monitor, the machine's jog session, the timer).
     void ChangeJogState(bool on);
     bool FocusWithin() const;
+    // The widget is the pad or inside it.
+    bool Holds(const QWidget* widget) const;
     void GiveFocusBack();
     bool AnyJogKeyDown() const;
     void PostJogKey(int code, int action);

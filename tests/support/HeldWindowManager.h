@@ -7,8 +7,7 @@
 
 #include <cstdlib>
 
-// The window manager held still, as on a machine too busy to let it act, until released (at the latest when this
-// goes).
+// Held from construction until released, at the latest when this goes.
 class HeldWindowManager {
 public:
     HeldWindowManager()
