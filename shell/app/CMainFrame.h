@@ -225,7 +225,7 @@ public:
     // is applied again.
     void SettleFloatingBars(int triesLeft);
     // The active program window at a layout's place: the program windows laid there on a staircase of titles, the
-    // active one in front (LayProgramStaircase).
+    // active one in front (LayProgramStaircase) and shown, the active window of the client area.
     void PlaceActiveDocument(CMDIOwnerDrawChildWnd* document, const QRect& place);
     int ScreenType() const { return screenType_; }
     void SetScreenType(int type) { screenType_ = type; }

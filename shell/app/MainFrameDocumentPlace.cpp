@@ -434,4 +434,9 @@ void CMainFrame::PlaceActiveDocument(CMDIOwnerDrawChildWnd* document, const QRec
     // front: no layout leaves a program window's title under another, whatever laid them before (a cascade, a tiling,
     // another screen or the user's moves).
     LayProgramStaircase(place, document);
+    // The one in front is the active one, the one the keyboard works in and the one the window state keeps in front. (A
+    // 3D window the layout has just shown again took the activation, as a window of the client area does when shown,
+    // while it stood behind the programs.)
+    document->show();
+    BringForward(document);
 }

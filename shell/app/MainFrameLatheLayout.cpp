@@ -97,7 +97,6 @@ void CMainFrame::PlaceLatheScreen(int type)
     }
     if (CMDIOwnerDrawChildWnd* document = ActiveDocumentFrame(); placed.documentFrame.placed && document) {
         PlaceActiveDocument(document, LatheRect(placed.documentFrame.rect));
-        document->show();
     } else if (placed.graphicFrame.placed) {
         CellInFront();
     }

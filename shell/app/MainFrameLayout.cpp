@@ -130,7 +130,6 @@ void CMainFrame::SetScreen(int type)
     }
     if (CMDIOwnerDrawChildWnd* document = ActiveDocumentFrame(); placed.documentFrame.placed && document) {
         PlaceActiveDocument(document, ToQRect(placed.documentFrame.rect));
-        document->show();
     } else if (placed.graphicFrame.placed) {
         CellInFront();
     }

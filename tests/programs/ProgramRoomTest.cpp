@@ -940,6 +940,48 @@ TEST_P(ProgramScreens, LayoutsOverTileAndCascadeKeepEveryTitleInViewAndAfterARes
     ASSERT_NO_FATAL_FAILURE(ExitAndStartAgainWithEveryTitleInView("restarted-run-and-edit"));
 }
 
+// The 3D window made the active one with a click on its title, then each layout of the Window menu: the window in front
+// of the client area is the active one (the one the keyboard works in, and the one an exit keeps in front for the next
+// start). A layout that shows the 3D window again beside the programs gave it the activation behind them: the start after
+// an exit then made another window the active one.
+TEST_P(ProgramScreens, TheWindowInFrontIsTheActiveOneAfterEveryLayoutAndAtTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (app_->Edition() == 0) GTEST_SKIP() << "no 3D window";
+    for (std::size_t n = 0; n < 2; ++n) ASSERT_NE(OpenPathWithTheMenu(Samples()[n]), nullptr);
+    const auto front = [this]() -> QMdiSubWindow* {
+        const QList<QMdiSubWindow*> stack = frame_->Client()->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            if ((*it)->isVisible() && !(*it)->isMinimized()) return *it;
+        return nullptr;
+    };
+    const auto name = [](const QMdiSubWindow* w) { return w ? w->windowTitle().toStdString() : std::string("none"); };
+    QMdiSubWindow* cell = frame_->GraphicFrame();
+    ASSERT_NE(cell, nullptr);
+    for (const Layout& layout : Layouts()) {
+        ASSERT_NO_FATAL_FAILURE(Apply(cmd::RunEditScreen));
+        ASSERT_TRUE(cell->isVisible()) << "Run And Edit shows the 3D window";
+        const QPoint title = cell->mapToGlobal(QPoint(cell->width() / 3, TitleStep(cell) / 2));
+        XTopWindows().Click(title.x(), title.y());
+        ASSERT_TRUE(PumpUntil([&] { return frame_->Client()->activeSubWindow() == cell; }, 15000))
+            << "the 3D window active after a click on its title";
+        ASSERT_NO_FATAL_FAILURE(Apply(layout.command));
+        EXPECT_EQ(name(frame_->Client()->activeSubWindow()), name(front())) << layout.name << " with the 3D window active";
+    }
+    // Left in Run And Edit, laid out with the 3D window active: the window active at the exit is the one in front at
+    // the next start.
+    ASSERT_NO_FATAL_FAILURE(Apply(cmd::RunEditScreen));
+    const std::string active = name(frame_->Client()->activeSubWindow());
+    const std::string cellName = name(cell);
+    KeptWindows left;
+    ASSERT_NO_FATAL_FAILURE(ExitLeavingNewProgramsUnsaved(left));
+    ASSERT_EQ(left.programs.size(), 2u) << left.Text();
+    const std::string kept = left.behindCell == int(left.programs.size())
+                                 ? cellName
+                                 : std::filesystem::path(left.programs.back().first).filename().string();
+    EXPECT_EQ(kept, active) << left.Text();
+}
+
 // The same with the Stillwell edition, which has no 3D window: its program folder says so ("CNC.INI").
 TEST_P(ProgramScreens, StillwellOpensProgramsWithEveryTitleInView)
 {

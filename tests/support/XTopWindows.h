@@ -190,6 +190,13 @@ public:
         Run("xdotool mouseup 1");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
+    // A click of the mouse's first button at a point of the screen.
+    void Click(int x, int y) const
+    {
+        // (No --sync: with the pointer there already it would wait for a move that never comes.)
+        Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     // What the close button of the window's frame sends.
     void Close(unsigned long window) const { SendCloseRequest(display_, window); }
 
