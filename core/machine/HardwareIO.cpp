@@ -341,6 +341,7 @@ void ClearSimulatedSensorBytes()
 }
 
 void SetSimulatedSensorsAllowed(bool on) { g_sensorsAllowed = on; }
+int SimulatedStationUnderSpindle(ICellModel* model) { return stationUnderSpindle(model); }
 bool SimulatedSensorsAllowed() { return g_sensorsAllowed; }
 
 void SimulatedPortWrite(int sensor, std::uint8_t byte)

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class ICellModel;
+
 inline constexpr std::uint32_t kHardwareFailure = 0x80004005;
 
 // --- motion card ---------------------------------------------------------------------------------
@@ -63,3 +65,6 @@ bool SimulatedSensorsAllowed();
 
 // A write to the accessory board under simulation: the low four bits of byte pick what it drives.
 void SimulatedPortWrite(int sensor, std::uint8_t byte);
+// The tool station (0..3) whose marker lies at the spindle's marker in the cell model, or -1: where the simulated
+// tool-in-position sensor sees the spindle at a station.
+int SimulatedStationUnderSpindle(ICellModel* model);

@@ -88,6 +88,11 @@ void AnimateAccessoryOutput(int output, int value)
     const bool simulated = GetControllerType() == 3;
     if (!simulated && !LptTestStatusBit(AccPort(), 7))
         return;
+    // In simulation the model is the machine: the drawbar takes or leaves a holder only with the spindle at the
+    // raised station (a station never taught is somewhere else, and the tool stays where it is; the sensors then
+    // say so). A real machine's own sensors and positions are followed as they come.
+    if (simulated && SimulatedStationUnderSpindle(model) != raised)
+        return;
     if (simulated) {
         MachineContext* context = GetMachineContext();
         plat::Clock& clock = context && context->clock ? *context->clock : plat::SystemClock::instance();

@@ -3,6 +3,8 @@
 #include "AtcRunRig.h"
 
 #include "core/base/EngineErrors.h"
+#include "core/machine/HardwareIO.h"
+#include "core/testing/RecordingCellModel.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,47 @@ TEST_F(ToolChangeRun, WhatWasDoneBeforeAStopStays)
     EXPECT_EQ(rig.State().spindleStation.load(), kAtcNoStation) << "tool 1 went back before the pick-up failed";
     EXPECT_EQ(rig.context.currentTool.load(), 0);
     EXPECT_TRUE(rig.Board().StationHoldsTool(0));
+}
+
+// In simulation the 3D cell's model is the machine the sensors read. A change from an empty spindle to tool 1, whose
+// holder sits in station 1: with the spindle at station 1's marker the holder comes into the spindle; at a station
+// never taught the spindle stands elsewhere, the holder stays in its station and the change stops there, leaving the
+// spindle empty and no station in use, as the model has it (the holder once jumped into the spindle, which then
+// counted as station 1's tool before the tool-in-position check stopped the change).
+TEST(ToolChangeRunTable, InSimulationTheToolStaysInAStationTheSpindleNeverReached)
+{
+    struct Case {
+        const char* name;
+        CellPoint spindle;
+        int stop;
+        int spindleStation;
+        int tool;
+        int holderParent;
+    } cases[] = {
+        {"at station 1", {0.1, 0.2, 0.3}, 1, 0, 1, 100},
+        {"at an untaught station", {0.5, 0.2, 0.3}, 34, kAtcNoStation, 0, 301},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AtcRunRig rig(false);
+        RecordingCellModel model;
+        ScopedCellModel use(&model);
+        for (int s = 0; s < 4; ++s) {
+            model.Attach(301 + s, 101 + s);
+            model.SetVertex(311 + s, 1, {0.1 + s, 0.2, 0.3});
+        }
+        model.SetVertex(500, 1, c.spindle);
+        ASSERT_EQ(rig.SetUp(true), 1);
+        SetSimulatedSensorsAllowed(true);
+        rig.State().spindleStation = kAtcNoStation;
+        rig.State().stationTool[0] = 1;
+        rig.context.currentTool = 0;
+        EXPECT_EQ(rig.Run("M6 T1\n"), c.stop);
+        EXPECT_EQ(rig.State().spindleStation.load(), c.spindleStation);
+        EXPECT_EQ(rig.context.currentTool.load(), c.tool);
+        EXPECT_EQ(rig.State().stationTool[0].load(), 1);
+        EXPECT_TRUE(model.HoldsPart(c.holderParent, 101));
+    }
 }
 
 TEST_F(ToolChangeRun, TheTravelCheckRestsOnlyWhileAToolChanges)
