@@ -43,6 +43,11 @@ int AtcPort();
 // The application ends the program when the tool changer asks it to (after its last warning about an
 // unsafe state); none installed: the request only lowers the stations and clamps the drawbar.
 void SetAtcExitRequest(void (*request)());
+// The warning about an unsafe tool changer that the settings write at the program's end would give, asked by
+// the application while its main window still stands (the box is owned by it); that write then passes on.
+// Counts as one of the five warnings; after the last the stations lower and the drawbar clamps. 1 when the
+// tool changer stood safe (or there is none).
+int WarnAboutAtcAtExit(MachineContext* context);
 
 // --- settings ----------------------------------------------------------------------------------------
 void ReadAtcSettings(AtcState* state);

@@ -10,12 +10,15 @@
 #include "core/toolchanger/AtcState.h"
 #include "core/toolchanger/ToolChanger.h"
 
+#include <atomic>
+
 namespace {
 
 ControllerHooks g_previous;
 ControllerHooks g_chained;
 bool g_isChained = false;
 int g_warnings = 5;
+std::atomic<bool> g_exitWarned{false};
 CodeHookFunction g_manualM6 = nullptr;
 
 void AllOutputsOff()
@@ -67,23 +70,41 @@ int ErrorText(MachineContext* c, char* buffer, size_t size)
     return g_previous.errorText ? g_previous.errorText(c, buffer, size) : 0;
 }
 
-// After the machine settings were written: an unsafe tool changer is warned about, and after the last
-// warning the program ends with the stations lowered and the drawbar clamped.
-intptr_t SettingsWritten(MachineContext* c, intptr_t a, intptr_t b)
+enum class Unsafe { No, Warned, Ending };
+
+// An unsafe tool changer is warned about; after the last warning the stations are lowered and the drawbar
+// clamped, as the program is about to end.
+Unsafe WarnAboutUnsafeChanger(MachineContext* c)
 {
-    auto previous = [&]() -> intptr_t { return g_previous.internal41 ? g_previous.internal41(c, a, b) : 1; };
-    if (AccHardwareLocked() || !CheckAtcSafeState(c->toolChanger)) return previous();
+    if (AccHardwareLocked() || !CheckAtcSafeState(c->toolChanger)) return Unsafe::No;
     if (IsAtcDebugMode()) {
         ShowOperatorMessage("The software will now exit.\nAll ATC outputs will be turned off");
     } else {
-        if (--g_warnings > 0) return 0;
+        if (--g_warnings > 0) return Unsafe::Warned;
         ShowOperatorMessage("You've been warned 5 times.\nThe software will now exit.\nAll stations will lower and the draw bar\n"
             "will clamp.  Please stand clear");
     }
     AllOutputsOff();
-    const intptr_t result = previous();
-    RequestAtcExit();
-    return result;
+    return Unsafe::Ending;
+}
+
+// After the machine settings were written: an unsafe tool changer is warned about, and after the last
+// warning the program ends with the stations lowered and the drawbar clamped. The write at the program's
+// end passes on when the warning was already given while the main window still stood.
+intptr_t SettingsWritten(MachineContext* c, intptr_t a, intptr_t b)
+{
+    auto previous = [&]() -> intptr_t { return g_previous.internal41 ? g_previous.internal41(c, a, b) : 1; };
+    if (g_exitWarned.load()) return previous();
+    switch (WarnAboutUnsafeChanger(c)) {
+    case Unsafe::No: break;
+    case Unsafe::Warned: return 0;
+    case Unsafe::Ending: {
+        const intptr_t result = previous();
+        RequestAtcExit();
+        return result;
+    }
+    }
+    return previous();
 }
 
 int CheckConnection(MachineContext* c, int arg)
@@ -143,7 +164,19 @@ int SettingsStored(MachineContext* c, int atExit)
 
 }  // namespace
 
-void ResetAtcChain() { g_warnings = 5; }
+void ResetAtcChain()
+{
+    g_warnings = 5;
+    g_exitWarned.store(false);
+}
+
+int WarnAboutAtcAtExit(MachineContext* context)
+{
+    if (!context || !g_isChained || context->hooks != &g_chained || !context->toolChanger) return 1;
+    const Unsafe unsafe = WarnAboutUnsafeChanger(context);
+    g_exitWarned.store(true);
+    return unsafe == Unsafe::No ? 1 : 0;
+}
 
 void ChainAtcHooks(MachineContext* context)
 {

@@ -19,6 +19,7 @@
 #include "core/machine/CControl.h"
 #include "core/run/MachinePoll.h"
 #include "core/run/RunControl.h"
+#include "core/toolchanger/ToolChanger.h"
 #include "shell/app/CCustomStatBar.h"
 #include "shell/app/CDlgLogo.h"
 #include "shell/app/CDlgMsg.h"
@@ -1019,6 +1020,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
+    // The tool changer's warning about stations left raised or an open drawbar comes now, in front of the main window
+    // still standing; the settings write at the end, after the window has gone, would give it alone.
+    if (!(app_.AppFlags() & kAppStarting) && app_.MachineSetUp()) WarnAboutAtcAtExit(app_.Control()->Context());
     timer_->stop();
     StopMachinePoll();
     logo_->hide();

@@ -3,6 +3,7 @@
 
 #include "core/engine/BlockPipeline.h"
 #include "core/machine/MachineConfig.h"
+#include "core/toolchanger/ToolChangerChain.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,44 @@ TEST_F(AtcChecks, AfterFiveWarningsAboutAnUnsafeChangerTheProgramEnds)
     EXPECT_EQ(rig.Fixture().Calls(), std::vector<int>{41});
     EXPECT_EQ(g_exits, 1);
     SetAtcExitRequest(g_exit);
+}
+
+// The application asks the exit's warning itself while its main window stands: the settings written at the end
+// then pass on without a second box, and the warning counts as one of the five.
+TEST_F(AtcChecks, TheExitsWarningIsAskedOnceBeforeTheSettingsAreWritten)
+{
+    g_exits = 0;
+    SetAtcExitRequest([] { ++g_exits; });
+    rig.State().unsafeSeen = 1;
+    AccSetStation(0, 1);
+    AccDelay(300);
+    EXPECT_EQ(rig.context.hooks->internal41(&rig.context, 0, 0), 0) << "a store during the session warns";
+    rig.Fixture().ClearCalls();
+    EXPECT_EQ(WarnAboutAtcAtExit(&rig.context), 0);
+    ASSERT_EQ(rig.BoxTexts().size(), 2u);
+    EXPECT_EQ(rig.BoxTexts().back(), "You must restore the ATC Hardware\nto a SAFE STATE before continuing");
+    EXPECT_EQ(SaveMachineSettings(&rig.context), 1);
+    EXPECT_EQ(rig.BoxTexts().size(), 2u) << "the settings written at the end warn again";
+    EXPECT_EQ(rig.Fixture().Calls(), std::vector<int>{41}) << "the controller's own entry is still called";
+    EXPECT_TRUE(rig.Board().Output(6)) << "two warnings of five: the station stays up";
+    EXPECT_EQ(g_exits, 0);
+
+    // The fifth warning falls on the exit: the stations lower there, and the program, ending already, is not asked
+    // to end.
+    ResetAtcChain();
+    for (int i = 1; i < 5; ++i) rig.context.hooks->internal41(&rig.context, 0, 0);
+    EXPECT_EQ(WarnAboutAtcAtExit(&rig.context), 0);
+    EXPECT_EQ(rig.BoxTexts().back(), "You've been warned 5 times.\nThe software will now exit.\nAll stations will lower "
+                                     "and the draw bar\nwill clamp.  Please stand clear");
+    EXPECT_FALSE(rig.Board().Output(6));
+    EXPECT_EQ(g_exits, 0);
+    SetAtcExitRequest(g_exit);
+}
+
+TEST_F(AtcChecks, ASafeChangerGivesNoBoxAtTheExit)
+{
+    EXPECT_EQ(WarnAboutAtcAtExit(&rig.context), 1);
+    EXPECT_TRUE(rig.BoxTexts().empty());
 }
 
 TEST_F(AtcChecks, TheDebuggingModeEndsAtTheFirstUnsafeStore)
