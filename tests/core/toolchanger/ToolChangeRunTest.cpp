@@ -194,22 +194,22 @@ TEST_F(ToolChangeRun, WhatWasDoneBeforeAStopStays)
 }
 
 // In simulation the 3D cell's model is the machine the sensors read. A change from an empty spindle to tool 1, whose
-// holder sits in station 1: with the spindle at station 1's marker the holder comes into the spindle; at a station
-// never taught the spindle stands elsewhere, the holder stays in its station and the change stops there, leaving the
-// spindle empty and no station in use, as the model has it (the holder once jumped into the spindle, which then
-// counted as station 1's tool before the tool-in-position check stopped the change).
+// holder sits in station 1: where the spindle stands at station 1's marker as the station rises, the holder comes into
+// the spindle; at a station never taught the spindle stands elsewhere, the holder stays in its station and the change
+// stops there, leaving the spindle empty and no station in use, as the model has it (the holder once jumped into the
+// spindle, which then counted as station 1's tool until the tool-in-position check stopped the change).
 TEST(ToolChangeRunTable, InSimulationTheToolStaysInAStationTheSpindleNeverReached)
 {
     struct Case {
         const char* name;
-        CellPoint spindle;
+        bool reachesStation;
         int stop;
         int spindleStation;
         int tool;
         int holderParent;
     } cases[] = {
-        {"at station 1", {0.1, 0.2, 0.3}, 1, 0, 1, 100},
-        {"at an untaught station", {0.5, 0.2, 0.3}, 34, kAtcNoStation, 0, 301},
+        {"the spindle at station 1", true, 1, 0, 1, 100},
+        {"station 1 never taught", false, 34, kAtcNoStation, 0, 301},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,7 +220,11 @@ TEST(ToolChangeRunTable, InSimulationTheToolStaysInAStationTheSpindleNeverReache
             model.Attach(301 + s, 101 + s);
             model.SetVertex(311 + s, 1, {0.1 + s, 0.2, 0.3});
         }
-        model.SetVertex(500, 1, c.spindle);
+        model.SetVertex(500, 1, {0.5, 0.2, 0.3});
+        if (c.reachesStation)
+            model.OnCall([&model](const std::string& call) {
+                if (call == "joint 301 0 0.053 0") model.SetVertex(500, 1, {0.1, 0.2, 0.3});
+            });
         ASSERT_EQ(rig.SetUp(true), 1);
         SetSimulatedSensorsAllowed(true);
         rig.State().spindleStation = kAtcNoStation;
@@ -231,6 +235,7 @@ TEST(ToolChangeRunTable, InSimulationTheToolStaysInAStationTheSpindleNeverReache
         EXPECT_EQ(rig.context.currentTool.load(), c.tool);
         EXPECT_EQ(rig.State().stationTool[0].load(), 1);
         EXPECT_TRUE(model.HoldsPart(c.holderParent, 101));
+        model.OnCall(nullptr);
     }
 }
 
