@@ -8,6 +8,8 @@ cd "$root/build"
 # Drawing tests need a display: they run under a virtual X server, which must not reset between two of them (a
 # program connecting while it resets is refused).
 status=0
+# ctest rewrites its list of failed tests only when some failed: an old one must not name tests of an earlier run.
+rm -f Testing/Temporary/LastTestsFailed.log
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$(nproc)" --timeout 300 || status=$?
 if [ "$status" -ne 0 ]; then
   # The failures again at the very end, where a reader of a long log looks first: each failed test's name and the
