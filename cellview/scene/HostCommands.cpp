@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -23,6 +24,25 @@ struct Target {
 Target g_target;
 std::atomic<void (*)(const std::string&)> g_observer{nullptr};
 std::atomic<double> g_rotaryFactor{50.0};
+
+struct Delivered {
+    std::mutex lock;  // the poll's thread and the user-interface thread both deliver
+    DeliveredPositions positions;
+};
+Delivered g_delivered;
+
+void NoteDelivery(const std::string& text)
+{
+    const bool position = text.rfind("CNCSETPOS ", 0) == 0, load = text.rfind("LOADFILE ", 0) == 0;
+    if (!position && !load) return;
+    std::lock_guard<std::mutex> guard(g_delivered.lock);
+    if (load) {
+        g_delivered.positions = {};
+        return;
+    }
+    g_delivered.positions.previous = std::move(g_delivered.positions.latest);
+    g_delivered.positions.latest = text;
+}
 
 bool Is(std::string_view word, std::string_view name) { return word == name; }
 
@@ -49,6 +69,7 @@ int Deliver(const std::string& text)
     if (VerifyOnlyRun(GetMachineContext())) return 0;
     // The result of the command plays no part; a window that went away answers nothing.
     if (auto observer = g_observer.load()) observer(text);
+    NoteDelivery(text);
     channel->send(g_target.receiver.load(), plat::Message(kWmCopyData, 0, kCopyDataSimCommand, text));
     return 1;
 }
@@ -64,6 +85,12 @@ void SetRenderTargetWindow(std::uint64_t window, plat::MessageChannel* channel, 
 }
 
 std::uint64_t RenderTargetWindow() { return g_target.window.load(); }
+
+DeliveredPositions LastDeliveredPositions()
+{
+    std::lock_guard<std::mutex> guard(g_delivered.lock);
+    return g_delivered.positions;
+}
 
 void SetHostCommandObserver(void (*observer)(const std::string& text)) { g_observer.store(observer); }
 

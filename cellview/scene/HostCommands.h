@@ -55,6 +55,14 @@ int Send3DCommand(const char* word, const BitSet256& set);  // "OUTPUT_DIGITAL",
 // A text made by Format3DCommand, sent under the same rules (an empty text sends nothing).
 int Send3DCommandText(const std::string& text);
 
+// The last two "CNCSETPOS" texts delivered since the cell was last loaded ("LOADFILE"): `latest` is the one a reply
+// that comes while it is delivered answers, `previous` the one that put the machine where that one moved it from.
+// Empty where there is none.
+struct DeliveredPositions {
+    std::string previous, latest;
+};
+DeliveredPositions LastDeliveredPositions();
+
 // Sees every text just before it is delivered, on the sending thread (tests follow the channel with it); null:
 // none.
 void SetHostCommandObserver(void (*observer)(const std::string& text));

@@ -10,12 +10,14 @@
 // times 0.0254, millimetres divided by 1000. A builder whose part is missing stops quietly with result 0.
 // Runs on the user-interface thread (the scene is the 3D control's).
 #include "cellview/scene/LatheCellFile.h"
+#include "cellview/scene/LatheStockDepth.h"
 
 #include "gfx/Clump.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 struct MachineContext;
 
@@ -67,6 +69,17 @@ public:
     bool PartWorldX(int tag, double& x) const;
     // The smallest world x of a part's own vertices (its end towards the chuck); false without the part.
     bool PartNoseX(int tag, double& x) const;
+
+    // The stock as the control's turning stage sees it (the shown rings, or the shown plain bar) and the outline of
+    // the tool that cuts (the first face of the record's tool model, world coordinates); false without either.
+    bool StockShape(LatheStockShape& shape) const;
+    std::vector<gfx::Vec3> ToolOutline() const;
+    // Whether the move of `dz` and `dx` (metres along the lathe's Z and X) that brought the tool where the cell now
+    // shows it took it further into the stock (LatheStockDepth.h); true when there is no stock or tool to tell.
+    bool MoveGoesIntoStock(double dz, double dx) const;
+    // The same for the move of the position command now delivered to the cell from the one before it; true when
+    // there was none before it since the cell was loaded.
+    bool DeliveredMoveGoesIntoStock() const;
 
 private:
     sim3d::WyObjectData* Record() const;

@@ -17,6 +17,7 @@ struct Sent {
     bool setsSent = false;
 };
 Sent g_sent;
+std::atomic<bool> g_resendPosition{false};
 
 }  // namespace
 
@@ -26,6 +27,8 @@ void ResetPollSends()
     g_sent.position.clear();
     g_sent.setsSent = false;
 }
+
+void ResendPollPosition() { g_resendPosition.store(true); }
 
 void Send3DPollUpdates(MachineContext* context, const std::atomic<bool>& stopping)
 {
@@ -47,7 +50,7 @@ void Send3DPollUpdates(MachineContext* context, const std::atomic<bool>& stoppin
         position = Format3DCommand("CNCSETPOS", values.positions.data(), context->axisCount,
                                    context->spindleOverride.load());
     }
-    if (position == g_sent.position) position.clear();
+    if (position == g_sent.position && !g_resendPosition.exchange(false)) position.clear();
     guard.unlock();
 
     // Only what reached the cell counts as sent: a verification without the machine lets nothing through, and

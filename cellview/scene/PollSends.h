@@ -14,3 +14,7 @@ struct MachineContext;
 void Send3DPollUpdates(MachineContext* context, const std::atomic<bool>& stopping);
 // Forgets what was sent (a new 3D window sends everything again).
 void ResetPollSends();
+// The next pass sends the position even when it has not changed: a position the cell answered with an impact that
+// the program did not take (a lathe's move out of its stock) is then taken by the cell as where the machine stands,
+// and a later impact puts the machine back there rather than where the cell last took it before.
+void ResendPollPosition();

@@ -5,6 +5,7 @@
 #include "core/base/IOperator.h"
 #include "core/base/StopCodes.h"
 #include "core/context/MachineContext.h"
+#include "platform/Clock.h"
 
 #include <charconv>
 #include <chrono>
@@ -90,6 +91,7 @@ SimReplyEffect HandleSimReply(MachineContext* context, std::string_view text, co
     }
     const int code = ImpactStopCode(reply.word, rules);
     if (code != 0 && rules.placement) return SimReplyEffect::None;
+    if (reply.word == "IMPACTSETJOINT" && rules.leavesStock) return SimReplyEffect::None;
     const bool running = context->flags.load() & kFlagRunning;
     if (reply.word == "IMPACTSETJOINT" && !running && rules.surfaceTouch) {
         // The operator jogged the tool onto the work to measure it: the jog goes no further, and the axes go

@@ -36,12 +36,15 @@ SimReply ParseSimReply(std::string_view text);
 // stop codes; the router keeps the first value and gives stop code 2 for every impact but "IMPACTSETJOINT".
 // `surfaceTouch` while a page on which the tool is touched onto the work is up. `placement` while the program puts
 // the machine where it already stands, right after it loaded the cell: an impact found there is no motion's, and
-// neither stops nor shows anything.
+// neither stops nor shows anything. `leavesStock` when the command answered took the tool out of the stock or away
+// from it (the lathes, whose control answers every command that finds the stopped tool in the stock): its
+// "IMPACTSETJOINT" is no impact, and the machine stays where the command put it.
 struct SimReplyRules {
     bool negateFirstValue = true;
     bool routerImpacts = false;
     bool surfaceTouch = false;
     bool placement = false;
+    bool leavesStock = false;
 };
 inline constexpr SimReplyRules kRouterReplyRules{false, true};
 

@@ -3,6 +3,7 @@
 #include "cellview/window/CellHost.h"
 
 #include "cellview/scene/CCNC3DDoc.h"
+#include "cellview/scene/PollSends.h"
 #include "cellview/scene/SimReplies.h"
 
 #include "core/base/IOperator.h"
@@ -83,7 +84,13 @@ bool CCNC3DView::Create()
                       SimReplyRules rules = doc_.Environment().machine == CellMachine::Router ? kRouterReplyRules : SimReplyRules{};
                       rules.surfaceTouch = surfaceTouch && surfaceTouch();
                       rules.placement = doc_.PlacingMachine();
-                      if (HandleSimReply(GetMachineContext(), text, rules) == SimReplyEffect::Touched && toolTouched) toolTouched();
+                      // The lathe's control finds the stopped tool in the stock also on the way out of it (after a
+                      // restart the stock stands whole round the tool a stopped run left in its cut).
+                      if (LatheScene* lathe = doc_.Lathe(); lathe && text.rfind("IMPACTSETJOINT ", 0) == 0)
+                          rules.leavesStock = !lathe->DeliveredMoveGoesIntoStock();
+                      const SimReplyEffect effect = HandleSimReply(GetMachineContext(), text, rules);
+                      if (effect == SimReplyEffect::Touched && toolTouched) toolTouched();
+                      if (rules.leavesStock) ResendPollPosition();
                   },
                   [this](std::uint32_t message, std::intptr_t wParam, std::intptr_t) {
                       if (message == sim3d::kWmSimObjectPicked) OnObjectPicked(int(wParam));

@@ -4,10 +4,13 @@
 //
 // The run is the cut a sample begins with, its feed slowed so that Ctrl+Space stops it in the stock whatever the
 // machine's speed; the exit keeps where the machine stopped. The next start shows the tip of the day and nothing else,
-// however long the program is then left standing; the first jog out of the stock (up on a mill, away from the axis
-// on a lathe) goes without a message; the jog back in is an impact as ever: its stop box shows and the machine is put
-// back where the jog out left it. With WKAV_SCREENSHOTS naming a folder the screen after the restart, after the jog
-// out and with the impact's box is drawn there.
+// however long the program is then left standing, and the stock stands whole round the tool again. With the spindle
+// stopped, the jogs out of the stock go without a message: up on a mill; on a lathe away from the axis and towards
+// the face. The jog back in is an impact as ever: its stop box shows and the machine is put back where the jogs out
+// left it; the first jog away after it goes without a message. A further start then runs a sample's opening from
+// where the tool stands, still in the stock on a lathe: its first move, made before the spindle is started, goes
+// without an impact. With WKAV_SCREENSHOTS naming a folder the screen after the restart, after the jogs out and with
+// the impact's box is drawn there.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,6 +46,9 @@ struct StoppedCut {
     double inStockBelow;     // in the stock the up axis stands below this (the stock's top, the bar's radius)
     const char* out;         // the jog pad's key for the jog out of the stock, and back in
     const char* in;
+    const char* along;       // the key of a jog out along the other axis (the lathes' Z+, towards the face), or none
+    const char* sample;      // the installed sample whose opening runs at the last start
+    double sampleUpAbove;    // where its first move takes the up axis: beyond this
 };
 void PrintTo(const StoppedCut& c, std::ostream* os) { *os << c.file; }
 
@@ -53,6 +59,9 @@ const char* const kMillCut =
 // lathe-turn.nc's bar: into its end at a radius of 0.6, then along it at a crawl.
 const char* const kLatheCut =
     "(Stopped in the cut)\nG20 G90 G18\nM3 S800\nG0 Z0.1 X0.6\nG1 Z-0.05 F1\nG1 Z-1 F0.02\nG0 X1.5\nG0 Z0.5\nM5\nM2\n";
+
+// The jog pad's steps: C (0.1) out of the stock and back, B (0.01) along the lathe's bar, still in it.
+constexpr double kStepB = 0.01;
 
 // Where the cut is under way, after the rapids to it, whatever the machine's rapid rate.
 constexpr auto kStopAfter = 60s;
@@ -135,10 +144,10 @@ protected:
         x_.Keys(main->id, keys);
     }
     // The program written in the home folder and opened with File > Open, the path typed.
-    void OpenProgram()
+    void OpenProgram(const std::string& text, const std::string& name = "cut.nc")
     {
-        const std::filesystem::path file = user_->Home() / "cut.nc";
-        std::ofstream(file) << GetParam().program;
+        const std::filesystem::path file = user_->Home() / name;
+        std::ofstream(file) << text;
         ASSERT_NO_FATAL_FAILURE(Keys({"ctrl+o"}));
         const std::optional<TopWindow> open = BoxWaited(20s);
         ASSERT_TRUE(open && open->title == "Open") << "File > Open showed no Open dialog";
@@ -164,6 +173,41 @@ protected:
         ASSERT_FALSE(Box()) << "a box stands over the run: " << Box()->title;
         ASSERT_NO_FATAL_FAILURE(Keys({"ctrl+space"}));
         if (const std::optional<TopWindow> box = BoxWaited(5s)) x_.Keys(box->id, {"Return"});
+    }
+    // The opening of a sample as installed (in the user's documents, else in the build tree's installation): its
+    // lines up to its first rapid move, and the end.
+    std::string SampleOpening(const std::string& name) const
+    {
+        std::filesystem::path file;
+        for (const std::filesystem::path& root : {user_->Home(), std::filesystem::path(WKAV_BINARY_DIR) / "share"}) {
+            std::error_code error;
+            for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+                 file.empty() && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+                if (it->path().filename() == name) file = it->path();
+        }
+        std::ifstream in(file);
+        std::string text, line;
+        while (!file.empty() && std::getline(in, line)) {
+            text += line + "\n";
+            if (line.rfind("G0 ", 0) == 0) return text + "M2\n";
+        }
+        return {};
+    }
+    // F5 on the program open, its start dialog accepted; the run's end box closed once it shows.
+    void RunToItsEnd()
+    {
+        ASSERT_NO_FATAL_FAILURE(Keys({"F5"}));
+        const std::optional<TopWindow> start = BoxWaited(10s);
+        ASSERT_TRUE(start) << "F5 showed no start dialog";
+        x_.Keys(start->id, {"Return"});
+        for (auto deadline = SteadyClock::now() + 10s; Box() && SteadyClock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
+        const std::optional<TopWindow> end = BoxWaited(60s);
+        ASSERT_TRUE(end) << "the run showed no box at its end";
+        Shoot("sample-end");
+        x_.Keys(end->id, {"Return"});
+        for (auto deadline = SteadyClock::now() + 10s; Box() && SteadyClock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
     }
     // The machine's position as the program kept it at its last exit.
     double Position(int axis) const
@@ -192,7 +236,7 @@ TEST_P(StoppedCutRestart, TheNextStartShowsTheTipAloneAndTheJogOutOfTheStockGoes
 {
     const StoppedCut& c = GetParam();
     Start();
-    ASSERT_NO_FATAL_FAILURE(OpenProgram());
+    ASSERT_NO_FATAL_FAILURE(OpenProgram(c.program));
     ASSERT_NO_FATAL_FAILURE(RunAndStopInTheCut());
     ASSERT_NO_FATAL_FAILURE(Exit());
     const double up = Position(c.upAxis), other = Position(c.otherAxis);
@@ -204,13 +248,19 @@ TEST_P(StoppedCutRestart, TheNextStartShowsTheTipAloneAndTheJogOutOfTheStockGoes
     Shoot("restarted");
     EXPECT_FALSE(Box()) << Box()->title;
 
-    // The jog pad taken with F4, its largest step, and one step out of the stock.
+    // The jog pad taken with F4, its largest step, and one step out of the stock; on a lathe one small step towards
+    // the face too, which leaves the tool in the bar.
     ASSERT_NO_FATAL_FAILURE(Keys({"F4", "c", c.out}));
     std::this_thread::sleep_for(3s);
-    Shoot("jogged-out");
     EXPECT_FALSE(Box()) << Box()->title;
+    if (c.along) {
+        ASSERT_NO_FATAL_FAILURE(Keys({"F4", "b", c.along, "c"}));
+        std::this_thread::sleep_for(3s);
+        EXPECT_FALSE(Box()) << Box()->title;
+    }
+    Shoot("jogged-out");
 
-    // One step back in meets the stock: the impact's box, and the machine where the jog out left it.
+    // One step back in meets the stock: the impact's box, and the machine where the jogs out left it.
     ASSERT_NO_FATAL_FAILURE(Keys({"F4", c.in}));
     const std::optional<TopWindow> impact = BoxWaited(20s);
     ASSERT_TRUE(impact) << "the jog back into the stock showed no box";
@@ -218,18 +268,33 @@ TEST_P(StoppedCutRestart, TheNextStartShowsTheTipAloneAndTheJogOutOfTheStockGoes
     x_.Keys(impact->id, {"Return"});
     for (auto deadline = SteadyClock::now() + 10s; Box() && SteadyClock::now() < deadline;)
         std::this_thread::sleep_for(100ms);
+    // The first jog away after the impact goes without a word.
+    ASSERT_NO_FATAL_FAILURE(Keys({"F4", c.out}));
+    std::this_thread::sleep_for(3s);
+    EXPECT_FALSE(Box()) << Box()->title;
     ASSERT_NO_FATAL_FAILURE(Exit());
-    EXPECT_GT(Position(c.upAxis), up + 0.01) << "the jog out moved";
-    EXPECT_NEAR(Position(c.otherAxis), other, 1e-4);
+    const double along = c.along ? kStepB : 0;
+    EXPECT_GT(Position(c.upAxis), up + 0.15) << "both jogs out moved";
+    EXPECT_NEAR(Position(c.otherAxis), other + along, 1e-4);
+
+    // The next start runs the sample's opening from there: its first move goes without an impact.
+    const std::string opening = SampleOpening(c.sample);
+    ASSERT_FALSE(opening.empty()) << c.sample << " is not installed";
+    EXPECT_EQ(Start(), std::vector<std::string>{kTip});
+    ASSERT_NO_FATAL_FAILURE(OpenProgram(opening, c.sample));
+    ASSERT_NO_FATAL_FAILURE(RunToItsEnd());
+    ASSERT_NO_FATAL_FAILURE(Exit());
+    EXPECT_GT(Position(c.upAxis), c.sampleUpAbove) << "the sample's first move was made";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, StoppedCutRestart,
-    ::testing::Values(StoppedCut{"zormill", "ZORMILL.INI", kMillCut, 2, 0, -4.1, "KP_Add", "KP_Subtract"},
-                      StoppedCut{"kavmill", "KAVMILL.INI", kMillCut, 2, 0, -4.1, "KP_Add", "KP_Subtract"},
-                      StoppedCut{"pelrouter", "TVR.INI", kMillCut, 2, 0, -4.1, "KP_Add", "KP_Subtract"},
-                      StoppedCut{"zorlathe", "ZORLATHE.INI", kLatheCut, 1, 0, 0.95, "Up", "Down"},
-                      StoppedCut{"kavlathe", "KAVLATHE.INI", kLatheCut, 1, 0, 0.95, "Up", "Down"}),
+    ::testing::Values(
+        StoppedCut{"zormill", "ZORMILL.INI", kMillCut, 2, 0, -4.1, "KP_Add", "KP_Subtract", nullptr, "pocket.nc", -0.01},
+        StoppedCut{"kavmill", "KAVMILL.INI", kMillCut, 2, 0, -4.1, "KP_Add", "KP_Subtract", nullptr, "pocket.nc", -0.01},
+        StoppedCut{"pelrouter", "TVR.INI", kMillCut, 2, 0, -4.1, "KP_Add", "KP_Subtract", nullptr, "pocket.nc", -0.01},
+        StoppedCut{"zorlathe", "ZORLATHE.INI", kLatheCut, 1, 0, 0.95, "Up", "Down", "Right", "lathe-turret.nc", 1.4},
+        StoppedCut{"kavlathe", "KAVLATHE.INI", kLatheCut, 1, 0, 0.95, "Up", "Down", "Right", "lathe-turret.nc", 1.4}),
     [](const ::testing::TestParamInfo<StoppedCut>& info) { return std::string(info.param.file); });
 
 }  // namespace

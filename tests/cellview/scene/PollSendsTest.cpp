@@ -95,4 +95,24 @@ TEST_F(PollSends, WhatAVerificationKeptFromTheCellGoesWhenTheRunNeedsIt)
     EXPECT_EQ(Pass(), Texts{});
 }
 
+// A position the cell answered with an impact the program did not take is sent once more, standing still, so that
+// the cell takes it; and the poll's delivery keeps the position commands it made, the one before too.
+TEST_F(PollSends, APositionIsSentAgainOnceWhenAsked)
+{
+    using Texts = std::vector<std::string>;
+    Pass();
+    Publish(1.0);
+    EXPECT_EQ(Pass(), Texts{"CNCSETPOS 1 254000 0 0 100 "});
+    ResendPollPosition();
+    EXPECT_EQ(Pass(), Texts{"CNCSETPOS 1 254000 0 0 100 "});
+    EXPECT_EQ(Pass(), Texts{});
+    const DeliveredPositions delivered = LastDeliveredPositions();
+    EXPECT_EQ(delivered.latest, "CNCSETPOS 1 254000 0 0 100 ");
+    EXPECT_EQ(delivered.previous, "CNCSETPOS 1 254000 0 0 100 ");
+    // A load of the cell forgets them: nothing is known of a move into the next one.
+    Send3DCommand("LOADFILE", "/cells/ZORLATHE.3DC");
+    EXPECT_TRUE(LastDeliveredPositions().latest.empty());
+    EXPECT_TRUE(LastDeliveredPositions().previous.empty());
+}
+
 }  // namespace

@@ -153,6 +153,31 @@ TEST_F(Replies, ThePlacementAfterALoadTakesNoImpact)
     EXPECT_EQ(op.Boxes().size(), 1u);
 }
 
+// A lathe's move out of the stock or away from it, which its cell answers with "IMPACTSETJOINT" while the stopped tool
+// is still in the stock: no stop, no box, and the machine stays where the move put it, run or jog. The chuck's and the
+// tailstock's impacts stop as ever.
+TEST_F(Replies, AMoveOutOfTheStockTakesNoImpact)
+{
+    SimReplyRules leaving;
+    leaving.leavesStock = true;
+    context.axes[0].position.store(0.3);
+    context.axes[1].position.store(1.2);
+    for (const unsigned flags : {0u, unsigned(kFlagRunning)}) {
+        context.flags.store(flags);
+        EXPECT_EQ(HandleSimReply(&context, "IMPACTSETJOINT 1 -2540 25400 0", leaving), SimReplyEffect::None);
+        EXPECT_EQ(context.stopCode.load(), 0);
+        EXPECT_DOUBLE_EQ(Axis(0), 0.3);
+        EXPECT_DOUBLE_EQ(Axis(1), 1.2);
+    }
+    EXPECT_TRUE(op.Boxes().empty());
+    for (const char* text : {"IMPACT 1 -2540 25400 0", "IMPACT3 1 -2540 25400 0"}) {
+        context.stopCode.store(0);
+        EXPECT_EQ(HandleSimReply(&context, text, leaving), SimReplyEffect::Impact) << text;
+        EXPECT_NE(context.stopCode.load(), 0) << text;
+    }
+    context.flags.store(0);
+}
+
 TEST_F(Replies, AJogStopsWhereItMeetsTheWorkSilentlyOnlyWhileTheToolIsTouchedOntoIt)
 {
     SimReplyRules touching;

@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -81,6 +83,30 @@ struct LatheCellRun : CellWindowFixture {
     }
     double Z() const { return context->axes[0].position.load(); }
     double X() const { return context->axes[1].position.load(); }
+
+    // Where the stock's free end is along Z, and the X that puts the tool's point at `radius` from the axis.
+    struct CutPlace {
+        double zFace = 0, x = 0;
+    };
+    CutPlace PlaceOfCut(double radius) const
+    {
+        gfx::Clump* stock = Part(400);
+        const gfx::Vec3 tip = ToolPoint();
+        double face = -1e9;
+        for (int k = 0; k < stock->childCount(); ++k)
+            face = std::max(face, double(stock->findTagged(401 + k)->worldBounds().max.x));
+        const double off = (tip.z - stock->worldOrigin().z) / kCellPerInch;
+        return {Z() + (face - tip.x) / kCellPerInch,
+                X() + (stock->worldOrigin().y - tip.y) / kCellPerInch + std::sqrt(std::max(0.0, radius * radius - off * off))};
+    }
+    // A program run to its end; the boxes it showed.
+    std::vector<std::string> Run(const std::string& text)
+    {
+        boxes.clear();
+        EXPECT_TRUE(RunProgram("G20 G90\n" + text + "M2\n")) << text;
+        EXPECT_TRUE(WaitForRunEnd()) << text;
+        return BoxTexts();
+    }
 };
 
 TEST_F(LatheCellRun, ATurningPassFollowsTheMachineAndTurnsTheRingsToTheProgrammedDiameter)
@@ -190,6 +216,73 @@ TEST_F(LatheCellRun, AnIndexTurnsTheTurretToItsStation)
     EXPECT_NEAR(std::fabs(angleOf()), 45, 0.01);
     ASSERT_NE(CuttingTool(), nullptr);
     EXPECT_EQ(CuttingTool()->tag(), 112);
+}
+
+// A run that left the tool in its cut with the spindle stopped (a turning cut, a hole drilled on the axis), and the
+// bar then made whole round it (as the next start builds it): the moves out of the bar, along either axis or both, go
+// without an impact, also as the first move of a run; a move further into the bar is an impact as ever, and after it
+// the first move away is none.
+TEST_F(LatheCellRun, AToolLeftInAWholeBarMovesOutWithoutAnImpactAndInWithOne)
+{
+    StartTurningLathe();
+    const std::vector<std::string> stopped{"Normal Program Stop"};
+    const std::vector<std::string> impact{"Operator Requested Stop.\nAn Impact has occured."};
+    struct Way {
+        const char* what;
+        double z, x;  // where it goes, from where the tool was left
+        const char* move;
+        bool impact;
+    };
+    struct Place {
+        const char* what;
+        double radius;  // of the tool's point, half an inch into the bar
+        std::vector<Way> ways;
+    } places[] = {
+        {"in a turning cut",
+         0.4,
+         {{"a slow retract towards the face (Z+)", 0.3, 0, "G1", false},
+          {"a rapid out across the axis (X+)", 0, 0.3, "G0", false},
+          {"a rapid out both ways", 1.0, 1.1, "G0", false},
+          {"along the bar towards the chuck (Z-)", -0.2, 0, "G1", true},
+          {"in towards the axis (X-)", 0, -0.1, "G1", true}}},
+        {"in a hole drilled on the axis",
+         0,
+         {{"out of the hole along the axis (Z+)", 0.6, 0, "G1", false},
+          {"across the hole (X+)", 0, 0.3, "G1", false},
+          {"deeper (Z-)", -0.2, 0, "G1", true}}},
+    };
+    char text[200];
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        const CutPlace cut = PlaceOfCut(place.radius);
+        const double zEnd = cut.zFace - 0.5;
+        // Into the bar with the spindle turning, stopped there, and the bar whole again round the tool.
+        const auto leftInTheBar = [&] {
+            std::snprintf(text, sizeof text, "M3 S800\nG0 X0.8\nG0 Z%.4f\nG1 X%.4f F40\nM5\n", zEnd, cut.x);
+            ASSERT_EQ(Run(text), stopped);
+            Frame()->Doc().ResetPart();
+        };
+        for (const Way& way : place.ways) {
+            SCOPED_TRACE(way.what);
+            ASSERT_NO_FATAL_FAILURE(leftInTheBar());
+            std::snprintf(text, sizeof text, "%s Z%.4f X%.4f F5\n", way.move, zEnd + way.z, cut.x + way.x);
+            EXPECT_EQ(Run(text), way.impact ? impact : stopped);
+            if (!way.impact) {
+                // Where the program, written to 0.0001, sends it.
+                EXPECT_NEAR(Z(), zEnd + way.z, 1e-4);
+                EXPECT_NEAR(X(), cut.x + way.x, 1e-4);
+                continue;
+            }
+            // Put back where the cell last took the machine, it stays there; the first move away goes.
+            const double z = Z(), x = X();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            PumpUntil([&until] { return std::chrono::steady_clock::now() > until; });
+            EXPECT_DOUBLE_EQ(Z(), z);
+            EXPECT_DOUBLE_EQ(X(), x);
+            std::snprintf(text, sizeof text, "G1 Z%.4f F5\n", z + 0.1);
+            EXPECT_EQ(Run(text), stopped);
+        }
+    }
 }
 
 }  // namespace
