@@ -25,7 +25,8 @@ CHelpWindow::CHelpWindow(std::filesystem::path folder, const QString& title, QWi
 {
     // A dialog's window, not a main window's: it stands for its owner (WM_TRANSIENT_FOR on an X display), so that a
     // window manager keeps it in front of the owner, also of an owner kept above other programs' windows. It asks for
-    // no minimise button: a window manager minimises the owner with a window that stands for it.
+    // no minimise button: a window manager minimises the owner with a window that stands for it. (One that shows the
+    // button all the same takes the main window along; the main window then shows itself again and closes this one.)
     setObjectName("HelpWindow");
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
