@@ -439,7 +439,8 @@ void CMainFrame::PlaceRestoredDocument(QMdiSubWindow* window)
         bool before;
         ~Done() { flag = before; }
     } done{placing_, wasPlacing};
-    // Back from an icon it was minimised to while maximised, it would cover every other title: at a place of its own.
+    // Back from its icon maximised (as the client area may bring it back), it would cover every other title: at a place
+    // of its own.
     if (frame->isMaximized()) frame->showNormal();
     const int step = TitleStep(frame);
     const QList<QRect> titles = ProgramTitles(frame, step);
