@@ -78,6 +78,9 @@ bool CHelpWindow::ShowPage(const QString& page)
         browser_->setHtml(QString("<h2>%1</h2><p>The page %2 of the user's guide is not installed in %3.</p>")
                               .arg(windowTitle().toHtmlEscaped(), page.toHtmlEscaped(),
                                    QString::fromStdString(folder_.string()).toHtmlEscaped()));
+    // (Closed while the window manager had it minimised with the main window, it would keep that state and open as
+    // an icon nobody sees.)
+    if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();

@@ -46,11 +46,18 @@ bool MainStaysInView::eventFilter(QObject* watched, QEvent* event)
     } else if (window == away_ && !window->isMinimized()) {
         // Back with the main window: now it goes out of view. (Closed while minimised, its window would keep that
         // state and open minimised the next time.)
-        away_ = nullptr;
-        window->removeEventFilter(this);
-        window->close();
+        PutAway();
     }
     return false;
+}
+
+void MainStaysInView::PutAway()
+{
+    QWidget* window = away_;
+    away_ = nullptr;
+    if (!window) return;
+    window->removeEventFilter(this);
+    window->close();
 }
 
 void MainStaysInView::ShowAgain(QWidget* asked)
@@ -60,10 +67,7 @@ void MainStaysInView::ShowAgain(QWidget* asked)
         away_ = asked;
         asked->installEventFilter(this);
         QTimer::singleShot(kPutAwayWaitMs, this, [this, window = QPointer<QWidget>(asked)] {
-            if (!window || window.data() != away_.data()) return;
-            away_ = nullptr;
-            window->removeEventFilter(this);
-            window->close();
+            if (window && window.data() == away_.data()) PutAway();
         });
     }
     // Once the window manager's own handling of the change is over (a state set from inside its report would be
@@ -76,6 +80,9 @@ void MainStaysInView::ShowAgain(QWidget* asked)
         // Mapped again, the main window brings back every window minimised with it; the keyboard goes to the box that
         // waits for an answer, else to the main window (which passes it on to its program window).
         main_->setWindowState(main_->windowState() & ~Qt::WindowMinimized);
+        // A window to put away that the window system never reported minimised (the window manager brought it back
+        // before its report was read) goes now.
+        if (away_ && !away_->isMinimized()) PutAway();
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->activateWindow();
         else

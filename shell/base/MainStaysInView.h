@@ -45,6 +45,8 @@ protected:
 
 private:
     void ShowAgain(QWidget* asked);
+    // The window waiting to be put away closed.
+    void PutAway();
 
     QPointer<QWidget> main_;
     QPointer<QWidget> away_;  // the window put away once the window manager has brought it back

@@ -786,6 +786,8 @@ TEST_P(Minimising, EachKindOfWindowMinimisedLeavesTheMainWindowInViewWithTheKeyb
         ASSERT_TRUE(help);
         EXPECT_TRUE(MinimiseTakesTheMainWindowAlongAndBack(help->id)) << "the help window minimised";
         ASSERT_NO_FATAL_FAILURE(ExpectMainInViewAndKeyboardWith(0, "help window minimised"));
+        for (auto deadline = SteadyClock::now() + 10s; helpWindow() && SteadyClock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
         EXPECT_FALSE(helpWindow()) << "the help window minimised stays in view";
         // F1 brings it back, in view.
         ASSERT_NO_FATAL_FAILURE(Command({"F1"}, [&helpWindow] { return helpWindow().has_value(); }));
