@@ -1,7 +1,9 @@
 #include "shell/app/CFrameClient.h"
 
+#include <QApplication>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
@@ -40,9 +42,39 @@ void CFrameClient::resizeEvent(QResizeEvent* event)
 bool CFrameClient::eventFilter(QObject* watched, QEvent* event)
 {
     const bool taken = QMdiArea::eventFilter(watched, event);
+    auto* window = qobject_cast<QMdiSubWindow*>(watched);
+    if (event->type() != QEvent::WindowStateChange || !window) return taken;
     // (The client area lines the icons up along its bottom after the window's own handling of the change.)
-    if (event->type() == QEvent::WindowStateChange && qobject_cast<QMdiSubWindow*>(watched)) ArrangeIconsAfterwards();
+    ArrangeIconsAfterwards();
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    const Qt::WindowStates now = window->windowState();
+    if (!(before & Qt::WindowMinimized) && (now & Qt::WindowMinimized)) {
+        // Once the window has become its icon (the client area keeps it the active one).
+        QTimer::singleShot(0, this, [this, minimised = QPointer<QMdiSubWindow>(window)] {
+            if (minimised) PassKeyboardOn(minimised);
+        });
+    } else if ((before & Qt::WindowMinimized) && !(now & Qt::WindowMinimized)) {
+        emit restoredFromIcon(window);
+    }
     return taken;
+}
+
+void CFrameClient::PassKeyboardOn(QMdiSubWindow* minimised)
+{
+    if (!minimised->isMinimized()) return;
+    const QWidget* focus = QApplication::focusWidget();
+    if (activeSubWindow() != minimised && !(focus && (focus == minimised || minimised->isAncestorOf(focus)))) return;
+    const QList<QMdiSubWindow*> stacked = subWindowList(QMdiArea::StackingOrder);
+    for (const bool first : {true, false})
+        for (auto it = stacked.rbegin(); it != stacked.rend(); ++it)
+            if (*it != minimised && !(*it)->isHidden() && !(*it)->isMinimized() &&
+                (!first || !keyboardFirst || keyboardFirst(*it))) {
+                setActiveSubWindow(*it);
+                return;
+            }
+    // None in view: the keyboard stays with the main window, in no program window.
+    setActiveSubWindow(nullptr);
+    if (focus && minimised->isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
 }
 
 void CFrameClient::ArrangeIconsAfterwards()

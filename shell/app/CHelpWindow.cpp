@@ -25,7 +25,8 @@ CHelpWindow::CHelpWindow(std::filesystem::path folder, const QString& title, QWi
 {
     // A dialog's window, not a main window's: it stands for its owner (WM_TRANSIENT_FOR on an X display), so that a
     // window manager keeps it in front of the owner, also of an owner kept above other programs' windows. It asks for
-    // no minimise button: a window manager minimises the owner with a window that stands for it.
+    // no minimise button: a window manager minimises the owner with a window that stands for it. (One that shows the
+    // button all the same takes the main window along; the main window then shows itself again and closes this one.)
     setObjectName("HelpWindow");
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
@@ -77,6 +78,9 @@ bool CHelpWindow::ShowPage(const QString& page)
         browser_->setHtml(QString("<h2>%1</h2><p>The page %2 of the user's guide is not installed in %3.</p>")
                               .arg(windowTitle().toHtmlEscaped(), page.toHtmlEscaped(),
                                    QString::fromStdString(folder_.string()).toHtmlEscaped()));
+    // (Closed while the window manager had it minimised with the main window, it would keep that state and open as
+    // an icon nobody sees.)
+    if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();

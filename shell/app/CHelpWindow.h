@@ -3,7 +3,8 @@
 // beside the programs: its contents (index.html), its index of keywords (keywords.html) or one chapter,
 // with Back, Forward, Contents and Index. It is a window of its own, with the window manager's frame, title bar
 // and close button, standing over the main window 200 pixels in from its left edge and in front of it (and of its
-// floating bars) as long as it is open. Esc and Ctrl+W close it too.
+// floating bars) as long as it is open. Esc and Ctrl+W close it too, and so does its minimise button where the window
+// manager shows one: the program stays in view (MainStaysInView), and Help opens the guide again.
 //
 //   help->ShowPage("index.html");           // Help, F1
 //   help->ShowPage("keywords.html");        // Help, Index

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -31,6 +32,7 @@
 #include "shell/app/RecentFileMenu.h"
 #include "shell/app/ShellOperator.h"
 #include "shell/base/BoxesInFront.h"
+#include "shell/base/MainStaysInView.h"
 #include "shell/base/CommandIcons.h"
 #include "shell/base/CommandIds.h"
 #include "shell/base/ShellStrings.h"
@@ -219,6 +221,21 @@ CMainFrame::CMainFrame(CWKAV32App& app, QWidget* parent) : QMainWindow(parent), 
     // The logo window: a strip the screen layouts show below the jog bar's place.
     logo_ = new CDlgLogo(this);
     boxes_ = new BoxesInFront(this);
+    // Minimising the help window, a box or a bar keeps the program in view (the window manager takes the main window
+    // along); the help window goes out of view as closed.
+    auto* inView = new MainStaysInView(this);
+    inView->putAway = [this](const QWidget* window) { return window && window == help_; };
+    connect(inView, &MainStaysInView::shownAgain, boxes_, [this] { boxes_->Raise(); });
+    frameClient_->keyboardFirst = [](const QMdiSubWindow* window) {
+        return qobject_cast<const CMDIOwnerDrawChildWnd*>(window) != nullptr;
+    };
+    // A program window back from its icon where it can be seen (a layout's own restores are the layout's to place).
+    connect(frameClient_, &CFrameClient::restoredFromIcon, this, [this](QMdiSubWindow* window) {
+        if (placing_ || (app_.AppFlags() & kAppStarting)) return;
+        QTimer::singleShot(0, this, [this, restored = QPointer<QMdiSubWindow>(window)] {
+            if (restored) PlaceRestoredDocument(restored);
+        });
+    });
     if (app_.Profile()) CFloatFrame::SetOverlap(app_.Profile()->GetProfileInt("Settings", "FloatbarOverlap", 20));
 
     timer_ = new QTimer(this);

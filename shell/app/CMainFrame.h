@@ -296,6 +296,9 @@ private:
     CMDIOwnerDrawChildWnd* AdoptDocumentFrame(CMDIOwnerDrawChildWnd* frame);
     // A new program window's place (MainFrameDocumentPlace.cpp): previous is the program window active before it.
     void PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDrawChildWnd* previous);
+    // A program window back from its icon: where it stood, when that is in view over no other program window's title,
+    // else where a new one would open (below the title of the one in front, or on the staircase of titles); in front.
+    void PlaceRestoredDocument(QMdiSubWindow* window);
     // Where the program window placed goes in area: below the title of previous where that stands in the area, else at
     // the highest step of the area; in either case over no other program window's title (its own title's height nor
     // one lower down). Empty where there is no such place.

@@ -428,6 +428,38 @@ void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDr
     frame->setGeometry(best);
 }
 
+void CMainFrame::PlaceRestoredDocument(QMdiSubWindow* window)
+{
+    auto* frame = qobject_cast<CMDIOwnerDrawChildWnd*>(window);
+    if (!frame || frame->isHidden() || frame->isMinimized()) return;
+    const bool wasPlacing = placing_;
+    placing_ = true;
+    struct Done {
+        bool& flag;
+        bool before;
+        ~Done() { flag = before; }
+    } done{placing_, wasPlacing};
+    // Back from its icon maximised (as the client area may bring it back), it would cover every other title: at a place
+    // of its own.
+    if (frame->isMaximized()) frame->showNormal();
+    const int step = TitleStep(frame);
+    const QList<QRect> titles = ProgramTitles(frame, step);
+    const QRect place = frame->geometry();
+    const bool free = client_->viewport()->rect().contains(place) &&
+                      std::none_of(titles.begin(), titles.end(), [&place](const QRect& t) { return t.intersects(place); }) &&
+                      !TitleCovered(place, step, WindowsOverClient());
+    if (!free) {
+        CMDIOwnerDrawChildWnd* previous = nullptr;
+        const QList<QMdiSubWindow*> stacked = client_->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = stacked.rbegin(); it != stacked.rend() && !previous; ++it) {
+            auto* document = qobject_cast<CMDIOwnerDrawChildWnd*>(*it);
+            if (document && document != frame && !document->isHidden() && !document->isMinimized()) previous = document;
+        }
+        PlaceNewDocumentFrame(frame, previous);
+    }
+    BringForward(frame);
+}
+
 void CMainFrame::PlaceActiveDocument(CMDIOwnerDrawChildWnd* document, const QRect& place)
 {
     // The program windows on a staircase of titles at the layout's place of the program window, the active one in

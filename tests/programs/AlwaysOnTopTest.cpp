@@ -16,8 +16,12 @@
 // after the verification bar was left open, and the help window (F1) with Always on Top unticked and ticked and over
 // the toggle. The changers' dialogs as their prompts open them with Always on Top ticked (ChangerBoxes): the Kavmill's
 // Configure ATC from Select Tool's question, the Zorlathe's Set Turret Home Position and Configure Turret from a run's
-// prompts; every box on the way in front too. With WKAV_SCREENSHOTS naming a folder the screens after the toggles, with
-// the boxes and the Window menu's pictures are drawn there.
+// prompts; every box on the way in front too. Minimising each kind of window the program shows beside its main window
+// (Minimising): the help window, a dialog, a message box, a floating bar, each minimised as its title bar's button
+// minimises it; the window manager takes the main window along, and the program shows it again at once, the box in
+// front with the keyboard, else the main window with it (the help window goes out of view, as closed). With
+// WKAV_SCREENSHOTS naming a folder the screens after the toggles, with the boxes and the Window menu's pictures are
+// drawn there.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -390,7 +394,9 @@ protected:
         mainFrame_ = main->Frame();
     }
     // A dialog (Help > About) and a message box (the question of Setup > Simulation, answered No) opened now come up
-    // in front of the main window.
+    // in front of the main window; a box that waits for no answer (Edit > Find over a program opened with File > New)
+    // stays in front of the main window and every bar while Always on Top is toggled off and on again under it (the
+    // window manager restacks the main window and every window standing for it into another layer).
     void ExpectBoxesInFront(const std::string& state)
     {
         SCOPED_TRACE(state);
@@ -409,6 +415,29 @@ protected:
                 std::this_thread::sleep_for(100ms);
             ASSERT_FALSE(NewBox(before)) << "\"" << opened->title << "\" did not close";
         }
+        ASSERT_NO_FATAL_FAILURE(WaitForCalm());
+
+        const std::set<unsigned long> before = Shown();
+        const std::optional<TopWindow> main = Main();
+        ASSERT_TRUE(main);
+        x_.Keys(main->id, {"ctrl+n"});
+        ASSERT_NO_FATAL_FAILURE(Command({"ctrl+f"}, [this, before] { return NewBox(before).has_value(); }));
+        const std::optional<TopWindow> find = WaitForBox(before);
+        ASSERT_TRUE(find);
+        ASSERT_NO_FATAL_FAILURE(WaitForCalm());
+        ExpectInFront(*find);
+        const bool on = KeptAbove(main->id);
+        for (const bool toggled : {!on, on}) {
+            SCOPED_TRACE(toggled ? "Always on Top ticked under the open box" : "Always on Top unticked under the open box");
+            ASSERT_NO_FATAL_FAILURE(Toggle(toggled));
+            ExpectInFront(*find);
+        }
+        x_.Keys(find->id, {"Escape"});
+        for (auto deadline = SteadyClock::now() + 10s; NewBox(before) && SteadyClock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_FALSE(NewBox(before)) << "\"" << find->title << "\" did not close";
+        // The program closed again (the Window menu's pictures are those without a program window).
+        x_.Keys(Main()->id, {"alt+f", "c"});
         ASSERT_NO_FATAL_FAILURE(WaitForCalm());
     }
 
@@ -673,6 +702,139 @@ TEST_P(ChangerBoxes, TheDialogsThePromptsOpenStandInFront)
     ASSERT_NO_FATAL_FAILURE(Walk(GetParam().changerWalk));
     ExpectPicture(true, "after the changer's dialogs");
 }
+
+// Each kind of window beside the main window minimised as a user minimises it: the main window comes back in view
+// with every window the window manager minimised along with it, and the keyboard stays in the program's windows in view.
+class Minimising : public AlwaysOnTop {
+protected:
+    // The window activated as a click on its title bar activates it, and minimised as its title bar's button asks the
+    // window manager to: true once the window manager has taken the main window out of view with it and it has come
+    // back (false when it did not go, or did not come back).
+    bool MinimiseTakesTheMainWindowAlongAndBack(unsigned long window)
+    {
+        const std::optional<TopWindow> main = Main();
+        if (!main) return false;
+        XSelectInput(display_, main->id, StructureNotifyMask);
+        XSync(display_, False);
+        for (XEvent e; XPending(display_);) XNextEvent(display_, &e);
+        const std::string id = std::to_string(window);
+        if (std::system(("timeout 5 xdotool windowactivate --sync " + id + " >/dev/null 2>&1").c_str()) != 0 ||
+            std::system(("xdotool windowminimize " + id + " >/dev/null 2>&1").c_str()) != 0) {
+            // Whether the main window went tells.
+        }
+        bool gone = false;
+        for (auto deadline = SteadyClock::now() + 20s; SteadyClock::now() < deadline;) {
+            while (XPending(display_)) {
+                XEvent e;
+                XNextEvent(display_, &e);
+                if (e.type == UnmapNotify && e.xunmap.window == main->id) gone = true;
+                if (e.type == MapNotify && e.xmap.window == main->id && gone) {
+                    XSelectInput(display_, main->id, NoEventMask);
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        XSelectInput(display_, main->id, NoEventMask);
+        ADD_FAILURE() << (gone ? "the main window stayed out of view" : "the window manager did not minimise");
+        return false;
+    }
+    unsigned long ActiveWindow() const
+    {
+        XSync(display_, False);
+        const std::vector<long> active = WindowProperty32(display_, DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW");
+        return active.empty() ? 0 : static_cast<unsigned long>(active.front());
+    }
+    // The main window in view (mapped, not hidden by the window manager) with the keyboard, or the box given.
+    void ExpectMainInViewAndKeyboardWith(unsigned long keyboard, const std::string& state)
+    {
+        SCOPED_TRACE(state);
+        ASSERT_NO_FATAL_FAILURE(WaitForCalm());
+        const std::optional<TopWindow> main = Main();
+        ASSERT_TRUE(main) << "the main window is out of view";
+        const Atom hidden = XInternAtom(display_, "_NET_WM_STATE_HIDDEN", False);
+        for (long item : WindowProperty32(display_, main->id, "_NET_WM_STATE"))
+            EXPECT_NE(static_cast<Atom>(item), hidden) << "the window manager keeps the main window minimised";
+        const unsigned long with = keyboard ? keyboard : main->id;
+        for (auto deadline = SteadyClock::now() + 10s; ActiveWindow() != with && SteadyClock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(ActiveWindow(), with) << "the keyboard is not in " << (keyboard ? "the box" : "the main window");
+        Shoot(state);
+    }
+};
+
+TEST_P(Minimising, EachKindOfWindowMinimisedLeavesTheMainWindowInViewWithTheKeyboard)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (GetParam().lathe) {
+        ASSERT_NO_FATAL_FAILURE(ShowVerify());
+    }
+    ASSERT_NO_FATAL_FAILURE(NoteBars());
+    ASSERT_FALSE(bars_.empty()) << "no floating bar";
+
+    // The help window (F1): it goes out of view, the main window takes the keyboard.
+    {
+        const std::set<unsigned long> before = Shown();
+        const auto helpWindow = [this, &before]() -> std::optional<TopWindow> {
+            for (const TopWindow& w : Windows())
+                if (!before.count(w.id) && w.title.ends_with(" Help")) return w;
+            return std::nullopt;
+        };
+        ASSERT_NO_FATAL_FAILURE(Command({"F1"}, [&helpWindow] { return helpWindow().has_value(); }));
+        ASSERT_NO_FATAL_FAILURE(WaitForCalm());
+        const std::optional<TopWindow> help = helpWindow();
+        ASSERT_TRUE(help);
+        EXPECT_TRUE(MinimiseTakesTheMainWindowAlongAndBack(help->id)) << "the help window minimised";
+        ASSERT_NO_FATAL_FAILURE(ExpectMainInViewAndKeyboardWith(0, "help window minimised"));
+        for (auto deadline = SteadyClock::now() + 10s; helpWindow() && SteadyClock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
+        EXPECT_FALSE(helpWindow()) << "the help window minimised stays in view";
+        // F1 brings it back, in view.
+        ASSERT_NO_FATAL_FAILURE(Command({"F1"}, [&helpWindow] { return helpWindow().has_value(); }));
+        x_.Keys(helpWindow()->id, {"Escape"});
+        for (auto deadline = SteadyClock::now() + 10s; helpWindow() && SteadyClock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_FALSE(helpWindow()) << "the help window did not close";
+    }
+
+    // A dialog (Help > About) and a message box (the question of Setup > Simulation): each comes back in front with
+    // the main window and keeps the keyboard, and is answered as before.
+    struct Box {
+        const char* what;
+        std::initializer_list<const char*> keys;
+        std::initializer_list<const char*> close;
+    };
+    for (const Box& kind : {Box{"dialog", {"alt+h", "a"}, {"Escape"}}, Box{"message box", {"alt+s", "m"}, {"n"}}}) {
+        const std::string state = std::string(kind.what) + " minimised";
+        const std::set<unsigned long> before = Shown();
+        ASSERT_NO_FATAL_FAILURE(Command(kind.keys, [this, before] { return NewBox(before).has_value(); }));
+        const std::optional<TopWindow> box = WaitForBox(before);
+        ASSERT_TRUE(box);
+        ASSERT_NO_FATAL_FAILURE(WaitForCalm());
+        EXPECT_TRUE(MinimiseTakesTheMainWindowAlongAndBack(box->id)) << state;
+        ASSERT_NO_FATAL_FAILURE(ExpectMainInViewAndKeyboardWith(box->id, state));
+        ASSERT_TRUE(Shown().count(box->id)) << "the " << kind.what << " did not come back";
+        ExpectInFront(*box);
+        x_.Keys(box->id, kind.close);
+        for (auto deadline = SteadyClock::now() + 10s; NewBox(before) && SteadyClock::now() < deadline;)
+            std::this_thread::sleep_for(100ms);
+        ASSERT_FALSE(NewBox(before)) << "the " << kind.what << " did not close";
+    }
+
+    // A floating bar: it comes back with the main window, which takes the keyboard.
+    {
+        const std::optional<TopWindow> bar = Titled(bars_.front());
+        ASSERT_TRUE(bar) << bars_.front();
+        EXPECT_TRUE(MinimiseTakesTheMainWindowAlongAndBack(bar->id)) << "the bar " << bars_.front() << " minimised";
+        ASSERT_NO_FATAL_FAILURE(ExpectMainInViewAndKeyboardWith(0, "bar minimised"));
+        ExpectPicture(false, "after the bar came back");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MillAndLathe, Minimising,
+                         ::testing::Values(Program{"zormill", "ZORMILL.INI", false},
+                                           Program{"kavlathe", "KAVLATHE.INI", true}),
+                         [](const auto& info) { return std::string(info.param.file); });
 
 INSTANTIATE_TEST_SUITE_P(Programs, BoxesInFront,
                          ::testing::Values(Program{"zormill", "ZORMILL.INI", false},

@@ -983,6 +983,77 @@ TEST_P(ProgramScreens, TheWindowInFrontIsTheActiveOneAfterEveryLayoutAndAtTheNex
 }
 
 // The same with the Stillwell edition, which has no 3D window: its program folder says so ("CNC.INI").
+// Program windows minimised and restored with their title bars' buttons, through the X server, the main window with the
+// keyboard: a program window minimised passes the keyboard on to the program window in front of those still in view,
+// and once none is left in view it is in no program window (never in an icon, where typing would change a program
+// nobody sees). One minimised on the Run And Edit staircase and brought back from its icon after Tile Vertically comes
+// back in front with the keyboard where every title shows (its place on the staircase stood over the tiled titles).
+TEST_P(ProgramScreens, AMinimisedProgramPassesTheKeyboardOnAndOneBackFromItsIconShowsEveryTitle)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const std::filesystem::path& program : Programs(3)) ASSERT_NE(OpenPathWithTheMenu(program), nullptr) << program;
+    ASSERT_NO_FATAL_FAILURE(Apply(app_->Edition() != 0 ? cmd::RunEditScreen : cmd::PreparationScreen));
+    ExpectEveryTitleClear("three programs laid out");
+    ASSERT_EQ(std::system(("timeout 10 xdotool windowactivate --sync " + std::to_string(frame_->winId()) +
+                           " >/dev/null 2>&1").c_str()), 0);
+    // The program window the keyboard is in, and the one in front of those in view.
+    const auto keyboardIn = [this]() -> QMdiSubWindow* {
+        const QWidget* focus = QApplication::focusWidget();
+        for (QMdiSubWindow* window : frame_->Client()->subWindowList())
+            if (focus && window->isAncestorOf(focus)) return window;
+        return nullptr;
+    };
+    const auto frontInView = [this]() -> QMdiSubWindow* {
+        const QList<QMdiSubWindow*> stack = frame_->Client()->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            if (qobject_cast<CMDIOwnerDrawChildWnd*>(*it) && (*it)->isVisible() && !(*it)->isMinimized()) return *it;
+        return nullptr;
+    };
+    const auto name = [](const QMdiSubWindow* window) {
+        return window ? window->windowTitle().toStdString() + (window->isMinimized() ? " (an icon)" : "")
+                      : std::string("no program window");
+    };
+    const auto minimise = [&](QMdiSubWindow* window, const std::string& state) {
+        SCOPED_TRACE(state);
+        ASSERT_NO_FATAL_FAILURE(ClickTitleButton(window, QStyle::SC_TitleBarMinButton));
+        ASSERT_TRUE(PumpUntil([window] { return window->isMinimized(); }, 15000)) << "not minimised";
+        const auto passedOn = [&] { return keyboardIn() == frontInView() && keyboardIn() != window; };
+        PumpUntil(passedOn, 10000);
+        EXPECT_TRUE(passedOn()) << "the keyboard is in " << name(keyboardIn()) << ", the program in front is "
+                                << name(frontInView());
+        EXPECT_EQ(frame_->Client()->activeSubWindow(), frontInView()) << "the active window is not the one in front";
+    };
+    ASSERT_TRUE(PumpUntil([&] { return keyboardIn() && keyboardIn() == frontInView(); }, 10000))
+        << "the keyboard is in " << name(keyboardIn()) << " at the start";
+
+    // The one at the back of the staircase (its title highest) minimised, the others tiled side by side, and it back
+    // from its icon.
+    QList<QMdiSubWindow*> documents;
+    for (CMDIOwnerDrawChildWnd* window : frame_->DocumentFrames()) documents.append(window);
+    std::stable_sort(documents.begin(), documents.end(),
+                     [](const QMdiSubWindow* a, const QMdiSubWindow* b) { return a->y() < b->y(); });
+    QMdiSubWindow* back = documents.front();
+    ASSERT_NO_FATAL_FAILURE(minimise(back, "the window at the back minimised"));
+    ASSERT_NO_FATAL_FAILURE(Apply(cmd::TileVertically));
+    ASSERT_NO_FATAL_FAILURE(ClickTitleButton(back, QStyle::SC_TitleBarNormalButton));
+    ASSERT_TRUE(PumpUntil([back] { return !back->isMinimized(); }, 15000)) << "the program window back";
+    WaitStill();
+    EXPECT_FALSE(back->isMaximized()) << "back from its icon maximised";
+    EXPECT_EQ(frontInView(), back) << "back from its icon behind " << name(frontInView());
+    PumpUntil([&] { return keyboardIn() == back; }, 10000);
+    EXPECT_EQ(keyboardIn(), back) << "the keyboard is in " << name(keyboardIn());
+    ExpectEveryTitleClear("a program window back from its icon over tiled ones");
+    Shoot("back-from-its-icon");
+
+    // Each one in front minimised in turn: the last leaves the keyboard in none.
+    for (int left = 2; left >= 0; --left) {
+        QMdiSubWindow* front = frontInView();
+        ASSERT_NE(front, nullptr);
+        ASSERT_NO_FATAL_FAILURE(minimise(front, "the one in front minimised, " + std::to_string(left) + " left"));
+    }
+    EXPECT_EQ(keyboardIn(), nullptr) << "the keyboard stays in " << name(keyboardIn());
+}
+
 TEST_P(ProgramScreens, StillwellOpensProgramsWithEveryTitleInView)
 {
     const std::filesystem::path folder = root_ / "stillwell";
