@@ -11,6 +11,7 @@
 #include "dialogs/wizards/CWizardRefPt.h"
 #include "dialogs/wizards/CWizardTool.h"
 #include "shell/app/CDlgAbout.h"
+#include "shell/app/CDlgCtlInit.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CTipDlg.h"
 #include "shell/base/CommandIds.h"
@@ -22,6 +23,7 @@
 #include "shell/editor/CDlgRenumber.h"
 #include "shell/settings/CDlgRestore.h"
 #include "shell/settings/CDlgSaveDefault.h"
+#include "shell/widgets/CDlgStatus.h"
 #include "tests/dialogs/altkeys/AltKeys.h"
 #include "tests/dialogs/ui/DialogRig.h"
 #include "verify/install/InstallVerifyWindow.h"
@@ -87,6 +89,10 @@ TEST_F(ProgramAltKeys, PreferencesHelpSettingsAndRunning)
     ExpectAltKeysOwnLetters(line, "Go To Line");
     CDlgRenumber renumber(RenumberOptions{});
     ExpectAltKeysOwnLetters(renumber, "Renumber");
+    CDlgCtlInit init("Zormill");
+    ExpectAltKeysOwnLetters(init, "Machine not found");
+    CDlgStatus status("Homing...", true, nullptr);
+    ExpectAltKeysOwnLetters(status, "Status");
 }
 
 // The lathes' verification settings, opened from their verification window's Setup.
