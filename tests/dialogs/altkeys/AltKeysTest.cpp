@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <memory>
@@ -119,6 +121,45 @@ protected:
     CToolLibrary library;
     CTToolLibrary lathe;
 };
+
+// The check itself: a clash on a tab the dialog does not open on, a tab's title taking a control's letter, and a
+// label's letter with no field to go to are all found; one letter on two pages is none.
+TEST(AltKeyCheck, FindsClashesOnEveryPageAndLabelsWithoutBuddies)
+{
+    TestApplication();
+    QDialog dialog;
+    auto* tabs = new QTabWidget(&dialog);
+    auto* first = new QWidget;
+    auto* second = new QWidget;
+    auto* firstColumn = new QVBoxLayout(first);
+    firstColumn->addWidget(new QCheckBox("&Lock"));
+    auto* edit = new QLineEdit;
+    auto* length = new QLabel("&Length:");
+    length->setBuddy(edit);
+    firstColumn->addWidget(length);
+    firstColumn->addWidget(edit);
+    auto* secondColumn = new QVBoxLayout(second);
+    secondColumn->addWidget(new QCheckBox("&Lock the spindle"));
+    secondColumn->addWidget(new QPushButton("&Apply"));
+    secondColumn->addWidget(new QCheckBox("&Reverse"));
+    secondColumn->addWidget(new QLabel("&Note"));
+    tabs->addTab(first, "First");
+    tabs->addTab(second, "Setti&ngs");
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(tabs);
+    layout->addWidget(new QPushButton("&Reset"));
+    layout->addWidget(new QPushButton("&Next"));
+    dialog.show();
+    QStringList faults = AltKeyFaultsOnEveryPage(dialog);
+    faults.sort();
+    EXPECT_EQ(faults, (QStringList{"page 0 of qt_tabwidget_stackedwidget: Alt+L: button \"&Lock\", label \"&Length:\"",
+                                   "page 0 of qt_tabwidget_stackedwidget: Alt+N: tab \"Setti&ngs\", button \"&Next\"",
+                                   "page 1 of qt_tabwidget_stackedwidget: Alt+N: tab \"Setti&ngs\", button \"&Next\"",
+                                   "page 1 of qt_tabwidget_stackedwidget: Alt+R: button \"&Reverse\", button \"&Reset\"",
+                                   "page 1 of qt_tabwidget_stackedwidget: label \"&Note\" has no buddy"}))
+        << faults.join("\n").toStdString();
+    EXPECT_EQ(tabs->currentIndex(), 0);  // the dialog is left on the page it was on
+}
 
 TEST_F(AltKeys, SetUpDialogsOfTheMill)
 {
