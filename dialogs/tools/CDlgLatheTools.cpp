@@ -22,6 +22,7 @@
 #include "lathe/LatheTools.h"
 #include "dialogs/tools/ToolPainterCanvas.h"
 #include "shell/displays/CWndPosView.h"
+#include "shell/widgets/ButtonBoxTexts.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ CDlgLatheTools::CDlgLatheTools(ToolLibraryServer& library, MachineContext* conte
     top->addWidget(picture_, 0, Qt::AlignTop);
     right->addLayout(top);
     right->addStretch(1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = WithPlainTexts(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
     buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
     right->addWidget(buttons);

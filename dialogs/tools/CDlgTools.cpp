@@ -20,6 +20,7 @@
 #include "dialogs/tools/CDlgMatlType.h"
 #include "dialogs/tools/CListTools.h"
 #include "dialogs/tools/ToolChangerRoutines.h"
+#include "shell/widgets/ButtonBoxTexts.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ CDlgTools::CDlgTools(MachineContext* context, const CToolLibrary& library, QWidg
     tools->addWidget(paste_);
     tools->addWidget(apply);
     tools->addStretch(1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = WithPlainTexts(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
     buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
     tools->addWidget(buttons);
