@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "config/TunedeckPictures.h"
+#include "shell/widgets/ButtonBoxTexts.h"
 
 CAboutDlg::CAboutDlg(const QString& title, QWidget* parent) : QDialog(parent)
 {
@@ -19,7 +20,7 @@ CAboutDlg::CAboutDlg(const QString& title, QWidget* parent) : QDialog(parent)
     text->setObjectName(QStringLiteral("aboutText"));
     row->addWidget(text, 1);
     layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    auto* buttons = WithPlainTexts(new QDialogButtonBox(QDialogButtonBox::Ok, this));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 }

@@ -17,6 +17,7 @@
 #include "platform/KeyStore.h"
 #include "platform/Profile.h"
 #include "shell/app/CHelpWindow.h"
+#include "shell/widgets/ButtonBoxTexts.h"
 
 CConfigureSheet::CConfigureSheet(SheetSetup setup, QWidget* parent) : QDialog(parent), setup_(std::move(setup))
 {
@@ -42,7 +43,8 @@ CConfigureSheet::CConfigureSheet(SheetSetup setup, QWidget* parent) : QDialog(pa
     layout->addWidget(tabs_);
 
     // No Apply: the settings reach the file only with OK.
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons = WithPlainTexts(
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this));
     about_ = buttons->addButton(QStringLiteral("&About..."), QDialogButtonBox::ActionRole);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CConfigureSheet::accept);

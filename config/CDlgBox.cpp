@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
+#include "shell/widgets/ButtonBoxTexts.h"
 
 CDlgBox::CDlgBox(QWidget* parent) : QDialog(parent)
 {
@@ -16,7 +17,7 @@ CDlgBox::CDlgBox(QWidget* parent) : QDialog(parent)
         this);
     text->setWordWrap(true);
     layout->addWidget(text);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    auto* buttons = WithPlainTexts(new QDialogButtonBox(QDialogButtonBox::Ok, this));
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 }

@@ -25,7 +25,8 @@ CPropControl::CPropControl(QWidget* parent) : tunedeck::CPropertyPageBase(189, Q
 
     atc_ = new QGroupBox(QStringLiteral("ATC Settings"), this);
     auto* atcLayout = new QVBoxLayout(atc_);
-    atcLayout->addWidget(new QCheckBox(QStringLiteral("Enable &Automatic Tool Changer (ATC)"), atc_));
+    // Alt+A is the sheet's About button.
+    atcLayout->addWidget(new QCheckBox(QStringLiteral("&Enable Automatic Tool Changer (ATC)"), atc_));
     auto* portRow = new QHBoxLayout;
     auto* port = new QSpinBox(atc_);
     port->setRange(1, 4);

@@ -53,7 +53,7 @@ CDlgSetupACC::CDlgSetupACC(std::filesystem::path programIni, int edition, bool k
     holderGroup_ = new QGroupBox("Select Manual Chuck:");
     holderGroup_->setObjectName(QString::number(kHolderGroup));
     auto* holders = new QVBoxLayout(holderGroup_);
-    const char* captions[2][2] = {{"C&ompact Stock Holder", "&Full Size Stock Holder"},
+    const char* captions[2][2] = {{"Com&pact Stock Holder", "&Full Size Stock Holder"},
                                   {"&Manual Stock Holder", "&5C Collet Stock Holder"}};
     for (int i = 0; i < 2; ++i) {
         holders_[i] = new QRadioButton(captions[kavlathe ? 1 : 0][i]);

@@ -53,7 +53,7 @@ CDlgSetupTailStock::CDlgSetupTailStock(std::filesystem::path programIni, bool ka
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(TailstockGroup("Base:", "&Position:", kBaseEdit, kBaseUnit, kBaseBar, inch, baseEdit_, baseBar_));
     layout->addWidget(
-        TailstockGroup("Quill:", "P&osition:", kQuillEdit, kQuillUnit, kQuillBar, inch, quillEdit_, quillBar_));
+        TailstockGroup("Quill:", "Po&sition:", kQuillEdit, kQuillUnit, kQuillBar, inch, quillEdit_, quillBar_));
     layout->addWidget(OkCancelButtons(this, Qt::Horizontal, "&OK", "&Cancel"));
 
     const plat::Profile settings(programIni_);

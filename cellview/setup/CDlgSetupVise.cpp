@@ -103,11 +103,12 @@ CDlgSetupVise::CDlgSetupVise(StockSetupEnvironment environment, int type, QWidge
     picture_->setMinimumSize(300, 225);
     right->addWidget(picture_, 1);
     auto* holds = new QGroupBox("Hold-down Clamps:", this);
+    // Alt+L and Alt+E are the stock's length and height: a box is ticked only with a letter of its own.
     auto* holdGrid = new QGridLayout(holds);
     const struct {
         int id;
         const char* text;
-    } boxes[] = {{kClamp1, "&Left rear"}, {kClamp2, "&Right rear"}, {kClamp5, "L&eft front"}, {kClamp6, "R&ight front"}};
+    } boxes[] = {{kClamp1, "Left re&ar"}, {kClamp2, "&Right rear"}, {kClamp5, "Left &front"}, {kClamp6, "R&ight front"}};
     for (int i = 0; i < 4; ++i) {
         clamps_[i] = new QCheckBox(boxes[i].text, holds);
         clamps_[i]->setObjectName(QString::number(boxes[i].id));

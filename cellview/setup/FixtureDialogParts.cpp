@@ -87,7 +87,8 @@ QGroupBox* StockGroup(QWidget* parent, const QString& unit, QLineEdit* edits[4])
     auto* group = new QGroupBox(QString("Stock Dimensions (%1):").arg(unit), parent);
     group->setObjectName("1488");
     auto* grid = new QGridLayout(group);
-    const char* labels[] = {"&Length:", "&Width:", "&Height:", "&Spacer:"};
+    // H and S are the router's clamp shift and the step clamps' size, which stand beside this group.
+    const char* labels[] = {"&Length:", "&Width:", "H&eight:", "Spa&cer:"};
     for (int i = 0; i < 4; ++i) {
         edits[i] = NumberField(group, 1484 + i);
         auto* label = new QLabel(labels[i], group);

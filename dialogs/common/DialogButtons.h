@@ -1,6 +1,7 @@
 #pragma once
 // The OK and Cancel buttons of a settings dialog, known by their ids 1 and 2 and wired to accept and reject.
-// With captions, the buttons carry those texts (their mnemonics) instead of the style's own.
+// Without captions they read "OK" and "Cancel" on every desktop; with captions, the buttons carry those texts
+// (their mnemonics).
 //
 //   layout->addWidget(OkCancelButtons(this));
 //   layout->addWidget(OkCancelButtons(this, Qt::Horizontal, "&OK", "&Cancel"));
@@ -9,10 +10,13 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 
+#include "shell/widgets/ButtonBoxTexts.h"
+
 inline QDialogButtonBox* OkCancelButtons(QDialog* dialog, Qt::Orientation orientation = Qt::Horizontal,
                                          const QString& okText = {}, const QString& cancelText = {})
 {
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, orientation, dialog);
+    auto* box =
+        WithPlainTexts(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, orientation, dialog));
     QPushButton* ok = box->button(QDialogButtonBox::Ok);
     QPushButton* cancel = box->button(QDialogButtonBox::Cancel);
     ok->setObjectName("1");

@@ -12,6 +12,7 @@
 #include "core/context/MachineContext.h"
 #include "dialogs/operating/CDlgJog.h"
 #include "dialogs/operating/JogSettings.h"
+#include "shell/widgets/ButtonBoxTexts.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ CDlgJogSet::CDlgJogSet(MachineContext* context, double largestStep, QWidget* par
     row->addWidget(FieldGroup(this, "Jog Speeds", kSpeedFields, true, 1800));
     row->addWidget(FieldGroup(this, "Jog Steps", kStepFields, false, 1810));
     column->addLayout(row);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = WithPlainTexts(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
     buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

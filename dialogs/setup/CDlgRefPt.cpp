@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "shell/widgets/ButtonBoxTexts.h"
 
 CDlgRefPt::CDlgRefPt(bool homed, QWidget* parent) : QDialog(parent)
 {
@@ -17,7 +18,7 @@ CDlgRefPt::CDlgRefPt(bool homed, QWidget* parent) : QDialog(parent)
     AddChoice(1010, "Set &Home", "Find the machine's home and set the reference point.", kSetHome);
     AddChoice(1012, "&Move Home", "Move to the reference point and check it.", kMoveHome)->setEnabled(homed);
     AddChoice(1013, "&Use Current", "Take the current reference point as it is.", kUseCurrent);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    auto* buttons = WithPlainTexts(new QDialogButtonBox(QDialogButtonBox::Cancel, this));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 }

@@ -9,6 +9,7 @@
 
 #include "core/context/MachineContext.h"
 #include "core/context/PositionServer.h"
+#include "shell/widgets/ButtonBoxTexts.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void CDlgSetValue::AddFeedRow(const QString& text, double& feed)
 
 void CDlgSetValue::AddOkCancel()
 {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = WithPlainTexts(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
     buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

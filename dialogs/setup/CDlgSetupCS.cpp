@@ -37,11 +37,12 @@ CDlgSetupCS::CDlgSetupCS(MachineContext* context, QWidget* parent)
 
     // The list and the offsets of the selected system.
     QVBoxLayout* left = SystemColumn();
-    left->addLayout(OffsetFields({"&X:", "&Y:", "&Z:"}, context ? context->axisCount : 3));
+    // Alt+Z is Zero's, the button beside the fields: the Z field is reached with Tab.
+    left->addLayout(OffsetFields({"&X:", "&Y:", "Z:"}, context ? context->axisCount : 3));
 
     auto* buttons = new QVBoxLayout;
     auto* currentPos = Button("Cu&rrent Pos", kCurrentPos);
-    auto* zero = Button("Z&ero", kZero);
+    auto* zero = Button("&Zero", kZero);
     makeActive_ = Button("&Make Active", kMakeActive);
     auto* copy = Button("&Copy Offsets", kCopy);
     paste_ = Button("&Paste Offsets", kPaste);

@@ -104,7 +104,7 @@ CDlgSpindle::CDlgSpindle(MachineContext* context, QWidget* parent)
     switches->addWidget(off);
     switches->addStretch(1);
     stateLayout->addLayout(switches);
-    disable_ = new QCheckBox("&Disable (don't allow turning spindle on)", stateGroup);
+    disable_ = new QCheckBox("D&isable (don't allow turning spindle on)", stateGroup);
     disable_->setObjectName(QString::number(kDisable));
     reverse_ = new QCheckBox("&Reverse Direction", stateGroup);
     reverse_->setObjectName(QString::number(kReverse));
@@ -126,7 +126,7 @@ CDlgSpindle::CDlgSpindle(MachineContext* context, QWidget* parent)
     connect(low_, &QRadioButton::clicked, this, [this] { ChooseRange(false); });
     connect(high_, &QRadioButton::clicked, this, [this] { ChooseRange(true); });
 
-    auto* done = SpindleButton(this, "D&one", kDone);
+    auto* done = SpindleButton(this, "&Done", kDone);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(speedGroup);
     layout->addWidget(range_);

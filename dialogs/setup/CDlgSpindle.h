@@ -1,6 +1,6 @@
 #pragma once
 // CDlgSpindle: "Setup Spindle". Every action takes effect on the machine at once: the speed typed (applied when
-// the field is left, with Enter or "D&one") or scrolled, the spindle switched on and off, its lock (machine flag
+// the field is left, with Enter or "&Done") or scrolled, the spindle switched on and off, its lock (machine flag
 // 0x80, which also switches it off), its direction (output 8, where the machine has it) and the reset of the
 // spindle override. Closing the dialog by any means keeps what was done.
 //

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/tools/CStationCombo.h"
+#include "shell/widgets/ButtonBoxTexts.h"
 
 CDlgATCStationTool::CDlgATCStationTool(const CToolLibrary* library, int station, int tool, QWidget* parent)
     : QDialog(parent), tool_(tool)
@@ -42,7 +43,7 @@ void CDlgATCStationTool::Build(int station)
     row->addWidget(combo_);
     row->addStretch(1);
     layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = WithPlainTexts(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
     buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgATCStationTool::accept);

@@ -22,6 +22,7 @@
 #include "lathe/LatheTools.h"
 #include "dialogs/tools/ToolPainterCanvas.h"
 #include "shell/displays/CWndPosView.h"
+#include "shell/widgets/ButtonBoxTexts.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ CDlgLatheTools::CDlgLatheTools(ToolLibraryServer& library, MachineContext* conte
 
     description_ = new QLineEdit(this);
     description_->setObjectName(QString::number(kDescription));
-    auto* descriptionLabel = LatheLabel(this, "D&escription:");
+    auto* descriptionLabel = LatheLabel(this, "Descr&iption:");
     descriptionLabel->setBuddy(description_);
     grid->addWidget(descriptionLabel, row, 0);
     grid->addWidget(description_, row++, 1, 1, 3);
@@ -210,12 +211,13 @@ CDlgLatheTools::CDlgLatheTools(ToolLibraryServer& library, MachineContext* conte
     grid->addWidget(stationLabel, row, 0);
     grid->addLayout(stationRow, row++, 1, 1, 3);
 
+    // Alt+Z and Alt+X are the Current buttons': the offsets' labels take letters no other control has.
     const struct {
         const char* label;
         int field, unit, button;
         const char* buttonText;
-    } offsets[] = {{"&Z Offset:", kOffsetZ, kUnitZ, kCurrentZ, "Current &Z"},
-                   {"&X Offset:", kOffsetX, kUnitX, kCurrentX, "Current &X"}};
+    } offsets[] = {{"Z O&ffset:", kOffsetZ, kUnitZ, kCurrentZ, "Current &Z"},
+                   {"X Offs&et:", kOffsetX, kUnitX, kCurrentX, "Current &X"}};
     for (const auto& o : offsets) {
         QLineEdit* edit = LatheNumberEdit(this, o.field);
         auto* label = LatheLabel(this, o.label);
@@ -238,7 +240,7 @@ CDlgLatheTools::CDlgLatheTools(ToolLibraryServer& library, MachineContext* conte
     const struct {
         const char* label;
         int field, unit;
-    } touches[] = {{"Tip at &face Z:", kTouchZ, kUnitTouchZ},
+    } touches[] = {{"Tip &at face Z:", kTouchZ, kUnitTouchZ},
                    {"Tip on &diameter:", kTouchDiameter, kUnitTouchDiameter}};
     for (const auto& t : touches) {
         QLineEdit* edit = LatheNumberEdit(this, t.field);
@@ -266,7 +268,7 @@ CDlgLatheTools::CDlgLatheTools(ToolLibraryServer& library, MachineContext* conte
     top->addWidget(picture_, 0, Qt::AlignTop);
     right->addLayout(top);
     right->addStretch(1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = WithPlainTexts(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
     buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
     right->addWidget(buttons);

@@ -20,6 +20,7 @@
 #include "dialogs/tools/CDlgMatlType.h"
 #include "dialogs/tools/CListTools.h"
 #include "dialogs/tools/ToolChangerRoutines.h"
+#include "shell/widgets/ButtonBoxTexts.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ CDlgTools::CDlgTools(MachineContext* context, const CToolLibrary& library, QWidg
     auto* layout = new QHBoxLayout(this);
 
     auto* left = new QVBoxLayout;
-    auto* listLabel = Label(this, "Tool &Library");
+    // Alt+Y is Apply's and Alt+U the outer diameter's: the material takes L, so the list takes B and the teeth N.
+    auto* listLabel = Label(this, "Tool Li&brary");
     list_ = new CListTools(this);
     list_->setObjectName(QString::number(kList));
     list_->setMinimumWidth(110);
@@ -136,7 +138,7 @@ CDlgTools::CDlgTools(MachineContext* context, const CToolLibrary& library, QWidg
 
     material_ = new QComboBox(this);
     material_->setObjectName(QString::number(kMaterial));
-    auto* materialLabel = Label(this, "Material T&ype:");
+    auto* materialLabel = Label(this, "Materia&l Type:");
     materialLabel->setBuddy(material_);
     auto* materials = new QPushButton("Edit Tool &Materials...", this);
     materials->setObjectName(QString::number(kEditMaterials));
@@ -154,7 +156,7 @@ CDlgTools::CDlgTools(MachineContext* context, const CToolLibrary& library, QWidg
     teeth_ = new QSpinBox(this);
     teeth_->setObjectName(QString::number(kTeeth));
     teeth_->setRange(0, 99);
-    auto* teethLabel = Label(this, "N&um Teeth:");
+    auto* teethLabel = Label(this, "&Num Teeth:");
     teethLabel->setBuddy(teeth_);
     auto* stationRow = new QHBoxLayout;
     stationRow->addWidget(station_);
@@ -215,7 +217,7 @@ CDlgTools::CDlgTools(MachineContext* context, const CToolLibrary& library, QWidg
     tools->addWidget(paste_);
     tools->addWidget(apply);
     tools->addStretch(1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = WithPlainTexts(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
     buttons->button(QDialogButtonBox::Ok)->setObjectName("1");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("2");
     tools->addWidget(buttons);

@@ -11,6 +11,7 @@
 #include "shell/widgets/CStaticLink.h"
 #include <cctype>
 #include <cstdlib>
+#include "shell/widgets/ButtonBoxTexts.h"
 
 QString SystemInfoProgram()
 {
@@ -57,7 +58,7 @@ CDlgAbout::CDlgAbout(const QString& editionTitle, const std::string& fileVersion
     link_ = new CStaticLink(QString(), this);
     link_->setText("https://korvanta.example");
     layout->addWidget(link_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    auto* buttons = WithPlainTexts(new QDialogButtonBox(QDialogButtonBox::Ok, this));
     systemInfo_ = buttons->addButton("&System Info...", QDialogButtonBox::ActionRole);
     systemInfo_->setObjectName("1503");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

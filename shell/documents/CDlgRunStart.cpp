@@ -12,6 +12,7 @@
 
 #include "core/context/MachineContext.h"
 #include "shell/documents/NCDocument.h"
+#include "shell/widgets/ButtonBoxTexts.h"
 
 const RunSetOption kRunSetOptions[8] = {
     {1009, "&Enable Subprograms", kFlagSubPrograms, false},
@@ -60,7 +61,7 @@ CDlgRunStart::CDlgRunStart(const QList<CNCDoc*>& documents, const RunStartChoice
     connect(verify, &QPushButton::clicked, this, [this] { if (verifySettings) verifySettings(); });
     connect(verify3D_, &QPushButton::clicked, this, [this] { if (verify3DSettings) verify3DSettings(); });
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = WithPlainTexts(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
     buttons->button(QDialogButtonBox::Ok)->setText(given.verify ? "&Verify Program" : "&Run Program");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -100,7 +101,7 @@ CDlgRunSet::CDlgRunSet(std::uint32_t flags, QWidget* parent) : QDialog(parent)
         boxes_[i]->setChecked(((flags & o.flag) != 0) != o.inverted);
         layout->addWidget(boxes_[i]);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = WithPlainTexts(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

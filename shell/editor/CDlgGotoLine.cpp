@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QIntValidator>
 #include <QLineEdit>
+#include "shell/widgets/ButtonBoxTexts.h"
 
 CDlgGotoLine::CDlgGotoLine(int line, QWidget* parent) : QDialog(parent)
 {
@@ -13,7 +14,7 @@ CDlgGotoLine::CDlgGotoLine(int line, QWidget* parent) : QDialog(parent)
     field_->setObjectName("778");
     field_->setValidator(new QIntValidator(this));
     layout->addRow("&Line:", field_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = WithPlainTexts(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
     layout->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -15,7 +15,7 @@ SettingsChoiceGroup::SettingsChoiceGroup(const QString& title, const SettingsCho
         boxes->addWidget(box);
         return box;
     };
-    application_ = add(1228, "&Application Settings", choice.applicationSettings);
+    application_ = add(1228, "A&pplication Settings", choice.applicationSettings);
     control_ = add(1143, "&Control Setup", choice.controlSetup);
     windows_ = add(1144, "&Window Positions", choice.windowPositions);
     tools_ = add(1227, "&Tool Library", choice.toolLibrary);

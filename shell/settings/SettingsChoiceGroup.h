@@ -1,8 +1,9 @@
 #pragma once
 // SettingsChoiceGroup: the five check boxes of the Save Defaults and Restore Defaults dialogs (the
-// settings a backup holds): "&Application Settings" 1228, "&Control Setup" 1143, "&Window Positions"
+// settings a backup holds): "A&pplication Settings" 1228, "&Control Setup" 1143, "&Window Positions"
 // 1144, "&Tool Library" 1227 and "S&ecurity Settings" 1229. Outside administrator mode the security box
-// is hidden and reads as off.
+// is hidden and reads as off. Alt+A is the dialogs' "Save &All" and "Restore &All" button, so the first box
+// takes P.
 
 #include <QGroupBox>
 

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "shell/widgets/CPropertyPageBase.h"
+#include "shell/widgets/ButtonBoxTexts.h"
 
 VerifySheetBase::VerifySheetBase(QWidget* parent) : QDialog(parent) {}
 
@@ -33,7 +34,7 @@ void VerifySheetBase::ShowPages(QWidget* view, QWidget* stock, QWidget* options,
   tabs_->addTab(stock, "Stock");
   tabs_->addTab(options, "Options");
   layout->addWidget(tabs_);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* buttons = WithPlainTexts(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this));
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &VerifySheetBase::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &VerifySheetBase::reject);

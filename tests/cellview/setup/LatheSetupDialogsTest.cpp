@@ -91,7 +91,7 @@ TEST_F(LatheSetupDialogs, RadioTextsAndThePlainEditionsChoices)
 {
     Write("");
     CDlgSetupACC zor(ini, 1, false, {});
-    EXPECT_EQ(SetupControl<QRadioButton>(zor, CDlgSetupACC::kHolderFirst)->text(), "C&ompact Stock Holder");
+    EXPECT_EQ(SetupControl<QRadioButton>(zor, CDlgSetupACC::kHolderFirst)->text(), "Com&pact Stock Holder");
     EXPECT_EQ(SetupControl<QRadioButton>(zor, CDlgSetupACC::kHolderSecond)->text(), "&Full Size Stock Holder");
     CDlgSetupACC kav(ini, 1, true, {});
     EXPECT_EQ(SetupControl<QRadioButton>(kav, CDlgSetupACC::kHolderFirst)->text(), "&Manual Stock Holder");
