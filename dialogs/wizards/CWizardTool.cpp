@@ -32,9 +32,9 @@ namespace {
 constexpr int kToolChangePollMs = 500;
 constexpr double kPlausibleHeight = 4;  // inches: a larger height is asked about first
 
-// The jog pad holds a tool that the 3D cell stopped on the surface: the cell lets the next position through
-// unchecked after a touch, so a step straight down from there would go into the work. Raised first, every step
-// down is checked again.
+// The jog pad holds a tool that the 3D cell stopped on the surface: the cell takes the first position after a
+// touch without looking (its latch), so a step straight down from there could go into the work. A raise clears the
+// latch, and every step down after it is looked at again.
 constexpr const char* kTouchInTheCell =
     "In the 3D cell a jog stops when the tool meets the surface, at most one step above it, and the tool goes no "
     "further down from there. To come closer, choose a smaller step, raise the tool one step and step down again "
