@@ -335,8 +335,8 @@ public:
         value_->setMaximumWidth(140);
         column->addWidget(value_);
         AddText("This is how far the tool's tip stood above (positive) or below (negative) the reference height "
-                "when you pressed Next. From now on the height is applied whenever this tool is in use, so that its "
-                "tip goes to the Z a program asks for, as the reference tool's does.",
+                "when you pressed Next. From now on the height is applied whenever this tool is in use: with its tip "
+                "at the reference height the position window shows Z 0 as long as the work zero is there.",
                 column);
         choice_ = Choices(this, column, {1276, "I want to set &more tool heights"},
                           {1277, "I'm &done setting up tools, for now"}, 1);
