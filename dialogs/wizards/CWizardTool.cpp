@@ -20,6 +20,8 @@
 #include "core/toolchanger/ToolChanger.h"
 #include "dialogs/common/OperatingStrings.h"
 #include "dialogs/tools/CListTools.h"
+#include "platform/NumberText.h"
+#include "platform/Profile.h"
 #include "shell/app/CDlgMsg.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
@@ -29,6 +31,14 @@ namespace {
 
 constexpr int kToolChangePollMs = 500;
 constexpr double kPlausibleHeight = 4;  // inches: a larger height is asked about first
+
+// The jog pad holds a tool that the 3D cell stopped on the surface: the cell takes the first position after a
+// touch without looking (its latch), so a step straight down from there could go into the work. A raise clears the
+// latch, and every step down after it is looked at again.
+constexpr const char* kTouchInTheCell =
+    "In the 3D cell a jog stops when the tool meets the surface, at most one step above it, and the tool goes no "
+    "further down from there. To come closer, choose a smaller step, raise the tool one step and step down again "
+    "until it stops.";
 
 // Two choices; the first is index 0.
 QButtonGroup* Choices(QWidget* page, QVBoxLayout* column, std::pair<int, const char*> first,
@@ -146,11 +156,12 @@ public:
         : CWizToolJog(sheet, 265, "Move Reference Tool to Reference Height", frame), wizard_(sheet)
     {
         auto* column = new QVBoxLayout(this);
-        AddText("Use the Jog Panel to move the tip of the reference tool down onto the reference surface, in small "
-                "steps as it comes close. In the 3D cell a jog stops when the tool meets the surface, at most one "
-                "step above it; a smaller step comes closer.\n\nPress Next when it touches: the present position "
-                "becomes zero on every axis, X and Y as well as Z. Afterwards set the work zero your programs "
-                "need; the guide's page Setting tool heights tells how to give the samples their zero back.",
+        AddText(QString("Use the Jog Panel to move the tip of the reference tool down onto the reference surface, in "
+                        "small steps as it comes close. ") +
+                    kTouchInTheCell +
+                    "\n\nPress Next when it touches: the present position becomes zero on every axis, X and Y as well "
+                    "as Z. Afterwards set the work zero your programs need; the guide's page Setting tool heights "
+                    "tells how to give the samples their zero back.",
                 column);
         SetTouchesTheWork(true);
         column->addStretch(1);
@@ -159,7 +170,12 @@ public:
     int OnWizardNext() override
     {
         CWKAV32App* app = CWKAV32App::Instance();
-        if (app && app->Control() && app->Control()->ZeroAllAxes()) ::Operator().Beep();
+        if (app && app->Control() && app->Control()->ZeroAllAxes()) {
+            ::Operator().Beep();
+            // Zeroing read the machine's position: the reference tool's tip is at this Z.
+            if (const MachineContext* context = wizard_->Context(); context && context->axisCount >= 3)
+                wizard_->KeepReferenceHeight(context->axes[2].position.load());
+        }
         return 0;
     }
 
@@ -267,17 +283,18 @@ protected:
     }
 };
 
-// 269: the tool jogged to the reference height; its Z reading becomes its height.
+// 269: the tool jogged to the reference height; how far it stands from there becomes its height.
 class CWizTool8 final : public CWizToolJog {
 public:
     CWizTool8(CWizardTool* sheet, CMainFrame* frame)
         : CWizToolJog(sheet, 269, "Move to Reference Height", frame), wizard_(sheet)
     {
         auto* column = new QVBoxLayout(this);
-        AddText("Use the Jog Panel to move the tip of the tool down onto the same reference surface, in small steps "
-                "as it comes close. In the 3D cell a jog stops when the tool meets the surface, at most one step "
-                "above it; a smaller step comes closer.\n\nPress Next when it touches: the Z reading there, "
-                "measured from the reference height, becomes the tool's height.",
+        AddText(QString("Use the Jog Panel to move the tip of the tool down onto the same reference surface, in small "
+                        "steps as it comes close. ") +
+                    kTouchInTheCell +
+                    "\n\nPress Next when it touches: how far its tip stands above or below the reference height "
+                    "becomes the tool's height, whatever work zero is in force.",
                 column);
         SetTouchesTheWork(true);
         column->addStretch(1);
@@ -288,7 +305,7 @@ public:
         if (!context) return -1;
         const int tool = wizard_->SelectedTool();
         UpdateMachinePosition(context);
-        const double height = GetToolLengthOffset(tool) + context->axes[2].position.load() - context->activeOffset[2];
+        const double height = wizard_->MeasuredHeight(context->axes[2].position.load());
         if (std::fabs(height) > kPlausibleHeight) {
             const double shown = Metric(context) ? height * 25.4 : height;
             if (AskYesNo("Are you sure you want to set this tool's height to " + GeneralNumber(shown) + "?") != AnswerYes)
@@ -317,9 +334,9 @@ public:
         value_->setReadOnly(true);
         value_->setMaximumWidth(140);
         column->addWidget(value_);
-        AddText("This is the Z reading the position window showed when you pressed Next. From now on the height is "
-                "applied whenever this tool is in use: with its tip at the reference height the position window "
-                "shows Z 0.",
+        AddText("This is how far the tool's tip stood above (positive) or below (negative) the reference height "
+                "when you pressed Next. From now on the height is applied whenever this tool is in use: with its tip "
+                "at the reference height the position window shows Z 0 as long as the work zero is there.",
                 column);
         choice_ = Choices(this, column, {1276, "I want to set &more tool heights"},
                           {1277, "I'm &done setting up tools, for now"}, 1);
@@ -410,6 +427,36 @@ void CWizardTool::MeasureTool(int tool)
 {
     if (library_) library_->SetToolMeasured(tool);
     if (context_) ApplyActiveOffsets(context_);
+}
+
+std::optional<double> CWizardTool::ReferenceHeight() const
+{
+    if (reference_) return reference_;
+    const plat::Profile settings(toolFile_);
+    if (!settings.HasKey(kReferenceSection, kReferenceKey)) return std::nullopt;
+    const std::string text = settings.GetString(kReferenceSection, kReferenceKey);
+    std::size_t used = 0;
+    const std::optional<double> z = plat::ScanDouble(text, &used);
+    // A damaged value is no reference: a height measured against it would be any number.
+    if (!z || used != text.size() || !std::isfinite(*z)) return std::nullopt;
+    return z;
+}
+
+void CWizardTool::KeepReferenceHeight(double machineZ)
+{
+    reference_ = machineZ;
+    // Every digit: the heights measured later count from it to the last step of the jog.
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, machineZ).ptr;
+    const std::string_view value(text, static_cast<std::size_t>(end - text));
+    plat::Profile(toolFile_).WriteString(kReferenceSection, kReferenceKey, value);
+}
+
+double CWizardTool::MeasuredHeight(double machineZ) const
+{
+    if (const std::optional<double> reference = ReferenceHeight()) return machineZ - *reference;
+    // No reference kept: the Z reading against the work zero in force, the selected tool's own offset out of force.
+    return GetToolLengthOffset(tool_) + machineZ - (context_ ? context_->activeOffset[2] : 0.0);
 }
 
 QString CWizardTool::HeightText(double inches, bool metric)

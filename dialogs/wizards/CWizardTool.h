@@ -15,10 +15,17 @@
 // question on Cancel; No loads it again from its file). Only the offset is cleared, not the tool: the library
 // keeps the tool's height meanwhile, and the 3D cell, which draws the tool from the library, touches with the
 // tool as long as it is, so that in simulation a tool measures the height the library gives it.
+//
+// The reference height is kept in the program INI beside the tool library ("Tools"/"ReferenceHeight": the
+// machine Z, in inches, where the reference tool's tip touched). A tool measured later counts from there, not
+// from the work zero in force then: the guide has the user give the samples their zero back after the reference
+// step, and a Z reading against that zero is no height. Where none is kept (a reference height defined before
+// it was kept), the Z reading against the work zero in force is the height, as before.
 
 #include <QFont>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "dialogs/wizards/CWizToolJog.h"
 
@@ -62,6 +69,16 @@ public:
     // The tool's height out of force while it is measured (its offset 0), the offsets re-applied.
     void MeasureTool(int tool);
 
+    // The machine Z where the reference tool touched, kept in the settings (none when never kept or unreadable).
+    std::optional<double> ReferenceHeight() const;
+    // The reference tool touched at this machine Z: kept for this run and the next ones.
+    void KeepReferenceHeight(double machineZ);
+    // The height of the selected tool whose tip is at the reference surface with the machine at machineZ.
+    double MeasuredHeight(double machineZ) const;
+
+    static constexpr const char* kReferenceSection = "Tools";
+    static constexpr const char* kReferenceKey = "ReferenceHeight";
+
     // The result shown on the last page: "%.5lf" in inches, "%.4lf" in millimetres, trailing zeros and point
     // dropped.
     static QString HeightText(double inches, bool metric);
@@ -79,6 +96,8 @@ private:
     int tool_ = 0;
     int flags_ = 0;
     double pending_ = 0;
+    // Defined in this run (also when it could not be written to the settings).
+    std::optional<double> reference_;
 };
 
 // A page whose button runs one tool change and waits for its end.

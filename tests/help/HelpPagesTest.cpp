@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <cstdlib>
 
@@ -21,7 +24,9 @@
 #include <vector>
 
 #include "core/machine/MachineConfig.h"
+#include "dialogs/operating/CDlgJog.h"
 #include "dialogs/operating/JogKeys.h"
+#include "dialogs/setup/CDlgSpindle.h"
 #include "shell/app/CHelpWindow.h"
 #include "shell/base/HelpGuide.h"
 #include "shell/base/Preferences.h"
@@ -61,6 +66,23 @@ std::set<std::string> Pages()
     for (const auto& entry : fs::directory_iterator(kSource))
         if (entry.path().extension() == ".html") pages.insert(entry.path().filename().string());
     return pages;
+}
+
+// The page's text as it reads, every run of blanks and line ends one blank.
+std::string Flowing(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        const bool blank = std::isspace(static_cast<unsigned char>(c));
+        if (!blank || (!out.empty() && out.back() != ' ')) out += blank ? ' ' : c;
+    }
+    return out;
+}
+
+// A control's caption as the guide names it: bold, without its mnemonic.
+std::string Bold(QString caption)
+{
+    return "<b>" + caption.remove('&').toStdString() + "</b>";
 }
 
 // The lathes' guide: its own pages and the ones every machine shares, each with the file it is built from.
@@ -301,6 +323,38 @@ TEST(HelpPages, TheJoggingPageTellsTheKeysAsThePadTakesThem)
         EXPECT_EQ(down, negative[std::size_t(jog.value)] & mask);
     }
     EXPECT_EQ(rows, 11) << "the nine keypad digits, + and -";
+}
+
+// The pages on touching a tool onto the work say what the user meets there. The tool-heights page quotes the jog
+// pad's answer to a jog down onto the surface the tool was stopped on, and has the tool raised before a smaller
+// step comes closer (a step straight down is refused). The lathes' offsets page has a speed typed into Setup
+// Spindle before Spindle On, naming both as the lathe's dialog does: the dialog opens at 0 RPM, and On then turns
+// nothing.
+TEST(HelpPages, TheTouchPagesSayWhatThePadAndTheSpindleDo)
+{
+    const std::string heights = Flowing(Read(kSource / "toolheights.html"));
+    const std::size_t notice = heights.find(std::string("\"") + CDlgJog::kSurfaceNotice + "\"");
+    ASSERT_NE(notice, std::string::npos) << "the pad's words, as it shows them";
+    const std::size_t raise = heights.find("raise the tool one step", notice);
+    ASSERT_NE(raise, std::string::npos) << "how to come closer after the pad held the tool";
+    EXPECT_NE(heights.find("step down again", raise), std::string::npos);
+
+    ASSERT_NE(XDisplayApp::Get(), nullptr) << XDisplayApp::kNoDisplay;
+    CDlgSpindle spindle(nullptr);
+    spindle.UseLatheCaptions();
+    auto* speed = qobject_cast<QGroupBox*>(
+        spindle.findChild<QLineEdit*>(QString::number(CDlgSpindle::kSpeed))->parentWidget());
+    ASSERT_NE(speed, nullptr);
+    const std::string offsets = Flowing(Read(kLatheSource / "offsets.html"));
+    const std::size_t measuring = offsets.find("<a name=\"measuring\">");
+    ASSERT_NE(measuring, std::string::npos);
+    const std::size_t typed = offsets.find(Bold(speed->title()), measuring);
+    auto* switchOn = spindle.findChild<QPushButton*>(QString::number(CDlgSpindle::kOn));
+    const std::size_t on = offsets.find(Bold(switchOn->text()), measuring);
+    ASSERT_NE(typed, std::string::npos) << Bold(speed->title());
+    ASSERT_NE(on, std::string::npos);
+    EXPECT_LT(typed, on) << "the speed is set before the spindle is switched on";
+    EXPECT_NE(offsets.find("0 RPM", measuring), std::string::npos) << "the page says why";
 }
 
 // A newcomer who types into an opened program and sees nothing happen finds why on the editing page (the mills' guide

@@ -3,10 +3,11 @@
 // tool, are measured in one run of the wizard by touching the top of the stock in the 3D cell, as the guide says.
 // The reference tool touches where a new machine's zero puts the stock's top, each tool touches its height higher
 // or lower, and the wizard stores each height within the jog step; the guide's steps then give the samples' zero
-// back. Every tool change's prompt ("... - Press F5 to Continue") is answered with F5 through the X server where
-// the keyboard is: in the wizard, in the jog pad, and in the editor of a program run afterwards. With
-// WKAV_SCREENSHOTS naming a folder every page of the wizard and every prompt is pictured there, the screen's size
-// in the name.
+// back. Tool 2 measured once more with the samples' zero in force gets the same height, counted from where the
+// reference tool touched, and Enter on the last page finishes with it stored. Every tool change's prompt ("... -
+// Press F5 to Continue") is answered with F5 through the X server where the keyboard is: in the wizard, in the jog
+// pad, and in the editor of a program run afterwards. With WKAV_SCREENSHOTS naming a folder every page of the
+// wizard and every prompt is pictured there, the screen's size in the name.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -41,6 +42,7 @@
 #include "dialogs/tools/CDlgTools.h"
 #include "dialogs/tools/CListTools.h"
 #include "dialogs/wizards/CWizardTool.h"
+#include "platform/Profile.h"
 #include "shell/app/CDlgMsg.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/CWKAV32App.h"
@@ -240,7 +242,10 @@ protected:
         Next(wizard, 269);
         result.touched = TouchDown();
         Shoot(269, "touched");
-        Next(wizard, 270);
+        // Next clicked as the user clicks it: the wizard takes the keyboard from the jog pad.
+        ClickOn(wizard->NextButton(), wizard->NextButton()->rect().center());
+        EXPECT_TRUE(PumpUntil([&] { return wizard->ActivePageId() == 270; }, 20000));
+        Shoot(270);
         result.shown = wizard->Page(270)->findChild<QLineEdit*>("1272")->text().toDouble();
         return result;
     }
@@ -408,6 +413,31 @@ TEST_F(ToolHeightWizard, EachToolMeasuresItsHeightInTheCellAndTheSamplesZeroCome
     EXPECT_EQ(prompts_, (std::vector<std::string>{"Insert Tool 2 now - Press F5 to Continue",
                                                   "Insert Tool 1 now - Press F5 to Continue"}));
     EXPECT_EQ(context_->currentTool.load(), 1);
+
+    // Tool 2 measured again with the samples' zero in force: its height counts from where the reference tool
+    // touched, which the settings keep, so it is the height it had (a Z reading against the samples' zero would
+    // be some 3.85 below it).
+    EXPECT_NEAR(plat::Profile(app_->ProgramIniPath()).GetDouble("Tools", "ReferenceHeight", 0), reference, 1e-9);
+    ASSERT_TRUE(RunCommand(cmd::ToolWizard));
+    wizard = frame_->findChild<CWizardTool*>();
+    ASSERT_NE(wizard, nullptr);
+    wizard->Page(262)->findChild<QRadioButton*>("1270")->click();
+    Next(wizard, 267);
+    const Measured again = Measure(wizard, 2);
+    EXPECT_NEAR(again.touched, longer.touched, kStepA + 1e-6);
+    EXPECT_NEAR(again.shown, longer.shown, kStepA + 1e-6);
+    // Enter where the keyboard is, the wizard's last page in front: Finish, the height stored without a question.
+    ASSERT_TRUE(PumpUntil([&] { return HasTheKeyboard(wizard); }, 20000)) << "the wizard did not take the keyboard";
+    boxes_.clear();
+    ASSERT_NO_FATAL_FAILURE(Xdotool("key Return"));
+    EXPECT_TRUE(PumpUntil([this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !frame_->findChild<CWizardTool*>();
+    }, 20000)) << "Enter did not finish the wizard";
+    EXPECT_TRUE(boxes_.empty()) << ::testing::PrintToString(boxes_);
+    CToolLibrary finished;
+    ASSERT_TRUE(LoadToolLibrary(&finished, app_->ProgramIniPath()));
+    EXPECT_NEAR(finished.GetTool(2).height, again.shown, 1e-5);
 }
 
 }  // namespace

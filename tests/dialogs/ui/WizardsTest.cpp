@@ -21,6 +21,7 @@
 #include "dialogs/tools/CListTools.h"
 #include "dialogs/wizards/CWizardRefPt.h"
 #include "dialogs/wizards/CWizardTool.h"
+#include "platform/Profile.h"
 #include "shell/app/CDlgMsg.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/base/CommandIds.h"
@@ -393,6 +394,49 @@ TEST_F(WizardWalk, ToolWizardMeasuresAToolAgainstTheReferenceHeight)
     CToolLibrary stored;
     ASSERT_TRUE(LoadToolLibrary(&stored, app->ProgramIniPath()));
     EXPECT_NEAR(stored.GetTool(1).height, 0.01, 1e-9);
+}
+
+// A tool measured with "I've already defined a reference height" counts from where the reference tool touched, as
+// the settings keep it, not from the work zero in force; where none is kept, or what is kept is no number, the Z
+// reading against the work zero is the height, as it always was. The spindle stands at the top of a new machine's Z
+// travel, where tool 1 reads Z 0 with its offset out of force. Enter on the last page finishes with the height saved.
+TEST_F(WizardWalk, ToolWizardMeasuresFromTheReferenceHeightKept)
+{
+    Start();
+    SetHomed(context, 1);
+    const std::pair<const char*, const char*> cases[] = {{"-0.25", "0.25"}, {nullptr, "0"}, {"abc", "0"}};
+    for (const auto& [kept, height] : cases) {
+        SCOPED_TRACE(kept ? kept : "none kept");
+        plat::Profile settings(app->ProgramIniPath());
+        if (kept)
+            settings.WriteString("Tools", "ReferenceHeight", kept);
+        else
+            settings.DeleteKey("Tools", "ReferenceHeight");
+        ASSERT_TRUE(Run(cmd::ToolWizard));
+        auto* wizard = Wizard<CWizardTool>();
+        ASSERT_NE(wizard, nullptr);
+        wizard->Page(262)->findChild<QRadioButton*>("1270")->click();
+        wizard->NextButton()->click();
+        wizard->NextButton()->click();
+        ASSERT_EQ(wizard->ActivePageId(), 268);
+        wizard->Page(268)->findChild<QPushButton*>("1242")->click();
+        ASSERT_TRUE(AnswerToolChange(frame, context));
+        ASSERT_TRUE(PumpUntil([&] { return wizard->NextButton()->isEnabled(); }));
+        wizard->NextButton()->click();
+        ASSERT_EQ(wizard->ActivePageId(), 269);
+        ASSERT_NEAR(Machine(2), 0, 1e-9);
+        wizard->NextButton()->click();
+        ASSERT_EQ(wizard->ActivePageId(), 270);
+        auto* shown = wizard->Page(270)->findChild<QLineEdit*>("1272");
+        EXPECT_EQ(shown->text(), height);
+        const std::size_t asked = boxes.size();
+        QTest::keyClick(shown, Qt::Key_Return);
+        ASSERT_TRUE(Gone()) << "Enter finishes";
+        EXPECT_EQ(boxes.size(), asked);
+        CToolLibrary stored;
+        ASSERT_TRUE(LoadToolLibrary(&stored, app->ProgramIniPath()));
+        EXPECT_NEAR(stored.GetTool(1).height, std::stod(height), 1e-9);
+    }
 }
 
 // A new user straight after the first start: the machine is not homed and stands at the top of its Z travel, where
