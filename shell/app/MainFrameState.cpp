@@ -115,6 +115,8 @@ void CMainFrame::SerializeWindowState(bool save)
     // The kept state is the file's: a bar it has docked where the layouts float it (or the mills' position window
     // floating) is put where the layouts put it, beside the windows now back at their places.
     if (kept) MendKeptBars();
+    // On another screen than the one it was kept on, the screen the program left with is laid out for this one.
+    if (kept) LayOutForStartScreen();
     LoadSaveEditorSettings(*profile, save);
 }
 
@@ -169,6 +171,9 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
 {
     AppProfile& profile = *app_.Profile();
     WindowPlacement placement;
+    if (!firstStart)
+        NoteStartScreen(source.GetInt(std::string(kDockPrefix) + "-Summary", "ScreenCX", 0),
+                        source.GetInt(std::string(kDockPrefix) + "-Summary", "ScreenCY", 0));
     if (GetProfilePlacement(source, placement, "WindowSettings", "MainWindowPos")) {
         // A first start's place is the frame's (the work area); a kept one is the window's own, as it was saved.
         if (firstStart && placement.right > placement.left && placement.bottom > placement.top) {
@@ -178,6 +183,7 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
             PlaceWindowFrame(this, firstFrame_, WindowFrameMargins(*this));
             showNormal();
         } else {
+            FitKeptPlacement(placement);
             ApplyPlacement(this, placement);
         }
     }
@@ -195,7 +201,8 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
         applied.insert(applied.end(), floatOrder_.begin(), floatOrder_.end());
         for (Docking which : applied)
             if (CDockFloat* bar = DockingBar(which))
-                bar->ApplyPosition(FloatWindowEntry::Parse(source.GetString("FloatWindow", kFloatNames[int(which)], "")));
+                bar->ApplyPosition(
+                    FitKeptBar(FloatWindowEntry::Parse(source.GetString("FloatWindow", kFloatNames[int(which)], ""))));
         plat::Profile cleaned(source.Path());
         CheckDockState(cleaned, kDockPrefix);
         LoadDockState(cleaned);
@@ -288,22 +295,34 @@ void CMainFrame::ReopenDocuments(AppProfile& profile)
 {
     plat::Profile file = profile.ProgramProfile();
     reopened_.clear();
+    // The entries whose programs opened stay until the exit writes the programs open then: a run that ends without
+    // its exit (killed, or the machine switched off) finds them again at the next start. Those that no longer open
+    // go, and the ones kept close up behind them (the list ends at its first gap).
+    std::vector<std::pair<std::string, std::string>> kept;
+    int entries = 0;
     for (int n = 0; n < 1000; ++n) {
         const std::string section = NumberedName("NCDOC%d", n);
         WindowPlacement placement;
         if (!GetProfilePlacement(file, placement, section, "WindowPos")) break;
+        entries = n + 1;
         const std::filesystem::path path = file.GetString(section, "FilePath", "");
         std::error_code error;
-        if (!path.empty() && std::filesystem::is_regular_file(path, error))
-            // At its place kept; stacked as kept once every window has its place back (ShowAfterStart).
-            if (CMDIOwnerDrawChildWnd* frame = OpenDocumentFile(path)) {
-                ApplyChildPlacement(frame, placement);
-                reopened_.emplace_back(n, frame);
-            }
-        plat::ProfileBatch clear;
-        clear.WriteString(section, "WindowPos", "").WriteString(section, "FilePath", "");
-        file.Apply(clear);
+        if (path.empty() || !std::filesystem::is_regular_file(path, error)) continue;
+        // At its place kept; stacked as kept once every window has its place back (ShowAfterStart).
+        if (CMDIOwnerDrawChildWnd* frame = OpenDocumentFile(path)) {
+            ApplyChildPlacement(frame, placement);
+            reopened_.emplace_back(n, frame);
+            kept.emplace_back(path.string(), file.GetString(section, "WindowPos", ""));
+        }
     }
+    if (static_cast<int>(kept.size()) == entries) return;
+    plat::ProfileBatch batch;
+    for (int n = 0; n < entries; ++n) batch.DeleteSection(NumberedName("NCDOC%d", n));
+    for (std::size_t n = 0; n < kept.size(); ++n) {
+        const std::string section = NumberedName("NCDOC%d", static_cast<int>(n));
+        batch.WriteString(section, "FilePath", kept[n].first).WriteString(section, "WindowPos", kept[n].second);
+    }
+    file.Apply(batch);
 }
 
 void CMainFrame::SaveDockState()
