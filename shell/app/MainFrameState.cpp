@@ -71,6 +71,18 @@ int BarIdOf(const QWidget* widget)
     return ok ? id : 0;
 }
 
+// The programs a start opened again, kept aside until the exit keeps the programs open then.
+constexpr const char* kReopenedFormat = "ReopenedDoc%d";
+
+void ClearReopenedSections(const plat::Profile& file, plat::ProfileBatch& batch)
+{
+    for (int n = 0; n < 1000; ++n) {
+        const std::string section = NumberedName(kReopenedFormat, n);
+        if (!file.HasKey(section, "WindowPos") && !file.HasKey(section, "FilePath")) break;
+        batch.DeleteSection(section);
+    }
+}
+
 void ClearDocumentSections(AppProfile& profile)
 {
     plat::Profile file = profile.ProgramProfile();
@@ -80,6 +92,7 @@ void ClearDocumentSections(AppProfile& profile)
         if (!file.HasKey(section, "WindowPos") && !file.HasKey(section, "FilePath")) break;
         batch.DeleteSection(section);
     }
+    ClearReopenedSections(file, batch);
     if (!batch.Empty()) file.Apply(batch);
 }
 
@@ -295,34 +308,43 @@ void CMainFrame::ReopenDocuments(AppProfile& profile)
 {
     plat::Profile file = profile.ProgramProfile();
     reopened_.clear();
-    // The entries whose programs opened stay until the exit writes the programs open then: a run that ends without
-    // its exit (killed, or the machine switched off) finds them again at the next start. Those that no longer open
-    // go, and the ones kept close up behind them (the list ends at its first gap).
-    std::vector<std::pair<std::string, std::string>> kept;
-    int entries = 0;
-    for (int n = 0; n < 1000; ++n) {
-        const std::string section = NumberedName("NCDOC%d", n);
+    // The entries are emptied before their programs open: an entry that fails the start is not tried at every start.
+    // The programs opened are kept aside ("ReopenedDoc<n>") until the exit writes the programs open then: a run that
+    // ends without its exit (a crash, the machine switched off) leaves the entries empty, and the next start opens the
+    // programs kept aside instead.
+    const bool afterCrash = file.GetString("NCDOC0", "WindowPos", "").empty();
+    const char* const from = afterCrash ? kReopenedFormat : "NCDOC%d";
+    struct Entry {
+        int n;
         WindowPlacement placement;
-        if (!GetProfilePlacement(file, placement, section, "WindowPos")) break;
-        entries = n + 1;
-        const std::filesystem::path path = file.GetString(section, "FilePath", "");
+        std::string text;
+        std::filesystem::path path;
+    };
+    std::vector<Entry> entries;
+    plat::ProfileBatch clear;
+    for (int n = 0; n < 1000; ++n) {
+        const std::string section = NumberedName(from, n);
+        Entry entry{n, {}, file.GetString(section, "WindowPos", ""), file.GetString(section, "FilePath", "")};
+        if (!GetProfilePlacement(file, entry.placement, section, "WindowPos")) break;
+        entries.push_back(std::move(entry));
+        if (!afterCrash) clear.WriteString(section, "WindowPos", "").WriteString(section, "FilePath", "");
+    }
+    ClearReopenedSections(file, clear);
+    if (!clear.Empty()) file.Apply(clear);
+    plat::ProfileBatch aside;
+    int kept = 0;
+    for (const Entry& entry : entries) {
         std::error_code error;
-        if (path.empty() || !std::filesystem::is_regular_file(path, error)) continue;
+        if (entry.path.empty() || !std::filesystem::is_regular_file(entry.path, error)) continue;
         // At its place kept; stacked as kept once every window has its place back (ShowAfterStart).
-        if (CMDIOwnerDrawChildWnd* frame = OpenDocumentFile(path)) {
-            ApplyChildPlacement(frame, placement);
-            reopened_.emplace_back(n, frame);
-            kept.emplace_back(path.string(), file.GetString(section, "WindowPos", ""));
+        if (CMDIOwnerDrawChildWnd* frame = OpenDocumentFile(entry.path)) {
+            ApplyChildPlacement(frame, entry.placement);
+            reopened_.emplace_back(entry.n, frame);
+            const std::string section = NumberedName(kReopenedFormat, kept++);
+            aside.WriteString(section, "FilePath", entry.path.string()).WriteString(section, "WindowPos", entry.text);
         }
     }
-    if (static_cast<int>(kept.size()) == entries) return;
-    plat::ProfileBatch batch;
-    for (int n = 0; n < entries; ++n) batch.DeleteSection(NumberedName("NCDOC%d", n));
-    for (std::size_t n = 0; n < kept.size(); ++n) {
-        const std::string section = NumberedName("NCDOC%d", static_cast<int>(n));
-        batch.WriteString(section, "FilePath", kept[n].first).WriteString(section, "WindowPos", kept[n].second);
-    }
-    file.Apply(batch);
+    if (!aside.Empty()) file.Apply(aside);
 }
 
 void CMainFrame::SaveDockState()
