@@ -25,6 +25,7 @@
 #include "shell/base/KeyLocks.h"
 #include "shell/documents/DocumentHost.h"
 #include "shell/settings/CDlgRestore.h"
+#include "shell/state/DockState.h"
 #include "shell/state/LatheScreenLayout.h"
 #include "shell/state/ScreenLayout.h"
 
@@ -57,6 +58,7 @@ class QTimer;
 class QToolBar;
 class QMenu;
 class FrameTitle;
+struct WindowPlacement;
 
 class CMainFrame final : public QMainWindow, public FramePrompts, public DocumentHost {
     Q_OBJECT
@@ -283,6 +285,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // No menu of the bars on a right click of the tool bars or the dock areas: the View menu shows and hides every
     // bar (the docking windows through their own frames, which the window's own list of bars does not know).
     QMenu* createPopupMenu() override { return nullptr; }
@@ -332,6 +335,21 @@ private:
     void MendKeptBars();
     void PlaceMendedBars();
     bool FollowMendedBars();
+    // A start on another screen than the one the window state was kept on (MainFrameScreenFit.cpp), told by the size
+    // kept with the docking state: the main window comes back fitted to the work area of the screen it starts on (by
+    // its frame once the window manager has drawn it), as does one kept larger than that area; the floating bars come
+    // back wholly on that screen, the screen the program left with (Preparation, Run And Edit or Run) is laid out
+    // again for it, and once the start has settled the program windows stand inside the client area.
+    void NoteStartScreen(int keptWidth, int keptHeight);
+    void FitKeptPlacement(WindowPlacement& placement);
+    std::optional<FloatWindowEntry> FitKeptBar(std::optional<FloatWindowEntry> entry) const;
+    void LayOutForStartScreen();
+    // Once framed, while the main window is still to be fitted: true while it waits for its frame or was just moved.
+    bool FitMainWindowOnScreen();
+    void FitProgramWindowsInClient();
+    // A main window kept maximised is fitted when it is first restored from maximised, once the window manager has
+    // framed it and it stands still (looked at every 100 ms while looks are left).
+    void FitRestoredMainWindow(int looksLeft);
     // The program screen's arrangements of the program windows in ProgramScreenRoom.
     enum class ProgramArrangement { TileHorizontally, TileVertically, Cascade };
     void ArrangeDocuments(ProgramArrangement how);
@@ -380,6 +398,9 @@ private:
     int mendedType_ = 0;
     LayoutRect mendedClient_;
     int mendedSeen_ = 0;  // the looks in a row that found the client area where the mended bars were placed for
+    bool startScreenChanged_ = false;  // this start's screen is not the one the window state was kept on
+    bool fitMainWindow_ = false;       // the main window is fitted to its screen once framed
+    QRect fitSeen_;                    // the main window's frame at the last look while it waits to be fitted
     std::unique_ptr<CInfoManager> infoManager_;
     QTimer* infoTimer_ = nullptr;
     int infoUnits_ = -1;

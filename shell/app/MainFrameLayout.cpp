@@ -253,6 +253,8 @@ void CMainFrame::ShowAfterStart()
 void CMainFrame::SettleFloatingBars(int triesLeft)
 {
     settling_ = true;
+    // A kept main window fitted to the screen it starts on, by its frame once drawn.
+    FitMainWindowOnScreen();
     // A first start's main window: its frame takes the work area once the window manager has drawn it.
     const QMargins mainFrame = WindowFrameMargins(*this);
     // It counts as in place once it has stood there over a few looks: a move of the window system's still under way
@@ -292,6 +294,7 @@ void CMainFrame::SettleFloatingBars(int triesLeft)
     firstFrame_ = QRect();
     settling_ = false;
     mended_.clear();
+    FitProgramWindowsInClient();
     // Framed and in place, the floating bars are stacked as they were left.
     RaiseFloatingBars();
 }

@@ -71,6 +71,18 @@ int BarIdOf(const QWidget* widget)
     return ok ? id : 0;
 }
 
+// The programs a start opened again, kept aside until the exit keeps the programs open then.
+constexpr const char* kReopenedFormat = "ReopenedDoc%d";
+
+void ClearReopenedSections(const plat::Profile& file, plat::ProfileBatch& batch)
+{
+    for (int n = 0; n < 1000; ++n) {
+        const std::string section = NumberedName(kReopenedFormat, n);
+        if (!file.HasKey(section, "WindowPos") && !file.HasKey(section, "FilePath")) break;
+        batch.DeleteSection(section);
+    }
+}
+
 void ClearDocumentSections(AppProfile& profile)
 {
     plat::Profile file = profile.ProgramProfile();
@@ -80,6 +92,7 @@ void ClearDocumentSections(AppProfile& profile)
         if (!file.HasKey(section, "WindowPos") && !file.HasKey(section, "FilePath")) break;
         batch.DeleteSection(section);
     }
+    ClearReopenedSections(file, batch);
     if (!batch.Empty()) file.Apply(batch);
 }
 
@@ -115,6 +128,8 @@ void CMainFrame::SerializeWindowState(bool save)
     // The kept state is the file's: a bar it has docked where the layouts float it (or the mills' position window
     // floating) is put where the layouts put it, beside the windows now back at their places.
     if (kept) MendKeptBars();
+    // On another screen than the one it was kept on, the screen the program left with is laid out for this one.
+    if (kept) LayOutForStartScreen();
     LoadSaveEditorSettings(*profile, save);
 }
 
@@ -169,6 +184,9 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
 {
     AppProfile& profile = *app_.Profile();
     WindowPlacement placement;
+    if (!firstStart)
+        NoteStartScreen(source.GetInt(std::string(kDockPrefix) + "-Summary", "ScreenCX", 0),
+                        source.GetInt(std::string(kDockPrefix) + "-Summary", "ScreenCY", 0));
     if (GetProfilePlacement(source, placement, "WindowSettings", "MainWindowPos")) {
         // A first start's place is the frame's (the work area); a kept one is the window's own, as it was saved.
         if (firstStart && placement.right > placement.left && placement.bottom > placement.top) {
@@ -178,6 +196,7 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
             PlaceWindowFrame(this, firstFrame_, WindowFrameMargins(*this));
             showNormal();
         } else {
+            FitKeptPlacement(placement);
             ApplyPlacement(this, placement);
         }
     }
@@ -195,7 +214,8 @@ void CMainFrame::RestoreLayoutFrom(const plat::Profile& source, bool firstStart)
         applied.insert(applied.end(), floatOrder_.begin(), floatOrder_.end());
         for (Docking which : applied)
             if (CDockFloat* bar = DockingBar(which))
-                bar->ApplyPosition(FloatWindowEntry::Parse(source.GetString("FloatWindow", kFloatNames[int(which)], "")));
+                bar->ApplyPosition(
+                    FitKeptBar(FloatWindowEntry::Parse(source.GetString("FloatWindow", kFloatNames[int(which)], ""))));
         plat::Profile cleaned(source.Path());
         CheckDockState(cleaned, kDockPrefix);
         LoadDockState(cleaned);
@@ -288,22 +308,43 @@ void CMainFrame::ReopenDocuments(AppProfile& profile)
 {
     plat::Profile file = profile.ProgramProfile();
     reopened_.clear();
-    for (int n = 0; n < 1000; ++n) {
-        const std::string section = NumberedName("NCDOC%d", n);
+    // The entries are emptied before their programs open: an entry that fails the start is not tried at every start.
+    // The programs opened are kept aside ("ReopenedDoc<n>") until the exit writes the programs open then: a run that
+    // ends without its exit (a crash, the machine switched off) leaves the entries empty, and the next start opens the
+    // programs kept aside instead.
+    const bool afterCrash = file.GetString("NCDOC0", "WindowPos", "").empty();
+    const char* const from = afterCrash ? kReopenedFormat : "NCDOC%d";
+    struct Entry {
+        int n;
         WindowPlacement placement;
-        if (!GetProfilePlacement(file, placement, section, "WindowPos")) break;
-        const std::filesystem::path path = file.GetString(section, "FilePath", "");
-        std::error_code error;
-        if (!path.empty() && std::filesystem::is_regular_file(path, error))
-            // At its place kept; stacked as kept once every window has its place back (ShowAfterStart).
-            if (CMDIOwnerDrawChildWnd* frame = OpenDocumentFile(path)) {
-                ApplyChildPlacement(frame, placement);
-                reopened_.emplace_back(n, frame);
-            }
-        plat::ProfileBatch clear;
-        clear.WriteString(section, "WindowPos", "").WriteString(section, "FilePath", "");
-        file.Apply(clear);
+        std::string text;
+        std::filesystem::path path;
+    };
+    std::vector<Entry> entries;
+    plat::ProfileBatch clear;
+    for (int n = 0; n < 1000; ++n) {
+        const std::string section = NumberedName(from, n);
+        Entry entry{n, {}, file.GetString(section, "WindowPos", ""), file.GetString(section, "FilePath", "")};
+        if (!GetProfilePlacement(file, entry.placement, section, "WindowPos")) break;
+        entries.push_back(std::move(entry));
+        if (!afterCrash) clear.WriteString(section, "WindowPos", "").WriteString(section, "FilePath", "");
     }
+    ClearReopenedSections(file, clear);
+    if (!clear.Empty()) file.Apply(clear);
+    plat::ProfileBatch aside;
+    int kept = 0;
+    for (const Entry& entry : entries) {
+        std::error_code error;
+        if (entry.path.empty() || !std::filesystem::is_regular_file(entry.path, error)) continue;
+        // At its place kept; stacked as kept once every window has its place back (ShowAfterStart).
+        if (CMDIOwnerDrawChildWnd* frame = OpenDocumentFile(entry.path)) {
+            ApplyChildPlacement(frame, entry.placement);
+            reopened_.emplace_back(entry.n, frame);
+            const std::string section = NumberedName(kReopenedFormat, kept++);
+            aside.WriteString(section, "FilePath", entry.path.string()).WriteString(section, "WindowPos", entry.text);
+        }
+    }
+    if (!aside.Empty()) file.Apply(aside);
 }
 
 void CMainFrame::SaveDockState()

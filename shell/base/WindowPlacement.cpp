@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 #include "shell/base/WindowFrame.h"
 
 namespace {
@@ -58,4 +60,13 @@ void ApplyChildPlacement(QWidget* window, const WindowPlacement& p)
         window->showMaximized();
     else if (r.height() > 0)
         window->show();
+}
+
+QRect FitRectInArea(const QRect& rect, const QRect& area)
+{
+    if (area.isEmpty()) return rect;
+    QRect fitted(rect.topLeft(), rect.size().boundedTo(area.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), area.left(), area.left() + area.width() - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), area.top(), area.top() + area.height() - fitted.height()));
+    return fitted;
 }

@@ -4,6 +4,8 @@
 // program windows. Rectangles are the windows' own (client) rectangles: on the screen for a top-level
 // window, in its parent for a child.
 
+#include <QRect>
+
 #include "core/base/ProfileRoutines.h"
 
 class QWidget;
@@ -20,3 +22,6 @@ WindowPlacement PlacementOf(const QWidget* window);
 void ApplyPlacement(QWidget* window, const WindowPlacement& placement);
 // A child window put at the placement's rectangle (hidden, shown or maximised as it says, within its parent).
 void ApplyChildPlacement(QWidget* window, const WindowPlacement& placement);
+// A rectangle brought wholly onto an area: no larger than the area, and moved the least that puts it inside. An
+// empty area leaves it as it is.
+QRect FitRectInArea(const QRect& rect, const QRect& area);

@@ -230,13 +230,25 @@ void CFloatFrame::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     NoteAnswer(event);
-    if (!screen()) return;
-    const QRect area = screen()->virtualGeometry();
-    const QRect outer = WindowFrameRect(*this);
-    LayoutRect rect{outer.x(), outer.y(), outer.width(), outer.height()};
-    if (KeepFloatingBarOnScreen(rect, {area.x(), area.y(), area.width(), area.height()}, false, Overlap()))
-        setGeometry(geometry().translated(rect.x - outer.x(), rect.y - outer.y()));
+    KeepOnScreen();
     QueueFollow();
+}
+
+void CFloatFrame::KeepOnScreen()
+{
+    // The move made here comes straight back as a move event, while the window system (a window manager that has not
+    // answered yet) may still show the frame where it was: the frame is taken where it was just put, and that move is
+    // not looked at again. Taken where the screen shows it, every move event in turn added the same step again, without
+    // end on a busy machine.
+    if (keepingOnScreen_ || !screen()) return;
+    const QRect area = screen()->virtualGeometry();
+    const QMargins frame = FrameMargins();
+    const QRect outer = geometry().marginsAdded(frame);
+    LayoutRect rect{outer.x(), outer.y(), outer.width(), outer.height()};
+    if (!KeepFloatingBarOnScreen(rect, {area.x(), area.y(), area.width(), area.height()}, false, Overlap())) return;
+    keepingOnScreen_ = true;
+    setGeometry(geometry().translated(rect.x - outer.x(), rect.y - outer.y()));
+    keepingOnScreen_ = false;
 }
 
 void CFloatFrame::resizeEvent(QResizeEvent* event)

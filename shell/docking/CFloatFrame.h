@@ -68,6 +68,8 @@ private:
     // or a move or resize of the user's (or the window manager's) taken as the frame's rectangle.
     void Follow();
     void QueueFollow();
+    // Moves the frame back onto the screen where less than the overlap of it would stay there.
+    void KeepOnScreen();
     // The window system moved or resized the frame (not the program's own move, which Qt reports at once).
     void NoteAnswer(const QEvent* event);
     // A pending placement looked at again in a while (for ten seconds after it was made at most).
@@ -90,4 +92,5 @@ private:
     std::size_t nextAsked_ = 0;
     int looksLeft_ = 0;         // looks again left to a pending placement
     bool followQueued_ = false;
+    bool keepingOnScreen_ = false;  // moving the frame back onto the screen
 };

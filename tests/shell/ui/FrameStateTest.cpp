@@ -192,6 +192,38 @@ TEST_F(FrameStateFixture, DocumentsOpenAtExitAreReopened)
     }
 }
 
+// A run that ends without its exit (a crash: the window never closes, so nothing is kept) leaves the programs it
+// opened again for the next start, at their places; a normal exit after that keeps them as usual, and a program whose
+// file went meanwhile is left out.
+TEST_F(FrameStateFixture, ProgramsOpenedAgainComeBackAfterARunThatEndedWithoutItsExit)
+{
+    const fs::path a = WriteProgram("A.NC"), b = WriteProgram("B.NC"), c = WriteProgram("C.NC");
+    for (const fs::path& path : {a, b, c}) ASSERT_NE(frame->OpenDocumentFile(path), nullptr);
+    frame->DocumentFrames()[0]->setGeometry(10, 12, 300, 200);
+    Restart();
+    ASSERT_EQ(frame->DocumentFrames().size(), 3);
+    for (int crash = 0; crash < 2; ++crash) {
+        SCOPED_TRACE(crash);
+        // Ended as by a crash: no close, no window state written.
+        app->ExitInstance();
+        app.reset();
+        frame = nullptr;
+        if (crash == 1) fs::remove(c);
+        Start();
+        const auto frames = frame->DocumentFrames();
+        ASSERT_EQ(frames.size(), crash == 0 ? 3 : 2);
+        EXPECT_EQ(frames[0]->Document()->Path(), fs::weakly_canonical(a));
+        EXPECT_EQ(frames[0]->geometry(), QRect(10, 12, 300, 200));
+        EXPECT_EQ(frames[1]->Document()->Path(), fs::weakly_canonical(b));
+    }
+    Stop();
+    EXPECT_EQ(rig.ReadProgramIni("NCDOC0", "FilePath"), fs::weakly_canonical(a).string());
+    EXPECT_EQ(rig.ReadProgramIni("NCDOC1", "FilePath"), fs::weakly_canonical(b).string());
+    EXPECT_EQ(rig.ReadProgramIni("NCDOC2", "FilePath"), "");
+    Start();
+    EXPECT_EQ(frame->DocumentFrames().size(), 2);
+}
+
 TEST_F(FrameStateFixture, ProgramWindowsComeBackStackedAsTheyWereLeft)
 {
     const fs::path a = WriteProgram("A.NC"), b = WriteProgram("B.NC");
