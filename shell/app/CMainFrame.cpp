@@ -32,7 +32,7 @@
 #include "shell/base/BoxesInFront.h"
 #include "shell/base/CommandIcons.h"
 #include "shell/base/CommandIds.h"
-#include "shell/base/CommandKeyRefresh.h"
+#include "shell/base/CommandKeyFilter.h"
 #include "shell/base/CommandKeys.h"
 #include "shell/base/ShellStrings.h"
 #include "shell/base/WindowStaysOnTop.h"
@@ -240,7 +240,7 @@ void CMainFrame::BuildCommands()
     // Commands without a menu item still need their keys while the menu bar is hidden.
     for (const CommandKey& key : AcceleratorTable()) addAction(commands_.Action(key.id));
     // A key finds its command as it stands at the press, not as the last update pass left it.
-    new CommandKeyRefresh(commands_);
+    new CommandKeyFilter(commands_);
 }
 
 void CMainFrame::BuildMenus()
