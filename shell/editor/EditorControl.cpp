@@ -22,8 +22,8 @@ CTedraEdit::CTedraEdit(QWidget* parent) : QsciScintilla(parent)
 void CTedraEdit::ReleaseKeys()
 {
     // A key QScintilla binds wins over every shortcut while the editor has the keyboard. The keys of the main
-    // window's commands are the commands' wherever the keyboard is (Ctrl+L locks, it does not cut the line; Ctrl+Shift+Z
-    // is Zero Position, not a second Redo), so the editor drops them.
+    // window's commands are the commands' wherever the keyboard is (Ctrl+L locks, it does not cut the line;
+    // Ctrl+Shift+Z is Zero Position, not a second Redo), so the editor drops them.
     QList<int> taken;
     for (const QKeySequence& keys : CommandKeySequences()) {
         // The editor's keys carry no keypad modifier: Ctrl and the keypad's + is its Ctrl and +.
