@@ -35,6 +35,8 @@
 #include "shell/base/MainStaysInView.h"
 #include "shell/base/CommandIcons.h"
 #include "shell/base/CommandIds.h"
+#include "shell/base/CommandKeyFilter.h"
+#include "shell/base/CommandKeys.h"
 #include "shell/base/ShellStrings.h"
 #include "shell/base/WindowStaysOnTop.h"
 #include "shell/displays/CInfoManager.h"
@@ -116,37 +118,6 @@ const MenuItem kHelpMenu[] = {{cmd::Help, "&Help\tF1"}, {cmd::HelpIndex, "&Index
                               {cmd::SaveSettings, "&Save Settings..."}, {cmd::RestoreSettings, "&Restore Settings..."},
                               {0, ""}, {cmd::TipOfTheDay, "&Tip of the Day..."}, {cmd::About, "&About..."},
                               {0, nullptr}};
-
-// Accelerators beyond the keys the menu texts name.
-struct Accelerator {
-    int id;
-    const char* keys;
-};
-const Accelerator kAccelerators[] = {
-    {cmd::EditSelectAll, "Ctrl+A"}, {cmd::EditCopy, "Ctrl+C"}, {cmd::EditCopy, "Ctrl+Ins"},
-    {cmd::Show3D, "Ctrl+D"}, {cmd::EvaluateSelection, "Ctrl+E"}, {cmd::EditFind, "Ctrl+F"},
-    {cmd::GoToLine, "Ctrl+G"}, {cmd::SetCheckHome, "Ctrl+H"}, {cmd::Lock, "Ctrl+L"}, {cmd::FileNew, "Ctrl+N"},
-    {cmd::FileOpen, "Ctrl+O"}, {cmd::FilePrint, "Ctrl+P"}, {cmd::RunSettings, "Ctrl+R"}, {cmd::FileSave, "Ctrl+S"},
-    {cmd::ToolLibrary, "Ctrl+T"}, {cmd::EditPaste, "Ctrl+V"}, {cmd::EditPaste, "Shift+Ins"},
-    {cmd::EditCut, "Ctrl+X"}, {cmd::EditCut, "Shift+Del"}, {cmd::EditRedo, "Ctrl+Y"}, {cmd::EditUndo, "Ctrl+Z"},
-    {cmd::EditUndo, "Alt+Backspace"}, {cmd::ZeroPosition, "Ctrl+Shift+Z"}, {cmd::Help, "F1"},
-    {cmd::ContextHelp, "Shift+F1"}, {cmd::DeleteLine, "F2"}, {cmd::SearchForward, "F3"},
-    {cmd::SearchBackward, "Shift+F3"}, {cmd::ActivateJog, "F4"}, {cmd::RunContinue, "F5"},
-    {cmd::QuickRun, "Ctrl+F5"}, {cmd::Verify, "F6"}, {cmd::QuickVerify, "Ctrl+F6"}, {cmd::PreviousPane, "Shift+F6"},
-    {cmd::GoToPosition, "F8"}, {cmd::OperateAtc, "F12"}, {cmd::Drawbar, "Ctrl+F12"}, {cmd::Pause, "Pause"},
-};
-
-// The numeric keypad's + and - carry the keypad modifier.
-const QKeySequence kFeedUp(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus));
-const QKeySequence kFeedDown(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus));
-
-QList<QKeySequence> KeysOf(int id)
-{
-    QList<QKeySequence> keys;
-    for (const Accelerator& a : kAccelerators)
-        if (a.id == id) keys.append(QKeySequence(QString::fromLatin1(a.keys)));
-    return keys;
-}
 
 MachineContext* Context(CWKAV32App& app)
 {
@@ -265,17 +236,17 @@ void CMainFrame::BuildCommands()
     for (const MenuItem* menu : {kFileMenu, kEditMenu, kViewMenu, kProgramMenu, kToolsMenu, kSetupMenu, k3DMenu,
                                  kWindowMenu, kHelpMenu})
         for (const MenuItem* item = menu; item->text; ++item)
-            if (item->id > 0) commands_.Add(item->id, QString::fromLatin1(item->text), KeysOf(item->id));
-    for (const Accelerator& a : kAccelerators)
-        if (!commands_.Has(a.id)) commands_.Add(a.id, QString(), KeysOf(a.id));
+            if (item->id > 0)
+                commands_.Add(item->id, QString::fromLatin1(item->text), AcceleratorKeysOf(item->id));
+    // The accelerator table's commands that no menu names (the feed override, previous pane...).
+    for (const CommandKey& key : AcceleratorTable())
+        if (!commands_.Has(key.id)) commands_.Add(key.id, QString(), AcceleratorKeysOf(key.id));
     // Commands of the editor's context menu that no menu of the main window names.
     for (const auto& [id, text] : {std::pair<int, const char*>{cmd::QuickRun, "&Quick Run\tCtrl+F5"},
                                    {cmd::QuickVerify, "Quick &Verify\tCtrl+F6"},
                                    {cmd::EvaluateSelection, "E&valuate Selection\tCtrl+E"},
                                    {cmd::EditSelectAll, "Select &All\tCtrl+A"}})
         if (commands_.Action(id)->text().isEmpty()) commands_.Action(id)->setText(text);
-    commands_.Add(cmd::FeedOverrideUp, QString(), {kFeedUp});
-    commands_.Add(cmd::FeedOverrideDown, QString(), {kFeedDown});
     // The Kavmill's and the router's own words for their stock set-up, and the Kavmill's tool holder set-up.
     if (app_.Build().id == ProgramId::Kavmill) {
         commands_.Action(cmd::StockAndVise)->setText("Stock && V&ise...");
@@ -285,9 +256,9 @@ void CMainFrame::BuildCommands()
     commands_.Add(cmd::AlwaysOnTop, "&Always on Top");
     commands_.Add(cmd::ResetWorkcell, QString());
     // Commands without a menu item still need their keys while the menu bar is hidden.
-    for (const Accelerator& a : kAccelerators) addAction(commands_.Action(a.id));
-    addAction(commands_.Action(cmd::FeedOverrideUp));
-    addAction(commands_.Action(cmd::FeedOverrideDown));
+    for (const CommandKey& key : AcceleratorTable()) addAction(commands_.Action(key.id));
+    // A key finds its command as it stands at the press, not as the last update pass left it.
+    new CommandKeyFilter(commands_);
 }
 
 void CMainFrame::BuildMenus()

@@ -1,6 +1,7 @@
 // The lathes' screen layouts: ComputeLatheScreenLayout applied to the position window, the jog bar, the
 // operator panel, Machine Info, the logo and the program and 3D windows.
 #include <QLayout>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
 #include <optional>

@@ -1,9 +1,14 @@
 #include "shell/editor/EditorControl.h"
 
 #include <QApplication>
-#include <QColor>
-#include <algorithm>
 #include <QClipboard>
+#include <QColor>
+#include <QKeyEvent>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+#include <algorithm>
+
+#include "shell/base/CommandKeys.h"
 
 CTedraEdit::CTedraEdit(QWidget* parent) : QsciScintilla(parent)
 {
@@ -11,6 +16,48 @@ CTedraEdit::CTedraEdit(QWidget* parent) : QsciScintilla(parent)
     setUtf8(false);
     setMarginWidth(0, 0);
     setMarginWidth(1, 0);
+    ReleaseKeys();
+}
+
+void CTedraEdit::ReleaseKeys()
+{
+    // A key QScintilla binds wins over every shortcut while the editor has the keyboard. The keys of the main
+    // window's commands are the commands' wherever the keyboard is (Ctrl+L locks, it does not cut the line;
+    // Ctrl+Shift+Z is Zero Position, not a second Redo), so the editor drops them.
+    QList<int> taken;
+    for (const QKeySequence& keys : CommandKeySequences()) {
+        // The editor's keys carry no keypad modifier: Ctrl and the keypad's + is its Ctrl and +.
+        const QKeyCombination key = keys[0];
+        taken.append(key.key() | static_cast<int>(key.keyboardModifiers() & ~Qt::KeypadModifier));
+    }
+    // What changes the text where the user does not look: a line cut, copied below, swapped with the one above or
+    // deleted, and the selection's case changed. A program changed that way ran with a block moved.
+    const QsciCommand::Command unseen[] = {QsciCommand::LineCut, QsciCommand::LineDuplicate,
+                                           QsciCommand::LineTranspose, QsciCommand::LineDelete,
+                                           QsciCommand::SelectionLowerCase, QsciCommand::SelectionUpperCase,
+                                           QsciCommand::SelectionDuplicate, QsciCommand::MoveSelectedLinesUp,
+                                           QsciCommand::MoveSelectedLinesDown, QsciCommand::ReverseLines};
+    for (QsciCommand* command : standardCommands()->commands()) {
+        const bool off = std::find(std::begin(unseen), std::end(unseen), command->command()) != std::end(unseen);
+        for (const int key : {command->key(), command->alternateKey()})
+            if (key && (off || taken.contains(key)) && !releasedKeys_.contains(key)) releasedKeys_.append(key);
+        if (off || taken.contains(command->key())) command->setKey(0);
+        if (off || taken.contains(command->alternateKey())) command->setAlternateKey(0);
+    }
+    for (const int key : taken)
+        if (!releasedKeys_.contains(key)) releasedKeys_.append(key);
+}
+
+void CTedraEdit::keyPressEvent(QKeyEvent* event)
+{
+    // A released key reaches the editor only when its command is greyed: it does nothing then, and never types the
+    // letter it carries.
+    const int key = event->key() | static_cast<int>(event->modifiers() & ~Qt::KeypadModifier);
+    if (releasedKeys_.contains(key)) {
+        event->accept();
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
 }
 
 EditSelection CTedraEdit::GetSel() const

@@ -4,6 +4,7 @@
 // (the flags of the find dialogs: 0x1 down, 0x2 whole word, 0x4 match case), and prints its text.
 
 #include <QColor>
+#include <QList>
 #include <Qsci/qsciscintilla.h>
 #include <string>
 
@@ -56,7 +57,15 @@ public:
     int RunningLine() const { return runningLine_; }
     static QColor RunningLineColour();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    // Gives up the editor's own keys that belong to the main window's commands, and those that change the text
+    // unseen.
+    void ReleaseKeys();
+
     int runningLine_ = -1;
     int runningMarker_ = -1;
+    QList<int> releasedKeys_;  // as the editor's commands name keys: the key and its modifiers, no keypad
 };

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -39,23 +40,27 @@
 #include <functional>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/base/ProfileRoutines.h"
+#include "dialogs/operating/CDlgJog.h"
 #include "platform/Profile.h"
 #include "shell/app/CDlgLogo.h"
 #include "shell/app/CMainFrame.h"
 #include "shell/app/ShellOperator.h"
 #include "shell/base/CommandIds.h"
+#include "shell/base/CommandKeys.h"
 #include "shell/base/WindowFrame.h"
 #include "shell/base/WindowPlacement.h"
 #include "shell/docking/CDockFloat.h"
 #include "shell/docking/CFloatFrame.h"
 #include "shell/documents/NCDocFrame.h"
 #include "shell/documents/NCDocument.h"
+#include "shell/editor/EditorControl.h"
 #include "tests/programs/FirstStartFixture.h"
 #include "tests/programs/RestartRequests.h"
 #include "tests/support/ScreenRects.h"
@@ -1536,7 +1541,271 @@ TEST_P(MenuWalk, EveryEntryEveryLayoutAlwaysOnTopAndHelpKeepBoxesInFrontAndTitle
     std::cout << "[ all      ] " << took.elapsed() / 1000 << " s" << std::endl;
 }
 
+// Every key of the accelerator table pressed through the X server with the keyboard in an unlocked program, a locked
+// program, the 3D window, the jog pad and the verification window, and the editor's own keys that moved or changed
+// lines unseen: each key runs its command where the command can run now (its box comes and is closed with Escape by
+// the watcher, a run it starts is stopped with Ctrl+Space, a tick it has changes), a greyed one does nothing, and no
+// key changes the program's text but F2 (Delete Line) in the unlocked program. At the end the program is saved with
+// Ctrl+S and its file is, byte for byte, the one opened.
+class KeyWalk : public MenuWalk {
+protected:
+    enum class Place { UnlockedProgram, LockedProgram, Cell3D, JogPad, VerifyWindow };
+    static const char* NameOf(Place place)
+    {
+        switch (place) {
+        case Place::UnlockedProgram: return "the unlocked program";
+        case Place::LockedProgram: return "the locked program";
+        case Place::Cell3D: return "the 3D window";
+        case Place::JogPad: return "the jog pad";
+        case Place::VerifyWindow: return "the verification window";
+        }
+        return "";
+    }
+    struct WalkKey {
+        std::string name;    // as the menus write it
+        std::string xdo;     // as xdotool presses it
+        int command;         // 0: no command of the main window has it
+    };
+    // The key as xdotool names it.
+    static std::string XdoName(const QKeySequence& keys)
+    {
+        const QKeyCombination key = keys[0];
+        std::string name;
+        if (key.keyboardModifiers() & Qt::ControlModifier) name += "ctrl+";
+        if (key.keyboardModifiers() & Qt::ShiftModifier) name += "shift+";
+        if (key.keyboardModifiers() & Qt::AltModifier) name += "alt+";
+        const Qt::Key k = key.key();
+        const bool keypad = key.keyboardModifiers() & Qt::KeypadModifier;
+        if (k >= Qt::Key_A && k <= Qt::Key_Z) return name + char('a' + (k - Qt::Key_A));
+        if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return name + "F" + std::to_string(k - Qt::Key_F1 + 1);
+        switch (k) {
+        case Qt::Key_Insert: return name + "Insert";
+        case Qt::Key_Delete: return name + "Delete";
+        case Qt::Key_Backspace: return name + "BackSpace";
+        case Qt::Key_Pause: return name + "Pause";
+        case Qt::Key_Space: return name + "space";
+        case Qt::Key_Plus: return name + (keypad ? "KP_Add" : "plus");
+        case Qt::Key_Minus: return name + (keypad ? "KP_Subtract" : "minus");
+        default: return name + keys.toString().toStdString();
+        }
+    }
+    static std::vector<WalkKey> Keys()
+    {
+        std::vector<WalkKey> keys;
+        for (const CommandKey& key : AcceleratorTable())
+            keys.push_back({key.keys.toString().toStdString(), XdoName(key.keys), key.id});
+        // Stop: the key filter takes it before any window, without the menu's action.
+        keys.push_back({"Ctrl+Space", "ctrl+space", 0});
+        // The editor's own keys that deleted, copied or changed the case of text unseen.
+        for (const char* key : {"ctrl+shift+l", "ctrl+u", "ctrl+shift+u", "ctrl+shift+t"}) keys.push_back({key, key, 0});
+        return keys;
+    }
+
+    void StartKeyWalk()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWalk());
+        QApplication::clipboard()->clear();
+        // A copy of a sample of its own: the file is compared at the end.
+        path_ = app_->DocumentsFolder() / "keywalk.nc";
+        std::filesystem::copy_file(Samples()[Lathe() ? 0 : 2], path_);
+        bytes_ = ReadBytes(path_);
+        choosing_ = true;
+        program_ = OpenPathWithTheMenu(path_);
+        choosing_ = false;
+        ASSERT_NE(program_, nullptr);
+        ASSERT_GE(program_->Editor()->GetLineCount(), 5);
+        text_ = program_->Editor()->GetWholeText();
+    }
+    static std::string ReadBytes(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    CTedraEdit* Editor() const { return program_ ? program_->Editor() : nullptr; }
+
+    // The keyboard given to the place as the user gives it: its window activated through the X server, the widget
+    // focused. The program is unlocked only for the unlocked program's keys, with the cursor in its fourth line and
+    // nothing selected; the clipboard is empty, so that Cut, Copy and Paste wait for a selection.
+    void Enter(Place place)
+    {
+        ASSERT_TRUE(program_) << "the program window went";
+        frame_->Client()->setActiveSubWindow(program_);
+        frame_->Commands().UpdateAll();
+        const bool locked = place != Place::UnlockedProgram;
+        if (Editor()->isReadOnly() != locked) {
+            ASSERT_TRUE(frame_->Commands().Execute(cmd::Lock));
+        }
+        ASSERT_EQ(Editor()->isReadOnly(), locked);
+        Editor()->setCursorPosition(3, 2);
+        QApplication::clipboard()->clear();
+        QWidget* target = nullptr;
+        switch (place) {
+        case Place::UnlockedProgram:
+        case Place::LockedProgram: target = Editor(); break;
+        case Place::Cell3D: {
+            if (!frame_->GraphicFrame() || !frame_->GraphicFrame()->isVisible()) {
+                ASSERT_TRUE(frame_->Commands().Execute(cmd::Show3D));
+            }
+            ASSERT_TRUE(PumpUntil([this] { return frame_->GraphicFrame() && frame_->GraphicFrame()->isVisible(); }, 10000));
+            frame_->Client()->setActiveSubWindow(frame_->GraphicFrame());
+            target = frame_->GraphicFrame()->widget();
+            break;
+        }
+        case Place::JogPad: {
+            auto* bar = static_cast<CJogBar*>(frame_->DockingBar(CMainFrame::Docking::Jog));
+            ASSERT_TRUE(bar);
+            if (!bar->isVisible()) {
+                ASSERT_TRUE(frame_->Commands().Execute(cmd::ViewJog));
+            }
+            target = bar->Pad();
+            break;
+        }
+        case Place::VerifyWindow: {
+            if (!frame_->GetVerifyView() || !frame_->GetVerifyView()->isVisible()) {
+                ASSERT_TRUE(frame_->Commands().Execute(cmd::ViewVerify));
+            }
+            ASSERT_TRUE(PumpUntil([this] { return frame_->GetVerifyView() && frame_->GetVerifyView()->isVisible(); },
+                                  10000));
+            target = frame_->GetVerifyView();
+            break;
+        }
+        }
+        ASSERT_TRUE(target);
+        const auto within = [target] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == target || target->isAncestorOf(focus)) && target->window()->isActiveWindow();
+        };
+        for (int attempt = 0; attempt < 3 && !within(); ++attempt) {
+            Xdotool("windowactivate --sync " + std::to_string(target->window()->winId()));
+            if (place == Place::JogPad) {
+                frame_->Commands().UpdateAll();
+                frame_->Commands().Execute(cmd::ActivateJog);
+            } else {
+                target->activateWindow();
+                target->setFocus(Qt::OtherFocusReason);
+            }
+            PumpUntil(within, 5000);
+        }
+        ASSERT_TRUE(within()) << "the keyboard did not come to " << NameOf(place) << " (it is in "
+                              << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                              : "no widget")
+                              << ")";
+        frame_->Commands().UpdateAll();
+    }
+
+    void Press(Place place, const WalkKey& key)
+    {
+        const std::string what = key.name + " in " + NameOf(place);
+        ASSERT_NO_FATAL_FAILURE(Enter(place));
+        QAction* action = key.command ? frame_->Commands().Action(key.command) : nullptr;
+        const bool runs = action && action->isEnabled();
+        const bool ticked = action && action->isChecked();
+        int ran = 0;
+        QMetaObject::Connection counting;
+        if (action) counting = QObject::connect(action, &QAction::triggered, [&ran] { ++ran; });
+        const std::string before = Editor()->GetWholeText();
+        std::string expected = before;
+        if (key.command == cmd::DeleteLine && place == Place::UnlockedProgram) {
+            // Delete Line takes the cursor's line, and only that.
+            const std::string line = Editor()->GetLine(3) + "\r\n";
+            const std::size_t at = expected.find(line);
+            ASSERT_NE(at, std::string::npos);
+            expected.erase(at, line.size());
+        }
+        step_ = what;
+        QElapsedTimer took;
+        took.start();
+        Xdotool("key --clearmodifiers " + key.xdo);
+        // (A key that runs nothing can only be seen to have done nothing once the X server's events are served.)
+        PumpUntil([&] { return ran > 0; }, runs ? 10000 : 300);
+        ASSERT_NO_FATAL_FAILURE(EndStep(what));
+        QObject::disconnect(counting);
+        ASSERT_TRUE(program_) << "the program window went after " << what;
+        if (runs) {
+            EXPECT_EQ(ran, 1) << what << " did not run " << action->text().toStdString();
+            if (action->isCheckable() && ran) {
+                EXPECT_NE(action->isChecked(), ticked) << what << ": the tick did not change";
+            }
+        } else {
+            EXPECT_EQ(ran, 0) << what << " ran a greyed command";
+        }
+        EXPECT_EQ(Editor()->GetWholeText(), expected) << what << " changed the program";
+        if (expected != before) {
+            frame_->Commands().UpdateAll();
+            ASSERT_TRUE(frame_->Commands().Execute(cmd::EditUndo));
+            ASSERT_EQ(Editor()->GetWholeText(), before) << "Undo after " << what;
+        }
+        ++pressed_;
+        if (took.elapsed() > 3000) std::cout << "[ slow     ] " << what << ": " << took.elapsed() << " ms" << std::endl;
+    }
+
+    std::filesystem::path path_;
+    std::string bytes_;
+    std::string text_;  // as the editor had it when it was opened
+    QPointer<CMDIOwnerDrawChildWnd> program_;
+    int pressed_ = 0;
+};
+
+TEST_P(KeyWalk, EveryCommandsKeyRunsItsCommandEverywhereAndNoKeyEditsTheProgramUnseen)
+{
+    ASSERT_TRUE(x_.Open() && x_.Managed()) << "this walk needs a window manager (own-display.sh --wm)";
+    ASSERT_NO_FATAL_FAILURE(StartKeyWalk());
+    QElapsedTimer took;
+    took.start();
+    const std::vector<WalkKey> keys = Keys();
+    std::vector<Place> places{Place::UnlockedProgram, Place::LockedProgram};
+    if (app_->Edition() != 0) places.push_back(Place::Cell3D);
+    places.push_back(Place::JogPad);
+    places.push_back(Place::VerifyWindow);
+    for (const Place place : places) {
+        const int boxesBefore = static_cast<int>(boxes_.size());
+        for (const WalkKey& key : keys) ASSERT_NO_FATAL_FAILURE(Press(place, key));
+        std::cout << "[ keys     ] " << NameOf(place) << ": " << boxes_.size() - boxesBefore << " boxes:";
+        for (std::size_t n = boxesBefore; n < boxes_.size(); ++n) std::cout << " \"" << boxes_[n] << "\"";
+        std::cout << std::endl;
+    }
+    // What the issue was seen on: Ctrl+L, Ctrl+D and Ctrl+T in the unlocked program lock it, hide the 3D window and
+    // open the tool library.
+    if (app_->Edition() != 0) {
+        const std::size_t boxesBefore = boxes_.size();
+        const struct {
+            const char* key;
+            std::function<bool()> done;
+            const char* fault;
+        } seen[] = {
+            {"ctrl+l", [&] { return Editor()->isReadOnly(); }, "did not lock the program"},
+            {"ctrl+d", [&] { return !frame_->GraphicFrame() || !frame_->GraphicFrame()->isVisible(); },
+             "did not hide the 3D window"},
+            {"ctrl+t", [&] { return boxes_.size() > boxesBefore; }, "opened no box"},
+        };
+        for (const auto& s : seen) {
+            ASSERT_NO_FATAL_FAILURE(Enter(Place::Cell3D));
+            ASSERT_NO_FATAL_FAILURE(Enter(Place::UnlockedProgram));
+            step_ = s.key;
+            Xdotool(std::string("key --clearmodifiers ") + s.key);
+            EXPECT_TRUE(PumpUntil(s.done, 20000)) << s.key << " in the unlocked program " << s.fault;
+            ASSERT_NO_FATAL_FAILURE(EndStep(s.key));
+            EXPECT_EQ(Editor()->GetWholeText(), text_) << s.key << " changed the program";
+        }
+    }
+    // Saved with Ctrl+S: the file as it was opened.
+    ASSERT_NO_FATAL_FAILURE(Enter(Place::UnlockedProgram));
+    const auto saved = std::filesystem::last_write_time(path_);
+    step_ = "Ctrl+S";
+    Xdotool("key --clearmodifiers ctrl+s");
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::last_write_time(path_) != saved; }, 10000))
+        << "Ctrl+S did not save the program";
+    ASSERT_NO_FATAL_FAILURE(EndStep("Ctrl+S"));
+    EXPECT_EQ(ReadBytes(path_), bytes_) << "the program's file changed";
+    std::cout << "[ walked   ] " << pressed_ << " keys in " << took.elapsed() / 1000 << " s" << std::endl;
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryProgram, MenuWalk,
+                         ::testing::Values(ProgramId::Zormill, ProgramId::Kavmill, ProgramId::Pelrouter,
+                                           ProgramId::Zorlathe, ProgramId::Kavlathe),
+                         [](const auto& info) { return std::string(ProgramNameOf(info.param)); });
+
+INSTANTIATE_TEST_SUITE_P(EveryProgram, KeyWalk,
                          ::testing::Values(ProgramId::Zormill, ProgramId::Kavmill, ProgramId::Pelrouter,
                                            ProgramId::Zorlathe, ProgramId::Kavlathe),
                          [](const auto& info) { return std::string(ProgramNameOf(info.param)); });

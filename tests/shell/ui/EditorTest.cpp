@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -15,9 +16,11 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "core/base/AppProfile.h"
 #include "core/context/MachineContext.h"
@@ -355,6 +358,76 @@ TEST_F(EditorFixture, EvaluateSelectionReplacesAnExpressionByItsValue)
     editor->setSelection(2, 1, 2, 2);
     editor->SetReadOnlyState(true);
     EXPECT_FALSE(frame->Commands().State(cmd::EvaluateSelection).enabled);
+}
+
+// The keys of the main window's commands belong to the commands in a program window too: the editor's own bindings
+// of them (Ctrl+L cut the line, Ctrl+D duplicated it, Ctrl+T swapped it with the one above, Ctrl+Shift+Z was a
+// second Redo) moved blocks of a program unseen. Keys whose command does not run here reach the editor and leave the
+// text as it was, and the editor's keys that change the text unseen are off. Cut, copy and undo pressed at once
+// after the change that allows them still run.
+TEST_F(EditorFixture, TheCommandsKeysRunTheCommandsAndNeverEditTheProgramUnseen)
+{
+    const std::string program = "(island)\r\nG0 X0 Y0\r\nM3 S3000\r\nG1 Z-4.3 F5\r\nM30\r\n";
+    CMDIOwnerDrawChildWnd* window = Editable(program);
+    CNCTedraView* editor = window->Editor();
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    const auto place = [&] {
+        editor->SetReadOnlyState(false);
+        editor->setFocus();
+        editor->setCursorPosition(3, 2);  // in "G1 Z-4.3 F5", below "M3 S3000"
+        frame->Commands().UpdateAll();
+    };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int command;  // 0: no command has the key
+    } cases[] = {
+        {Qt::Key_L, Qt::ControlModifier, cmd::Lock},
+        {Qt::Key_D, Qt::ControlModifier, cmd::Show3D},
+        {Qt::Key_T, Qt::ControlModifier, cmd::ToolLibrary},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, cmd::ZeroPosition},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, cmd::FeedOverrideUp},
+        {Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, cmd::FeedOverrideDown},
+        {Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, 0},  // line delete
+        {Qt::Key_U, Qt::ControlModifier, 0},                      // lower case
+        {Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier, 0},  // upper case
+    };
+    for (const auto& c : cases) {
+        const QString name = QKeySequence(QKeyCombination(c.modifiers, c.key)).toString();
+        SCOPED_TRACE(name.toStdString());
+        place();
+        editor->setSelection(3, 0, 3, 2);  // the case changes need a selection
+        QAction* action = c.command ? frame->Commands().Action(c.command) : nullptr;
+        const bool runs = action && action->isEnabled();
+        std::unique_ptr<QSignalSpy> ran(action ? new QSignalSpy(action, &QAction::triggered) : nullptr);
+        QTest::keyClick(editor, c.key, c.modifiers);
+        EXPECT_EQ(editor->GetWholeText(), program);
+        if (ran) {
+            EXPECT_EQ(ran->count(), runs ? 1 : 0);
+        }
+    }
+    // Ctrl+L locked the program: it is the Lock command's.
+    place();
+    QTest::keyClick(editor, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_EQ(editor->GetWholeText(), program);
+
+    // Typing, then Ctrl+Z before any update pass: Undo runs.
+    place();
+    QTest::keyClicks(editor, "X");
+    ASSERT_NE(editor->GetWholeText(), program);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->GetWholeText(), program);
+    // Shift+End, then Ctrl+C and Ctrl+X at once: the line's end copied and cut.
+    place();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), " Z-4.3 F5");
+    QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(editor->GetLine(3), "G1");
 }
 
 TEST(NCSyntax, EachTokenClassTakesItsStyle)
