@@ -105,14 +105,16 @@ void CMainFrame::SetScreen(int type)
     std::vector<Docking> placedNext;
     for (const auto& [which, rect] : PlannedBars(type)) placedNext.push_back(which);
     ClearScreen(type, placedNext);
-    if (type == kProgramScreen) return;
-    if (type == kGraphicScreen) {
-        if (graphicFrame_) graphicFrame_->showMaximized();
-        return;
-    }
     // The client's place as the frame lays it out now.
     if (layout()) layout()->activate();
     if (centralWidget() && centralWidget()->layout()) centralWidget()->layout()->activate();
+    if (type == kProgramScreen || type == kGraphicScreen) {
+        // The lathes' position window, which stays in sight, goes back to its own place first: the program windows'
+        // room is worked out beside it.
+        if (app_.Build().lathe) PlaceLatheScreen(type);
+        if (type == kGraphicScreen && graphicFrame_) graphicFrame_->showMaximized();
+        return;
+    }
     laidClient_ = LayoutInput().client;
     laidFrame_ = CFloatFrame::ExpectedFrame(this);
     if (app_.Build().lathe) {
