@@ -119,9 +119,10 @@ public:
     // A layout's 3D window that fills the program windows' room stands in front of them, active.
     void CellInFront();
     // The tool changer's or turret's bar takes its room from the client area: while a screen of the Window menu is in
-    // force it is laid out again whenever the bar shows or hides (at the start, the screen the program left with, when
-    // the bar shows for the first time since the changer was switched on; a bar the window state brings back stood in
-    // that screen already).
+    // force it is laid out again whenever the bar shows or hides (the program screen in its last arrangement), and on a
+    // screen of the user's own the floating bars against the client area's right edge follow it. At the start, the
+    // screen the program left with, when the bar shows for the first time since the changer was switched on or goes
+    // because the changer is off (a bar the window state brings back stood in that screen already).
     void KeepScreenBesideBar(QToolBar* bar);
     // The class of the screen the frame is on (1 for 640 x 480 ... 7 for 1280 x 1024, 0 another).
     int GetScreenClass() const;
@@ -353,6 +354,10 @@ private:
     // The program screen's arrangements of the program windows in ProgramScreenRoom.
     enum class ProgramArrangement { TileHorizontally, TileVertically, Cascade };
     void ArrangeDocuments(ProgramArrangement how);
+    std::optional<ProgramArrangement> arranged_;  // the program screen's last arrangement in this run
+    // A screen of the user's own when the client area's right edge moved (from before): the floating bars that stood
+    // against it stay against it.
+    void FollowClientEdge(const LayoutRect& before);
     void SelectEditorFont();
     void FollowControlInputs();
     void ToggleAlwaysOnTop();

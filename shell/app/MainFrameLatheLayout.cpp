@@ -89,6 +89,15 @@ void CMainFrame::PlaceLatheScreen(int type)
         if (layout()) layout()->activate();
         if (centralWidget() && centralWidget()->layout()) centralWidget()->layout()->activate();
     }
+    // The program screens and the Graphic screen place no other bar: the position window stands at the top right at
+    // the size the Preparation screen gives it (the Run screen widens it over Machine Info, and a screen is the same
+    // whichever came before it).
+    if (type == kProgramScreen || type == kGraphicScreen) {
+        if (CDockFloat* position = DockingBar(Docking::Position))
+            if (const PlacedWindow own = LatheLayout(kPreparationScreen).position; own.placed)
+                position->PlaceFloating(LatheRect(own.rect), true);
+        return;
+    }
     const LatheScreenLayout placed = LatheLayout(type);
     for (const auto& [which, rect] : PlannedLatheBars(type))
         if (CDockFloat* bar = DockingBar(which)) bar->PlaceFloating(rect, true);

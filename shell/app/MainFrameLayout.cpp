@@ -105,14 +105,16 @@ void CMainFrame::SetScreen(int type)
     std::vector<Docking> placedNext;
     for (const auto& [which, rect] : PlannedBars(type)) placedNext.push_back(which);
     ClearScreen(type, placedNext);
-    if (type == kProgramScreen) return;
-    if (type == kGraphicScreen) {
-        if (graphicFrame_) graphicFrame_->showMaximized();
-        return;
-    }
     // The client's place as the frame lays it out now.
     if (layout()) layout()->activate();
     if (centralWidget() && centralWidget()->layout()) centralWidget()->layout()->activate();
+    if (type == kProgramScreen || type == kGraphicScreen) {
+        // The lathes' position window, which stays in sight, goes back to its own place first: the program windows'
+        // room is worked out beside it.
+        if (app_.Build().lathe) PlaceLatheScreen(type);
+        if (type == kGraphicScreen && graphicFrame_) graphicFrame_->showMaximized();
+        return;
+    }
     laidClient_ = LayoutInput().client;
     laidFrame_ = CFloatFrame::ExpectedFrame(this);
     if (app_.Build().lathe) {
@@ -169,21 +171,55 @@ std::vector<std::pair<CMainFrame::Docking, QRect>> CMainFrame::PlannedBars(int t
 void CMainFrame::KeepScreenBesideBar(QToolBar* bar)
 {
     if (!bar) return;
-    connect(bar, &QToolBar::visibilityChanged, this, [this] {
+    connect(bar, &QToolBar::visibilityChanged, this, [this](bool visible) {
         // At the start the saved windows take their places first; the screen in force is the one the program left with.
         // A bar the window state brought back stood in that screen when it was kept (laid out again, it would move the
         // program windows put back): only a bar shown for the first time since the changer was switched on takes its
-        // room from that screen.
+        // room from that screen, and a bar kept shown that goes because the changer is off now gives its room back.
         const bool starting = app_.AppFlags() & kAppStarting;
-        if (starting && !barSwitchedOn_) return;
+        if (starting && visible && !barSwitchedOn_) return;
         const int last = app_.Profile() ? app_.Profile()->GetProfileInt("Settings", "LastScreenPos", kCustomScreen)
                                         : kCustomScreen;
-        QTimer::singleShot(0, this, [this, starting, last] {
+        // The client area as the bar left it (the frame lays its bars out later).
+        const LayoutRect before = LayoutInput().client;
+        QTimer::singleShot(0, this, [this, starting, last, before] {
+            if (placing_) return;
             const int type = starting ? last : screenType_;
-            if (placing_ || type < kPreparationScreen || type > kRunScreen) return;
-            SetScreen(type);
+            if (type >= kPreparationScreen && type <= kGraphicScreen) {
+                SetScreen(type);
+                if (type == kProgramScreen && arranged_) {
+                    const bool wasPlacing = placing_;
+                    placing_ = true;
+                    ArrangeDocuments(*arranged_);
+                    frameClient_->ArrangeIcons();
+                    placing_ = wasPlacing;
+                }
+            } else if (starting) {
+                // A screen of the user's own was made beside the bar: the Preparation screen takes its place.
+                SetScreen(kPreparationScreen);
+            } else {
+                FollowClientEdge(before);
+            }
         });
     });
+}
+
+void CMainFrame::FollowClientEdge(const LayoutRect& before)
+{
+    if (layout()) layout()->activate();
+    if (centralWidget() && centralWidget()->layout()) centralWidget()->layout()->activate();
+    const LayoutRect after = LayoutInput().client;
+    const int shift = after.Right() - before.Right();
+    if (shift == 0) return;
+    // On a screen of the user's own, the floating bars that stood against the client area's right edge stay there.
+    const bool wasPlacing = placing_;
+    placing_ = true;
+    for (int i = 0; i < kDockingCount; ++i) {
+        const auto outer = FloatingOuter(Docking(i));
+        if (outer && outer->left() + outer->width() == before.Right())
+            DockingBar(Docking(i))->PlaceFloating(outer->translated(shift, 0), true);
+    }
+    placing_ = wasPlacing;
 }
 
 void CMainFrame::ArrangeDocuments(ProgramArrangement how)
@@ -194,6 +230,7 @@ void CMainFrame::ArrangeDocuments(ProgramArrangement how)
     const auto order = how == ProgramArrangement::Cascade ? QMdiArea::StackingOrder : QMdiArea::CreationOrder;
     for (QMdiSubWindow* w : client_->subWindowList(order))
         if (w->isVisible() && !w->isMinimized()) windows.append(w);
+    arranged_ = how;
     if (windows.isEmpty()) return;
     const QRect area = ProgramScreenRoom();
     const LayoutRect room{area.x(), area.y(), area.width(), area.height()};

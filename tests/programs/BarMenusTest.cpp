@@ -91,6 +91,9 @@ protected:
         frame_->show();
         SetOperator(app_->Operator());
         Settle();
+        // Until the start's windows have settled under the window manager (on a busy machine it maximises a main window
+        // kept maximised well after it framed it, and the bars follow the client area until then).
+        ASSERT_TRUE(PumpUntil([this] { return !frame_->PlacingLayout(); }, 30000)) << "the start's windows never settled";
     }
     // File > Exit, as the user leaves the program.
     void Exit()

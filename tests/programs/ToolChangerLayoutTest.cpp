@@ -53,6 +53,20 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Each bar the screen in force places stands at its place there, in the client area as it is now (no room kept
+    // for a bar that has gone).
+    static void ExpectBarsAtTheirPlaces(CMainFrame& frame)
+    {
+        ASSERT_TRUE(PumpUntil([&frame] { return !frame.PlacingLayout(); }, 15000));
+        const int type = frame.ScreenType();
+        ASSERT_TRUE(type >= kPreparationScreen && type <= kRunScreen) << type;
+        for (const auto& [which, place] : frame.PlannedBars(type)) {
+            const auto outer = frame.FloatingOuter(which);
+            ASSERT_TRUE(outer) << int(which) << " not floating in view";
+            EXPECT_EQ(*outer, place) << int(which);
+        }
+    }
+
     std::function<int(QDialog&)> showModal_;
     int restarts_ = 0;
 };
@@ -104,6 +118,13 @@ TEST_F(ToolChangerLayout, TheChangersBarPushesTheScreensBarsLeftOfThePositionWin
         ExpectLogoAndCellWindowFit(*frame);
     }
 
+    // Machine Info moved a little by the user: the screen is the user's own, the other bars still beside the changer's.
+    CDockFloat* info = frame->DockingBar(CMainFrame::Docking::Info);
+    ASSERT_TRUE(info && info->FloatingFrame());
+    const QRect usersPlace = info->FloatingFrame()->OuterRect().translated(0, -30);
+    info->EndTracking(usersPlace, usersPlace.center(), true);
+    ASSERT_EQ(frame->ScreenType(), kCustomScreen);
+
     // Switched off again with the bar in sight: the program restarts without the changer, and its bar stays away (the
     // window state kept at the exit had it shown).
     ASSERT_TRUE(frame->Commands().Execute(cmd::SetupAtc));
@@ -114,6 +135,15 @@ TEST_F(ToolChangerLayout, TheChangersBarPushesTheScreensBarsLeftOfThePositionWin
     frame = app_->MainFrame();
     QCoreApplication::processEvents();
     EXPECT_FALSE(frame->AtcBar()->isVisible()) << "the changer's bar with the changer switched off";
+    // The room the bar took is the client area's again: the bars that stood against it stand against the client
+    // area's right edge; the user's own place stays.
+    const LayoutRect client = frame->LayoutInput().client;
+    for (const auto which : {CMainFrame::Docking::Panel, CMainFrame::Docking::Jog}) {
+        const auto outer = frame->FloatingOuter(which);
+        ASSERT_TRUE(outer) << int(which);
+        EXPECT_EQ(outer->x() + outer->width(), client.Right()) << int(which) << " off the client area's right edge";
+    }
+    EXPECT_EQ(frame->FloatingOuter(CMainFrame::Docking::Info), usersPlace);
 }
 
 // The changer simulated for a lesson ("-SIMATC" on the command line), its bar shown from the Tools menu, and File >
@@ -140,6 +170,8 @@ TEST_F(ToolChangerLayout, TheBarKeptShownStaysAwayAtAStartWithoutTheChanger)
     QCoreApplication::processEvents();
     EXPECT_FALSE(app_->MainFrame()->AtcBar()->isVisible()) << "the changer's bar without the changer";
     EXPECT_FALSE(RunCommand(cmd::ViewAtcBar)) << "the bar's menu entry without the changer";
+    // The screen kept was laid out beside the bar: it is laid out again in the room the bar left.
+    ExpectBarsAtTheirPlaces(*app_->MainFrame());
 }
 
 }  // namespace

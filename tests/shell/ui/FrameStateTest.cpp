@@ -2,6 +2,7 @@
 // the recent files and help.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -9,8 +10,10 @@
 #include <QScreen>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "core/base/AppProfile.h"
 #include "core/context/MachineContext.h"
@@ -31,6 +34,7 @@
 #include "shell/documents/NCDocument.h"
 #include "shell/settings/CDlgSaveDefault.h"
 #include "tests/support/QtTestMain.h"
+#include "tests/support/ScreenRects.h"
 #include "tests/support/ShellRig.h"
 
 namespace {
@@ -530,5 +534,116 @@ TEST_F(FrameStateFixture, PartTimerFromTheRunTimingAndIoPrompts)
     EXPECT_TRUE(frame->IoButtonTip(cmd::InputToggle + 127).isEmpty());
     EXPECT_TRUE(frame->IoButtonPrompt(cmd::Stop).isEmpty());
 }
+
+// Each layout of the Window menu gives one screen whatever came before it: applied over every layout, itself included,
+// it puts every bar, the logo and the program window where it puts them right after a first start. The walk applies
+// each layout once right after each layout (an Euler circuit over the layouts' ordered pairs). A mill, and a lathe,
+// whose layouts float the position window too (its Run screen widens it over Machine Info).
+class OneScreenPerLayout : public ::testing::TestWithParam<ProgramId> {
+protected:
+    static constexpr int kLayouts[] = {cmd::PreparationScreen, cmd::RunEditScreen,    cmd::RunScreen, cmd::GraphicScreen,
+                                       cmd::TileHorizontally,  cmd::TileVertically, cmd::Cascade};
+    static constexpr int kCount = int(std::size(kLayouts));
+
+    // A first start (the Preparation screen) in a window of the fixture's size, a program open.
+    struct Started {
+        explicit Started(ProgramId program) : rig(program, 1)
+        {
+            app = rig.Started();
+            if (!app) return;
+            frame = app->MainFrame();
+            frame->setGeometry(10, 10, 780, 560);
+            frame->show();
+            QCoreApplication::processEvents();
+            frame->SetScreen(kPreparationScreen);
+            frame->NewDocument();
+            QCoreApplication::processEvents();
+        }
+        ~Started()
+        {
+            if (!app) return;
+            frame->close();
+            app->ExitInstance();
+        }
+        void Apply(int command)
+        {
+            frame->Commands().UpdateAll();
+            ASSERT_TRUE(frame->Commands().Execute(command)) << command;
+            QCoreApplication::processEvents();
+        }
+        ShellRig rig;
+        std::unique_ptr<CWKAV32App> app;
+        CMainFrame* frame = nullptr;
+    };
+
+    // What a screen is: each docking window's place or state, the logo's and each window of the client area's. (In this
+    // window, smaller than the programs', Machine Info's place is narrower than its face, which a frame in view keeps
+    // and a frame shown again does not: its width is left out. The Graphic screen's 3D window, which this rig does not
+    // make, covers the program windows: their places there are left out.)
+    static std::string ScreenOf(CMainFrame& frame, int command)
+    {
+        static const char* const names[] = {"position", "jog", "verify", "panel", "info"};
+        std::ostringstream out;
+        for (int i = 0; i < CMainFrame::kDockingCount; ++i) {
+            const CDockFloat* bar = frame.DockingBar(Docking(i));
+            if (!bar) continue;
+            out << names[i] << ": ";
+            if (!bar->IsBarVisible())
+                out << "hidden";
+            else if (bar->IsDocked())
+                out << "docked " << bar->DockBarId() << " " << Text(GlobalRect(bar));
+            else if (const auto outer = frame.FloatingOuter(Docking(i)))
+                out << "floating " << (Docking(i) == Docking::Info ? Text(outer->adjusted(0, 0, -outer->width(), 0))
+                                                                   : Text(*outer));
+            out << "\n";
+        }
+        const CDlgLogo* logo = frame.LogoWindow();
+        out << "logo: " << (logo->isVisible() ? Text(GlobalRect(logo)) : "hidden") << "\n";
+        if (command == cmd::GraphicScreen) return out.str();
+        for (const QMdiSubWindow* window : frame.Client()->subWindowList())
+            out << window->windowTitle().toStdString() << ": "
+                << (!window->isVisible()     ? "hidden"
+                    : window->isMaximized() ? "maximised"
+                    : window->isMinimized() ? "minimised"
+                                            : Text(window->geometry()))
+                << "\n";
+        return out.str();
+    }
+};
+
+TEST_P(OneScreenPerLayout, EachLayoutOverEveryLayoutGivesTheScreenItGivesAfterAFirstStart)
+{
+    std::string screens[kCount];
+    for (int i = 0; i < kCount; ++i) {
+        Started first(GetParam());
+        ASSERT_NE(first.app, nullptr);
+        ASSERT_NO_FATAL_FAILURE(first.Apply(kLayouts[i]));
+        screens[i] = ScreenOf(*first.frame, kLayouts[i]);
+    }
+    // Every ordered pair once: from each layout, its next successor not walked yet, until none is left.
+    std::vector<int> walk, stack{0};
+    int next[kCount] = {};
+    while (!stack.empty()) {
+        const int at = stack.back();
+        if (next[at] < kCount) {
+            stack.push_back(next[at]++);
+        } else {
+            walk.push_back(at);
+            stack.pop_back();
+        }
+    }
+    std::reverse(walk.begin(), walk.end());
+    ASSERT_EQ(walk.size(), std::size_t(kCount * kCount + 1));
+    Started started(GetParam());
+    ASSERT_NE(started.app, nullptr);
+    for (std::size_t n = 1; n < walk.size(); ++n) {
+        ASSERT_NO_FATAL_FAILURE(started.Apply(kLayouts[walk[n]]));
+        EXPECT_EQ(ScreenOf(*started.frame, kLayouts[walk[n]]), screens[walk[n]])
+            << "layout " << kLayouts[walk[n]] << " over layout " << kLayouts[walk[n - 1]];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AMillAndALathe, OneScreenPerLayout, ::testing::Values(ProgramId::Zormill, ProgramId::Kavlathe),
+                         [](const auto& info) { return info.param == ProgramId::Zormill ? "zormill" : "kavlathe"; });
 
 }  // namespace
