@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <utility>
 #include <vector>
 
 #include "core/base/BitSet256.h"
@@ -391,6 +392,15 @@ private:
     std::vector<Docking> floatOrder_;  // the floating bars' stacking kept at exit, back to front, until put back
     bool pollGivenUp_ = false;
     bool placing_ = false;  // a layout is being applied
+    // placing_ set for a scope and put back as it was (the frame's own moves inside it are no moves of the user's).
+    struct PlacingScope {
+        bool& flag;
+        bool before;
+        explicit PlacingScope(bool& placing) : flag(placing), before(std::exchange(placing, true)) {}
+        ~PlacingScope() { flag = before; }
+        PlacingScope(const PlacingScope&) = delete;
+        PlacingScope& operator=(const PlacingScope&) = delete;
+    };
     bool settling_ = false; // the start's windows are settling (SettleFloatingBars)
     bool barSwitchedOn_ = false;  // the changer's bar shows at this start on the one-shot request (just switched on)
     QRect firstFrame_;      // a first start's frame of the main window, until the window manager has framed it

@@ -307,13 +307,7 @@ bool CMainFrame::ProgramTitleCovered() const
 
 void CMainFrame::PlaceNewDocumentFrame(CMDIOwnerDrawChildWnd* frame, CMDIOwnerDrawChildWnd* previous)
 {
-    const bool wasPlacing = placing_;
-    placing_ = true;
-    struct Done {
-        bool& flag;
-        bool before;
-        ~Done() { flag = before; }
-    } done{placing_, wasPlacing};
+    const PlacingScope placing(placing_);
     const int step = TitleStep(frame);
     const auto layoutPlace = [this](int type) {
         const PlacedWindow place =
@@ -432,13 +426,7 @@ void CMainFrame::PlaceRestoredDocument(QMdiSubWindow* window)
 {
     auto* frame = qobject_cast<CMDIOwnerDrawChildWnd*>(window);
     if (!frame || frame->isHidden() || frame->isMinimized()) return;
-    const bool wasPlacing = placing_;
-    placing_ = true;
-    struct Done {
-        bool& flag;
-        bool before;
-        ~Done() { flag = before; }
-    } done{placing_, wasPlacing};
+    const PlacingScope placing(placing_);
     // Back from its icon maximised (as the client area may bring it back), it would cover every other title: at a place
     // of its own.
     if (frame->isMaximized()) frame->showNormal();

@@ -95,13 +95,7 @@ void CMainFrame::ClearScreen(int type, const std::vector<Docking>& placedNext)
 
 void CMainFrame::SetScreen(int type)
 {
-    const bool wasPlacing = placing_;
-    placing_ = true;
-    struct Done {
-        bool& flag;
-        bool before;
-        ~Done() { flag = before; }
-    } done{placing_, wasPlacing};
+    const PlacingScope placing(placing_);
     std::vector<Docking> placedNext;
     for (const auto& [which, rect] : PlannedBars(type)) placedNext.push_back(which);
     ClearScreen(type, placedNext);
