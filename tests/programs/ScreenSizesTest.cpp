@@ -91,22 +91,6 @@ std::string Text(const Places& places)
     return out.str();
 }
 
-// A window placement as the program INI keeps it: its show command and its normal rectangle.
-std::optional<std::pair<int, ScreenRect>> ParsePlacement(const std::string& text)
-{
-    std::vector<int> v;
-    std::istringstream in(text);
-    for (std::string item; std::getline(in, item, ',');) {
-        try {
-            v.push_back(std::stoi(item));
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    }
-    if (v.size() != 10) return std::nullopt;
-    return std::pair{v[1], ScreenRect{v[6], v[7], v[8] - v[6], v[9] - v[7]}};
-}
-
 class ScreenSizes : public ::testing::TestWithParam<Program> {
 protected:
     void SetUp() override

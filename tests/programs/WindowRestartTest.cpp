@@ -130,23 +130,6 @@ struct Inside {
     }
 };
 
-// A window placement as the program INI keeps it (ten numbers: flags, show command, the minimised and maximised
-// positions, the normal rectangle's edges); none when it is not one.
-std::optional<std::pair<int, ScreenRect>> ParsePlacement(const std::string& text)
-{
-    std::vector<int> v;
-    std::istringstream in(text);
-    for (std::string item; std::getline(in, item, ',');) {
-        try {
-            v.push_back(std::stoi(item));
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    }
-    if (v.size() != 10) return std::nullopt;
-    return std::pair{v[1], ScreenRect{v[6], v[7], v[8] - v[6], v[9] - v[7]}};
-}
-
 // The main window's pictures before an exit, with the window's frame they were taken of.
 struct Pictures {
     ScreenRect frame;

@@ -19,7 +19,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -42,6 +44,23 @@ struct ScreenRect {
     }
     bool operator==(const ScreenRect&) const = default;
 };
+
+// A window placement as the program INI keeps it (ten numbers: flags, show command, the minimised and maximised
+// positions, the normal rectangle's edges): its show command and its normal rectangle; none when it is not one.
+inline std::optional<std::pair<int, ScreenRect>> ParsePlacement(const std::string& text)
+{
+    std::vector<int> v;
+    std::istringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        try {
+            v.push_back(std::stoi(item));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    if (v.size() != 10) return std::nullopt;
+    return std::pair{v[1], ScreenRect{v[6], v[7], v[8] - v[6], v[9] - v[7]}};
+}
 
 inline std::string Text(const ScreenRect& r)
 {
